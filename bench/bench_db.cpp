@@ -1,0 +1,197 @@
+// The database layer against the raw SQLite handle on a database of a realistic size: a keyed
+// lookup through Buscar_Campo and an appointment insert built by Cls_Record, each beside the
+// same statement run directly with sqlite3_prepare/step.
+//
+//   build/bench/bench_db [--benchmark_filter=...]
+//
+// The 1,000,000-row database is made once under $TMPDIR and reused by later runs.
+#include "core/Cls_Record.h"
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/db/connection_sqlite.h"
+#include "platform/db/values.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 1'000'000;
+
+QString key_of(int i)
+{
+    return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(i, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString database_path()
+{
+    return QDir::temp().filePath(QStringLiteral("coletor-bench-%1.db").arg(database::schema_version()));
+}
+
+void build_database(const QString& path)
+{
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        auto c = database::create_database(partial);
+        sqlite3* db = platform::db::sqlite_handle(*c);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_id, "
+                           "prmd_oper_code, prmd_apon_date, prmd_regi_date, prmd_concluido, prmd_sequencia) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &stmt, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray key = key_of(i).toUtf8();
+            const QByteArray prom = key_of(i / 10 + 0x10000000).toUtf8();
+            const QByteArray id = QStringLiteral("X%1").arg(i, 9, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray date = platform::db::datetime_to_text(
+                                        QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60))
+                                        .toUtf8();
+            sqlite3_bind_text(stmt, 1, key.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, prom.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 3, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 4, "OP10", -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 5, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 6, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(stmt, 7, i % 2);
+            sqlite3_bind_int(stmt, 8, i % 7);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    QFile::rename(partial, path);
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        const QString path = database_path();
+        if (!QFile::exists(path))
+            build_database(path);
+        mod_Coletor::Inicializar_Globais();
+        mod_Coletor::gobjConexao = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*mod_Coletor::gobjConexao);
+        raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+    }
+    sqlite3* raw = nullptr;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// What the raw side runs: the statement as the layer would send it, prepared, stepped and
+// read column by column, with no layer around it.
+void run_raw(sqlite3* db, const QByteArray& sql, benchmark::State& state)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+    sqlite3_finalize(stmt);
+}
+
+void BM_Lookup_Buscar_Campo(benchmark::State& state)
+{
+    fixture();
+    int i = 0;
+    for (auto _ : state) {
+        const QVariant v = mod_Coletor::Buscar_Campo(QStringLiteral("prmd_id"),
+                                                     QStringLiteral("Production_Order_Moviment_Detail"),
+                                                     QStringLiteral("prmd_pkey"), key_of((i++ * 7919) % kRows));
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(BM_Lookup_Buscar_Campo);
+
+void BM_Lookup_Raw(benchmark::State& state)
+{
+    sqlite3* db = fixture().raw;
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray sql = QStringLiteral("select prmd_id from Production_Order_Moviment_Detail where "
+                                              "prmd_pkey='%1' ")
+                                   .arg(key_of((i++ * 7919) % kRows))
+                                   .toUtf8();
+        run_raw(db, sql, state);
+    }
+}
+BENCHMARK(BM_Lookup_Raw);
+
+QString insert_statement(int i)
+{
+    Cls_Record record;
+    record.setDatabaseType(2);
+    record.AddNew(QStringLiteral("Production_Order_Moviment_Detail"));
+    record.Fd(QStringLiteral("prmd_pkey"), key_of(kRows + i), 8);
+    record.Fd(QStringLiteral("prmd_regi_date"), QStringLiteral("GETDATE()"), -2);
+    record.Fd(QStringLiteral("prmd_apon_date"), QStringLiteral("GETDATE()"), -2);
+    record.Fd(QStringLiteral("prmd_prom_fkey"), key_of(0x10000000), 8);
+    record.Fd(QStringLiteral("prmd_oper_code"), QStringLiteral("OP10"), 8);
+    record.Fd(QStringLiteral("prmd_id"), QStringLiteral("X%1").arg(i, 9, 10, QLatin1Char('0')), 8);
+    record.Fd(QStringLiteral("prmd_concluido"), false, 11);
+    record.Fd(QStringLiteral("prmd_sequencia"), 10, 3);
+    record.CreateSQL();
+    return record.SQL();
+}
+
+// Inserts run inside one transaction that is rolled back at the end, so the database keeps
+// its size from run to run.
+void BM_Insert_Cls_Record(benchmark::State& state)
+{
+    fixture();
+    mod_Coletor::gobjConexao->begin();
+    int i = 0;
+    for (auto _ : state)
+        mod_Coletor::Executar_SQL(insert_statement(i++), nullptr, mod_Coletor::adExecuteNoRecords);
+    mod_Coletor::gobjConexao->rollback();
+}
+BENCHMARK(BM_Insert_Cls_Record);
+
+void BM_Insert_Raw(benchmark::State& state)
+{
+    sqlite3* db = fixture().raw;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray sql
+            = QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_regi_date, prmd_apon_date, "
+                             "prmd_prom_fkey, prmd_oper_code, prmd_id, prmd_concluido, prmd_sequencia) VALUES ('%1', "
+                             "GETDATE(), GETDATE(), '%2', 'OP10', 'X%3', 0, 10.000)")
+                  .arg(key_of(kRows + i), key_of(0x10000000))
+                  .arg(i, 9, 10, QLatin1Char('0'))
+                  .toUtf8();
+        ++i;
+        run_raw(db, sql, state);
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+BENCHMARK(BM_Insert_Raw);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    mod_Coletor::gobjConexao.reset();
+    return 0;
+}

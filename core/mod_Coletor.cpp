@@ -1,0 +1,313 @@
+#include "core/mod_Coletor.h"
+
+#include "platform/Error.h"
+#include "platform/db/Command.h"
+
+#include <QFileInfo>
+
+namespace mod_Coletor {
+
+std::unique_ptr<Connection> gobjConexao;
+QString gsDatabase_Name;
+QString gsSQL_Server;
+QString gsSQL_User;
+QString gsSQL_Pass;
+QString gsComp_Name;
+
+QString gsEnte;
+QString gsSite;
+Tipo_Direitos gDireitos;
+double gdCor_Amarelo_Forte = 0;
+double gdCor_Amarelo_Medio = 0;
+double gdCor_Amarelo_Claro = 0;
+double gdCor_Vermelho_Forte = 0;
+double gdCor_Vermelho_Medio = 0;
+double gdCor_Vermelho_Claro = 0;
+double gdCor_Vermelho_Escuro = 0;
+double gdCor_Amarelo_Pastel = 0;
+double gdCor_Verde_Forte = 0;
+double gdCor_Verde_Medio = 0;
+double gdCor_Verde_Claro = 0;
+double gdCor_Verde_Escuro = 0;
+double gdCor_Cinza_Forte = 0;
+double gdCor_Cinza_Medio = 0;
+double gdCor_Cinza_Claro = 0;
+double gdCor_Azul_Escuro = 0;
+
+qint16 giTransacao_Nivel = 0;
+bool gbTransacao_Aberta = false;
+QString gsUltimo_SQL;
+bool gbAtualizando_Grid = false;
+Recordset grsConsulta;
+
+QPointer<QObject> gfrmJanela_Principal;
+QPointer<QObject> gfrmProgresso;
+QPointer<QObject> gfrmRecibo;
+QPointer<QObject> gfrmAbertura_Caixa;
+QPointer<QObject> gfrmPagamento;
+QPointer<QObject> gfrmPagamento_Cartao;
+QPointer<QObject> gfrmAtualiza_Preco;
+QPointer<QObject> gfrmFicha_Tecnica;
+QPointer<QObject> gfrmContatos;
+QPointer<QObject> gfrmFluxo_Operacao;
+QPointer<QObject> gfrmSelecao_Equipamento;
+QPointer<QObject> gfrmLogin_ERP;
+QPointer<QObject> gfrmAutorizacao;
+QPointer<QObject> gfrmValidar_Usuario;
+QPointer<QObject> gfrmRelatorio_Generico;
+QPointer<QObject> gobjPeriodo_Financeiro;
+QString gsFilial;
+QString gsUF_Empresa;
+QString gsBuild;
+QString gsModulo;
+// The suite fills this record; here it keeps the NUL characters of an unfilled one.
+std::array<QString, 5> gtStatus_Cheque = {QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)),
+                                          QString(2, QChar(0)), QString(2, QChar(0))};
+
+namespace {
+
+// An inner level of a nested operation rolled the transaction back while outer levels are
+// still running. Until the outermost level ends, their writes would land outside any
+// transaction, half an operation; so writes are refused and the outermost commit fails.
+struct Operacao_Desfeita
+{
+    bool ativa = false;
+    int niveis_abertos = 0; // levels the callers still hold, as they see them
+} g_desfeita;
+
+const QString kBarreira = QStringLiteral(
+    "A operação em andamento foi desfeita por uma falha anterior; nenhuma gravação é permitida até que ela termine.");
+const QString kDesfeita = QStringLiteral("A operação foi desfeita e nada foi gravado.");
+
+Connection& conexao_ou_compartilhada(Connection* conexao)
+{
+    if (conexao)
+        return *conexao;
+    if (!gobjConexao)
+        throw platform::Error(3704, QStringLiteral("mod_Coletor"),
+                              QStringLiteral("A conexão com o banco de dados não está aberta."));
+    return *gobjConexao;
+}
+
+void marcar_desfeita(int niveis_abertos)
+{
+    g_desfeita.ativa = true;
+    g_desfeita.niveis_abertos = niveis_abertos;
+    if (gobjConexao)
+        gobjConexao->set_write_barrier(kBarreira);
+}
+
+void limpar_desfeita()
+{
+    g_desfeita = {};
+    if (gobjConexao)
+        gobjConexao->clear_write_barrier();
+}
+
+// A number key written unquoted: the same text on every machine.
+QString valor_sem_aspas(const QVariant& valor)
+{
+    switch (valor.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(valor.toDouble(), 'g', 15);
+    default:
+        return valor.toString();
+    }
+}
+
+} // namespace
+
+void Inicializar_Globais()
+{
+    gsEnte = QStringLiteral("01");
+    gsSite = QStringLiteral("001");
+
+    gdCor_Amarelo_Forte = 0x5EDFFB;
+    gdCor_Amarelo_Medio = 0x92EAFC;
+    gdCor_Amarelo_Claro = 0xE0F9FE;
+    gdCor_Vermelho_Forte = 0xC0C0FF;
+    gdCor_Vermelho_Medio = 0xD9DDFF;
+    gdCor_Vermelho_Claro = 0xE3E7FF;
+    gdCor_Vermelho_Escuro = 0xC0;
+    gdCor_Amarelo_Pastel = 0xC0FFFF;
+    gdCor_Verde_Forte = 0xC0FFC0;
+    gdCor_Verde_Medio = 0xDFFFE1;
+    gdCor_Verde_Claro = 0xE8FFE9;
+    gdCor_Verde_Escuro = 0x8000;
+    gdCor_Cinza_Forte = 0xE0E0E0;
+    gdCor_Cinza_Medio = 0xEBEBEB;
+    gdCor_Cinza_Claro = 0xF3F3F3;
+    gdCor_Azul_Escuro = 0xC00000;
+
+    gDireitos = {QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("D"),
+                 QStringLiteral("P")};
+}
+
+Recordset Executar_SQL(const QString& sql, qint64* rows_affected, int options, const QVariantList& params)
+{
+    Q_UNUSED(options); // rows or none: the layer returns a closed recordset for the latter
+    Recordset result = conexao_ou_compartilhada(nullptr).execute(sql, rows_affected, params);
+    gsUltimo_SQL = sql;
+    return result;
+}
+
+bool Executar_Comando(const QString& sql)
+{
+    platform::db::Command command(conexao_ou_compartilhada(nullptr));
+    command.CommandText = sql;
+    qint64 affected = 0;
+    command.execute(&affected);
+    return affected > 0;
+}
+
+bool Abrir_Recordset(Recordset& rs, const QString& campos, const QString& tabela, const QString& condicao,
+                     const QString& complemento, int cursor_type, int lock_type, Connection* conexao)
+{
+    // Every recordset here is a client-side copy: cursor and lock types change nothing.
+    Q_UNUSED(cursor_type);
+    Q_UNUSED(lock_type);
+    QString sql = QStringLiteral("select ") + campos + QStringLiteral(" from ") + tabela;
+    if (!condicao.isEmpty())
+        sql += QStringLiteral(" where ") + condicao;
+    sql += u' ' + complemento;
+    rs = conexao_ou_compartilhada(conexao).execute(sql);
+    return rs.is_open() && rs.record_count() > 0;
+}
+
+QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna,
+                      const QVariant& valor, const QString& complemento, Connection* conexao, bool aspas)
+{
+    QString condicao;
+    const QString texto = valor.isNull() ? QString() : valor_sem_aspas(valor);
+    if (!(coluna.trimmed().isEmpty() && texto.trimmed().isEmpty())) {
+        condicao = coluna + u'=';
+        if (aspas)
+            condicao += u'\'' + QString(texto).replace(u'\'', QStringLiteral("''")) + u'\'';
+        else
+            condicao += texto;
+    }
+    Recordset rs;
+    if (!Abrir_Recordset(rs, expressao, tabela, condicao, complemento, 3, 1, conexao))
+        return {};
+    const QVariant value = rs.fields(0);
+    if (value.isNull())
+        return {};
+    return value;
+}
+
+QString Ler_Setting(const QString& chave, Connection* conexao, const QString& site)
+{
+    QString sql = QStringLiteral("SELECT sett_valu, sett_type ") + QStringLiteral("FROM KYX_Setting ")
+                  + QStringLiteral("WHERE sett_pkey = '") + chave.toUpper().replace(u'\'', QStringLiteral("''"))
+                  + QStringLiteral("'");
+    if (site.isEmpty())
+        sql += QStringLiteral("    AND RTRIM(LTRIM(ISNULL(sett_site, ''))) = ''");
+    else
+        sql += QStringLiteral("    AND sett_site = '") + QString(site).replace(u'\'', QStringLiteral("''"))
+               + QStringLiteral("'");
+    Recordset rs = conexao_ou_compartilhada(conexao).execute(sql);
+    if (!rs.is_open() || rs.eof())
+        return {};
+    const QVariant value = rs.fields(0);
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
+void Transacao(int acao, const QString& contexto, const QString& detalhe)
+{
+    Q_UNUSED(contexto);
+    Q_UNUSED(detalhe);
+    if (acao == 0 || acao == 1 || acao == 2)
+        Controlar_Transacao(acao, {}, {});
+}
+
+void Controlar_Transacao(int acao, const QString& contexto, const QString& detalhe)
+{
+    Q_UNUSED(contexto);
+    Q_UNUSED(detalhe);
+    switch (acao) {
+    case 0:
+        if (giTransacao_Nivel == 0)
+            conexao_ou_compartilhada(nullptr).begin();
+        ++giTransacao_Nivel;
+        if (g_desfeita.ativa)
+            ++g_desfeita.niveis_abertos;
+        break;
+    case 1: {
+        if (giTransacao_Nivel == 1)
+            conexao_ou_compartilhada(nullptr).commit();
+        if (giTransacao_Nivel > 0)
+            --giTransacao_Nivel;
+        gbTransacao_Aberta = giTransacao_Nivel > 0;
+        if (g_desfeita.ativa && --g_desfeita.niveis_abertos <= 0) {
+            limpar_desfeita();
+            throw platform::Error(-1, QStringLiteral("mod_Coletor.Controlar_Transacao()"), kDesfeita);
+        }
+        break;
+    }
+    case 2: {
+        const qint16 nivel = giTransacao_Nivel;
+        if (nivel > 0) {
+            conexao_ou_compartilhada(nullptr).rollback();
+            giTransacao_Nivel = 0;
+        }
+        if (nivel > 1)
+            marcar_desfeita(g_desfeita.ativa ? g_desfeita.niveis_abertos - 1 : nivel - 1);
+        else
+            limpar_desfeita();
+        break;
+    }
+    default:
+        break;
+    }
+    gbTransacao_Aberta = giTransacao_Nivel > 0;
+}
+
+QDateTime Data_Hora_Servidor(QDate* data, QTime* hora)
+{
+    Recordset rs = conexao_ou_compartilhada(nullptr).execute(QStringLiteral("SELECT GETDATE() AS Agora"));
+    const QDateTime agora = rs.fields(QStringLiteral("Agora")).toDateTime();
+    if (data)
+        *data = agora.date();
+    if (hora)
+        *hora = QTime(agora.time().hour(), agora.time().minute(), agora.time().second());
+    return agora;
+}
+
+bool Reservar_Codigo(const QString& tabela, const QString& codigo, const QString& site)
+{
+    Q_UNUSED(tabela);
+    Q_UNUSED(codigo);
+    Q_UNUSED(site);
+    return false;
+}
+
+QString Pasta_Superior(const QString& pasta)
+{
+    if (pasta.isEmpty() || !QFileInfo::exists(pasta))
+        return {};
+    QString path = pasta;
+    const auto is_separator = [](QChar c) { return c == u'/' || c == u'\\'; };
+    if (is_separator(path.back()))
+        path.chop(1);
+    while (!path.isEmpty() && !is_separator(path.back()))
+        path.chop(1);
+    return path;
+}
+
+void Reiniciar_Estado()
+{
+    giTransacao_Nivel = 0;
+    gbTransacao_Aberta = false;
+    gsUltimo_SQL.clear();
+    gbAtualizando_Grid = false;
+    grsConsulta = Recordset();
+    g_desfeita = {};
+    gsDatabase_Name.clear();
+    gsSQL_Server.clear();
+    gsSQL_User.clear();
+    gsSQL_Pass.clear();
+    gsComp_Name.clear();
+}
+
+} // namespace mod_Coletor

@@ -1,0 +1,138 @@
+#pragma once
+
+// Shared state of the terminal and the procedures through which every screen and business
+// class reaches the database. One module, as the rest of the suite knows it.
+
+#include "core/mod_Coletor_Conversoes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+
+namespace mod_Coletor {
+
+using platform::db::Connection;
+using platform::db::Recordset;
+
+inline const QString TITULO_SISTEMA = QStringLiteral("KYX Sistemas - Orvenar® 5.0 Coletor de Apontamentos");
+inline const QString USUARIO_PADRAO = QStringLiteral("0000000000");
+inline const QString GUID_ZEROS = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
+inline const QString GUID_UNS = QStringLiteral("{11111111-1111-1111-1111-111111111111}");
+
+struct Tipo_Direitos
+{
+    QString Habilitado;
+    QString Inclusao;
+    QString Edicao;
+    QString Exclusao;
+    QString Impressao;
+};
+
+// Values of the chosen database and of this computer, set once at start-up.
+extern std::unique_ptr<Connection> gobjConexao;
+extern QString gsDatabase_Name;
+extern QString gsSQL_Server;
+extern QString gsSQL_User;
+extern QString gsSQL_Pass;
+extern QString gsComp_Name;
+
+// Fixed values (Inicializar_Globais).
+extern QString gsEnte;
+extern QString gsSite;
+extern Tipo_Direitos gDireitos;
+extern double gdCor_Amarelo_Forte;
+extern double gdCor_Amarelo_Medio;
+extern double gdCor_Amarelo_Claro;
+extern double gdCor_Vermelho_Forte;
+extern double gdCor_Vermelho_Medio;
+extern double gdCor_Vermelho_Claro;
+extern double gdCor_Vermelho_Escuro;
+extern double gdCor_Amarelo_Pastel;
+extern double gdCor_Verde_Forte;
+extern double gdCor_Verde_Medio;
+extern double gdCor_Verde_Claro;
+extern double gdCor_Verde_Escuro;
+extern double gdCor_Cinza_Forte;
+extern double gdCor_Cinza_Medio;
+extern double gdCor_Cinza_Claro;
+extern double gdCor_Azul_Escuro;
+
+// Working variables.
+extern qint16 giTransacao_Nivel;
+extern bool gbTransacao_Aberta;
+extern QString gsUltimo_SQL;
+extern bool gbAtualizando_Grid;
+extern Recordset grsConsulta;
+
+// Screens and values of the wider suite. This program never assigns them: the objects stay
+// absent and the texts empty, and an operation that needs one cannot complete here.
+extern QPointer<QObject> gfrmJanela_Principal;
+extern QPointer<QObject> gfrmProgresso;
+extern QPointer<QObject> gfrmRecibo;
+extern QPointer<QObject> gfrmAbertura_Caixa;
+extern QPointer<QObject> gfrmPagamento;
+extern QPointer<QObject> gfrmPagamento_Cartao;
+extern QPointer<QObject> gfrmAtualiza_Preco;
+extern QPointer<QObject> gfrmFicha_Tecnica;
+extern QPointer<QObject> gfrmContatos;
+extern QPointer<QObject> gfrmFluxo_Operacao;
+extern QPointer<QObject> gfrmSelecao_Equipamento;
+extern QPointer<QObject> gfrmLogin_ERP;
+extern QPointer<QObject> gfrmAutorizacao;
+extern QPointer<QObject> gfrmValidar_Usuario;
+extern QPointer<QObject> gfrmRelatorio_Generico;
+extern QPointer<QObject> gobjPeriodo_Financeiro;
+extern QString gsFilial;
+extern QString gsUF_Empresa;
+extern QString gsBuild;
+extern QString gsModulo;
+extern std::array<QString, 5> gtStatus_Cheque;
+
+void Inicializar_Globais();
+
+// Execution options of Executar_SQL.
+inline constexpr int adOptionUnspecified = -1;
+inline constexpr int adExecuteNoRecords = 128;
+
+// Runs a statement on the shared connection; "?" placeholders take params in order.
+Recordset Executar_SQL(const QString& sql, qint64* rows_affected = nullptr,
+                       int options = adOptionUnspecified, const QVariantList& params = {});
+
+// Runs a statement through a command object (its own 30 s time-out); true when rows changed.
+bool Executar_Comando(const QString& sql);
+
+bool Abrir_Recordset(Recordset& rs, const QString& campos, const QString& tabela,
+                     const QString& condicao = {}, const QString& complemento = {},
+                     int cursor_type = 0, int lock_type = 0, Connection* conexao = nullptr);
+
+// One value by a key. With aspas the key is written as a quoted literal with its apostrophes
+// doubled; without, it is written as it stands (a number, or a column of the program's own).
+QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna,
+                      const QVariant& valor, const QString& complemento = {},
+                      Connection* conexao = nullptr, bool aspas = true);
+
+QString Ler_Setting(const QString& chave, Connection* conexao = nullptr, const QString& site = {});
+
+void Transacao(int acao, const QString& contexto = {}, const QString& detalhe = {});
+void Controlar_Transacao(int acao, const QString& contexto = {}, const QString& detalhe = {});
+
+// The server's clock; data receives the day at midnight, hora the time of day to the second.
+QDateTime Data_Hora_Servidor(QDate* data = nullptr, QTime* hora = nullptr);
+
+bool Reservar_Codigo(const QString& tabela, const QString& codigo, const QString& site);
+
+// The parent folder of an existing folder or file, ending in its separator ("/" here; "\\"
+// where the path uses it); empty when the path does not exist or has no parent.
+QString Pasta_Superior(const QString& pasta);
+
+// Back to the state of a program that has just started (tests, and a failed start-up).
+void Reiniciar_Estado();
+
+} // namespace mod_Coletor

@@ -1,0 +1,219 @@
+#include "database/Schema.h"
+
+#include "database/Procedures.h"
+#include "platform/Error.h"
+#include "platform/db/connection_sqlite.h"
+#include "platform/db/values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+// Resources of a static library are registered by hand, once, before the first read.
+static void init_database_resources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(database);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace database {
+
+namespace {
+
+const QString kSource = QStringLiteral("database.Schema");
+
+QStringList migration_files()
+{
+    init_database_resources();
+    QStringList files = QDir(QStringLiteral(":/database/schema")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    return files;
+}
+
+int version_of(const QString& file)
+{
+    return file.section(u'_', 0, 0).toInt();
+}
+
+QString read_resource(const QString& path)
+{
+    init_database_resources();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(-1, kSource, QStringLiteral("Recurso ausente: %1").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString strip_comments(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        const qsizetype dash = line.indexOf(QStringLiteral("--"));
+        // Only comments outside literals: the schema and the demo data keep "--" out of them.
+        lines << (dash >= 0 ? line.left(dash) : line);
+    }
+    return lines.join(u'\n');
+}
+
+// Statements end with ";" at the end of a line.
+QStringList split_statements(const QString& text)
+{
+    QStringList statements;
+    QString current;
+    for (const QString& line : strip_comments(text).split(u'\n')) {
+        current += line + u'\n';
+        if (line.trimmed().endsWith(u';')) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+void exec_raw(sqlite3* db, const QString& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message);
+        sqlite3_free(message);
+        throw platform::Error(-1, kSource, QStringLiteral("%1 em: %2").arg(text, sql.left(200)));
+    }
+}
+
+sqlite3* embedded_handle(platform::db::Connection& connection)
+{
+    sqlite3* db = platform::db::sqlite_handle(connection);
+    if (!db)
+        throw platform::Error(-1, kSource,
+                              QStringLiteral("O esquema embutido só se aplica ao banco de dados embutido."));
+    return db;
+}
+
+} // namespace
+
+QString with_collations(const QString& ddl)
+{
+    static const QRegularExpression column(
+        QStringLiteral(R"(^(\s*\w+\s+)(N?VARCHAR|N?CHAR|N?TEXT|UNIQUEIDENTIFIER|SMALLDATETIME|DATETIME|DATE)\b(\s*\([^)]*\))?(.*?)(,?)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // SQLite's type names take numbers only: VARCHAR(MAX) and VARBINARY(MAX) lose the size.
+    static const QRegularExpression max_size(QStringLiteral(R"(\(\s*MAX\s*\))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    bool in_table = false;
+    for (QString line : ddl.split(u'\n')) {
+        line.replace(max_size, QString());
+        if (line.contains(QStringLiteral("CREATE TABLE"), Qt::CaseInsensitive)) {
+            in_table = true;
+            out << line;
+            continue;
+        }
+        if (in_table && line.trimmed().startsWith(u')'))
+            in_table = false;
+        const auto m = in_table ? column.match(line) : QRegularExpressionMatch();
+        if (!m.hasMatch() || line.contains(QStringLiteral("COLLATE"), Qt::CaseInsensitive)) {
+            out << line;
+            continue;
+        }
+        const QString type = m.captured(2).toUpper();
+        const char* collation = platform::db::kTextCollation;
+        if (type == QStringLiteral("UNIQUEIDENTIFIER"))
+            collation = platform::db::kGuidCollation;
+        else if (type.contains(QStringLiteral("DATE")))
+            collation = platform::db::kDateTimeCollation;
+        out << m.captured(1) + m.captured(2) + m.captured(3) + m.captured(4) + QStringLiteral(" COLLATE ")
+                   + QString::fromLatin1(collation) + m.captured(5);
+    }
+    return out.join(u'\n');
+}
+
+int schema_version()
+{
+    const QStringList files = migration_files();
+    return files.isEmpty() ? 0 : version_of(files.last());
+}
+
+int stored_version(platform::db::Connection& connection)
+{
+    sqlite3* db = embedded_handle(connection);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT MAX(schv_version) FROM KYX_Schema_Version", -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return 0; // no version table: nothing of ours yet
+    }
+    int version = 0;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+void upgrade(platform::db::Connection& connection)
+{
+    sqlite3* db = embedded_handle(connection);
+    const int from = stored_version(connection);
+    if (from > schema_version())
+        throw platform::Error(-1, kSource,
+                              QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a deste programa (%2).")
+                                  .arg(from)
+                                  .arg(schema_version()));
+    for (const QString& file : migration_files()) {
+        const int version = version_of(file);
+        if (version <= from)
+            continue;
+        const QString ddl = with_collations(read_resource(QStringLiteral(":/database/schema/") + file));
+        exec_raw(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (const QString& statement : split_statements(ddl))
+                exec_raw(db, statement);
+            exec_raw(db, QStringLiteral("DELETE FROM KYX_Schema_Version"));
+            exec_raw(db, QStringLiteral("INSERT INTO KYX_Schema_Version (schv_version) VALUES (%1)").arg(version));
+            exec_raw(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+void install_procedures(platform::db::Connection& connection)
+{
+    register_procedures(connection.procedures());
+}
+
+void prepare_embedded(platform::db::Connection& connection)
+{
+    if (!connection.is_embedded())
+        return;
+    upgrade(connection);
+    install_procedures(connection);
+}
+
+std::unique_ptr<platform::db::Connection> create_database(const QString& path)
+{
+    auto connection = platform::db::open_embedded(path, platform::db::EmbeddedOpen::CreateIfMissing);
+    prepare_embedded(*connection);
+    return connection;
+}
+
+void load_demo_data(platform::db::Connection& connection)
+{
+    sqlite3* db = embedded_handle(connection);
+    exec_raw(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const QString& statement : split_statements(read_resource(QStringLiteral(":/database/demo/demo.sql"))))
+            exec_raw(db, statement);
+        exec_raw(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace database

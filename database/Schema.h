@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace database {
+
+// The version the embedded schema reaches after every migration of this build.
+int schema_version();
+
+// Version stored in the database (0 for a database without our schema).
+int stored_version(platform::db::Connection& connection);
+
+// Brings an embedded database up to schema_version(), one migration per transaction.
+// Raises for a database newer than this build.
+void upgrade(platform::db::Connection& connection);
+
+// Gives an embedded connection the terminal's stored procedures.
+void install_procedures(platform::db::Connection& connection);
+
+// Everything a freshly opened embedded connection needs before the program uses it.
+void prepare_embedded(platform::db::Connection& connection);
+
+// A new embedded database with the current schema (":memory:" for a private one).
+std::unique_ptr<platform::db::Connection> create_database(const QString& path);
+
+// Fills a database made by create_database() with the demo plant.
+void load_demo_data(platform::db::Connection& connection);
+
+// Column definitions with the server's comparison rules: each text, GUID and date-time
+// column of a CREATE TABLE gets the matching collation. Exposed for tests.
+QString with_collations(const QString& ddl);
+
+} // namespace database

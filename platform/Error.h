@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace platform {
+
+// The one error type of the program. Business classes throw it with number -1 and a
+// source such as "Cls_Stock.GetCusto()"; the database layer throws it with the driver's
+// number and description; screens catch it at their event handlers and show it.
+class Error : public std::exception
+{
+public:
+    Error(int number, QString source, QString description);
+
+    int number() const noexcept { return m_number; }
+    const QString& source() const noexcept { return m_source; }
+    const QString& description() const noexcept { return m_description; }
+
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_source;
+    QString m_description;
+    QByteArray m_what;
+};
+
+} // namespace platform

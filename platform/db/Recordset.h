@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace platform::db {
+
+// NULL as the database gives it: a valid QVariant whose isNull() is true. Empty (nothing
+// found) is the invalid QVariant(); the two are kept apart everywhere.
+QVariant null_of(QMetaType type);
+inline bool is_null(const QVariant& v) { return v.isValid() && v.isNull(); }
+inline bool is_empty(const QVariant& v) { return !v.isValid(); }
+
+// A client-side result: every row read at once, then walked with a cursor. Copies share
+// the rows and keep their own position. A default-made recordset is closed, as the result
+// of a statement that returns no rows.
+class Recordset
+{
+public:
+    Recordset() = default;
+    Recordset(QStringList names, QList<QMetaType> types, QList<QVariantList> rows);
+
+    bool is_open() const { return static_cast<bool>(m_data); }
+    void close();
+
+    bool eof() const;
+    bool bof() const;
+    void move_first();
+    void move_last();
+    void move_next();
+    void move_previous();
+    int position() const { return m_position; }
+
+    int record_count() const;
+    int field_count() const;
+    QString field_name(int index) const;
+    QMetaType field_type(int index) const;
+    const QStringList& field_names() const;
+    // -1 when no field has that name (compared without regard to case).
+    int field_index(const QString& name) const;
+
+    // The current row's value; raises when the cursor is outside the rows or the field
+    // does not exist.
+    QVariant fields(const QString& name) const;
+    QVariant fields(int index) const;
+
+    // All rows, for binding a whole result to a grid.
+    const QList<QVariantList>& rows() const;
+
+private:
+    struct Data
+    {
+        QStringList names;
+        QList<QMetaType> types;
+        QList<QVariantList> rows;
+    };
+    void require_open() const;
+    void require_row() const;
+
+    std::shared_ptr<const Data> m_data;
+    int m_position = 0;
+};
+
+} // namespace platform::db

@@ -1,0 +1,443 @@
+#include "platform/db/connection_sqlite.h"
+
+#include "platform/Error.h"
+#include "platform/db/sqlite_functions.h"
+#include "platform/db/tsql_translate.h"
+#include "platform/db/values.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+const QString kSource = QStringLiteral("Banco de dados embutido");
+
+// How a declared column type reads back, so that a value has the type the server's driver
+// would give it.
+enum class ColumnKind { Unknown, Bool, Int, BigInt, Double, Text, DateTime, Guid, Binary };
+
+ColumnKind kind_of_decltype(const char* decl)
+{
+    if (!decl || !*decl)
+        return ColumnKind::Unknown;
+    const QByteArray t = QByteArray(decl).toUpper();
+    if (t.startsWith("UNIQUEIDENTIFIER"))
+        return ColumnKind::Guid;
+    if (t.startsWith("BIT"))
+        return ColumnKind::Bool;
+    if (t.startsWith("BIGINT"))
+        return ColumnKind::BigInt;
+    if (t.contains("INT"))
+        return ColumnKind::Int;
+    if (t.contains("DATE") || t.contains("TIME"))
+        return ColumnKind::DateTime;
+    if (t.contains("CHAR") || t.contains("TEXT") || t.contains("CLOB"))
+        return ColumnKind::Text;
+    if (t.contains("BINARY") || t.contains("IMAGE") || t.contains("BLOB"))
+        return ColumnKind::Binary;
+    if (t.contains("DEC") || t.contains("NUM") || t.contains("FLOA") || t.contains("REAL")
+        || t.contains("DOUB") || t.contains("MONEY"))
+        return ColumnKind::Double;
+    return ColumnKind::Unknown;
+}
+
+QMetaType meta_of(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Bool: return QMetaType::fromType<bool>();
+    case ColumnKind::Int: return QMetaType::fromType<int>();
+    case ColumnKind::BigInt: return QMetaType::fromType<qlonglong>();
+    case ColumnKind::Double: return QMetaType::fromType<double>();
+    case ColumnKind::DateTime: return QMetaType::fromType<QDateTime>();
+    case ColumnKind::Binary: return QMetaType::fromType<QByteArray>();
+    case ColumnKind::Text:
+    case ColumnKind::Guid:
+    case ColumnKind::Unknown: break;
+    }
+    return QMetaType::fromType<QString>();
+}
+
+QString column_text(sqlite3_stmt* stmt, int i)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+}
+
+QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
+{
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL)
+        return null_of(meta_of(kind));
+    switch (kind) {
+    case ColumnKind::Bool:
+        return QVariant(sqlite3_column_int64(stmt, i) != 0);
+    case ColumnKind::Int: {
+        const qlonglong v = sqlite3_column_int64(stmt, i);
+        if (storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(stmt, i));
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return QVariant(int(v));
+        return QVariant(v);
+    }
+    case ColumnKind::BigInt:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case ColumnKind::Double:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case ColumnKind::DateTime: {
+        if (storage == SQLITE_TEXT)
+            if (auto dt = parse_datetime_text(column_text(stmt, i)))
+                return QVariant(*dt);
+        return QVariant(column_text(stmt, i));
+    }
+    case ColumnKind::Guid: {
+        const QString text = column_text(stmt, i);
+        if (auto guid = canonical_guid(text))
+            return QVariant(*guid);
+        return QVariant(text);
+    }
+    case ColumnKind::Binary:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    case ColumnKind::Text:
+        return QVariant(column_text(stmt, i));
+    case ColumnKind::Unknown:
+        break;
+    }
+    // An expression: its value's own storage class. A text in the stored date form is a
+    // date, as GETDATE(), MAX(date) or a date cast read back from the server.
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        const qlonglong v = sqlite3_column_int64(stmt, i);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return QVariant(int(v));
+        return QVariant(v);
+    }
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    default: {
+        const QString text = column_text(stmt, i);
+        if (text.size() == 19 && text[4] == u'-' && text[13] == u':')
+            if (auto dt = parse_datetime_text(text))
+                return QVariant(*dt);
+        return QVariant(text);
+    }
+    }
+}
+
+class SqliteConnection final : public Connection
+{
+public:
+    SqliteConnection(sqlite3* db, int connection_timeout_seconds)
+        : Connection(connection_timeout_seconds)
+        , m_db(db)
+    {
+        sqlite3_progress_handler(m_db, 4000, &SqliteConnection::progress, this);
+    }
+
+    ~SqliteConnection() override
+    {
+        if (m_db) {
+            if (!sqlite3_get_autocommit(m_db))
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(m_db);
+        }
+    }
+
+    Backend backend() const override { return Backend::Embedded; }
+    bool in_transaction() const override { return !sqlite3_get_autocommit(m_db); }
+    sqlite3* handle() const { return m_db; }
+
+protected:
+    Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                         int timeout_seconds) override
+    {
+        const QByteArray utf8 = translated(sql).toUtf8();
+        const char* tail = utf8.constData();
+        const char* end = tail + utf8.size();
+        Recordset first_rows;
+        qint64 changes = 0;
+        int bound = 0;
+        Deadline deadline(this, timeout_seconds);
+        while (tail < end) {
+            sqlite3_stmt* stmt = nullptr;
+            const char* next = nullptr;
+            if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
+                throw error();
+            tail = next;
+            if (!stmt)
+                continue; // blanks or a comment
+            Statement guard(stmt);
+            check_write_barrier(!sqlite3_stmt_readonly(stmt));
+            bound += bind(stmt, params, bound);
+            Recordset rows = step_all(stmt);
+            if (sqlite3_stmt_readonly(stmt) == 0)
+                changes += sqlite3_changes(m_db);
+            if (!first_rows.is_open() && sqlite3_column_count(stmt) > 0)
+                first_rows = rows;
+        }
+        if (bound != params.size())
+            throw Error(-1, kSource,
+                        QStringLiteral("O comando tem %1 parâmetros e recebeu %2.")
+                            .arg(bound)
+                            .arg(params.size()));
+        if (rows_affected)
+            *rows_affected = changes;
+        return first_rows;
+    }
+
+    Recordset do_call_procedure(const QString& name, QList<Parameter>& parameters,
+                                int timeout_seconds) override
+    {
+        const Procedure* body = procedures().find(name);
+        if (!body)
+            throw Error(2812, kSource,
+                        QStringLiteral("Não foi possível localizar o procedimento armazenado '%1'.")
+                            .arg(name));
+        // Statements the body runs obey the command's time-out, not the connection's.
+        const int saved = command_timeout();
+        set_command_timeout(timeout_seconds);
+        try {
+            Recordset result = (*body)(*this, parameters);
+            set_command_timeout(saved);
+            return result;
+        } catch (...) {
+            set_command_timeout(saved);
+            throw;
+        }
+    }
+
+    void do_begin() override { run_plain("BEGIN IMMEDIATE"); }
+    void do_commit() override { run_plain("COMMIT"); }
+    void do_rollback() override
+    {
+        // SQLite may already have undone the transaction after certain failures.
+        if (in_transaction())
+            run_plain("ROLLBACK");
+    }
+
+private:
+    struct Statement
+    {
+        explicit Statement(sqlite3_stmt* s) : stmt(s) {}
+        ~Statement() { sqlite3_finalize(stmt); }
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        sqlite3_stmt* stmt;
+    };
+
+    // Arms the time-out for one call: the progress handler interrupts the statement once the
+    // deadline has passed; a locked file is waited for until then as well.
+    struct Deadline
+    {
+        Deadline(SqliteConnection* c, int seconds) : conn(c)
+        {
+            conn->m_limit_ms = seconds > 0 ? qint64(seconds) * 1000 : 0;
+            conn->m_timer.start();
+            sqlite3_busy_timeout(conn->m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
+        }
+        ~Deadline() { conn->m_limit_ms = 0; }
+        SqliteConnection* conn;
+    };
+
+    static int progress(void* self)
+    {
+        auto* c = static_cast<SqliteConnection*>(self);
+        if (c->m_limit_ms > 0 && c->m_timer.elapsed() > c->m_limit_ms) {
+            c->m_timed_out = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    QString translated(const QString& sql)
+    {
+        const auto it = m_translations.constFind(sql);
+        if (it != m_translations.constEnd())
+            return it.value();
+        QString text = translate_tsql(sql);
+        if (m_translations.size() > 2000)
+            m_translations.clear();
+        m_translations.insert(sql, text);
+        return text;
+    }
+
+    int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset)
+    {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 0; i < count; ++i) {
+            if (offset + i >= params.size())
+                throw Error(-1, kSource,
+                            QStringLiteral("Faltam valores para os parâmetros do comando."));
+            const QVariant& v = params[offset + i];
+            int rc = SQLITE_OK;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+            } else {
+                switch (v.metaType().id()) {
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int(stmt, i + 1, v.toBool() ? 1 : 0);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Long:
+                    rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                    break;
+                case QMetaType::QDateTime:
+                    rc = bind_text(stmt, i + 1, datetime_to_text(v.toDateTime()));
+                    break;
+                case QMetaType::QDate:
+                    rc = bind_text(stmt, i + 1, datetime_to_text(QDateTime(v.toDate(), QTime(0, 0))));
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray bytes = v.toByteArray();
+                    rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()),
+                                           SQLITE_TRANSIENT);
+                    break;
+                }
+                default:
+                    rc = bind_text(stmt, i + 1, v.toString());
+                    break;
+                }
+            }
+            if (rc != SQLITE_OK)
+                throw error();
+        }
+        return count;
+    }
+
+    static int bind_text(sqlite3_stmt* stmt, int index, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    Recordset step_all(sqlite3_stmt* stmt)
+    {
+        const int columns = sqlite3_column_count(stmt);
+        QStringList names;
+        QList<ColumnKind> kinds;
+        for (int i = 0; i < columns; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+            kinds << kind_of_decltype(sqlite3_column_decltype(stmt, i));
+        }
+        QList<QVariantList> rows;
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                throw error();
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << read_value(stmt, i, kinds[i]);
+            rows << std::move(row);
+        }
+        if (columns == 0)
+            return {};
+        QList<QMetaType> types;
+        for (int i = 0; i < columns; ++i) {
+            QMetaType type = meta_of(kinds[i]);
+            if (kinds[i] == ColumnKind::Unknown) {
+                // An expression column takes the type of its first value that is not NULL.
+                for (const QVariantList& row : rows)
+                    if (!row[i].isNull()) {
+                        type = row[i].metaType();
+                        break;
+                    }
+            }
+            types << type;
+        }
+        return Recordset(std::move(names), std::move(types), std::move(rows));
+    }
+
+    void run_plain(const char* sql)
+    {
+        // A write lock held by another terminal is waited for as long as a statement may run.
+        const int seconds = command_timeout();
+        sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message);
+            sqlite3_free(message);
+            throw Error(sqlite3_extended_errcode(m_db), kSource, text);
+        }
+    }
+
+    Error error()
+    {
+        if (m_timed_out) {
+            m_timed_out = false;
+            return Error(-2147217871, kSource, QStringLiteral("Tempo limite da consulta esgotado."));
+        }
+        return Error(sqlite3_extended_errcode(m_db), kSource, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    sqlite3* m_db;
+    QHash<QString, QString> m_translations;
+    QElapsedTimer m_timer;
+    qint64 m_limit_ms = 0;
+    bool m_timed_out = false;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode,
+                                          int connection_timeout_seconds)
+{
+    const bool memory = path == QStringLiteral(":memory:");
+    if (!memory && mode == EmbeddedOpen::Existing && !QFileInfo::exists(path))
+        throw Error(-1, kSource,
+                    QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == EmbeddedOpen::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(rc, kSource,
+                    QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2").arg(path, text));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, connection_timeout_seconds * 1000);
+    if (!memory) {
+        // WAL lets readers on other terminals go on while one terminal writes.
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    install_tsql_functions(db);
+    // Reading something proves the file is a database before anyone relies on it.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        throw Error(-1, kSource,
+                    QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, text));
+    }
+    return std::make_unique<SqliteConnection>(db, connection_timeout_seconds);
+}
+
+sqlite3* sqlite_handle(Connection& connection)
+{
+    auto* embedded = dynamic_cast<SqliteConnection*>(&connection);
+    return embedded ? embedded->handle() : nullptr;
+}
+
+} // namespace platform::db

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <memory>
+
+struct sqlite3;
+
+namespace platform::db {
+
+enum class EmbeddedOpen { Existing, CreateIfMissing };
+
+// The embedded backend: one SQLite file (":memory:" for a private in-memory database).
+// Statements are translated from T-SQL, write transactions begin IMMEDIATE, the file runs in
+// WAL mode with a busy time-out so that several terminals on one machine can share it.
+std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode,
+                                          int connection_timeout_seconds = 15);
+
+// The raw handle of an embedded connection (nullptr for another backend), for the schema
+// loader and benchmarks.
+sqlite3* sqlite_handle(Connection& connection);
+
+} // namespace platform::db

@@ -1,0 +1,1000 @@
+#include "platform/db/sqlite_functions.h"
+
+#include "platform/Error.h"
+#include "platform/db/Clock.h"
+#include "platform/db/values.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace platform::db {
+
+namespace {
+
+// --- values in and out ----------------------------------------------------------------------
+
+bool is_null(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+QString text_of(sqlite3_value* v)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(v));
+}
+
+QByteArray blob_of(sqlite3_value* v)
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+    return QByteArray(bytes, sqlite3_value_bytes(v));
+}
+
+// Bytes as a varchar holds them on the server: a BLOB is taken as it is, anything else as
+// the Latin-1 bytes of its text (characters outside Latin-1 become "?", as in a varchar
+// column). An nvarchar on the server would give UTF-16 bytes instead, but the statements
+// pass these values as plain '...' literals and varchar columns.
+QByteArray varchar_bytes(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return blob_of(v);
+    return text_of(v).toLatin1();
+}
+
+void result_text(sqlite3_context* ctx, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void result_blob(sqlite3_context* ctx, const QByteArray& bytes)
+{
+    // A non-null pointer keeps an empty result a zero-length BLOB rather than NULL.
+    static const char empty = 0;
+    sqlite3_result_blob(ctx, bytes.isEmpty() ? &empty : bytes.constData(),
+                        static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void result_error(sqlite3_context* ctx, const char* message)
+{
+    sqlite3_result_error(ctx, message, -1);
+}
+
+// --- collations -----------------------------------------------------------------------------
+
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// Case-blind with Unicode case folding, trailing blanks not significant. Runs of ASCII are
+// compared in place; from the first other character on, both rests are folded as text.
+int compare_text(const unsigned char* a, int na, const unsigned char* b, int nb)
+{
+    while (na > 0 && a[na - 1] == ' ')
+        --na;
+    while (nb > 0 && b[nb - 1] == ' ')
+        --nb;
+    const int n = std::min(na, nb);
+    int i = 0;
+    for (; i < n; ++i) {
+        unsigned char ca = a[i];
+        unsigned char cb = b[i];
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i == n)
+        return sign(na - nb);
+    const QString ra = QString::fromUtf8(reinterpret_cast<const char*>(a + i), na - i).toCaseFolded();
+    const QString rb = QString::fromUtf8(reinterpret_cast<const char*>(b + i), nb - i).toCaseFolded();
+    return sign(QString::compare(ra, rb, Qt::CaseSensitive));
+}
+
+int collate_text(void*, int na, const void* a, int nb, const void* b)
+{
+    return compare_text(static_cast<const unsigned char*>(a), na,
+                        static_cast<const unsigned char*>(b), nb);
+}
+
+int collate_guid(void*, int na, const void* va, int nb, const void* vb)
+{
+    auto a = static_cast<const unsigned char*>(va);
+    auto b = static_cast<const unsigned char*>(vb);
+    const auto strip = [](const unsigned char*& s, int& n) {
+        if (n > 0 && s[0] == '{') {
+            ++s;
+            --n;
+        }
+        if (n > 0 && s[n - 1] == '}')
+            --n;
+    };
+    strip(a, na);
+    strip(b, nb);
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n; ++i) {
+        unsigned char ca = a[i];
+        unsigned char cb = b[i];
+        if (ca >= 'a' && ca <= 'z')
+            ca -= 'a' - 'A';
+        if (cb >= 'a' && cb <= 'z')
+            cb -= 'a' - 'A';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return sign(na - nb);
+}
+
+bool is_stored_datetime(const unsigned char* s, int n)
+{
+    static const char shape[] = "dddd-dd-dd dd:dd:dd";
+    if (n != 19)
+        return false;
+    for (int i = 0; i < 19; ++i) {
+        if (shape[i] == 'd' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != shape[i])
+            return false;
+    }
+    return true;
+}
+
+// A date text in the stored form (with milliseconds when it has any), so that
+// '2026-01-05' and '2026-01-05 00:00:00' give the same key; other text is kept.
+QByteArray datetime_key(const unsigned char* s, int n)
+{
+    const QByteArray raw(reinterpret_cast<const char*>(s), n);
+    const auto parsed = parse_datetime_text(QString::fromUtf8(raw));
+    if (!parsed)
+        return raw;
+    QString key = datetime_to_text(*parsed);
+    if (const int ms = parsed->time().msec())
+        key += u'.' + QString::number(ms).rightJustified(3, u'0');
+    return key.toUtf8();
+}
+
+int collate_datetime(void*, int na, const void* va, int nb, const void* vb)
+{
+    const auto a = static_cast<const unsigned char*>(va);
+    const auto b = static_cast<const unsigned char*>(vb);
+    if (is_stored_datetime(a, na) && is_stored_datetime(b, nb))
+        return sign(std::memcmp(a, b, 19));
+    const QByteArray ka = datetime_key(a, na);
+    const QByteArray kb = datetime_key(b, nb);
+    return compare_text(reinterpret_cast<const unsigned char*>(ka.constData()), static_cast<int>(ka.size()),
+                        reinterpret_cast<const unsigned char*>(kb.constData()), static_cast<int>(kb.size()));
+}
+
+// --- LIKE -----------------------------------------------------------------------------------
+
+// One [...] class at pattern[p] (p at "["): whether it takes c, and where it ends.
+// nullopt when the "[" has no closing "]" and so stands for itself.
+std::optional<std::pair<bool, qsizetype>> match_class(QStringView pattern, qsizetype p, QChar c)
+{
+    qsizetype i = p + 1;
+    const bool negate = i < pattern.size() && pattern[i] == u'^';
+    if (negate)
+        ++i;
+    const qsizetype close = pattern.indexOf(u']', i);
+    if (close < 0)
+        return std::nullopt;
+    bool hit = false;
+    for (qsizetype k = i; k < close; ++k) {
+        if (k + 2 < close && pattern[k + 1] == u'-') {
+            if (c >= pattern[k] && c <= pattern[k + 2])
+                hit = true;
+            k += 2;
+        } else if (pattern[k] == c) {
+            hit = true;
+        }
+    }
+    return std::pair{hit != negate, close + 1};
+}
+
+// Both sides already case-folded. "%" backtracks to its last occurrence only, which is
+// enough for a pattern without nested alternatives.
+bool like_match(QStringView pattern, QStringView value, std::optional<QChar> escape)
+{
+    qsizetype p = 0;
+    qsizetype v = 0;
+    qsizetype star_p = -1;
+    qsizetype star_v = 0;
+    const qsizetype np = pattern.size();
+    const qsizetype nv = value.size();
+    while (v < nv) {
+        if (p < np) {
+            const QChar c = pattern[p];
+            if (escape && c == *escape && p + 1 < np) {
+                if (pattern[p + 1] == value[v]) {
+                    p += 2;
+                    ++v;
+                    continue;
+                }
+            } else if (c == u'%') {
+                star_p = ++p;
+                star_v = v;
+                continue;
+            } else if (c == u'_') {
+                ++p;
+                ++v;
+                continue;
+            } else if (const auto cls = c == u'[' ? match_class(pattern, p, value[v]) : std::nullopt) {
+                if (cls->first) {
+                    p = cls->second;
+                    ++v;
+                    continue;
+                }
+            } else if (c == value[v]) {
+                ++p;
+                ++v;
+                continue;
+            }
+        }
+        if (star_p < 0)
+            return false;
+        p = star_p;
+        v = ++star_v;
+    }
+    while (p < np && pattern[p] == u'%')
+        ++p;
+    return p == np;
+}
+
+void fn_like(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, value[, escape]): "value LIKE pattern".
+    for (int i = 0; i < argc; ++i)
+        if (is_null(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    std::optional<QChar> escape;
+    if (argc == 3) {
+        const QString e = text_of(argv[2]);
+        if (e.size() != 1) {
+            result_error(ctx, "The invalid escape character has been specified in a LIKE predicate.");
+            return;
+        }
+        escape = e.front().toCaseFolded();
+    }
+    const QString pattern = text_of(argv[0]).toCaseFolded();
+    const QString value = text_of(argv[1]).toCaseFolded();
+    sqlite3_result_int(ctx, like_match(pattern, value, escape) ? 1 : 0);
+}
+
+// --- clock, keys, dates ---------------------------------------------------------------------
+
+void fn_getdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    result_text(ctx, datetime_to_text(Clock::now()));
+}
+
+void fn_newid(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    result_text(ctx, new_guid());
+}
+
+qint64 floor_div(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+std::optional<QDateTime> datetime_arg(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    return parse_datetime_text(text_of(v));
+}
+
+// Counts the unit boundaries crossed from a to b, as the server does: from 10:00:59 to
+// 10:01:00 is one minute; from 23:59 to 00:00 of the next day is one day.
+void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]) || is_null(argv[1]) || is_null(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto a = datetime_arg(argv[1]);
+    const auto b = datetime_arg(argv[2]);
+    if (!a || !b) {
+        result_error(ctx, "Conversion failed when converting date and/or time from character string.");
+        return;
+    }
+    const auto seconds = [](const QDateTime& t) {
+        return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+    };
+    const QString unit = text_of(argv[0]).toLower();
+    qint64 result = 0;
+    if (unit == u"second"_s || unit == u"ss"_s || unit == u"s"_s)
+        result = seconds(*b) - seconds(*a);
+    else if (unit == u"minute"_s || unit == u"mi"_s || unit == u"n"_s)
+        result = floor_div(seconds(*b), 60) - floor_div(seconds(*a), 60);
+    else if (unit == u"hour"_s || unit == u"hh"_s)
+        result = floor_div(seconds(*b), 3600) - floor_div(seconds(*a), 3600);
+    else if (unit == u"day"_s || unit == u"dd"_s || unit == u"d"_s)
+        result = b->date().toJulianDay() - a->date().toJulianDay();
+    else if (unit == u"month"_s || unit == u"mm"_s || unit == u"m"_s)
+        result = (b->date().year() * 12 + b->date().month()) - (a->date().year() * 12 + a->date().month());
+    else if (unit == u"year"_s || unit == u"yy"_s || unit == u"yyyy"_s)
+        result = b->date().year() - a->date().year();
+    else {
+        result_error(ctx, "DATEDIFF: unsupported date part.");
+        return;
+    }
+    sqlite3_result_int64(ctx, result);
+}
+
+// --- FORMAT ---------------------------------------------------------------------------------
+
+// A .NET custom numeric pattern made of "0", "#", "." and ",". Invariant culture: ","
+// groups thousands and "." marks decimals, as the server formats without a culture
+// argument under us_english.
+struct NumberPattern
+{
+    int min_int = 0;   // integer digits always shown (from the first "0" to the point)
+    bool group = false;
+    int scale = 0;     // commas right before the point: each divides by 1000
+    int min_dec = 0;
+    int max_dec = 0;
+};
+
+std::optional<NumberPattern> parse_number_pattern(QStringView pattern)
+{
+    NumberPattern r;
+    const qsizetype dot = pattern.indexOf(u'.');
+    const QStringView int_part = dot < 0 ? pattern : pattern.left(dot);
+    const QStringView dec_part = dot < 0 ? QStringView() : pattern.mid(dot + 1);
+    bool any = false;
+    bool zero_seen = false;
+    int commas = 0;
+    for (const QChar c : int_part) {
+        if (c == u'0' || c == u'#') {
+            if (commas > 0 && any)
+                r.group = true;
+            commas = 0;
+            any = true;
+            zero_seen = zero_seen || c == u'0';
+            if (zero_seen)
+                ++r.min_int;
+        } else if (c == u',') {
+            ++commas;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (any)
+        r.scale = commas;
+    for (const QChar c : dec_part) {
+        if (c == u'0')
+            r.min_dec = ++r.max_dec;
+        else if (c == u'#')
+            ++r.max_dec;
+        else
+            return std::nullopt;
+    }
+    if (!any && r.max_dec == 0)
+        return std::nullopt;
+    return r;
+}
+
+// value = 0.d1 d2 d3 ... x 10^exponent; digits hold no leading or trailing zeros, and none
+// at all for zero.
+struct DecimalDigits
+{
+    bool negative = false;
+    QByteArray digits;
+    int exponent = 0;
+
+    void trim()
+    {
+        qsizetype lead = 0;
+        while (lead < digits.size() && digits[lead] == '0')
+            ++lead;
+        digits.remove(0, lead);
+        exponent -= static_cast<int>(lead);
+        while (!digits.isEmpty() && digits.back() == '0')
+            digits.chop(1);
+    }
+};
+
+DecimalDigits decimal_of(qint64 v)
+{
+    DecimalDigits d;
+    d.negative = v < 0;
+    const quint64 magnitude = d.negative ? 0 - static_cast<quint64>(v) : static_cast<quint64>(v);
+    d.digits = QByteArray::number(magnitude);
+    d.exponent = static_cast<int>(d.digits.size());
+    d.trim();
+    return d;
+}
+
+// A double is read at 15 significant digits, as .NET does before rounding, so 2.675 is
+// 2.675 and not the 2.67499... the binary value holds.
+DecimalDigits decimal_of(double v)
+{
+    DecimalDigits d;
+    d.negative = std::signbit(v);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    // d.dddddddddddddde[+-]XX
+    d.digits.append(buf[0]);
+    d.digits.append(buf + 2, 14);
+    d.exponent = std::atoi(buf + 17) + 1;
+    d.trim();
+    return d;
+}
+
+QString format_number(DecimalDigits d, const NumberPattern& p)
+{
+    d.exponent -= 3 * p.scale;
+    const int keep = d.exponent + p.max_dec;
+    if (keep < d.digits.size()) {
+        if (keep < 0) {
+            d.digits.clear();
+        } else {
+            // Half away from zero on the decimal digits.
+            const bool up = d.digits[keep] >= '5';
+            d.digits.truncate(keep);
+            if (up) {
+                int k = keep - 1;
+                while (k >= 0 && d.digits[k] == '9')
+                    d.digits[k--] = '0';
+                if (k < 0) {
+                    d.digits.prepend('1');
+                    ++d.exponent;
+                } else {
+                    ++d.digits[k];
+                }
+            }
+        }
+        d.trim();
+    }
+    const auto digit = [&](int index) {
+        return index >= 0 && index < d.digits.size() ? QChar::fromLatin1(d.digits[index]) : u'0';
+    };
+    QString ints;
+    for (int k = 0; k < d.exponent; ++k)
+        ints += digit(k);
+    if (ints.size() < p.min_int)
+        ints.prepend(QString(p.min_int - ints.size(), u'0'));
+    if (p.group) {
+        for (qsizetype at = ints.size() - 3; at > 0; at -= 3)
+            ints.insert(at, u',');
+    }
+    QString decimals;
+    for (int k = 0; k < p.max_dec; ++k)
+        decimals += digit(d.exponent + k);
+    while (decimals.size() > p.min_dec && decimals.endsWith(u'0'))
+        decimals.chop(1);
+    QString out;
+    if (d.negative && !d.digits.isEmpty())
+        out += u'-';
+    out += ints;
+    if (!decimals.isEmpty())
+        out += u'.' + decimals;
+    return out;
+}
+
+void fn_format(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]) || is_null(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto pattern = parse_number_pattern(text_of(argv[1]));
+    if (!pattern) {
+        result_error(ctx, "FORMAT: only the numeric pattern characters 0 # . , are supported.");
+        return;
+    }
+    DecimalDigits value;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        value = decimal_of(static_cast<qint64>(sqlite3_value_int64(argv[0])));
+        break;
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_value_double(argv[0]);
+        if (!std::isfinite(v)) {
+            result_error(ctx, "FORMAT: value out of range.");
+            return;
+        }
+        value = decimal_of(v);
+        break;
+    }
+    case SQLITE_TEXT: {
+        // Numeric text from a column without numeric affinity.
+        const QString t = text_of(argv[0]).trimmed();
+        bool ok = false;
+        const qint64 i = t.toLongLong(&ok);
+        if (ok) {
+            value = decimal_of(i);
+            break;
+        }
+        const double v = t.toDouble(&ok);
+        if (ok && std::isfinite(v)) {
+            value = decimal_of(v);
+            break;
+        }
+        [[fallthrough]];
+    }
+    default:
+        result_error(ctx, "Argument data type is invalid for argument 1 of format function.");
+        return;
+    }
+    result_text(ctx, format_number(value, *pattern));
+}
+
+// --- ISNUMERIC ------------------------------------------------------------------------------
+
+bool is_blank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool is_ascii_digit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The money form: [$][sign][$] digits and commas [. digits]. It is why the server calls
+// "$", "." or "-" alone numeric.
+bool money_form(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    bool currency = false;
+    if (i < n && s[i] == u'$') {
+        currency = true;
+        ++i;
+    }
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    if (!currency && i < n && s[i] == u'$')
+        ++i;
+    while (i < n && (is_ascii_digit(s[i]) || s[i] == u','))
+        ++i;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && is_ascii_digit(s[i]))
+            ++i;
+    }
+    return i == n;
+}
+
+// The float form: [sign] digits [. digits] [E|D [sign] digits], e.g. "1E003".
+bool float_form(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    int digits = 0;
+    while (i < n && is_ascii_digit(s[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && is_ascii_digit(s[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && is_ascii_digit(s[i]))
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == n;
+}
+
+// 1 when the server could convert x to one of its number types (int, decimal, float or
+// money), else 0; NULL gives 0, as on the server.
+void fn_isnumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    int result = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        result = 1;
+        break;
+    case SQLITE_TEXT: {
+        const QString text = text_of(argv[0]);
+        QStringView s(text);
+        while (!s.isEmpty() && is_blank(s.front()))
+            s = s.mid(1);
+        while (!s.isEmpty() && is_blank(s.back()))
+            s.chop(1);
+        result = !s.isEmpty() && (money_form(s) || float_form(s)) ? 1 : 0;
+        break;
+    }
+    default:
+        break;
+    }
+    sqlite3_result_int(ctx, result);
+}
+
+// --- string functions -----------------------------------------------------------------------
+//
+// Characters are counted in UTF-16 units, as the server counts nvarchar without a
+// supplementary-character collation; a BLOB is counted in bytes, as varbinary is.
+
+bool any_null(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (is_null(argv[i]))
+            return true;
+    return false;
+}
+
+// Start (0-based) and length of a slice, clipped to [0, size).
+void result_slice(sqlite3_context* ctx, sqlite3_value* v, qint64 start, qint64 length)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB) {
+        const QByteArray b = blob_of(v);
+        const qint64 from = std::clamp<qint64>(start, 0, b.size());
+        const qint64 to = std::clamp<qint64>(start + length, from, b.size());
+        result_blob(ctx, b.mid(from, to - from));
+        return;
+    }
+    const QString s = text_of(v);
+    const qint64 from = std::clamp<qint64>(start, 0, s.size());
+    const qint64 to = std::clamp<qint64>(start + length, from, s.size());
+    result_text(ctx, s.mid(from, to - from));
+}
+
+qint64 length_of(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return sqlite3_value_bytes(v);
+    return text_of(v).size();
+}
+
+void fn_left(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        result_error(ctx, "Invalid length parameter passed to the left function.");
+        return;
+    }
+    result_slice(ctx, argv[0], 0, n);
+}
+
+void fn_right(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        result_error(ctx, "Invalid length parameter passed to the right function.");
+        return;
+    }
+    const qint64 size = length_of(argv[0]);
+    result_slice(ctx, argv[0], std::max<qint64>(0, size - n), n);
+}
+
+// SUBSTRING(s, start, length) takes the positions start .. start+length-1 that exist:
+// SUBSTRING('abc', 0, 2) is 'a' and SUBSTRING('abc', -1, 3) is 'a' (SQLite's substr would
+// count a negative start from the end).
+void fn_substring(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0) {
+        result_error(ctx, "Invalid length parameter passed to the substring function.");
+        return;
+    }
+    const qint64 first = std::max<qint64>(start, 1);
+    const qint64 end = start + length;
+    result_slice(ctx, argv[0], first - 1, std::max<qint64>(0, end - first));
+}
+
+// LEN ignores trailing blanks.
+void fn_len(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    }
+    const auto* s = sqlite3_value_text(argv[0]);
+    int n = sqlite3_value_bytes(argv[0]);
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    qint64 units = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if ((c & 0xC0) != 0x80)
+            ++units;       // a lead byte starts a character
+        if (c >= 0xF0)
+            ++units;       // outside the BMP: two UTF-16 units
+    }
+    sqlite3_result_int64(ctx, units);
+}
+
+// CAST(x AS VARCHAR[(n)]): a varbinary value reads as its bytes in the one-byte code page
+// (Latin-1 here); the result is cut to n characters.
+QString varchar_of(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return QString::fromLatin1(blob_of(v));
+    return text_of(v);
+}
+
+void fn_varchar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = varchar_of(argv[0]);
+    if (argc == 2 && !is_null(argv[1]))
+        s.truncate(std::max<qint64>(0, sqlite3_value_int64(argv[1])));
+    result_text(ctx, s);
+}
+
+// CAST(x AS CHAR(n)): cut or padded with blanks to n characters.
+void fn_char(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto n = static_cast<qsizetype>(std::max<qint64>(0, sqlite3_value_int64(argv[1])));
+    QString s = varchar_of(argv[0]);
+    s.truncate(n);
+    s += QString(n - s.size(), u' ');
+    result_text(ctx, s);
+}
+
+void fn_guid(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto guid = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? canonical_guid(text_of(argv[0]))
+                                                                 : std::nullopt;
+    if (!guid) {
+        result_error(ctx, "Conversion failed when converting from a character string to uniqueidentifier.");
+        return;
+    }
+    result_text(ctx, *guid);
+}
+
+void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto t = datetime_arg(argv[0]);
+    if (!t) {
+        result_error(ctx, "Conversion failed when converting date and/or time from character string.");
+        return;
+    }
+    result_text(ctx, datetime_to_text(*t));
+}
+
+// --- pass-phrase encryption -----------------------------------------------------------------
+//
+// The server's layout: a 4-byte version, the IV, then the cipher text of
+//   magic 0xBAADF00D (little-endian), two zero bytes, the clear length (2 bytes,
+//   little-endian), the clear bytes.
+// Version 2 (what the server writes today): 16-byte IV, AES-256-CBC, key = SHA-256 of the
+// pass phrase. Version 1 (older servers, still found in old rows): 8-byte IV, two-key
+// TripleDES-CBC, key = the first 16 bytes of SHA-1 of the pass phrase. Both paddings PKCS#7.
+
+constexpr unsigned char kMagic[4] = {0x0D, 0xF0, 0xAD, 0xBA};
+constexpr int kMaxClear = 0xFFFF;
+
+QByteArray digest(const EVP_MD* md, const QByteArray& data)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()), out, &size, md, nullptr) != 1)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(out), size);
+}
+
+std::optional<QByteArray> run_cipher(const EVP_CIPHER* cipher, bool encrypt, const QByteArray& key,
+                                     const QByteArray& iv, const QByteArray& input)
+{
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        &EVP_CIPHER_CTX_free);
+    if (!ctx || key.size() != EVP_CIPHER_get_key_length(cipher)
+        || iv.size() != EVP_CIPHER_get_iv_length(cipher))
+        return std::nullopt;
+    const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
+    const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1)
+        return std::nullopt;
+    QByteArray out(input.size() + EVP_CIPHER_get_block_size(cipher), Qt::Uninitialized);
+    int written = 0;
+    int final_part = 0;
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(ctx.get(), o, &written,
+                         reinterpret_cast<const unsigned char*>(input.constData()),
+                         static_cast<int>(input.size()))
+            != 1
+        || EVP_CipherFinal_ex(ctx.get(), o + written, &final_part) != 1)
+        return std::nullopt;
+    out.truncate(written + final_part);
+    return out;
+}
+
+void fn_encrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray clear = varchar_bytes(argv[1]);
+    if (clear.size() > kMaxClear) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QByteArray iv(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16) != 1) {
+        result_error(ctx, "ENCRYPTBYPASSPHRASE: no random bytes for the IV.");
+        return;
+    }
+    QByteArray payload(reinterpret_cast<const char*>(kMagic), 4);
+    payload.append('\0').append('\0');
+    payload.append(static_cast<char>(clear.size() & 0xFF));
+    payload.append(static_cast<char>((clear.size() >> 8) & 0xFF));
+    payload.append(clear);
+    const auto sealed = run_cipher(EVP_aes_256_cbc(), true, digest(EVP_sha256(), varchar_bytes(argv[0])),
+                                   iv, payload);
+    if (!sealed) {
+        result_error(ctx, "ENCRYPTBYPASSPHRASE: encryption failed.");
+        return;
+    }
+    QByteArray out("\x02\x00\x00\x00", 4);
+    out.append(iv).append(*sealed);
+    result_blob(ctx, out);
+}
+
+// NULL for a wrong pass phrase or damaged data, as on the server.
+std::optional<QByteArray> decrypt(const QByteArray& passphrase, const QByteArray& data)
+{
+    if (data.size() < 4)
+        return std::nullopt;
+    const EVP_CIPHER* cipher = nullptr;
+    QByteArray key;
+    if (data.startsWith(QByteArray("\x02\x00\x00\x00", 4))) {
+        cipher = EVP_aes_256_cbc();
+        key = digest(EVP_sha256(), passphrase);
+    } else if (data.startsWith(QByteArray("\x01\x00\x00\x00", 4))) {
+        cipher = EVP_des_ede_cbc();
+        key = digest(EVP_sha1(), passphrase).left(16);
+    } else {
+        return std::nullopt;
+    }
+    const int iv_size = EVP_CIPHER_get_iv_length(cipher);
+    const int block = EVP_CIPHER_get_block_size(cipher);
+    const QByteArray sealed = data.mid(4 + iv_size);
+    if (sealed.isEmpty() || sealed.size() % block != 0)
+        return std::nullopt;
+    const auto plain = run_cipher(cipher, false, key, data.mid(4, iv_size), sealed);
+    if (!plain || plain->size() < 8 || !plain->startsWith(QByteArray(reinterpret_cast<const char*>(kMagic), 4))
+        || plain->at(4) != 0 || plain->at(5) != 0)
+        return std::nullopt;
+    const int length = static_cast<unsigned char>(plain->at(6)) | (static_cast<unsigned char>(plain->at(7)) << 8);
+    if (length > plain->size() - 8)
+        return std::nullopt;
+    return plain->mid(8, length);
+}
+
+void fn_decrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto clear = decrypt(varchar_bytes(argv[0]), varchar_bytes(argv[1]));
+    if (!clear)
+        sqlite3_result_null(ctx);
+    else
+        result_blob(ctx, *clear);
+}
+
+// --- registration ---------------------------------------------------------------------------
+
+using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+struct FunctionEntry
+{
+    const char* name;
+    int args;
+    bool deterministic;
+    ScalarFunction function;
+};
+
+// FORMAT with two arguments takes the place of SQLite's printf-style format() for that
+// argument count; calls with other counts still reach SQLite's.
+constexpr FunctionEntry kFunctions[] = {
+    {"like", 2, true, fn_like},
+    {"like", 3, true, fn_like},
+    {"GETDATE", 0, false, fn_getdate},
+    {"NEWID", 0, false, fn_newid},
+    {"DATEDIFF", 3, true, fn_datediff},
+    {"FORMAT", 2, true, fn_format},
+    {"ISNUMERIC", 1, true, fn_isnumeric},
+    {"TSQL_LEFT", 2, true, fn_left},
+    {"TSQL_RIGHT", 2, true, fn_right},
+    {"TSQL_SUBSTRING", 3, true, fn_substring},
+    {"TSQL_LEN", 1, true, fn_len},
+    {"TSQL_VARCHAR", 1, true, fn_varchar},
+    {"TSQL_VARCHAR", 2, true, fn_varchar},
+    {"TSQL_CHAR", 2, true, fn_char},
+    {"TSQL_GUID", 1, true, fn_guid},
+    {"TSQL_DATETIME", 1, true, fn_datetime},
+    // A fresh IV each call: two calls with the same input give different bytes.
+    {"ENCRYPTBYPASSPHRASE", 2, false, fn_encrypt},
+    {"DECRYPTBYPASSPHRASE", 2, true, fn_decrypt},
+};
+
+void check(sqlite3* db, int rc, const char* what)
+{
+    if (rc != SQLITE_OK)
+        throw platform::Error(rc, u"platform.db.sqlite"_s,
+                              QString::fromUtf8(what) + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace
+
+void install_tsql_functions(sqlite3* db)
+{
+    check(db, sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collate_text, nullptr),
+          kTextCollation);
+    check(db, sqlite3_create_collation_v2(db, kGuidCollation, SQLITE_UTF8, nullptr, collate_guid, nullptr),
+          kGuidCollation);
+    check(db,
+          sqlite3_create_collation_v2(db, kDateTimeCollation, SQLITE_UTF8, nullptr, collate_datetime, nullptr),
+          kDateTimeCollation);
+    for (const FunctionEntry& f : kFunctions) {
+        const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+        check(db,
+              sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.function, nullptr, nullptr,
+                                         nullptr),
+              f.name);
+    }
+}
+
+} // namespace platform::db

@@ -1,0 +1,902 @@
+#include "platform/db/tsql_translate.h"
+
+#include "platform/Error.h"
+
+#include <QVarLengthArray>
+
+#include <optional>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace platform::db {
+
+namespace {
+
+enum class Kind : quint8 {
+    Space,
+    Comment,
+    String,    // '...'
+    NString,   // N'...'
+    Quoted,    // "..."
+    Bracketed, // [...]
+    Number,
+    Word,      // keywords, names, @variables, #temp names
+    Punct,
+};
+
+struct Token
+{
+    Kind kind;
+    bool text_result = false; // a CAST/CONVERT rewritten to a text result
+    qsizetype pos = 0;
+    qsizetype len = 0;
+    qsizetype match = -1;     // partner of a parenthesis
+};
+
+// How one token is written out. Prefix and suffix survive a removal, so that a LIMIT
+// attached to a dropped table hint is still written.
+struct Edit
+{
+    QString prefix;
+    QString text;
+    QString suffix;
+    bool replaced = false;
+};
+
+bool is_space(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool is_digit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool is_ascii_letter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool is_word_start(char16_t c)
+{
+    return is_ascii_letter(c) || c == u'_' || c == u'@' || c == u'#'
+        || (c >= 0x80 && QChar(c).isLetter());
+}
+
+bool is_word_char(char16_t c)
+{
+    return is_word_start(c) || is_digit(c) || c == u'$' || (c >= 0x80 && QChar(c).isLetterOrNumber());
+}
+
+// End (one past) of a quoted run starting at `open`, where a doubled closing character
+// stands for itself. An unterminated run goes to the end; SQLite reports it.
+qsizetype end_of_quoted(QStringView s, qsizetype open, char16_t close)
+{
+    const qsizetype n = s.size();
+    qsizetype j = open + 1;
+    while (j < n) {
+        if (s[j] == close) {
+            if (j + 1 < n && s[j + 1] == close)
+                j += 2;
+            else
+                return j + 1;
+        } else {
+            ++j;
+        }
+    }
+    return n;
+}
+
+std::vector<Token> tokenize(QStringView s)
+{
+    std::vector<Token> out;
+    out.reserve(static_cast<size_t>(s.size() / 3 + 4));
+    QVarLengthArray<qsizetype, 16> open_parens;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = s[i].unicode();
+        const char16_t next = i + 1 < n ? s[i + 1].unicode() : u'\0';
+        const qsizetype start = i;
+        Kind kind = Kind::Punct;
+        if (is_space(c)) {
+            while (i < n && is_space(s[i].unicode()))
+                ++i;
+            kind = Kind::Space;
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            kind = Kind::Comment;
+        } else if (c == u'/' && next == u'*') {
+            // The server nests block comments.
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            kind = Kind::Comment;
+        } else if (c == u'\'') {
+            i = end_of_quoted(s, i, u'\'');
+            kind = Kind::String;
+        } else if ((c == u'N' || c == u'n') && next == u'\'') {
+            i = end_of_quoted(s, i + 1, u'\'');
+            kind = Kind::NString;
+        } else if (c == u'"') {
+            i = end_of_quoted(s, i, u'"');
+            kind = Kind::Quoted;
+        } else if (c == u'[') {
+            i = end_of_quoted(s, i, u']');
+            kind = Kind::Bracketed;
+        } else if (is_digit(c) || (c == u'.' && is_digit(next))) {
+            const bool hex = c == u'0' && (next == u'x' || next == u'X');
+            ++i;
+            while (i < n) {
+                const char16_t d = s[i].unicode();
+                if (is_digit(d) || is_ascii_letter(d) || d == u'.' || d == u'_') {
+                    ++i;
+                } else if (!hex && (d == u'+' || d == u'-') && (s[i - 1] == u'e' || s[i - 1] == u'E')
+                           && i + 1 < n && is_digit(s[i + 1].unicode())) {
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            kind = Kind::Number;
+        } else if (is_word_start(c)) {
+            ++i;
+            while (i < n && is_word_char(s[i].unicode()))
+                ++i;
+            kind = Kind::Word;
+        } else {
+            ++i;
+            if ((c == u'<' && (next == u'>' || next == u'=')) || (c == u'>' && next == u'=')
+                || (c == u'!' && (next == u'=' || next == u'<' || next == u'>')))
+                ++i;
+        }
+        Token token{kind, false, start, i - start, -1};
+        const auto index = static_cast<qsizetype>(out.size());
+        if (kind == Kind::Punct && token.len == 1) {
+            if (c == u'(') {
+                open_parens.append(index);
+            } else if (c == u')' && !open_parens.isEmpty()) {
+                const qsizetype open = open_parens.back();
+                open_parens.removeLast();
+                out[static_cast<size_t>(open)].match = index;
+                token.match = open;
+            }
+        }
+        out.push_back(token);
+    }
+    return out;
+}
+
+QString bracketed_to_quoted(QStringView name)
+{
+    // [a]]b"c] -> "a]b""c"
+    QStringView inner = name.mid(1);
+    if (inner.endsWith(u']'))
+        inner.chop(1);
+    QString out;
+    out.reserve(inner.size() + 2);
+    out += u'"';
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (c == u']' && i + 1 < inner.size() && inner[i + 1] == u']') {
+            out += c;
+            ++i;
+        } else if (c == u'"') {
+            out += u"\"\""_s;
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+// The name inside a Word, "quoted" or [bracketed] token, for comparing table names.
+QString plain_name(Kind kind, QStringView text)
+{
+    if (kind == Kind::Bracketed)
+        return text.mid(1, text.size() - 2).toString().replace(u"]]"_s, u"]"_s);
+    if (kind == Kind::Quoted)
+        return text.mid(1, text.size() - 2).toString().replace(u"\"\""_s, u"\""_s);
+    return text.toString();
+}
+
+[[noreturn]] void unsupported(const QString& construct)
+{
+    throw platform::Error(-1, u"platform.db.translate"_s,
+                          u"Construção T-SQL não suportada no banco embutido: "_s + construct);
+}
+
+// What a CAST/CONVERT target becomes: CAST(x AS T) is written head(x<close>.
+struct Target
+{
+    QString head;
+    QString close;
+    bool text = false;
+};
+
+struct Operand
+{
+    qsizetype last; // index of the operand's last token
+    bool stringy;
+};
+
+class Translator
+{
+public:
+    explicit Translator(const QString& sql)
+        : m_sql(sql)
+        , m_tok(tokenize(sql))
+        , m_n(static_cast<qsizetype>(m_tok.size()))
+    {
+    }
+
+    QString run()
+    {
+        for (qsizetype i = 0; i < m_n; ++i) {
+            const Token& t = m_tok[static_cast<size_t>(i)];
+            switch (t.kind) {
+            case Kind::NString:
+                m_has_string = true;
+                replace(i, text(i).mid(1).toString());
+                break;
+            case Kind::String:
+                m_has_string = true;
+                break;
+            case Kind::Bracketed:
+                replace(i, bracketed_to_quoted(text(i)));
+                break;
+            case Kind::Punct:
+                if (punct_is(i, u'+')) {
+                    m_has_plus = true;
+                } else if (punct_is(i, u'(') && is_hint_list(i)) {
+                    // Old form without WITH: FROM T (NOLOCK)
+                    const qsizetype p = prev_sig(i);
+                    if (p >= 0 && !word_is(p, "WITH"_L1) && is_name(p))
+                        remove(p + 1, t.match);
+                }
+                break;
+            case Kind::Word:
+                on_word(i);
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_has_plus && (m_has_string || m_has_text_cast))
+            scan_level(0, m_n);
+        if (m_edits.empty())
+            return m_sql;
+        return write();
+    }
+
+private:
+    const QString& m_sql;
+    std::vector<Token> m_tok;
+    qsizetype m_n;
+    std::vector<Edit> m_edits;
+    bool m_has_plus = false;
+    bool m_has_string = false;
+    bool m_has_text_cast = false;
+
+    const Token& tok(qsizetype i) const { return m_tok[static_cast<size_t>(i)]; }
+    QStringView text(qsizetype i) const
+    {
+        return QStringView(m_sql).mid(tok(i).pos, tok(i).len);
+    }
+    bool valid(qsizetype i) const { return i >= 0 && i < m_n; }
+    bool word_is(qsizetype i, QLatin1String keyword) const
+    {
+        return valid(i) && tok(i).kind == Kind::Word && tok(i).len == keyword.size()
+            && text(i).compare(keyword, Qt::CaseInsensitive) == 0;
+    }
+    bool punct_is(qsizetype i, char16_t c) const
+    {
+        return valid(i) && tok(i).kind == Kind::Punct && tok(i).len == 1 && m_sql[tok(i).pos] == c;
+    }
+    bool is_name(qsizetype i) const
+    {
+        return valid(i)
+            && (tok(i).kind == Kind::Word || tok(i).kind == Kind::Quoted
+                || tok(i).kind == Kind::Bracketed);
+    }
+    bool is_integer(qsizetype i) const
+    {
+        if (!valid(i) || tok(i).kind != Kind::Number)
+            return false;
+        for (const QChar c : text(i))
+            if (!is_digit(c.unicode()))
+                return false;
+        return true;
+    }
+    bool significant(qsizetype i) const
+    {
+        return tok(i).kind != Kind::Space && tok(i).kind != Kind::Comment;
+    }
+    // First significant token after i (m_n when none).
+    qsizetype next_sig(qsizetype i) const
+    {
+        ++i;
+        while (i < m_n && !significant(i))
+            ++i;
+        return i;
+    }
+    // Last significant token before i (-1 when none).
+    qsizetype prev_sig(qsizetype i) const
+    {
+        --i;
+        while (i >= 0 && !significant(i))
+            --i;
+        return i;
+    }
+    bool starts_statement(qsizetype i) const
+    {
+        return word_is(i, "SELECT"_L1) || word_is(i, "INSERT"_L1) || word_is(i, "UPDATE"_L1)
+            || word_is(i, "DELETE"_L1);
+    }
+    bool is_compound(qsizetype i) const
+    {
+        return word_is(i, "UNION"_L1) || word_is(i, "EXCEPT"_L1) || word_is(i, "INTERSECT"_L1);
+    }
+
+    Edit& edit(qsizetype i)
+    {
+        if (m_edits.empty())
+            m_edits.resize(m_tok.size());
+        return m_edits[static_cast<size_t>(i)];
+    }
+    void replace(qsizetype i, const QString& with)
+    {
+        Edit& e = edit(i);
+        e.text = with;
+        e.replaced = true;
+    }
+    void remove(qsizetype from, qsizetype to)
+    {
+        for (qsizetype i = from; i <= to; ++i)
+            replace(i, QString());
+    }
+
+    QString write() const
+    {
+        QString out;
+        out.reserve(m_sql.size() + 32);
+        for (qsizetype i = 0; i < m_n; ++i) {
+            const Edit& e = m_edits[static_cast<size_t>(i)];
+            out += e.prefix;
+            if (e.replaced)
+                out += e.text;
+            else
+                out += text(i);
+            out += e.suffix;
+        }
+        return out;
+    }
+
+    void on_word(qsizetype i)
+    {
+        const QStringView w = text(i);
+        const bool call = punct_is(next_sig(i), u'(');
+        switch (w.front().toUpper().unicode()) {
+        case u'@':
+            if (word_is(i, "@@IDENTITY"_L1))
+                unsupported(u"@@IDENTITY"_s);
+            break;
+        case u'C':
+            if (word_is(i, "CAST"_L1))
+                on_cast(i);
+            else if (word_is(i, "CONVERT"_L1))
+                on_convert(i);
+            break;
+        case u'D':
+            if (word_is(i, "DATEDIFF"_L1))
+                on_datediff(i);
+            else if (word_is(i, "DECLARE"_L1))
+                unsupported(u"DECLARE"_s);
+            break;
+        case u'E':
+            if (word_is(i, "EXEC"_L1) || word_is(i, "EXECUTE"_L1))
+                unsupported(u"EXEC"_s);
+            break;
+        case u'I':
+            if (call && word_is(i, "ISNULL"_L1))
+                replace(i, u"IFNULL"_s);
+            else if (word_is(i, "INTO"_L1) && !word_is(prev_sig(i), "INSERT"_L1))
+                unsupported(u"SELECT ... INTO"_s);
+            else if (word_is(i, "IDENTITY"_L1))
+                unsupported(u"IDENTITY"_s);
+            break;
+        case u'L':
+            // LEFT is a keyword in SQLite; the server's LEN ignores trailing blanks.
+            if (call && word_is(i, "LEFT"_L1))
+                replace(i, u"TSQL_LEFT"_s);
+            else if (call && word_is(i, "LEN"_L1))
+                replace(i, u"TSQL_LEN"_s);
+            break;
+        case u'M':
+            if (word_is(i, "MERGE"_L1))
+                unsupported(u"MERGE"_s);
+            break;
+        case u'O':
+            if (word_is(i, "OUTPUT"_L1)
+                && (word_is(next_sig(i), "INSERTED"_L1) || word_is(next_sig(i), "DELETED"_L1)))
+                unsupported(u"OUTPUT"_s);
+            break;
+        case u'R':
+            if (call && word_is(i, "RIGHT"_L1))
+                replace(i, u"TSQL_RIGHT"_s);
+            break;
+        case u'S':
+            // SQLite's substr counts a negative start from the end; the server does not.
+            if (call && word_is(i, "SUBSTRING"_L1))
+                replace(i, u"TSQL_SUBSTRING"_s);
+            else if (word_is(i, "SCOPE_IDENTITY"_L1))
+                unsupported(u"SCOPE_IDENTITY()"_s);
+            break;
+        case u'T':
+            if (word_is(i, "TOP"_L1))
+                on_top(i);
+            break;
+        case u'U':
+            if (word_is(i, "UPDATE"_L1))
+                on_update(i);
+            break;
+        case u'W':
+            if (word_is(i, "WITH"_L1) && call && is_hint_list(next_sig(i)))
+                remove(prev_sig(i) + 1, tok(next_sig(i)).match);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // ( NOLOCK ), ( UPDLOCK, HOLDLOCK ) ...: SQLite locks the whole file for a writer and
+    // write transactions begin IMMEDIATE, so these hints have nothing left to ask for.
+    bool is_hint_list(qsizetype open) const
+    {
+        if (!punct_is(open, u'(') || tok(open).match < 0)
+            return false;
+        const qsizetype close = tok(open).match;
+        bool want_hint = true;
+        for (qsizetype j = next_sig(open); j < close; j = next_sig(j)) {
+            if (want_hint) {
+                if (!(word_is(j, "NOLOCK"_L1) || word_is(j, "TABLOCKX"_L1)
+                      || word_is(j, "UPDLOCK"_L1) || word_is(j, "HOLDLOCK"_L1)
+                      || word_is(j, "ROWLOCK"_L1)))
+                    return false;
+            } else if (!punct_is(j, u',')) {
+                return false;
+            }
+            want_hint = !want_hint;
+        }
+        return !want_hint;
+    }
+
+    // TOP n moves to the end of its SELECT as LIMIT n. A SELECT that is one branch of a
+    // UNION is wrapped, since SQLite only limits a compound as a whole.
+    void on_top(qsizetype i)
+    {
+        qsizetype select = prev_sig(i);
+        if (word_is(select, "DISTINCT"_L1) || word_is(select, "ALL"_L1))
+            select = prev_sig(select);
+        if (!word_is(select, "SELECT"_L1))
+            unsupported(u"TOP fora de SELECT"_s);
+
+        qsizetype count = next_sig(i);
+        qsizetype count_end = count;
+        if (punct_is(count, u'(') && tok(count).match >= 0) {
+            count_end = tok(count).match;
+            count = next_sig(count);
+            if (next_sig(count) != count_end)
+                unsupported(u"TOP (expressão)"_s);
+        }
+        if (!is_integer(count))
+            unsupported(u"TOP (expressão)"_s);
+        const qsizetype after = next_sig(count_end);
+        if (word_is(after, "PERCENT"_L1))
+            unsupported(u"TOP ... PERCENT"_s);
+        if (word_is(after, "WITH"_L1) && word_is(next_sig(after), "TIES"_L1))
+            unsupported(u"TOP ... WITH TIES"_s);
+
+        qsizetype remove_to = count_end;
+        if (remove_to + 1 < m_n && tok(remove_to + 1).kind == Kind::Space)
+            ++remove_to;
+        remove(i, remove_to);
+
+        const qsizetype before_select = prev_sig(select);
+        bool branch = is_compound(before_select)
+            || (word_is(before_select, "ALL"_L1) && is_compound(prev_sig(before_select)));
+        qsizetype last = count_end;
+        for (qsizetype j = after; j < m_n; j = next_sig(j)) {
+            if (punct_is(j, u'(')) {
+                if (tok(j).match < 0)
+                    break;
+                j = last = tok(j).match;
+                continue;
+            }
+            if (punct_is(j, u')') || punct_is(j, u';'))
+                break;
+            if (is_compound(j)) {
+                branch = true;
+                break;
+            }
+            // After the last branch of a compound, ORDER BY sorts the compound.
+            if ((branch && word_is(j, "ORDER"_L1)) || starts_statement(j))
+                break;
+            last = j;
+        }
+        const QString limit = u" LIMIT "_s + text(count).toString();
+        if (branch) {
+            edit(select).prefix += u"SELECT * FROM ("_s;
+            edit(last).suffix += limit + u')';
+        } else {
+            edit(last).suffix += limit;
+        }
+    }
+
+    void on_datediff(qsizetype i)
+    {
+        const qsizetype open = next_sig(i);
+        if (!punct_is(open, u'('))
+            return;
+        const qsizetype unit = next_sig(open);
+        if (!valid(unit) || tok(unit).kind != Kind::Word)
+            return;
+        static const struct
+        {
+            QLatin1String name;
+            QLatin1String canonical;
+        } units[] = {
+            {"YEAR"_L1, "year"_L1},     {"YY"_L1, "year"_L1},     {"YYYY"_L1, "year"_L1},
+            {"MONTH"_L1, "month"_L1},   {"MM"_L1, "month"_L1},    {"M"_L1, "month"_L1},
+            {"DAY"_L1, "day"_L1},       {"DD"_L1, "day"_L1},      {"D"_L1, "day"_L1},
+            {"HOUR"_L1, "hour"_L1},     {"HH"_L1, "hour"_L1},     {"MINUTE"_L1, "minute"_L1},
+            {"MI"_L1, "minute"_L1},     {"N"_L1, "minute"_L1},    {"SECOND"_L1, "second"_L1},
+            {"SS"_L1, "second"_L1},     {"S"_L1, "second"_L1},
+        };
+        for (const auto& u : units) {
+            if (word_is(unit, u.name)) {
+                replace(unit, u'\'' + QString(u.canonical) + u'\'');
+                return;
+            }
+        }
+        unsupported(u"DATEDIFF("_s + text(unit).toString() + u", ...)"_s);
+    }
+
+    // The text of tokens [from, to) for a message.
+    QString source_text(qsizetype from, qsizetype to) const
+    {
+        if (!valid(from) || to <= from)
+            return QString();
+        const qsizetype end = to < m_n ? tok(to).pos : m_sql.size();
+        return m_sql.mid(tok(from).pos, end - tok(from).pos).trimmed();
+    }
+
+    // A data type spelled in tokens [first, end): a name and its optional (n), (MAX) or (p, s).
+    std::optional<Target> parse_target(qsizetype first, qsizetype end) const
+    {
+        if (!valid(first) || first >= end || tok(first).kind != Kind::Word)
+            return std::nullopt;
+        QVarLengthArray<qsizetype, 2> args;
+        qsizetype j = next_sig(first);
+        if (j < end && punct_is(j, u'(')) {
+            const qsizetype close = tok(j).match;
+            if (close < 0 || close >= end)
+                return std::nullopt;
+            bool want_value = true;
+            for (qsizetype k = next_sig(j); k < close; k = next_sig(k)) {
+                if (want_value) {
+                    if (!is_integer(k) && !word_is(k, "MAX"_L1))
+                        return std::nullopt;
+                    args.append(k);
+                } else if (!punct_is(k, u',')) {
+                    return std::nullopt;
+                }
+                want_value = !want_value;
+            }
+            if (want_value)
+                return std::nullopt;
+            j = next_sig(close);
+        }
+        if (j != end)
+            return std::nullopt;
+
+        const auto no_max = [&] {
+            for (const qsizetype a : args)
+                if (word_is(a, "MAX"_L1))
+                    return false;
+            return true;
+        };
+        // Without a length, the server's CAST to (var)char gives 30 characters.
+        const auto length_close = [&]() -> QString {
+            if (args.isEmpty())
+                return u", 30)"_s;
+            if (word_is(args[0], "MAX"_L1))
+                return u")"_s;
+            return u", "_s + text(args[0]).toString() + u')';
+        };
+        if (word_is(first, "VARCHAR"_L1) || word_is(first, "NVARCHAR"_L1)) {
+            if (args.size() > 1)
+                return std::nullopt;
+            return Target{u"TSQL_VARCHAR"_s, length_close(), true};
+        }
+        if (word_is(first, "CHAR"_L1)) {
+            if (args.size() > 1 || !no_max())
+                return std::nullopt;
+            return Target{u"TSQL_CHAR"_s, length_close(), true};
+        }
+        if (word_is(first, "INT"_L1) || word_is(first, "INTEGER"_L1) || word_is(first, "BIGINT"_L1)) {
+            if (!args.isEmpty())
+                return std::nullopt;
+            return Target{u"CAST"_s, u" AS INTEGER)"_s, false};
+        }
+        if (word_is(first, "FLOAT"_L1) || word_is(first, "DECIMAL"_L1) || word_is(first, "NUMERIC"_L1)) {
+            if (args.size() > 2 || !no_max())
+                return std::nullopt;
+            return Target{u"CAST"_s, u" AS REAL)"_s, false};
+        }
+        if (word_is(first, "UNIQUEIDENTIFIER"_L1) && args.isEmpty())
+            return Target{u"TSQL_GUID"_s, u")"_s, false};
+        if (word_is(first, "DATETIME"_L1) && args.isEmpty())
+            return Target{u"TSQL_DATETIME"_s, u")"_s, false};
+        return std::nullopt;
+    }
+
+    void apply_target(qsizetype head, qsizetype close, const Target& target)
+    {
+        replace(head, target.head);
+        replace(close, target.close);
+        if (target.text) {
+            m_tok[static_cast<size_t>(head)].text_result = true;
+            m_has_text_cast = true;
+        }
+    }
+
+    // CAST(x AS type) -> head(x<close>
+    void on_cast(qsizetype i)
+    {
+        const qsizetype open = next_sig(i);
+        if (!punct_is(open, u'(') || tok(open).match < 0)
+            return;
+        const qsizetype close = tok(open).match;
+        qsizetype as = -1;
+        for (qsizetype j = next_sig(open); j < close; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
+                j = tok(j).match;
+            } else if (word_is(j, "AS"_L1)) {
+                as = j;
+                break;
+            }
+        }
+        if (as < 0)
+            unsupported(u"CAST sem AS"_s);
+        const qsizetype type = next_sig(as);
+        const auto target = parse_target(type, close);
+        if (!target)
+            unsupported(u"CAST(... AS "_s + source_text(type, close) + u')');
+        apply_target(i, close, *target);
+        remove(prev_sig(as) + 1, close - 1);
+    }
+
+    // CONVERT(type, x) -> as CAST(x AS type); a style argument asks for a formatting the
+    // embedded database does not have.
+    void on_convert(qsizetype i)
+    {
+        const qsizetype open = next_sig(i);
+        if (!punct_is(open, u'(') || tok(open).match < 0)
+            return;
+        const qsizetype close = tok(open).match;
+        qsizetype commas[2] = {-1, -1};
+        int found = 0;
+        for (qsizetype j = next_sig(open); j < close && found < 2; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0)
+                j = tok(j).match;
+            else if (punct_is(j, u','))
+                commas[found++] = j;
+        }
+        if (found == 0)
+            unsupported(u"CONVERT sem expressão"_s);
+        if (found == 2)
+            unsupported(u"CONVERT com estilo"_s);
+        const qsizetype type = next_sig(open);
+        const auto target = parse_target(type, commas[0]);
+        if (!target)
+            unsupported(u"CONVERT("_s + source_text(type, commas[0]) + u", ...)"_s);
+        apply_target(i, close, *target);
+        remove(open + 1, next_sig(commas[0]) - 1);
+    }
+
+    // A possibly qualified table name starting at i: its last token, and the name itself.
+    std::optional<std::pair<qsizetype, QString>> table_name(qsizetype i) const
+    {
+        if (!is_name(i))
+            return std::nullopt;
+        qsizetype last = i;
+        while (punct_is(next_sig(last), u'.') && is_name(next_sig(next_sig(last))))
+            last = next_sig(next_sig(last));
+        return std::pair{last, plain_name(tok(last).kind, text(last))};
+    }
+
+    // UPDATE T SET ... FROM T WHERE ...: the FROM only repeats the target, and SQLite's own
+    // UPDATE ... FROM would join the target with itself, so it is dropped.
+    void on_update(qsizetype i)
+    {
+        const auto target = table_name(next_sig(i));
+        if (!target)
+            return;
+        qsizetype from = -1;
+        for (qsizetype j = next_sig(target->first); j < m_n; j = next_sig(j)) {
+            if (punct_is(j, u'(')) {
+                if (tok(j).match < 0)
+                    return;
+                j = tok(j).match;
+                continue;
+            }
+            if (punct_is(j, u')') || punct_is(j, u';') || word_is(j, "WHERE"_L1) || starts_statement(j))
+                return;
+            if (word_is(j, "FROM"_L1)) {
+                from = j;
+                break;
+            }
+        }
+        if (from < 0)
+            return;
+        const auto source = table_name(next_sig(from));
+        if (!source)
+            unsupported(u"UPDATE ... FROM"_s);
+        qsizetype k = next_sig(source->first);
+        if (word_is(k, "WITH"_L1) && is_hint_list(next_sig(k)))
+            k = next_sig(tok(next_sig(k)).match);
+        else if (is_hint_list(k))
+            k = next_sig(tok(k).match);
+        const bool ends = k >= m_n || punct_is(k, u';') || punct_is(k, u')')
+            || word_is(k, "WHERE"_L1) || starts_statement(k);
+        if (!ends)
+            unsupported(u"UPDATE ... FROM com junções"_s);
+        if (source->second.compare(target->second, Qt::CaseInsensitive) != 0)
+            unsupported(u"UPDATE ... FROM com outra tabela"_s);
+        remove(prev_sig(from) + 1, prev_sig(k));
+    }
+
+    // --- "+" between strings --------------------------------------------------------------
+    //
+    // In T-SQL a string operand turns a chain of "+" into concatenation. Each parenthesis
+    // level is read as chains of operands (names, literals, calls, groups) joined by "+";
+    // a chain holding a string literal or a cast to text gets "||". A chain next to an
+    // operator that binds tighter than "+" in T-SQL but looser than "||" in SQLite is left
+    // alone, since its grouping would change.
+
+    bool binds_tighter(qsizetype i) const
+    {
+        return punct_is(i, u'*') || punct_is(i, u'/') || punct_is(i, u'%') || punct_is(i, u'-');
+    }
+
+    // Keywords that a "(" may follow without making a call: SELECT (a + 'x') is a group.
+    bool is_clause_keyword(qsizetype i) const
+    {
+        static const QLatin1String keywords[] = {
+            "SELECT"_L1, "DISTINCT"_L1, "ALL"_L1,   "FROM"_L1,   "WHERE"_L1, "AND"_L1,
+            "OR"_L1,     "NOT"_L1,      "IN"_L1,    "ON"_L1,     "AS"_L1,    "WHEN"_L1,
+            "THEN"_L1,   "ELSE"_L1,     "VALUES"_L1, "BY"_L1,    "SET"_L1,   "HAVING"_L1,
+            "IS"_L1,     "LIKE"_L1,     "BETWEEN"_L1, "EXISTS"_L1, "UNION"_L1, "EXCEPT"_L1,
+            "INTERSECT"_L1, "JOIN"_L1,  "RETURN"_L1, "INTO"_L1,  "WITH"_L1,  "TOP"_L1,
+        };
+        for (const QLatin1String& k : keywords)
+            if (word_is(i, k))
+                return true;
+        return false;
+    }
+
+    std::optional<Operand> operand_at(qsizetype i, qsizetype to)
+    {
+        const Token& t = tok(i);
+        switch (t.kind) {
+        case Kind::String:
+        case Kind::NString:
+            return Operand{i, true};
+        case Kind::Number:
+            return Operand{i, false};
+        case Kind::Punct:
+            if (punct_is(i, u'?'))
+                return Operand{i, false};
+            if (punct_is(i, u'(') && t.match >= 0 && t.match < to)
+                return Operand{t.match, scan_level(i + 1, t.match)};
+            return std::nullopt;
+        case Kind::Word:
+            if (is_clause_keyword(i))
+                return std::nullopt;
+            // CASE ... END stands for a value; its words are not a call.
+            if (word_is(i, "CASE"_L1) || word_is(i, "END"_L1))
+                return Operand{i, false};
+            [[fallthrough]];
+        case Kind::Quoted:
+        case Kind::Bracketed: {
+            qsizetype last = i;
+            for (;;) {
+                const qsizetype dot = next_sig(last);
+                if (dot >= to || !punct_is(dot, u'.'))
+                    break;
+                const qsizetype part = next_sig(dot);
+                if (part >= to || !(is_name(part) || punct_is(part, u'*')))
+                    break;
+                last = part;
+            }
+            const qsizetype open = next_sig(last);
+            if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to) {
+                scan_level(open + 1, tok(open).match);
+                return Operand{tok(open).match, last == i && t.text_result};
+            }
+            return Operand{last, false};
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // Tokens [from, to) of one level. True when they are one chain with a string result.
+    bool scan_level(qsizetype from, qsizetype to)
+    {
+        qsizetype first = from;
+        while (first < to && !significant(first))
+            ++first;
+        bool whole = false;
+        qsizetype i = first;
+        while (i < to) {
+            const auto op = operand_at(i, to);
+            if (!op) {
+                i = next_sig(i);
+                continue;
+            }
+            bool stringy = op->stringy;
+            qsizetype last = op->last;
+            QVarLengthArray<qsizetype, 8> pluses;
+            for (;;) {
+                const qsizetype plus = next_sig(last);
+                if (plus >= to || !punct_is(plus, u'+'))
+                    break;
+                const qsizetype k = next_sig(plus);
+                if (k >= to)
+                    break;
+                const auto next = operand_at(k, to);
+                if (!next)
+                    break;
+                pluses.append(plus);
+                stringy = stringy || next->stringy;
+                last = next->last;
+            }
+            const qsizetype before = prev_sig(i);
+            const qsizetype after = next_sig(last);
+            if (stringy && !pluses.isEmpty() && !(before >= from && binds_tighter(before))
+                && !(after < to && binds_tighter(after))) {
+                for (const qsizetype plus : pluses)
+                    replace(plus, u"||"_s);
+            }
+            if (i == first && after >= to)
+                whole = stringy;
+            i = after;
+        }
+        return whole;
+    }
+};
+
+} // namespace
+
+QString translate_tsql(const QString& sql)
+{
+    return Translator(sql).run();
+}
+
+} // namespace platform::db

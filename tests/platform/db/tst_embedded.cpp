@@ -1,0 +1,222 @@
+// The embedded backend: what the program reads back, transactions shared between terminals,
+// time-outs, procedures and the write barrier.
+#include "database/Schema.h"
+#include "platform/Error.h"
+#include "platform/db/Clock.h"
+#include "platform/db/Command.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionText.h"
+#include "platform/db/connection_sqlite.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform::db;
+
+class TestEmbedded : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Connection> memory()
+    {
+        auto c = open_embedded(QStringLiteral(":memory:"), EmbeddedOpen::CreateIfMissing);
+        c->execute(database::with_collations(QStringLiteral(
+            "CREATE TABLE Item (\n"
+            "  item_pkey UNIQUEIDENTIFIER PRIMARY KEY,\n"
+            "  item_code VARCHAR(20),\n"
+            "  item_qty DECIMAL(18,4),\n"
+            "  item_count INT,\n"
+            "  item_flag BIT,\n"
+            "  item_date DATETIME,\n"
+            "  item_pic VARBINARY(MAX)\n"
+            ")")));
+        return c;
+    }
+
+    static QString embedded_text(const QString& path)
+    {
+        ConnectionText text;
+        text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
+        text.set(QStringLiteral("Data Source"), QStringLiteral("embedded:") + path);
+        text.set(QStringLiteral("Initial Catalog"), QStringLiteral("DEMO"));
+        return text.to_string();
+    }
+
+private slots:
+    void cleanup() { Clock::reset(); }
+
+    void values_read_back_with_the_servers_types()
+    {
+        auto c = memory();
+        c->execute(QStringLiteral("INSERT INTO Item VALUES ('{0a1b2c3d-0000-4000-8000-00000000abcd}', 'A1', 2.5, 7, 1, "
+                                  "'2026-03-10 08:15:00', NULL)"));
+        Recordset rs = c->execute(QStringLiteral("SELECT * FROM Item"));
+        QCOMPARE(rs.record_count(), 1);
+        QCOMPARE(rs.fields(QStringLiteral("ITEM_PKEY")).toString(),
+                 QStringLiteral("{0A1B2C3D-0000-4000-8000-00000000ABCD}"));
+        QCOMPARE(rs.fields(QStringLiteral("item_qty")).metaType(), QMetaType::fromType<double>());
+        QCOMPARE(rs.fields(QStringLiteral("item_count")).toInt(), 7);
+        QCOMPARE(rs.fields(QStringLiteral("item_flag")).metaType(), QMetaType::fromType<bool>());
+        QCOMPARE(rs.fields(QStringLiteral("item_date")).toDateTime(), QDateTime(QDate(2026, 3, 10), QTime(8, 15)));
+        const QVariant pic = rs.fields(QStringLiteral("item_pic"));
+        QVERIFY(is_null(pic));
+        QCOMPARE(pic.metaType(), QMetaType::fromType<QByteArray>());
+        QCOMPARE(rs.field_type(1), QMetaType::fromType<QString>());
+        QVERIFY_THROWS_EXCEPTION(platform::Error, rs.fields(QStringLiteral("missing")));
+        rs.move_next();
+        QVERIFY(rs.eof());
+        QVERIFY_THROWS_EXCEPTION(platform::Error, rs.fields(0));
+    }
+
+    void expression_columns_keep_their_values()
+    {
+        Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30, 5)));
+        auto c = memory();
+        Recordset rs = c->execute(QStringLiteral("SELECT GETDATE() AS Agora, NEWID() AS Chave, NULL AS Nada, '' AS Vazio"));
+        QCOMPARE(rs.fields(QStringLiteral("Agora")).toDateTime(), QDateTime(QDate(2026, 3, 10), QTime(9, 30, 5)));
+        QVERIFY(rs.fields(QStringLiteral("Chave")).toString().startsWith(u'{'));
+        QVERIFY(is_null(rs.fields(QStringLiteral("Nada"))));
+        QVERIFY(!is_null(rs.fields(QStringLiteral("Vazio"))));
+        QCOMPARE(rs.fields(QStringLiteral("Vazio")).toString(), QString());
+    }
+
+    void statements_without_rows_give_a_closed_recordset_and_their_count()
+    {
+        auto c = memory();
+        qint64 affected = -1;
+        Recordset rs = c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code) VALUES (NEWID(), 'X')"), &affected);
+        QVERIFY(!rs.is_open());
+        QCOMPARE(affected, 1);
+        c->execute(QStringLiteral("UPDATE Item SET item_count = 1 WHERE item_code = 'nothing'"), &affected);
+        QCOMPARE(affected, 0);
+    }
+
+    void bound_values_reach_sql_as_values()
+    {
+        auto c = memory();
+        const QString hostile = QStringLiteral("x'); DELETE FROM Item; --");
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code, item_date) VALUES (NEWID(), ?, ?)"), nullptr,
+                   {hostile, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))});
+        Recordset rs = c->execute(QStringLiteral("SELECT item_code, item_date FROM Item WHERE item_code = ?"), nullptr,
+                                  {hostile});
+        QCOMPARE(rs.record_count(), 1);
+        QCOMPARE(rs.fields(1).toDateTime(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 c->execute(QStringLiteral("SELECT 1 FROM Item WHERE item_code = ?"), nullptr, {}));
+    }
+
+    void failed_statement_raises_the_drivers_description()
+    {
+        auto c = memory();
+        try {
+            c->execute(QStringLiteral("SELECT nope FROM Item"));
+            QFAIL("no error");
+        } catch (const platform::Error& e) {
+            QVERIFY(e.description().contains(QStringLiteral("nope")));
+            QCOMPARE(e.source(), QStringLiteral("Banco de dados embutido"));
+        }
+    }
+
+    void open_refuses_a_missing_file_and_a_malformed_text()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(embedded_text(dir.filePath(QStringLiteral("none.db")))));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(QStringLiteral("Provider=SQLOLEDB.1;Data Source")));
+        QFile junk(dir.filePath(QStringLiteral("junk.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(embedded_text(junk.fileName())));
+    }
+
+    void rollback_leaves_nothing_and_a_writer_holds_the_file()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shared.db"));
+        database::create_database(path).reset();
+        auto first = Connection::open(embedded_text(path));
+        auto second = Connection::open(embedded_text(path));
+        first->execute(QStringLiteral("CREATE TABLE T (a INT)"));
+
+        first->begin();
+        QVERIFY(first->in_transaction());
+        first->execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        // The other terminal still reads the last committed state...
+        QCOMPARE(second->execute(QStringLiteral("SELECT COUNT(*) FROM T")).fields(0).toInt(), 0);
+        // ...and cannot begin writing while the first one holds the write lock.
+        second->set_command_timeout(1);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, second->begin());
+        first->rollback();
+        QVERIFY(!first->in_transaction());
+        QCOMPARE(second->execute(QStringLiteral("SELECT COUNT(*) FROM T")).fields(0).toInt(), 0);
+
+        first->begin();
+        first->execute(QStringLiteral("INSERT INTO T VALUES (2)"));
+        first->commit();
+        QCOMPARE(second->execute(QStringLiteral("SELECT COUNT(*) FROM T")).fields(0).toInt(), 1);
+    }
+
+    void a_statement_past_its_time_out_is_stopped()
+    {
+        auto c = memory();
+        c->set_command_timeout(1);
+        try {
+            c->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                      "SELECT COUNT(*) FROM n"));
+            QFAIL("no time-out");
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("Tempo limite da consulta esgotado."));
+        }
+        // The connection stays usable.
+        QCOMPARE(c->execute(QStringLiteral("SELECT 1")).fields(0).toInt(), 1);
+    }
+
+    void procedures_run_by_name_with_output_parameters()
+    {
+        auto c = memory();
+        c->procedures().add(QStringLiteral("SP_TEST_SOMA"), [](Connection& conn, QList<Parameter>& params) {
+            const int a = find_parameter(params, QStringLiteral("@a"))->value.toInt();
+            const int b = find_parameter(params, QStringLiteral("@b"))->value.toInt();
+            find_parameter(params, QStringLiteral("@total"))->value = a + b;
+            return conn.execute(QStringLiteral("SELECT ? AS TOTAL, 'ok' AS MENSAGEM"), nullptr, {a + b});
+        });
+        Command cmd(*c);
+        cmd.CommandText = QStringLiteral("sp_test_soma");
+        cmd.StoredProcedure = true;
+        cmd.append_parameter(QStringLiteral("@a"), QMetaType::fromType<int>(), ParameterDirection::Input, 0, 2);
+        cmd.append_parameter(QStringLiteral("@b"), QMetaType::fromType<int>(), ParameterDirection::Input, 0, 3);
+        cmd.append_parameter(QStringLiteral("@total"), QMetaType::fromType<int>(), ParameterDirection::Output);
+        Recordset rs = cmd.execute();
+        QCOMPARE(rs.fields(QStringLiteral("total")).toInt(), 5);
+        QCOMPARE(cmd.parameter_value(QStringLiteral("@total")).toInt(), 5);
+
+        Command unknown(*c);
+        unknown.CommandText = QStringLiteral("SP_NAO_EXISTE");
+        unknown.StoredProcedure = true;
+        try {
+            unknown.execute();
+            QFAIL("no error");
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.number(), 2812);
+            QVERIFY(e.description().contains(QStringLiteral("SP_NAO_EXISTE")));
+        }
+    }
+
+    void write_barrier_stops_writes_and_lets_reads_through()
+    {
+        auto c = memory();
+        c->procedures().add(QStringLiteral("SP_X"), [](Connection&, QList<Parameter>&) { return Recordset(); });
+        c->set_write_barrier(QStringLiteral("desfeita"));
+        QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID())")));
+        QList<Parameter> none;
+        QVERIFY_THROWS_EXCEPTION(platform::Error, c->call_procedure(QStringLiteral("SP_X"), none, 30));
+        c->clear_write_barrier();
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID())"));
+        QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmbedded)
+#include "tst_embedded.moc"

@@ -1,0 +1,173 @@
+#include "platform/Error.h"
+#include "platform/db/tsql_translate.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::db::translate_tsql;
+
+class TestTsqlTranslate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translates_data();
+    void translates();
+    void refuses_data();
+    void refuses();
+};
+
+void TestTsqlTranslate::translates_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("sqlite");
+
+    QTest::newRow("plain statement") << u"SELECT a FROM t WHERE b = ? AND c <> 'x'"_s
+                                     << u"SELECT a FROM t WHERE b = ? AND c <> 'x'"_s;
+
+    QTest::newRow("ISNULL call") << u"SELECT ISNULL(a, 0), isnull (b, '') FROM t"_s
+                                 << u"SELECT IFNULL(a, 0), IFNULL (b, '') FROM t"_s;
+    QTest::newRow("IS NULL untouched") << u"SELECT a FROM t WHERE b IS NULL"_s
+                                       << u"SELECT a FROM t WHERE b IS NULL"_s;
+
+    QTest::newRow("TOP n with ORDER BY") << u"SELECT TOP 1 a FROM t ORDER BY b DESC"_s
+                                         << u"SELECT a FROM t ORDER BY b DESC LIMIT 1"_s;
+    QTest::newRow("DISTINCT TOP (n)") << u"SELECT DISTINCT TOP (5) a FROM t"_s
+                                      << u"SELECT DISTINCT a FROM t LIMIT 5"_s;
+    QTest::newRow("TOP in a subquery")
+        << u"SELECT x FROM (SELECT TOP 1 a AS x FROM t ORDER BY a) AS s WHERE x IN (SELECT TOP 2 k FROM u)"_s
+        << u"SELECT x FROM (SELECT a AS x FROM t ORDER BY a LIMIT 1) AS s WHERE x IN (SELECT k FROM u LIMIT 2)"_s;
+    QTest::newRow("TOP before ; and a trailing comment")
+        << u"SELECT TOP 2 a FROM t WHERE b = (SELECT MAX(b) FROM t); -- last\nSELECT TOP 3 a FROM t -- end"_s
+        << u"SELECT a FROM t WHERE b = (SELECT MAX(b) FROM t) LIMIT 2; -- last\nSELECT a FROM t LIMIT 3 -- end"_s;
+    QTest::newRow("TOP in the first branch of a UNION")
+        << u"SELECT TOP 1 a FROM t UNION SELECT b FROM u"_s
+        << u"SELECT * FROM (SELECT a FROM t LIMIT 1) UNION SELECT b FROM u"_s;
+    QTest::newRow("TOP in the last branch, ORDER BY of the union")
+        << u"SELECT a FROM t UNION ALL SELECT TOP 3 b FROM u ORDER BY 1"_s
+        << u"SELECT a FROM t UNION ALL SELECT * FROM (SELECT b FROM u LIMIT 3) ORDER BY 1"_s;
+    QTest::newRow("TOP on a SELECT ending in a hint")
+        << u"SELECT TOP 1 a FROM t WITH (NOLOCK)"_s << u"SELECT a FROM t LIMIT 1"_s;
+
+    QTest::newRow("table hints")
+        << u"SELECT a FROM t WITH (NOLOCK) INNER JOIN u WITH(UpdLock,HoldLock) ON u.k = t.k, v (nolock) WHERE 1 = 1"_s
+        << u"SELECT a FROM t INNER JOIN u ON u.k = t.k, v WHERE 1 = 1"_s;
+    QTest::newRow("hints on UPDATE and DELETE")
+        << u"UPDATE t WITH ( ROWLOCK ) SET a = 1; DELETE FROM t WITH (TABLOCKX, HOLDLOCK)"_s
+        << u"UPDATE t SET a = 1; DELETE FROM t"_s;
+
+    QTest::newRow("DATEDIFF units")
+        << u"SELECT DATEDIFF(Minute, MAX(f), GETDATE()), DATEDIFF(dd, a, b), DATEDIFF(HH, a, b), DATEDIFF(s, a, b), DATEDIFF(mi, a, b), DATEDIFF(Year, a, b)"_s
+        << u"SELECT DATEDIFF('minute', MAX(f), GETDATE()), DATEDIFF('day', a, b), DATEDIFF('hour', a, b), DATEDIFF('second', a, b), DATEDIFF('minute', a, b), DATEDIFF('year', a, b)"_s;
+
+    QTest::newRow("CAST to varchar")
+        << u"SELECT CAST(a AS VARCHAR(MAX)), CAST(a AS nvarchar(10)), CAST(a AS VARCHAR)"_s
+        << u"SELECT TSQL_VARCHAR(a), TSQL_VARCHAR(a, 10), TSQL_VARCHAR(a, 30)"_s;
+    QTest::newRow("CAST to char") << u"SELECT CAST(a AS CHAR(4))"_s << u"SELECT TSQL_CHAR(a, 4)"_s;
+    QTest::newRow("CAST to integers")
+        << u"SELECT CAST(SUBSTRING(c, 4, 5) AS INT), CAST(b AS BIGINT)"_s
+        << u"SELECT CAST(TSQL_SUBSTRING(c, 4, 5) AS INTEGER), CAST(b AS INTEGER)"_s;
+    QTest::newRow("CAST to real numbers")
+        << u"SELECT MAX(CAST(n AS NUMERIC(20,4))), CAST(n AS DECIMAL(10, 2)), CAST(n AS FLOAT)"_s
+        << u"SELECT MAX(CAST(n AS REAL)), CAST(n AS REAL), CAST(n AS REAL)"_s;
+    QTest::newRow("nested CAST to uniqueidentifier")
+        << u"SELECT CAST(CAST(DECRYPTBYPASSPHRASE(CAST(k AS VARCHAR(MAX)), g) AS VARCHAR(MAX)) AS UNIQUEIDENTIFIER)"_s
+        << u"SELECT TSQL_GUID(TSQL_VARCHAR(DECRYPTBYPASSPHRASE(TSQL_VARCHAR(k), g)))"_s;
+    QTest::newRow("CAST to datetime") << u"SELECT CAST('2026-01-05' AS DATETIME)"_s
+                                      << u"SELECT TSQL_DATETIME('2026-01-05')"_s;
+    QTest::newRow("CONVERT without style")
+        << u"SELECT CONVERT(VARCHAR(10), a), CONVERT(INT, b)"_s
+        << u"SELECT TSQL_VARCHAR(a, 10), CAST(b AS INTEGER)"_s;
+
+    QTest::newRow("LEFT, RIGHT, LEN, SUBSTRING calls")
+        << u"SELECT LEFT(a, 2), Right(a, 3), LEN(a), SUBSTRING(a, 1, 2) FROM t LEFT JOIN u ON u.k = t.k RIGHT OUTER JOIN v ON 1 = 1"_s
+        << u"SELECT TSQL_LEFT(a, 2), TSQL_RIGHT(a, 3), TSQL_LEN(a), TSQL_SUBSTRING(a, 1, 2) FROM t LEFT JOIN u ON u.k = t.k RIGHT OUTER JOIN v ON 1 = 1"_s;
+    QTest::newRow("registered functions kept")
+        << u"SELECT FORMAT(n, '0000000000'), ISNUMERIC(x), GETDATE(), NEWID()"_s
+        << u"SELECT FORMAT(n, '0000000000'), ISNUMERIC(x), GETDATE(), NEWID()"_s;
+
+    QTest::newRow("+ with a literal concatenates")
+        << u"SELECT 'Op: ' + a + ' - ' + t.b, N'x'+c FROM t"_s
+        << u"SELECT 'Op: ' || a || ' - ' || t.b, 'x'||c FROM t"_s;
+    QTest::newRow("+ with a cast to text concatenates")
+        << u"SELECT CAST(n AS VARCHAR(10)) + c, ISNULL(d, 0) + CONVERT(VARCHAR(5), e) FROM t"_s
+        << u"SELECT TSQL_VARCHAR(n, 10) || c, IFNULL(d, 0) || TSQL_VARCHAR(e, 5) FROM t"_s;
+    QTest::newRow("+ through calls and groups")
+        << u"SELECT (a + 'x') + b, f(c + d) + 'y', UPPER(a + 'z') FROM t"_s
+        << u"SELECT (a || 'x') || b, f(c + d) || 'y', UPPER(a || 'z') FROM t"_s;
+    QTest::newRow("numeric + untouched")
+        << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s
+        << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s;
+    QTest::newRow("chain next to * keeps its grouping")
+        << u"SELECT 'x' + a * 2, 'y' + b"_s << u"SELECT 'x' + a * 2, 'y' || b"_s;
+
+    QTest::newRow("UPDATE ... FROM the target")
+        << u"UPDATE T SET a = (SELECT MAX(b) FROM U) FROM t WITH (NOLOCK) WHERE k = ?"_s
+        << u"UPDATE T SET a = (SELECT MAX(b) FROM U) WHERE k = ?"_s;
+    QTest::newRow("UPDATE ... FROM a bracketed target")
+        << u"UPDATE [dbo].[Stock] SET a = 1 FROM dbo.Stock"_s << u"UPDATE \"dbo\".\"Stock\" SET a = 1"_s;
+
+    QTest::newRow("literals untouched")
+        << u"SELECT 'TOP 1 ISNULL( [x] WITH (NOLOCK) it''s', N'ação [y]' FROM t"_s
+        << u"SELECT 'TOP 1 ISNULL( [x] WITH (NOLOCK) it''s', 'ação [y]' FROM t"_s;
+    QTest::newRow("brackets become quotes")
+        << u"SELECT [Order Id], [a]]b], [say \"hi\"] FROM [My Table]"_s
+        << u"SELECT \"Order Id\", \"a]b\", \"say \"\"hi\"\"\" FROM \"My Table\""_s;
+    QTest::newRow("quoted names and comments untouched")
+        << u"SELECT \"ISNULL(\" /* TOP 1 /* LEFT(a) */ [b] */ FROM t -- ISNULL(a) + 'x'\n"_s
+        << u"SELECT \"ISNULL(\" /* TOP 1 /* LEFT(a) */ [b] */ FROM t -- ISNULL(a) + 'x'\n"_s;
+}
+
+void TestTsqlTranslate::translates()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, sqlite);
+    QCOMPARE(translate_tsql(tsql), sqlite);
+}
+
+void TestTsqlTranslate::refuses_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("construct");
+
+    QTest::newRow("TOP PERCENT") << u"SELECT TOP 10 PERCENT a FROM t"_s << u"TOP ... PERCENT"_s;
+    QTest::newRow("TOP WITH TIES") << u"SELECT TOP (5) WITH TIES a FROM t ORDER BY a"_s
+                                   << u"TOP ... WITH TIES"_s;
+    QTest::newRow("TOP of a parameter") << u"SELECT TOP (?) a FROM t"_s << u"TOP (expressão)"_s;
+    QTest::newRow("TOP outside SELECT") << u"DELETE TOP (1) FROM t"_s << u"TOP fora de SELECT"_s;
+    QTest::newRow("SELECT INTO") << u"SELECT a INTO t2 FROM t"_s << u"SELECT ... INTO"_s;
+    QTest::newRow("IDENTITY") << u"CREATE TABLE t (k INT IDENTITY(1,1))"_s << u"IDENTITY"_s;
+    QTest::newRow("@@IDENTITY") << u"SELECT @@IDENTITY"_s << u"@@IDENTITY"_s;
+    QTest::newRow("SCOPE_IDENTITY") << u"SELECT SCOPE_IDENTITY()"_s << u"SCOPE_IDENTITY()"_s;
+    QTest::newRow("MERGE") << u"MERGE INTO t USING u ON t.k = u.k WHEN MATCHED THEN DELETE;"_s
+                           << u"MERGE"_s;
+    QTest::newRow("OUTPUT clause") << u"INSERT INTO t (a) OUTPUT INSERTED.k VALUES (1)"_s << u"OUTPUT"_s;
+    QTest::newRow("DECLARE") << u"DECLARE @n INT"_s << u"DECLARE"_s;
+    QTest::newRow("EXEC") << u"EXEC sp_who"_s << u"EXEC"_s;
+    QTest::newRow("UPDATE FROM with a join")
+        << u"UPDATE t SET a = u.b FROM t INNER JOIN u ON u.k = t.k WHERE t.k = 1"_s
+        << u"UPDATE ... FROM com junções"_s;
+    QTest::newRow("UPDATE FROM another table") << u"UPDATE t SET a = 1 FROM u WHERE t.k = u.k"_s
+                                               << u"UPDATE ... FROM com outra tabela"_s;
+    QTest::newRow("CONVERT with a style") << u"SELECT CONVERT(VARCHAR(10), d, 103)"_s
+                                          << u"CONVERT com estilo"_s;
+    QTest::newRow("CAST to an unknown type") << u"SELECT CAST(x AS XML)"_s << u"CAST(... AS XML)"_s;
+    QTest::newRow("DATEDIFF week") << u"SELECT DATEDIFF(week, a, b)"_s << u"DATEDIFF(week, ...)"_s;
+}
+
+void TestTsqlTranslate::refuses()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, construct);
+    try {
+        const QString out = translate_tsql(tsql);
+        QFAIL(qPrintable(u"translated to: "_s + out));
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.number(), -1);
+        QCOMPARE(e.source(), u"platform.db.translate"_s);
+        QCOMPARE(e.description(), u"Construção T-SQL não suportada no banco embutido: "_s + construct);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTsqlTranslate)
+#include "tst_tsql_translate.moc"

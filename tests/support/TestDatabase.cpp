@@ -1,0 +1,113 @@
+#include "tests/support/TestDatabase.h"
+
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/Error.h"
+#include "platform/db/Clock.h"
+
+namespace testsupport {
+
+namespace {
+
+class FailingConnection final : public platform::db::Connection
+{
+public:
+    FailingConnection(std::unique_ptr<platform::db::Connection> inner, int fail_at)
+        : Connection(inner->connection_timeout())
+        , m_inner(std::move(inner))
+        , m_fail_at(fail_at)
+    {
+        set_command_timeout(m_inner->command_timeout());
+    }
+
+    platform::db::Backend backend() const override { return m_inner->backend(); }
+    bool in_transaction() const override { return m_inner->in_transaction(); }
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        count();
+        m_inner->set_command_timeout(timeout_seconds);
+        m_inner->set_write_barrier(write_barrier());
+        return m_inner->execute(sql, rows_affected, params);
+    }
+
+    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
+                                              int timeout_seconds) override
+    {
+        count();
+        m_inner->set_write_barrier(write_barrier());
+        return m_inner->call_procedure(name, parameters, timeout_seconds);
+    }
+
+    void do_begin() override { m_inner->begin(); }
+    void do_commit() override { m_inner->commit(); }
+    void do_rollback() override { m_inner->rollback(); }
+
+private:
+    void count()
+    {
+        if (++m_seen == m_fail_at)
+            throw platform::Error(-2147467259, QStringLiteral("tests.FailingConnection"),
+                                  QStringLiteral("Falha simulada no comando %1.").arg(m_seen));
+    }
+
+    std::unique_ptr<platform::db::Connection> m_inner;
+    int m_fail_at;
+    int m_seen = 0;
+};
+
+} // namespace
+
+QDateTime default_now()
+{
+    return QDateTime(QDate(2026, 3, 10), QTime(8, 0, 0));
+}
+
+SharedDatabase::SharedDatabase()
+{
+    mod_Coletor::Reiniciar_Estado();
+    mod_Coletor::Inicializar_Globais();
+    platform::db::Clock::set_fixed(default_now());
+    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
+    mod_Coletor::gobjConexao->set_command_timeout(120);
+}
+
+SharedDatabase::~SharedDatabase()
+{
+    mod_Coletor::gobjConexao.reset();
+    mod_Coletor::Reiniciar_Estado();
+    platform::db::Clock::reset();
+}
+
+platform::db::Connection& SharedDatabase::connection()
+{
+    return *mod_Coletor::gobjConexao;
+}
+
+void SharedDatabase::exec(const QString& sql)
+{
+    connection().execute(sql);
+}
+
+QVariant SharedDatabase::scalar(const QString& sql)
+{
+    platform::db::Recordset rs = connection().execute(sql);
+    if (!rs.is_open() || rs.eof())
+        return {};
+    return rs.fields(0);
+}
+
+void SharedDatabase::fail_statement(int nth)
+{
+    mod_Coletor::gobjConexao = failing_connection(std::move(mod_Coletor::gobjConexao), nth);
+}
+
+std::unique_ptr<platform::db::Connection> failing_connection(std::unique_ptr<platform::db::Connection> inner,
+                                                             int fail_at)
+{
+    return std::make_unique<FailingConnection>(std::move(inner), fail_at);
+}
+
+} // namespace testsupport

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+namespace testsupport {
+
+// The instant the server clock shows at the start of every test.
+QDateTime default_now();
+
+// A fresh in-memory embedded database with the current schema, installed as the program's
+// shared connection for the life of the object. The shared state starts as after start-up and
+// the server clock is pinned at default_now().
+class SharedDatabase
+{
+public:
+    SharedDatabase();
+    ~SharedDatabase();
+    SharedDatabase(const SharedDatabase&) = delete;
+    SharedDatabase& operator=(const SharedDatabase&) = delete;
+
+    platform::db::Connection& connection();
+    // Runs fixture statements (T-SQL as the program writes it).
+    void exec(const QString& sql);
+    // The single value of a query, for assertions.
+    QVariant scalar(const QString& sql);
+    // Wraps the shared connection so that its Nth statement from now on fails.
+    void fail_statement(int nth);
+};
+
+// A connection that passes everything to another one and fails its Nth statement (counted
+// from 1), as a lost connection or a constraint would fail it.
+std::unique_ptr<platform::db::Connection> failing_connection(std::unique_ptr<platform::db::Connection> inner,
+                                                             int fail_at);
+
+} // namespace testsupport
