@@ -2,7 +2,9 @@
 
 #include "platform/Error.h"
 #include "platform/db/Command.h"
+#include "platform/db/ConnectionText.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace mod_Coletor {
@@ -280,6 +282,39 @@ bool Reservar_Codigo(const QString& tabela, const QString& codigo, const QString
     Q_UNUSED(codigo);
     Q_UNUSED(site);
     return false;
+}
+
+QString Montar_String_Conexao(const QString& servidor, const QString& usuario, const QString& senha,
+                              const QString& banco)
+{
+    platform::db::ConnectionText text;
+    text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
+    text.set(QStringLiteral("Password"), senha);
+    text.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
+    text.set(QStringLiteral("User ID"), usuario);
+    text.set(QStringLiteral("Data Source"), servidor);
+    text.set(QStringLiteral("Initial Catalog"), banco);
+    return text.to_string();
+}
+
+namespace {
+QString& pasta_programa_definida()
+{
+    static QString pasta;
+    return pasta;
+}
+} // namespace
+
+QString Pasta_Programa()
+{
+    if (!pasta_programa_definida().isEmpty())
+        return pasta_programa_definida();
+    return QCoreApplication::applicationDirPath();
+}
+
+void Definir_Pasta_Programa(const QString& pasta)
+{
+    pasta_programa_definida() = pasta;
 }
 
 QString Pasta_Superior(const QString& pasta)

@@ -128,6 +128,15 @@ QDateTime Data_Hora_Servidor(QDate* data = nullptr, QTime* hora = nullptr);
 
 bool Reservar_Codigo(const QString& tabela, const QString& codigo, const QString& site);
 
+// The connection text of a database entry, with the suite's attribute names; each value is
+// quoted as needed so that no character of a password or name can add an attribute.
+QString Montar_String_Conexao(const QString& servidor, const QString& usuario, const QString& senha,
+                              const QString& banco);
+
+// The program's own folder (tests may point it elsewhere).
+QString Pasta_Programa();
+void Definir_Pasta_Programa(const QString& pasta);
+
 // The parent folder of an existing folder or file, ending in its separator ("/" here; "\\"
 // where the path uses it); empty when the path does not exist or has no parent.
 QString Pasta_Superior(const QString& pasta);

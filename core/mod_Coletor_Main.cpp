@@ -1,44 +1,111 @@
 #include "core/mod_Coletor_Main.h"
 
+#include "core/frmLogin.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/Error.h"
-#include "platform/db/ConnectionText.h"
+#include "platform/os/single_instance.h"
+#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 
 namespace mod_Coletor {
 
-int Main(int argc, char* argv[])
+namespace {
+
+const QString kMensagemData = QStringLiteral(
+    "As configurações de formato de data do seu sistema não estão no padrão brasileiro Dia + Mês + Ano. O sistema "
+    "não pode operar se este formato não estiver corretamente parametrizado. Contacte o administrador do sistema "
+    "para que o necessário seja configurado na área de configurações regionais do seu sistema operacional.");
+const QString kMensagemInstancia = QStringLiteral(
+    "Esse Programa já está sendo Executado. Não é possível abrir mais de uma instância no mesmo computador.");
+
+// The separator the locale writes between day, month and year.
+QChar separador_data(const QLocale& locale)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvenar"));
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
+        if (!c.isLetter() && c != u'\'' && !c.isSpace())
+            return c;
+    return u'/';
+}
+
+QWidget* tela_provisoria()
+{
+    auto* window = new QLabel(QStringLiteral("Coletor de Apontamentos\n\nBanco de dados: %1").arg(gsDatabase_Name));
+    window->setAlignment(Qt::AlignCenter);
+    window->setWindowTitle(TITULO_SISTEMA);
+    window->resize(640, 240);
+    return window;
+}
+
+} // namespace
+
+bool Formato_Data_Valido(const QLocale& locale, const QDate& hoje)
+{
+    static const QStringList padroes = {
+        QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy"), QStringLiteral("dd/M/yyyy"), QStringLiteral("dd/M/yy"),
+        QStringLiteral("d/MM/yyyy"),  QStringLiteral("d/MM/yy"),  QStringLiteral("d/M/yyyy"),  QStringLiteral("d/M/yy"),
+        QStringLiteral("dd-MM-yyyy"), QStringLiteral("dd-MM-yy"), QStringLiteral("dd-M-yyyy"), QStringLiteral("dd-M-yy"),
+        QStringLiteral("d-MM-yyyy"),  QStringLiteral("d-MM-yy"),  QStringLiteral("d-M-yyyy"),  QStringLiteral("d-M-yy")};
+    const QString sistema = locale.toString(hoje, QLocale::ShortFormat);
+    const QString separador(separador_data(locale));
+    for (QString padrao : padroes) {
+        padrao.replace(u'/', separador);
+        // Patterns written with the C locale: digits only, no names.
+        if (QLocale::c().toString(hoje, padrao) == sistema)
+            return true;
+    }
+    return false;
+}
+
+QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia, const Tela_Principal& tela_principal)
+{
     Inicializar_Globais();
 
-    // Until the database choice is in place, the terminal opens the database that the run
-    // script names.
-    const QString path = qEnvironmentVariable("COLETOR_DATABASE");
-    try {
-        platform::db::ConnectionText text;
-        text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
-        text.set(QStringLiteral("Data Source"), QStringLiteral("embedded:") + path);
-        text.set(QStringLiteral("Initial Catalog"), QStringLiteral("DEMO"));
-        gobjConexao = Connection::open(text.to_string(), 60);
-        gobjConexao->set_command_timeout(120);
-        database::prepare_embedded(*gobjConexao);
-        gsDatabase_Name = QStringLiteral("DEMO");
-    } catch (const platform::Error& e) {
-        QMessageBox::critical(nullptr, TITULO_SISTEMA, e.description());
-        return 1;
+    if (!Formato_Data_Valido(locale, QDate::currentDate())) {
+        platform::ui::message_box(QMessageBox::Critical, TITULO_SISTEMA, kMensagemData);
+        return nullptr;
+    }
+    if (!instancia.acquire()) {
+        platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
+        return nullptr;
+    }
+    gsComp_Name = platform::os::computer_name();
+
+    QString texto_conexao;
+    {
+        frmLogin login;
+        platform::ui::run_modal(login);
+        if (!login.Success())
+            return nullptr;
+        texto_conexao = login.StringConexao();
     }
 
-    QLabel window(QStringLiteral("Coletor de Apontamentos\n\nBanco de dados: %1").arg(path));
-    window.setAlignment(Qt::AlignCenter);
-    window.setWindowTitle(TITULO_SISTEMA);
-    window.resize(640, 240);
-    window.show();
+    try {
+        gobjConexao = Connection::open(texto_conexao, 60);
+        gobjConexao->set_command_timeout(120);
+        database::prepare_embedded(*gobjConexao);
+    } catch (const platform::Error& e) {
+        gobjConexao.reset();
+        platform::ui::message_box(QMessageBox::Critical, TITULO_SISTEMA, e.description());
+        return nullptr;
+    }
+
+    QWidget* tela = tela_principal ? tela_principal() : tela_provisoria();
+    tela->setAttribute(Qt::WA_DeleteOnClose);
+    tela->show();
+    return tela;
+}
+
+int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Coletor"));
+    QApplication::setOrganizationName(QStringLiteral("Orvenar"));
+    platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));
+    if (!Iniciar(QLocale::system(), instancia, tela_principal))
+        return 0;
     const int code = QApplication::exec();
     gobjConexao.reset();
     return code;

@@ -1,0 +1,164 @@
+#include "platform/ui/modal.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+
+namespace platform::ui {
+
+namespace {
+
+struct ScriptState
+{
+    std::deque<ModalAnswer> answers;
+    QList<ModalScript::Shown> shown;
+    QStringList failures;
+};
+
+ScriptState*& active_script()
+{
+    static ScriptState* state = nullptr;
+    return state;
+}
+
+QString plain(QString text)
+{
+    return text.remove(u'&');
+}
+
+int run_scripted(QDialog& dialog, ScriptState& script)
+{
+    QPointer<QDialog> guard(&dialog);
+    dialog.setResult(0);
+    dialog.show();
+    const auto* box = qobject_cast<QMessageBox*>(&dialog);
+    script.shown.append({dialog.windowTitle(), box ? box->text() : visible_text(dialog)});
+    if (script.answers.empty()) {
+        script.failures << QStringLiteral("modal sem resposta: \"%1\"").arg(script.shown.last().text);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+    ModalAnswer answer = std::move(script.answers.front());
+    script.answers.pop_front();
+    answer(dialog);
+    if (!guard)
+        return QDialog::Rejected;
+    if (dialog.isVisible()) {
+        script.failures << QStringLiteral("a resposta deixou o modal aberto: \"%1\"").arg(script.shown.last().text);
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+    return dialog.result();
+}
+
+} // namespace
+
+int run_modal(QDialog& dialog)
+{
+    if (ScriptState* script = active_script())
+        return run_scripted(dialog, *script);
+    return dialog.exec();
+}
+
+QMessageBox::StandardButton message_box(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons, QWidget* parent)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    const int result = run_modal(box);
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked)
+        return box.standardButton(clicked);
+    // Closed without a button (Esc or a failed script): the escape button's answer.
+    Q_UNUSED(result);
+    if (buttons.testFlag(QMessageBox::Cancel))
+        return QMessageBox::Cancel;
+    if (buttons.testFlag(QMessageBox::No))
+        return QMessageBox::No;
+    return QMessageBox::Ok;
+}
+
+ModalScript::ModalScript()
+{
+    Q_ASSERT(!active_script());
+    active_script() = new ScriptState;
+}
+
+ModalScript::~ModalScript()
+{
+    delete active_script();
+    active_script() = nullptr;
+}
+
+void ModalScript::answer(ModalAnswer answer)
+{
+    active_script()->answers.push_back(std::move(answer));
+}
+
+const QList<ModalScript::Shown>& ModalScript::shown() const
+{
+    return active_script()->shown;
+}
+
+const QStringList& ModalScript::failures() const
+{
+    return active_script()->failures;
+}
+
+int ModalScript::pending() const
+{
+    return int(active_script()->answers.size());
+}
+
+ModalAnswer click(const QString& button_text)
+{
+    return [button_text](QDialog& dialog) {
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && plain(b->text()) == plain(button_text)) {
+                b->click();
+                return;
+            }
+    };
+}
+
+ModalAnswer press(QMessageBox::StandardButton button)
+{
+    return [button](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+    };
+}
+
+ModalAnswer expire_timers()
+{
+    return [](QDialog& dialog) {
+        for (QTimer* t : dialog.findChildren<QTimer*>())
+            if (t->isActive()) {
+                t->stop();
+                QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
+            }
+    };
+}
+
+ModalAnswer then(ModalAnswer first, ModalAnswer second)
+{
+    return [first, second](QDialog& dialog) {
+        first(dialog);
+        second(dialog);
+    };
+}
+
+QString visible_text(const QWidget& widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    return texts.join(u'\n');
+}
+
+} // namespace platform::ui

@@ -1,0 +1,93 @@
+#include "platform/ui/terminal_look.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+namespace platform::ui {
+
+QRect px_rect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QColor bgr(quint32 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+QString terminal_font_family()
+{
+    // Tahoma where it is installed; otherwise the sans that scripts/install-deps brings, so
+    // the screens look alike on every machine.
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const QString& wanted : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+            if (families.contains(wanted))
+                return wanted;
+        return QStringLiteral("Sans Serif");
+    }();
+    return family;
+}
+
+QFont terminal_font(double points, bool bold)
+{
+    QFont font(terminal_font_family());
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void apply_dialog_look(QWidget& dialog, int width_twips, int height_twips)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool);
+    dialog.setFixedSize(px(width_twips), px(height_twips));
+    dialog.setAutoFillBackground(true);
+    QPalette palette = dialog.palette();
+    palette.setColor(QPalette::Window, kDialogBack);
+    dialog.setPalette(palette);
+}
+
+QWidget* add_frame_strip(QWidget& parent, int index, int left, int top, int width, int height)
+{
+    auto* strip = new QWidget(&parent);
+    strip->setObjectName(QStringLiteral("picLabel_%1").arg(index));
+    strip->setGeometry(px_rect(left, top, width, height));
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, kFrameStrip);
+    strip->setPalette(palette);
+    return strip;
+}
+
+QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, const QString& text, double points,
+                  bool bold)
+{
+    auto* label = new QLabel(text, &parent);
+    label->setObjectName(name);
+    label->setGeometry(px_rect(twips.left(), twips.top(), twips.width(), twips.height()));
+    label->setFont(terminal_font(points, bold));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Messages are the program's own texts and database values: never markup.
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption,
+                        double points)
+{
+    auto* button = new QPushButton(caption, &parent);
+    button->setObjectName(name);
+    button->setGeometry(px_rect(twips.left(), twips.top(), twips.width(), twips.height()));
+    button->setFont(terminal_font(points, true));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace platform::ui
