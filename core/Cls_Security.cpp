@@ -1,0 +1,208 @@
+#include "core/Cls_Security.h"
+
+#include "core/mod_Coletor.h"
+#include "core/mod_Coletor_Conversoes.h"
+#include "platform/Error.h"
+#include "platform/db/ConnectionText.h"
+
+#include <QObject>
+#include <QVariant>
+
+namespace {
+
+// Blanks only, as the suite trims.
+QString trim_blanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString text_of(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+bool is_action(const QObject* object)
+{
+    return object->inherits("QAction");
+}
+
+bool is_separator(const QObject* action)
+{
+    const QString caption = action->property("text").toString();
+    return caption.isEmpty() || caption == QStringLiteral("-");
+}
+
+void hide_and_disable(QObject* object)
+{
+    object->setProperty("visible", false);
+    object->setProperty("enabled", false);
+}
+
+bool has_property(const QObject* object, const char* name)
+{
+    return object->metaObject()->indexOfProperty(name) >= 0;
+}
+
+} // namespace
+
+QString Cls_Security::GetConnString_DB(const QString& sDatabaseName, bool bCrystal, const QString& sSQL_Server,
+                                       const QString& sSQL_User, const QString& sSQL_Pass)
+{
+    if (bCrystal) {
+        using platform::db::odbc_quote;
+        return QStringLiteral("dsn=") + odbc_quote(sSQL_Server) + QStringLiteral(";uid=") + odbc_quote(sSQL_User)
+               + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
+    }
+    platform::db::ConnectionText text;
+    text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
+    text.set(QStringLiteral("Password"), sSQL_Pass);
+    text.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
+    text.set(QStringLiteral("User ID"), sSQL_User);
+    text.set(QStringLiteral("Initial Catalog"), sDatabaseName);
+    text.set(QStringLiteral("Data Source"), sSQL_Server);
+    mod_Coletor::gsSQL_Pass = sSQL_Pass;
+    mod_Coletor::gsSQL_User = sSQL_User;
+    mod_Coletor::gsSQL_Server = sSQL_Server;
+    return text.to_string();
+}
+
+bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString& sForm_Name, const QString& sMnuName,
+                                    QString& sUser_Pkey)
+{
+    if (sUser_Pkey.isEmpty())
+        sUser_Pkey = mod_Coletor::USUARIO_PADRAO;
+
+    // The names may come from a caller's input: they travel as parameters.
+    QString sql = QStringLiteral("SELECT TOP 1 fuse_pkey FROM KYX_Function_Security WHERE fuse_function_name = ?");
+    QVariantList params{sFunction_Name};
+    if (!sForm_Name.isEmpty()) {
+        sql += QStringLiteral(" AND fuse_form_name = ?");
+        params << sForm_Name;
+    }
+    if (!sMnuName.isEmpty()) {
+        sql += QStringLiteral(" AND fuse_menu = ?");
+        params << sMnuName;
+    }
+    mod_Coletor::Recordset funcao = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
+    if (!funcao.is_open() || funcao.eof())
+        return false;
+    const QVariant fuse_pkey = funcao.fields(0);
+
+    mod_Coletor::Recordset concessoes = mod_Coletor::Executar_SQL(
+        QStringLiteral("SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
+        nullptr, mod_Coletor::adOptionUnspecified, {fuse_pkey, sUser_Pkey});
+    return concessoes.fields(0).toLongLong() > 0;
+}
+
+void Cls_Security::GetAccess_ByTAG(QString sTag, bool& bRet_Habilitado, bool& bRet_Inclusao, bool& bRet_Edicao,
+                                   bool& bRet_Exclusao, bool& bRet_Impressao)
+{
+    const mod_Coletor::Tipo_Direitos& letras = mod_Coletor::gDireitos;
+    bRet_Habilitado = sTag.contains(letras.Habilitado, Qt::CaseSensitive);
+    bRet_Inclusao = sTag.contains(letras.Inclusao, Qt::CaseSensitive);
+    bRet_Edicao = sTag.contains(letras.Edicao, Qt::CaseSensitive);
+    bRet_Exclusao = sTag.contains(letras.Exclusao, Qt::CaseSensitive);
+    bRet_Impressao = sTag.contains(letras.Impressao, Qt::CaseSensitive);
+}
+
+void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado,
+                                    bool& bRet_Inclusao, bool& bRet_Edicao, bool& bRet_Exclusao,
+                                    bool& bRet_Impressao)
+{
+    const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
+        QStringLiteral("SELECT kyxr_tag FROM KYX_Rights "
+                       "INNER JOIN KYX_Menu_Schema ON kyxr_msch_fkey = msch_pkey "
+                       "WHERE kyxr_form_name_cadastro = ? "
+                       "AND (kyxr_cuse_fkey = ? "
+                       "OR kyxr_cgrp_fkey IN (SELECT cusg_cgrp_fkey FROM KYX_Users_Groups WHERE cusg_cuse_fkey = ?))"),
+        nullptr, mod_Coletor::adOptionUnspecified, {sForm_Name, sUser_Pkey, sUser_Pkey});
+    QString tags;
+    for (const QVariantList& row : rs.rows())
+        tags += text_of(row.value(0));
+    GetAccess_ByTAG(tags, bRet_Habilitado, bRet_Inclusao, bRet_Edicao, bRet_Exclusao, bRet_Impressao);
+}
+
+void Cls_Security::SaveFunctionRight(const QString& sCuseFkey, const QString& sFusePkey, bool bAllow)
+{
+    if (bAllow)
+        mod_Coletor::Executar_SQL(
+            QStringLiteral("INSERT INTO KYX_Function_Security_User (fscu_cuse_fkey, fscu_fuse_fkey) VALUES (?, ?)"),
+            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+    else
+        mod_Coletor::Executar_SQL(
+            QStringLiteral("DELETE FROM KYX_Function_Security_User WHERE fscu_cuse_fkey = ? AND fscu_fuse_fkey = ?"),
+            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+}
+
+bool Cls_Security::Login(bool bCashDesk_Logon, const QString& sUser_Name, const QString& sUser_Password,
+                         const QString& sDatabase_Name)
+{
+    Q_UNUSED(bCashDesk_Logon);
+    Q_UNUSED(sUser_Name);
+    Q_UNUSED(sUser_Password);
+    Q_UNUSED(sDatabase_Name);
+    // The suite's login screen is not part of this program (gfrmLogin_ERP is never set):
+    // nobody can be logged in here, and saying so beats answering "not logged in".
+    throw platform::Error(-1, QStringLiteral("Cls_Security.Login()"),
+                          QStringLiteral("O login do sistema não está disponível neste Coletor. "
+                                         "A operação não pode ser concluída."));
+}
+
+bool Cls_Security::ValidateUser(bool NotCheckSkill, const QString& sForcar_Usuario_Filial)
+{
+    Q_UNUSED(NotCheckSkill);
+    Q_UNUSED(sForcar_Usuario_Filial);
+    // As Login: the suite's user-validation screen (gfrmValidar_Usuario) is not part of
+    // this program.
+    throw platform::Error(-1, QStringLiteral("Cls_Security.ValidateUser()"),
+                          QStringLiteral("A validação de usuário do sistema não está disponível neste Coletor. "
+                                         "A operação não pode ser concluída."));
+}
+
+void Cls_Security::MenuValidate(QObject* objForm)
+{
+    if (!objForm)
+        return;
+    Ocultar_Menus(objForm);
+
+    mod_Coletor::Recordset rs;
+    try {
+        if (!mod_Coletor::Abrir_Recordset(rs, QStringLiteral("*"), QStringLiteral("KYX_DetailedRight"),
+                                          QStringLiteral("deri_fkey = '") + mod_Coletor::USUARIO_PADRAO
+                                              + QStringLiteral("' AND deri_modu = '")
+                                              + mod_Coletor::Tratar_Aspas(mod_Coletor::gsModulo) + u'\'',
+                                          {}, 3, 1))
+            return;
+    } catch (const platform::Error&) {
+        // The menus stay hidden: a form whose rights cannot be read offers nothing.
+        return;
+    }
+    for (rs.move_first(); !rs.eof(); rs.move_next()) {
+        const QString nome = trim_blanks(text_of(rs.fields(QStringLiteral("deri_menu_name"))));
+        const QString tag = text_of(rs.fields(QStringLiteral("deri_righ_tag")));
+        QObject* controle = nome.isEmpty() ? nullptr : objForm->findChild<QObject*>(nome);
+        if (!controle)
+            continue; // a right for a control this form does not have
+        if (!has_property(controle, "visible") || !has_property(controle, "enabled"))
+            return; // not a control that can be shown: the rest of the rights are not applied
+        controle->setProperty("visible", tag.contains(u'V'));
+        controle->setProperty("enabled", tag.contains(u'E'));
+    }
+}
+
+void Cls_Security::Ocultar_Menus(QObject* objForm)
+{
+    for (QObject* child : objForm->findChildren<QObject*>())
+        if (is_action(child) && !is_separator(child))
+            hide_and_disable(child);
+    if (QObject* barra = objForm->findChild<QObject*>(QStringLiteral("tbrShortcut")))
+        for (QObject* botao : barra->children())
+            if (is_action(botao))
+                hide_and_disable(botao);
+}

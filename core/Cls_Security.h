@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+
+// The suite's user-rights class as the terminal carries it: named function rights, the right
+// tags of registration forms, granting and revoking, and the menu rights of a form's module.
+// Created by its caller for one operation and dropped afterwards.
+//
+// Login and ValidateUser hand over to screens of the wider suite that this program does not
+// contain: they raise an error saying so and never report a user as logged in or validated.
+class Cls_Security
+{
+public:
+    bool Allow_ReopenCard() const { return m_allow_reopen_card; }
+    bool Allow_DirectSell() const { return m_allow_direct_sell; }
+
+    // With bCrystal the ODBC text the report engine logs on with; otherwise the suite's OLE DB
+    // text, and the shared server, user and password take the values given. A value that
+    // holds a separator or a quote is quoted, so it cannot add an attribute.
+    QString GetConnString_DB(const QString& sDatabaseName, bool bCrystal, const QString& sSQL_Server,
+                             const QString& sSQL_User, const QString& sSQL_Pass);
+
+    // Whether the user holds the named function right (the first registration of that name,
+    // narrowed by form and menu when they are given). Only the user's own grants count. An
+    // empty user key means the default user, and the caller's variable receives that key.
+    bool HasFunctionAcess(const QString& sFunction_Name, const QString& sForm_Name, const QString& sMnuName,
+                          QString& sUser_Pkey);
+
+    // Decodes a right tag: each right is granted when the tag holds its letter (case counts).
+    void GetAccess_ByTAG(QString sTag, bool& bRet_Habilitado, bool& bRet_Inclusao, bool& bRet_Edicao,
+                         bool& bRet_Exclusao, bool& bRet_Impressao);
+
+    // The rights of a user on a registration form: every personal and group tag of the form
+    // (under an existing menu schema) adds its letters; none takes a right away.
+    void GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado, bool& bRet_Inclusao,
+                          bool& bRet_Edicao, bool& bRet_Exclusao, bool& bRet_Impressao);
+
+    // Grants (one more row, even when the grant exists) or revokes (every row of that user
+    // and function) a function right.
+    void SaveFunctionRight(const QString& sCuseFkey, const QString& sFusePkey, bool bAllow);
+
+    bool Login(bool bCashDesk_Logon, const QString& sUser_Name, const QString& sUser_Password,
+               const QString& sDatabase_Name);
+
+    // Hides and disables the form's menu items and toolbar buttons, then shows and enables
+    // the controls the module's menu rights name. Never reports an error.
+    //
+    // Works on the form's object tree, so the core needs no widgets: a menu item is a
+    // descendant action (an object whose class inherits QAction) that is not a separator
+    // (its text is neither empty nor "-"); the toolbar's buttons are the actions that the
+    // child `tbrShortcut` owns; a control is found by object name and needs the "visible"
+    // and "enabled" properties.
+    void MenuValidate(QObject* objForm);
+
+    QString ValidateUserPkey() const { return m_validate_user_pkey; }
+    QString UserPkey() const { return m_user_pkey; }
+    QString UserAlia() const { return m_user_alia; }
+
+    bool ValidateUser(bool NotCheckSkill, const QString& sForcar_Usuario_Filial);
+
+private:
+    void Ocultar_Menus(QObject* objForm);
+
+    QString m_user_pkey;
+    QString m_user_alia;
+    QString m_validate_user_pkey;
+    bool m_allow_direct_sell = false;
+    bool m_allow_reopen_card = false;
+};
