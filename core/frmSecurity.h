@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The authorisation dialog: a user of the suite identifies with alias and password before the
+// terminal lets an exception through. The caller sets Diretiva (a function right the user must
+// hold; empty: any valid user), shows the dialog through platform::ui::run_modal, then reads
+// Success() and Usuario_Autorizador_Pkey(). Refusals keep the dialog open for another try.
+// Nothing is written to the database.
+class frmSecurity : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmSecurity(QWidget* parent = nullptr);
+
+    QString Diretiva;
+
+    bool Success() const { return m_success; }
+    QString Usuario_Autorizador_Pkey() const { return m_usuario_autorizador_pkey; }
+
+    QLabel* lblTitulo = nullptr;
+    QLabel* lblUsuario = nullptr;
+    QLabel* lblSenha = nullptr;
+    QLineEdit* txtUsuario = nullptr;
+    QLineEdit* txtSenha = nullptr; // masked
+    QPushButton* cmdSim = nullptr;
+    QPushButton* cmdNao = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void cmdSim_Click();
+    void cmdNao_Click();
+    void Aceitar();
+
+    bool m_success = false;
+    QString m_usuario_autorizador_pkey;
+};
