@@ -20,7 +20,11 @@ INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave, tcpr_alia) VALUES ('01
 INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave, tcpr_alia) VALUES ('010011003', 'C9P', 'CARLOS');
 INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave, tcpr_alia) VALUES ('010011004', 'D2R', 'ANA');
 
-INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass, cuse_pass_pin, cuse_empl_fkey) VALUES ('0000000001', 'SUPERVISOR', 'DEMO-PASSWORD-HASH', NULL, '010019001');
+-- The supervisor's password is in DEMO.md; cuse_pass holds only its salted one-way digest.
+INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass, cuse_pass_pin, cuse_empl_fkey) VALUES ('0000000001', 'SUPERVISOR', 'pbkdf2_sha256$600000$sbJFdsGjADodnN6opFE9og==$TbLNi1QLKmLFa8J2V6Xvt5adVDk+xg6muygNyQioOc0=', NULL, '010019001');
+-- João is also a user of the suite (no password: he never signs in), so that he can be
+-- authorised on the inspection below.
+INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass, cuse_pass_pin, cuse_empl_fkey) VALUES ('0000000002', 'JOAO', NULL, NULL, '010011001');
 
 -- The supervisor may dispose of non-conformances to rework and to scrap.
 INSERT INTO KYX_Function_Security (fuse_pkey, fuse_function_name, fuse_form_name, fuse_menu) VALUES ('{1C000000-0000-4000-8000-000000000001}', 'PODE DISPOR RETRABALHO', NULL, NULL);
@@ -40,8 +44,8 @@ INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, ouqu
 INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, ouqu_tripulacao) VALUES ('020001', 'SOLDA MIG', 'Soldagem - MIG-02', 20, 2);
 INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, ouqu_tripulacao) VALUES ('030001', 'TORNO CNC', 'Usinagem - TCN-01', 30, 1);
 
--- Route operations. Inspection blocks the operations after it and nobody is authorised for it
--- yet; packing is a free operation; painting must wait 30 minutes after the activity before it.
+-- Route operations. Inspection blocks the operations after it and only João is authorised for
+-- it; packing is a free operation; painting must wait 30 minutes after the activity before it.
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000001}', 1, 'CORTE', 'Corte de chapa na guilhotina', 0, 0, 0, 0, 0, NULL, 0, 0, 0, 0);
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000002}', 2, 'DOBRA', 'Dobra manual conforme desenho', 0, 0, 0, 0, 0, NULL, 0, 0, 0, 0);
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000003}', 3, 'SOLDA', 'Soldagem MIG do conjunto', 0, 0, 0, 0, 0, 'http://engenharia.exemplo.local/eps/solda?PIN=@PIN_USUARIO', 0, 0, 0, 0);
@@ -50,6 +54,10 @@ INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo,
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000006}', 6, 'INSPEÇÃO DIMENSIONAL', 'Inspeção dimensional liberada só para inspetores autorizados', 0, 1, 0, 0, 0, NULL, 0, 0, 0, 0);
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000007}', 7, 'EMBALAGEM', 'Embalagem para expedição', 0, 0, 0, 1, 0, NULL, 0, 0, 0, 0);
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000008}', 8, 'RETRABALHO DE SOLDA', 'Refazer cordão reprovado', 0, 0, 1, 0, 0, NULL, 0, 0, 0, 0);
+
+-- João may record appointments on the inspection. The link is enciphered as the suite writes
+-- it, with the operation's id (6) as pass phrase.
+INSERT INTO Operations_and_Activities_User (opusr_oper_id, opusr_cuse_fkey) VALUES (6, ENCRYPTBYPASSPHRASE('6', '0000000002'));
 
 -- Pause reasons offered by the terminal (the inactive one is not offered).
 INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000020}', 20, 'FALTA DE MATERIAL', 'Material não chegou ao posto', 0, 0, 0, 0, 0, NULL, 1, 0, 0, 0);
