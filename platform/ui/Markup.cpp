@@ -216,7 +216,7 @@ std::vector<qreal> tracks(const Node& grid, bool columns, const QFont& base, qre
 
 QSizeF measure(const Node& node, const QFont& base)
 {
-    QSizeF inner;
+    QSizeF inner(0, 0);
     switch (node.kind) {
     case Node::Kind::TextBlock: {
         const QFontMetricsF metrics(font_of(node, base));

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QtMath>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -63,7 +64,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return document(index).size(option.font).toSize() + QSize(1, 1);
+        // The width is the list's: items take the whole line and a long title shortens.
+        return QSize(0, qCeil(document(index).size(option.font).height()) + 1);
     }
 
     void forget() { m_cache.clear(); }
@@ -122,6 +124,7 @@ MarkupList::MarkupList(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Each item takes the whole width, and its height from its markup.
     setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(false);
 }
 

@@ -247,6 +247,15 @@ private:
     GridSection* m_section;
 };
 
+// The column header above the three parts. Standing alone, a header would ask for a scroll
+// area's minimum height; it needs only its captions' height.
+class ColumnHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+};
+
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -789,7 +798,7 @@ ReportGrid::ReportGrid(QWidget* parent)
         section->attach_view();
 
     // One column header for the three parts; the parts' own headers stay hidden and follow it.
-    m_header = new QHeaderView(Qt::Horizontal, this);
+    m_header = new detail::ColumnHeader(Qt::Horizontal, this);
     m_header->setModel(m_body->model);
     m_header->setSectionsMovable(true);
     m_header->setSectionsClickable(false);
@@ -797,6 +806,7 @@ ReportGrid::ReportGrid(QWidget* parent)
     m_header->setStretchLastSection(false);
     m_header->setMinimumSectionSize(0);
     m_header->setSectionResizeMode(QHeaderView::Fixed);
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_header, &QHeaderView::sectionMoved, this, &ReportGrid::header_section_moved);
     connect(m_body->view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_header->setOffset(value);
@@ -941,6 +951,7 @@ void ReportGrid::set_paint_style(int style)
                                                         " border: none; border-right: 1px solid #B8C4D4;"
                                                         " border-bottom: 1px solid #7A96C2; padding: 3px 4px; }")
                                        : QString());
+    m_header->updateGeometry();
     column_look_changed();
 }
 
@@ -959,6 +970,7 @@ void ReportGrid::set_caption_font_size(double points)
     QFont font = m_header->font();
     font.setPointSizeF(points);
     m_header->setFont(font);
+    m_header->updateGeometry();
 }
 
 bool ReportGrid::eventFilter(QObject* watched, QEvent* event)
@@ -1045,6 +1057,8 @@ void ReportGrid::apply_column_state()
             break;
         }
     }
+    // The header's height follows its captions; the layout must ask again.
+    m_header->updateGeometry();
     layout_columns();
 }
 

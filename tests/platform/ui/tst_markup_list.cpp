@@ -2,6 +2,7 @@
 #include "platform/ui/Markup.h"
 #include "platform/ui/MarkupList.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -17,6 +18,7 @@ private slots:
     void framesAlternateFromDodgerBlue();
     void valuesShowAsTyped_data();
     void valuesShowAsTyped();
+    void sizeIsWhatTheContentTakes();
     void frameAndTextsAreDrawn();
     void listKeepsTheOrderItemsCameIn();
     void textThatIsNoMarkupShowsAsItStands();
@@ -64,6 +66,21 @@ void TestMarkupList::valuesShowAsTyped()
     const MarkupDocument item(platform::ui::list_item_markup(u"Opção:"_s, u"Orange"_s, title, observation));
     QVERIFY(item.is_valid());
     QCOMPARE(item.texts(), (QStringList{u"Opção:"_s, u"Observações:"_s, shown_title, shown_observation}));
+}
+
+void TestMarkupList::sizeIsWhatTheContentTakes()
+{
+    const MarkupDocument item(u"<Border BorderThickness='2' Padding='3' Margin='0, 2, 0, 2'>"
+                              "<StackPanel Orientation='Horizontal'><Border Width='32' Height='40'/>"
+                              "<Grid><TextBlock FontSize='14' Text='Setup'/><TextBlock Grid.Row='1' Text='x'/></Grid>"
+                              "</StackPanel></Border>"_s);
+    const QFont base(u"DejaVu Sans"_s, 10);
+    QFont title = base;
+    title.setPixelSize(14);
+    title.setBold(false);
+    // Nothing more and nothing less, or the title would be cut short when drawn in that room.
+    QCOMPARE(item.size(base).width(), 2 + 3 + 32 + QFontMetricsF(title).horizontalAdvance(u"Setup"_s) + 3 + 2);
+    QCOMPARE(item.size(base).height(), 2 + 2 + 3 + 40 + 3 + 2 + 2);
 }
 
 void TestMarkupList::frameAndTextsAreDrawn()
