@@ -16,7 +16,8 @@ Cls_CodeJock_Report::Cls_CodeJock_Report()
 std::vector<Cls_CodeJock_Rpt_Item>& Cls_CodeJock_Report::items(const char* operation)
 {
     if (!m_items)
-        throw platform::Error(91, QStringLiteral("Cls_CodeJock_Report.") + QLatin1String(operation) + QStringLiteral("()"),
+        throw platform::Error(91,
+                              QStringLiteral("Cls_CodeJock_Report.") + QLatin1String(operation) + QStringLiteral("()"),
                               QStringLiteral("A variável do objeto ou a variável do bloco With não foi definida"));
     return *m_items;
 }

@@ -56,7 +56,8 @@ void ReportRecords::delete_all()
 void ReportRecords::remove_at(int position)
 {
     if (position < 0 || position >= count())
-        throw platform::Error(9, QStringLiteral("ReportRecords.RemoveAt"), QStringLiteral("Subscrito fora do intervalo"));
+        throw platform::Error(9, QStringLiteral("ReportRecords.RemoveAt"),
+                              QStringLiteral("Subscrito fora do intervalo"));
     detach(*m_records[std::size_t(position)]);
     m_records.erase(m_records.begin() + position);
     for (int i = position; i < count(); ++i)
