@@ -1,11 +1,13 @@
 #include "database/Procedures.h"
 
+#include "database/Procedimentos_Coletor.h"
+
 namespace database {
 
 void register_procedures(platform::db::ProcedureRegistry& registry)
 {
     // Bodies are added here as the screens that call them are built.
-    Q_UNUSED(registry);
+    register_procedimentos_coletor(registry);
 }
 
 } // namespace database

@@ -1,0 +1,91 @@
+#include "terminal/operador.h"
+
+#include "core/mod_Coletor.h"
+
+namespace terminal {
+
+namespace {
+
+using mod_Coletor::Recordset;
+
+Recordset consultar(const QString& sql, const QVariantList& params)
+{
+    return mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
+}
+
+QString texto(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+bool sim(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() && v.toBool();
+}
+
+} // namespace
+
+QString codigo_verificacao(const QString& cracha)
+{
+    return cracha.left(3);
+}
+
+QString chave_funcionario(const QString& cracha)
+{
+    return QStringLiteral("01001") + cracha.mid(3);
+}
+
+QString usuario_do_funcionario(const QString& chave_funcionario)
+{
+    return texto(mod_Coletor::Buscar_Campo(QStringLiteral("cuse_pkey"), QStringLiteral("KYX_User"),
+                                           QStringLiteral("cuse_empl_fkey"), chave_funcionario));
+}
+
+std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QString& codigo_verificacao)
+{
+    Recordset rs = consultar(QStringLiteral("SELECT empl_desc FROM Techinical_Production "
+                                            "INNER JOIN Employee ON tcpr_pkey = empl_pkey "
+                                            "WHERE tcpr_pkey = ? AND tcpr_chave = ?"),
+                             {chave_funcionario, codigo_verificacao});
+    if (!rs.is_open() || rs.eof())
+        return std::nullopt;
+    return texto(rs.fields(QStringLiteral("empl_desc")));
+}
+
+std::optional<Apontamento_Aberto> apontamento_aberto(const QString& flcr_id)
+{
+    Recordset rs = consultar(QStringLiteral("SELECT prmd_pkey, prmd_tcpr_fkey, empl_desc "
+                                            "FROM Production_Order_Moviment_Detail "
+                                            "INNER JOIN Employee ON prmd_tcpr_fkey = empl_pkey "
+                                            "WHERE prmd_id = ? AND prmd_concluido = 0"),
+                             {flcr_id});
+    if (!rs.is_open() || rs.eof())
+        return std::nullopt;
+    return Apontamento_Aberto{texto(rs.fields(QStringLiteral("prmd_pkey"))),
+                              texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
+                              texto(rs.fields(QStringLiteral("empl_desc")))};
+}
+
+std::optional<Ultima_Fatia> ultima_fatia(const QString& prmd_pkey)
+{
+    Recordset rs = consultar(QStringLiteral("SELECT TOP 1 pmdt_pkey, pmdt_inicio, pmdt_fim, pmdt_is_setup, "
+                                            "pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey, oper_desc "
+                                            "FROM Production_Order_Moviment_Detail_Times "
+                                            "LEFT JOIN Operations_and_Activities ON pmdt_interrupcao_oper_fkey = oper_pkey "
+                                            "WHERE pmdt_prmd_fkey = ? "
+                                            "ORDER BY pmdt_inicio DESC"),
+                             {prmd_pkey});
+    if (!rs.is_open() || rs.eof())
+        return std::nullopt;
+    Ultima_Fatia f;
+    f.pmdt_pkey = texto(rs.fields(QStringLiteral("pmdt_pkey")));
+    f.pmdt_inicio = rs.fields(QStringLiteral("pmdt_inicio")).toDateTime();
+    f.pmdt_fim = rs.fields(QStringLiteral("pmdt_fim")).toDateTime();
+    f.pmdt_is_setup = sim(rs.fields(QStringLiteral("pmdt_is_setup")));
+    f.pmdt_is_retrabalho = sim(rs.fields(QStringLiteral("pmdt_is_retrabalho")));
+    f.pausa = !rs.fields(QStringLiteral("pmdt_interrupcao_oper_fkey")).isNull();
+    f.motivo = texto(rs.fields(QStringLiteral("oper_desc"))).trimmed();
+    return f;
+}
+
+} // namespace terminal

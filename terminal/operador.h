@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The operator's badge and the appointment he may come back to. Plain database work; the main
+// screen shows what these answer.
+namespace terminal {
+
+// A badge is the technician's three-letter check code followed by his registration number.
+// Both are taken from the badge as scanned: an apostrophe in it is a character like any other.
+QString codigo_verificacao(const QString& cracha);
+// "01001" followed by the badge from its fourth character: the employee key.
+QString chave_funcionario(const QString& cracha);
+
+// The suite user of an employee (empty when he has none).
+QString usuario_do_funcionario(const QString& chave_funcionario);
+
+// The name of the production technician with this key and check code; nullopt when there is
+// no such technician (or the check code does not match).
+std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QString& codigo_verificacao);
+
+// The first open appointment of a scan code that belongs to an employee.
+struct Apontamento_Aberto
+{
+    QString prmd_pkey;
+    QString prmd_tcpr_fkey;
+    QString empl_desc;
+};
+std::optional<Apontamento_Aberto> apontamento_aberto(const QString& flcr_id);
+
+// The latest time slice of an appointment: a pause when it carries an interruption reason.
+struct Ultima_Fatia
+{
+    QString pmdt_pkey;
+    QDateTime pmdt_inicio;
+    QDateTime pmdt_fim;
+    bool pmdt_is_setup = false;
+    bool pmdt_is_retrabalho = false;
+    bool pausa = false;
+    QString motivo; // the reason's description, trimmed
+};
+std::optional<Ultima_Fatia> ultima_fatia(const QString& prmd_pkey);
+
+} // namespace terminal
