@@ -98,14 +98,23 @@ void TabControl::place_items()
 {
     if (m_items.isEmpty())
         return;
-    // The items share the width; the last one takes what the division leaves.
+    // Each item gets its caption's width, and the row's spare width is shared equally, so a
+    // long caption is not cut while short ones stay wide; the last item takes the remainder.
     const int n = count();
-    const int each = width() / n;
+    QList<int> widths;
+    int total = 0;
+    for (const Item& item : m_items) {
+        const int w = item.button->fontMetrics().horizontalAdvance(item.button->text()) + 16;
+        widths << w;
+        total += w;
+    }
+    const int spare = (width() - total) / n;
+    int left = 0;
     for (int i = 0; i < n; ++i) {
-        const int left = i * each;
-        const int w = i == n - 1 ? width() - left : each;
+        const int w = i == n - 1 ? width() - left : std::max(widths[i] + spare, 1);
         m_items[i].button->setGeometry(left, 0, w, kStripHeight);
         m_items[i].page->setGeometry(0, kStripHeight, width(), height() - kStripHeight);
+        left += w;
     }
 }
 
