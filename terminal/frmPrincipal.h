@@ -31,7 +31,7 @@ struct Chaves_Procedimento;
 // Pages change only through Definir_Estado: a function key or a tab click asks for a state, and
 // the state decides the page, the groups shown, the prompt and the field that takes the scan.
 //
-// The work done inside some states belongs to other parts of the terminal, which fill the
+// The work done inside some states belongs to other functions of the terminal, which fill the
 // handlers declared under "Handlers filled by the terminal's other functions" in their own files
 // (see frmPrincipal_*.cpp); until then each does nothing.
 class frmPrincipal : public QWidget

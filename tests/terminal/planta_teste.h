@@ -150,7 +150,6 @@ inline void setting(testsupport::SharedDatabase& db, const QString& chave, const
 class Tela : public frmPrincipal
 {
 public:
-    using frmPrincipal::Form_KeyDown;
     using frmPrincipal::Identificar_Operador;
     using frmPrincipal::Limpar_Tela;
 };

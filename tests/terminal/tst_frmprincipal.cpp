@@ -249,15 +249,18 @@ private slots:
     {
         QTest::addColumn<QString>("resposta"); // "nao", "cancelar", "entrar"
         QTest::addColumn<bool>("encerra");
-        QTest::newRow("declined") << "nao" << false;
-        QTest::newRow("authorisation cancelled") << "cancelar" << false;
-        QTest::newRow("authorised") << "entrar" << true;
+        QTest::addColumn<bool>("pela_aba");
+        QTest::newRow("declined") << "nao" << false << false;
+        QTest::newRow("declined, from the tab") << "nao" << false << true;
+        QTest::newRow("authorisation cancelled") << "cancelar" << false << false;
+        QTest::newRow("authorised") << "entrar" << true << false;
     }
 
     void saida()
     {
         QFETCH(QString, resposta);
         QFETCH(bool, encerra);
+        QFETCH(bool, pela_aba);
         db->exec(QStringLiteral("INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass) VALUES ('0000000001', 'SUPERVISOR', '%1')")
                      .arg(core::password::make_stored_form(QStringLiteral("segredo"), 1)));
         // An appointment running on screen: its buttons must still act after a declined exit.
@@ -282,7 +285,10 @@ private slots:
             script.answer(platform::ui::click(QStringLiteral("&Cancelar")));
         if (resposta == QStringLiteral("entrar"))
             script.answer(entrar(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")));
-        QTest::keyClick(alvo(), Qt::Key_F12);
+        if (pela_aba)
+            QTest::mouseClick(tela->tabColetor->item_button(5), Qt::LeftButton);
+        else
+            QTest::keyClick(alvo(), Qt::Key_F12);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QCOMPARE(script.shown()[0].text, QStringLiteral("Confirma o encerramento do Módulo Coletor?"));
         QCOMPARE(estado_na_pergunta, 1);
