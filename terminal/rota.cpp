@@ -2,6 +2,7 @@
 
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Conversoes.h"
+#include "platform/Error.h"
 #include "platform/db/Command.h"
 
 #include <QUuid>
@@ -95,6 +96,19 @@ void preparar_procedimento(platform::db::Command& cmd, const QString& nome, cons
     parametro(cmd, QStringLiteral("@tcpr_pkey"), varchar, 16, chaves.tcpr_pkey);
 }
 
+// A database without the procedure answers as one that returns no row: the server's error
+// 2812 ("could not find stored procedure") is that answer, any other error is a failure.
+Recordset executar_procedimento(platform::db::Command& cmd)
+{
+    try {
+        return cmd.execute();
+    } catch (const platform::Error& erro) {
+        if (erro.number() == 2812)
+            return Recordset();
+        throw;
+    }
+}
+
 std::optional<Resposta_Procedimento> primeira_resposta(Recordset rs, const QString& coluna_mensagem,
                                                        const QString& coluna_veredito)
 {
@@ -185,14 +199,14 @@ std::optional<Resposta_Procedimento> consultar_restricao(const Chaves_Procedimen
     preparar_procedimento(cmd, kRestricaoApontamento, chaves);
     parametro(cmd, QStringLiteral("@bloquear"), QMetaType::fromType<bool>(), 0, bloquear);
     parametro(cmd, QStringLiteral("@motivo"), QMetaType::fromType<QString>(), 120, motivo);
-    return primeira_resposta(cmd.execute(), QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR"));
+    return primeira_resposta(executar_procedimento(cmd), QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR"));
 }
 
 std::optional<Resposta_Procedimento> consultar_identificacao(const Chaves_Procedimento& chaves)
 {
     platform::db::Command cmd(*mod_Coletor::gobjConexao);
     preparar_procedimento(cmd, kIdentificacaoColetor, chaves);
-    return primeira_resposta(cmd.execute(), QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO"));
+    return primeira_resposta(executar_procedimento(cmd), QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO"));
 }
 
 bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar,

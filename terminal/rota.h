@@ -77,7 +77,7 @@ struct Resposta_Procedimento
 };
 
 // Runs the identification procedure for the operator in chaves.tcpr_pkey; nullopt when it
-// answers no row.
+// answers no row or the database has no such procedure.
 std::optional<Resposta_Procedimento> consultar_identificacao(const Chaves_Procedimento& chaves);
 
 // Block-reason codes handed to the restriction procedure.
@@ -86,7 +86,7 @@ inline const QString kMotivoBloqueadaNaRota = QStringLiteral("OPERACAO_BLOQUEADA
 inline const QString kMotivoBloqueadaNoCadastro = QStringLiteral("OPERACAO_BLOQUEADA_NO_CADASTRO");
 
 // Runs the restriction procedure with the local verdict and its reason; nullopt when it
-// answers no row.
+// answers no row or the database has no such procedure.
 std::optional<Resposta_Procedimento> consultar_restricao(const Chaves_Procedimento& chaves, bool bloquear,
                                                          const QString& motivo);
 

@@ -320,6 +320,10 @@ private slots:
         QTest::newRow("no row: the local block stands") << true << QVariant(QStringLiteral("-")) << QVariant()
                                                         << continuidade_sem_mensagem("CORTE A LASER") << 10000;
         QTest::newRow("no row: no block") << false << QVariant(QStringLiteral("-")) << QVariant() << QString() << 0;
+        QTest::newRow("no such procedure: the local block stands") << true << QVariant(QStringLiteral("ausente")) << QVariant()
+                                                                   << continuidade_sem_mensagem("CORTE A LASER") << 10000;
+        QTest::newRow("no such procedure: no block") << false << QVariant(QStringLiteral("ausente")) << QVariant() << QString()
+                                                     << 0;
         QTest::newRow("no verdict: the local block stands") << true << nulo << nulo_bool
                                                             << continuidade_sem_mensagem("CORTE A LASER") << 10000;
     }
@@ -333,7 +337,10 @@ private slots:
         QFETCH(int, fechar_ms);
         setting(*db, QStringLiteral("ERP_COLETOR_OBRIG_OPONT_COMPLETO"), QStringLiteral("1"));
         apontar(*db, QStringLiteral("X000000001"), kCorte, bloqueio_local ? 5 : 10);
-        db->connection().procedures().add(terminal_restricao(), restricao(mensagem, bloquear));
+        if (mensagem.toString() == QStringLiteral("ausente"))
+            db->connection().procedures().remove(terminal_restricao());
+        else
+            db->connection().procedures().add(terminal_restricao(), restricao(mensagem, bloquear));
 
         ModalScript script;
         QList<Aviso> avisos;

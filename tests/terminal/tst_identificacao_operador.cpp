@@ -237,6 +237,7 @@ private slots:
         QTest::newRow("accepts") << QVariant(QString()) << QVariant(true) << true;
         QTest::newRow("no row restricts nobody") << QVariant(QStringLiteral("-")) << QVariant() << true;
         QTest::newRow("no verdict restricts nobody") << nulo << platform::db::null_of(QMetaType::fromType<bool>()) << true;
+        QTest::newRow("no such procedure restricts nobody") << QVariant(QStringLiteral("ausente")) << QVariant() << true;
     }
 
     void procedimento_de_identificacao()
@@ -245,15 +246,19 @@ private slots:
         QFETCH(QVariant, sucesso);
         QFETCH(bool, aceito);
         QList<Parameter> recebidos;
-        db->connection().procedures().add(kIdentificacao, [&recebidos, mensagem, sucesso](Connection& c, QList<Parameter>& p) {
-            recebidos = p;
-            return identificacao(mensagem, sucesso)(c, p);
-        });
+        const bool ausente = mensagem.toString() == QStringLiteral("ausente");
+        if (ausente)
+            db->connection().procedures().remove(kIdentificacao);
+        else
+            db->connection().procedures().add(kIdentificacao, [&recebidos, mensagem, sucesso](Connection& c, QList<Parameter>& p) {
+                recebidos = p;
+                return identificacao(mensagem, sucesso)(c, p);
+            });
         atividade();
 
         ModalScript script;
         QList<Aviso> avisos;
-        const QString aviso = mensagem.toString().trimmed();
+        const QString aviso = ausente ? QString() : mensagem.toString().trimmed();
         if (!aviso.isEmpty() && aviso != QStringLiteral("-"))
             script.answer(notar(&avisos));
         if (!aceito)
@@ -261,13 +266,15 @@ private slots:
         escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
 
-        QStringList nomes;
-        for (const Parameter& p : recebidos)
-            nomes << p.name;
-        QCOMPARE(nomes, (QStringList{"@flcr_pkey", "@flcr_pror_fkey", "@flcr_ouqu_fkey", "@flcr_oper_fkey", "@flcr_prom_fkey",
-                                     "@flcr_sequencia", "@pror_prod_fkey", "@tcpr_pkey"}));
-        QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@tcpr_pkey"))->value.toString(), kJose);
-        QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@flcr_oper_fkey"))->value.toString(), kCorte);
+        if (!ausente) {
+            QStringList nomes;
+            for (const Parameter& p : recebidos)
+                nomes << p.name;
+            QCOMPARE(nomes, (QStringList{"@flcr_pkey", "@flcr_pror_fkey", "@flcr_ouqu_fkey", "@flcr_oper_fkey",
+                                         "@flcr_prom_fkey", "@flcr_sequencia", "@pror_prod_fkey", "@tcpr_pkey"}));
+            QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@tcpr_pkey"))->value.toString(), kJose);
+            QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@flcr_oper_fkey"))->value.toString(), kCorte);
+        }
         if (!aviso.isEmpty() && aviso != QStringLiteral("-")) {
             QCOMPARE(avisos.size(), 1);
             QCOMPARE(avisos[0].texto, aviso);
