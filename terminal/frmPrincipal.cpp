@@ -229,12 +229,12 @@ void frmPrincipal::Montar_Tela()
         const char16_t* caption;
         void (frmPrincipal::*montar)(QWidget*);
     } paginas[] = {
-        {u"[F2] Coletar Apontamento", &frmPrincipal::Montar_Coleta},
-        {u"[F9] Ponto de Coleta Livre", &frmPrincipal::Montar_Livre},
-        {u"[F3] Apontamento Não Produtivo", &frmPrincipal::Montar_Nao_Produtivo},
-        {u"[F6] Volumes", &frmPrincipal::Montar_Volumes},
-        {u"[F7] Outras Funções", &frmPrincipal::Montar_Outras_Funcoes},
-        {u"[F12] Sair do Coletor", nullptr},
+        { u"[F2] Coletar Apontamento", &frmPrincipal::Montar_Coleta },
+        { u"[F9] Ponto de Coleta Livre", &frmPrincipal::Montar_Livre },
+        { u"[F3] Apontamento Não Produtivo", &frmPrincipal::Montar_Nao_Produtivo },
+        { u"[F6] Volumes", &frmPrincipal::Montar_Volumes },
+        { u"[F7] Outras Funções", &frmPrincipal::Montar_Outras_Funcoes },
+        { u"[F12] Sair do Coletor", nullptr },
     };
     for (const auto& pagina : paginas) {
         auto* page = new QWidget;
@@ -299,16 +299,16 @@ void frmPrincipal::Montar_Coleta(QWidget* page)
     topo = linha(QStringLiteral("Saldo Pendente:"));
     panOP_Qtde_Pendente = painel(grpOP, QStringLiteral("panOP_Qtde_Pendente"), QRect(coluna, topo, 150, 28));
     cmdLink = botao(grpOP, QStringLiteral("cmdLink"),
-                    QStringLiteral("Tabela da Engenharia Disponível: Clique Aqui para Consultar"), QRect(10, 352, 470, 40),
-                    9.75);
+                    QStringLiteral("Tabela da Engenharia Disponível: Clique Aqui para Consultar"),
+                    QRect(10, 352, 470, 40), 9.75);
     cmdLink->hide();
     cmdRQD = botao(grpOP, QStringLiteral("cmdRQD"), QStringLiteral("&Criar RQD"), QRect(490, 352, 200, 40), 12);
 
     grpTipoAcao = grupo(page, QStringLiteral("grpTipoAcao"), QString(), QRect(712, 94, 307, 190));
-    const QString tipos[] = {QStringLiteral("Setup"), QStringLiteral("Produção"), QStringLiteral("Retrabalho")};
+    const QString tipos[] = { QStringLiteral("Setup"), QStringLiteral("Produção"), QStringLiteral("Retrabalho") };
     for (int i = 0; i < 3; ++i)
-        optTipo[i] = opcao(grpTipoAcao, QStringLiteral("optTipo_%1").arg(i), tipos[i], QRect(12, 16 + 56 * i, 283, 50),
-                           14.25);
+        optTipo[i]
+            = opcao(grpTipoAcao, QStringLiteral("optTipo_%1").arg(i), tipos[i], QRect(12, 16 + 56 * i, 283, 50), 14.25);
 
     grpAcao = grupo(page, QStringLiteral("grpAcao"), QString(), QRect(712, 290, 307, 204));
     cmdInicio = botao(grpAcao, QStringLiteral("cmdInício"), QString(), QRect(12, 12, 283, 58), 12);
@@ -402,7 +402,8 @@ void frmPrincipal::Montar_Nao_Produtivo(QWidget* page)
 
     grpNP_Apontamento = grupo(page, QStringLiteral("grpNP_Apontamento"), QString(), QRect(6, 200, 1013, 362));
     rotulo(grpNP_Apontamento, QStringLiteral("Atividade:"), QRect(8, 16, 130, 30));
-    panNP_OP_Atividade_Desc = painel(grpNP_Apontamento, QStringLiteral("panNP_OP_Atividade_Desc"), QRect(144, 16, 859, 30));
+    panNP_OP_Atividade_Desc
+        = painel(grpNP_Apontamento, QStringLiteral("panNP_OP_Atividade_Desc"), QRect(144, 16, 859, 30));
     rotulo(grpNP_Apontamento, QStringLiteral("Início:"), QRect(8, 52, 130, 30));
     panNP_Hora_Inicio = painel(grpNP_Apontamento, QStringLiteral("panNP_Hora_Inicio"), QRect(144, 52, 240, 30));
     rotulo(grpNP_Apontamento, QStringLiteral("Equipamento:"), QRect(8, 88, 130, 30));
@@ -466,9 +467,11 @@ void frmPrincipal::Conectar_Eventos()
     connect(tmrDateTime, &QTimer::timeout, this, [this] { Tratar_Evento([this] { tmrDateTime_Timer(); }); });
 
     for (int i = 0; i < 3; ++i)
-        connect(optTipo[i], &OptionButton::selected, this, [this, i] { Tratar_Evento([=, this] { optTipo_Click(i); }); });
+        connect(optTipo[i], &OptionButton::selected, this,
+                [this, i] { Tratar_Evento([=, this] { optTipo_Click(i); }); });
     const auto ligar = [this](QAbstractButton* b, void (frmPrincipal::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { Tratar_Evento([=, this] { (this->*handler)(); }); });
+        connect(b, &QAbstractButton::clicked, this,
+                [this, handler] { Tratar_Evento([=, this] { (this->*handler)(); }); });
     };
     ligar(cmdInicio, &frmPrincipal::cmdInicio_Click);
     ligar(cmdPausa, &frmPrincipal::cmdPausa_Click);
@@ -477,7 +480,8 @@ void frmPrincipal::Conectar_Eventos()
     ligar(cmdLink, &frmPrincipal::cmdLink_Click);
     ligar(cmdVolume, &frmPrincipal::cmdVolume_Click);
     const auto escolher = [this](OptionButton* o, void (frmPrincipal::*handler)()) {
-        connect(o, &OptionButton::selected, this, [this, handler] { Tratar_Evento([=, this] { (this->*handler)(); }); });
+        connect(o, &OptionButton::selected, this,
+                [this, handler] { Tratar_Evento([=, this] { (this->*handler)(); }); });
     };
     escolher(optNP_Operador, &frmPrincipal::optNP_Operador_Click);
     escolher(optNP_Equipamento, &frmPrincipal::optNP_Equipamento_Click);
@@ -609,8 +613,8 @@ void frmPrincipal::tabColetor_Click(int item)
 {
     // A tab does what its function key does; the caption carries the key.
     static const QHash<QString, qint16> teclas = {
-        {QStringLiteral("[F2]"), 113}, {QStringLiteral("[F3]"), 114}, {QStringLiteral("[F6]"), 117},
-        {QStringLiteral("[F7]"), 118}, {QStringLiteral("[F9]"), 120}, {QStringLiteral("[F12]"), 123},
+        { QStringLiteral("[F2]"), 113 }, { QStringLiteral("[F3]"), 114 }, { QStringLiteral("[F6]"), 117 },
+        { QStringLiteral("[F7]"), 118 }, { QStringLiteral("[F9]"), 120 }, { QStringLiteral("[F12]"), 123 },
     };
     const QString chave = tabColetor->caption(item).left(5).trimmed();
     if (!teclas.contains(chave))
@@ -701,9 +705,9 @@ void frmPrincipal::Limpar_Tela()
     iFlcr_Sequencia = -1;
     dSaldo_Pendente = 0;
 
-    for (QLabel* p : {panOP_Atividade_Desc, panOP_Atividade_Sequ, panOP_Componente, panOP_Equipamento, panOP_Numero,
-                      panOP_Produto_Pai, panOP_Qtde, panOP_Qtde_Concluida, panOP_Qtde_RQD, panOP_Qtde_Pendente,
-                      panOP_Sequencia})
+    for (QLabel* p :
+         { panOP_Atividade_Desc, panOP_Atividade_Sequ, panOP_Componente, panOP_Equipamento, panOP_Numero,
+           panOP_Produto_Pai, panOP_Qtde, panOP_Qtde_Concluida, panOP_Qtde_RQD, panOP_Qtde_Pendente, panOP_Sequencia })
         p->clear();
     cmdLink->hide();
 
@@ -718,7 +722,7 @@ void frmPrincipal::Limpar_Tela()
     panNP_OP_Atividade_Desc->clear();
     panNP_Equipamento->clear();
     panNP_Hora_Inicio->setText(QStringLiteral("Aguardando"));
-    for (OptionButton* o : {optNP_Iniciar_Apontamento, optNP_Encerrar_Apontamento}) {
+    for (OptionButton* o : { optNP_Iniciar_Apontamento, optNP_Encerrar_Apontamento }) {
         o->hide();
         o->setEnabled(false);
     }
@@ -744,9 +748,9 @@ void frmPrincipal::Definir_Estado(qint32 estado)
         break;
 
     case Estado::Identificar_Atividade:
-        for (QWidget* g : {static_cast<QWidget*>(grpOperador), static_cast<QWidget*>(grpAcao),
-                           static_cast<QWidget*>(grpTipoAcao), static_cast<QWidget*>(grpOP),
-                           static_cast<QWidget*>(grpDetalheApontamento)})
+        for (QWidget* g :
+             { static_cast<QWidget*>(grpOperador), static_cast<QWidget*>(grpAcao), static_cast<QWidget*>(grpTipoAcao),
+               static_cast<QWidget*>(grpOP), static_cast<QWidget*>(grpDetalheApontamento) })
             g->hide();
         tabColetor->select(0);
         Exibir_Alerta(QStringLiteral("POR FAVOR, IDENTIFIQUE A OPERAÇÃO"), true);
@@ -776,7 +780,7 @@ void frmPrincipal::Definir_Estado(qint32 estado)
         cmdInicio->setEnabled(false);
         cmdPausa->setEnabled(false);
         cmdFim->setEnabled(false);
-        for (int i : {0, 2, 1}) {
+        for (int i : { 0, 2, 1 }) {
             optTipo[i]->set_value(false);
             optTipo[i]->setEnabled(false);
         }
@@ -919,7 +923,7 @@ void frmPrincipal::Exibir_Recusa(const QString& mensagem, int fechar_ms, qint16 
 
 terminal::Chaves_Procedimento frmPrincipal::Chaves() const
 {
-    return {sFlcr_Pkey, sPror_Pkey, sOuqu_Pkey, sOper_Pkey, sProm_Pkey, iFlcr_Sequencia, sProd_Pai_Pkey, sTcpr_Pkey};
+    return { sFlcr_Pkey, sPror_Pkey, sOuqu_Pkey, sOper_Pkey, sProm_Pkey, iFlcr_Sequencia, sProd_Pai_Pkey, sTcpr_Pkey };
 }
 
 // ---- activity identification -------------------------------------------------------------------
@@ -987,12 +991,13 @@ bool frmPrincipal::Identificar_Atividade(const QString& texto, bool& recusa_exib
         QString mensagem;
         if (Verificar_Continuidade(sProm_Pkey, a.flcr_order, sequencia, qtde_alcancar, descricao, mensagem)) {
             if (mensagem.isEmpty())
-                Exibir_Recusa(QStringLiteral("Acesso Negado!") + kQuebra
-                                  + QStringLiteral("Existe uma atividade anterior a essa que precisa ser concluída para "
-                                                   "liberar atividades seguintes.")
-                                  + kQuebra + kQuebra + QStringLiteral("Atividade incompleta que está causando o bloqueio:")
-                                  + kQuebra + kQuebra + descricao.toUpper(),
-                              10000, 300);
+                Exibir_Recusa(
+                    QStringLiteral("Acesso Negado!") + kQuebra
+                        + QStringLiteral("Existe uma atividade anterior a essa que precisa ser concluída para "
+                                         "liberar atividades seguintes.")
+                        + kQuebra + kQuebra + QStringLiteral("Atividade incompleta que está causando o bloqueio:")
+                        + kQuebra + kQuebra + descricao.toUpper(),
+                    10000, 300);
             else
                 Exibir_Recusa(QStringLiteral("OPERAÇÃO CONTINUIDADE EM SUSPENSÃO") + kQuebra + kQuebra
                                   + QStringLiteral("Operação: ") + descricao + kQuebra + kQuebra + mensagem,
@@ -1016,11 +1021,12 @@ bool frmPrincipal::Identificar_Atividade(const QString& texto, bool& recusa_exib
 
         QString lista;
         if (Verificar_Retrabalho_Pendente(a.prom_qty.toDouble(), lista, sequencia)) {
-            Exibir_Recusa(QStringLiteral("Acesso Negado!") + kQuebra
-                              + QStringLiteral("Existem uma ou mais atividades de RETRABALHO que precisam ser concluídas "
-                                               "totalmente para liberar atividades seguintes.")
-                              + kQuebra + kQuebra + QStringLiteral("Retrabalhos Pendentes:") + lista.toUpper(),
-                          10000, 300);
+            Exibir_Recusa(
+                QStringLiteral("Acesso Negado!") + kQuebra
+                    + QStringLiteral("Existem uma ou mais atividades de RETRABALHO que precisam ser concluídas "
+                                     "totalmente para liberar atividades seguintes.")
+                    + kQuebra + kQuebra + QStringLiteral("Retrabalhos Pendentes:") + lista.toUpper(),
+                10000, 300);
             return recusar();
         }
     }
@@ -1046,10 +1052,11 @@ bool frmPrincipal::Identificar_Atividade(const QString& texto, bool& recusa_exib
     dSaldo_Pendente = mod_Coletor::Numero_Texto_SQL(pendente, 2).toDouble();
 
     if (!(dSaldo_Pendente > 0)) {
-        Exibir_Recusa(QStringLiteral("Acesso Negado!") + kQuebra + kQuebra
-                          + QStringLiteral("Essa atividade já atingiu o total programado ou esta programação não possui "
-                                           "mais pendência, não sendo possível efetuar novos apontamentos."),
-                      3000, 850);
+        Exibir_Recusa(
+            QStringLiteral("Acesso Negado!") + kQuebra + kQuebra
+                + QStringLiteral("Essa atividade já atingiu o total programado ou esta programação não possui "
+                                 "mais pendência, não sendo possível efetuar novos apontamentos."),
+            3000, 850);
         return recusar();
     }
     return true;
@@ -1195,8 +1202,9 @@ void frmPrincipal::Carregar_Apontamento_Aberto()
     if (sOper_Pkey.isEmpty()) {
         for (OptionButton* o : optTipo)
             o->setEnabled(false);
-    } else if (mod_Coletor::Buscar_Campo(QStringLiteral("oper_op_retrabalho"), QStringLiteral("operations_and_activities"),
-                                         QStringLiteral("oper_pkey"), sOper_Pkey)
+    } else if (mod_Coletor::Buscar_Campo(QStringLiteral("oper_op_retrabalho"),
+                                         QStringLiteral("operations_and_activities"), QStringLiteral("oper_pkey"),
+                                         sOper_Pkey)
                    .toBool()) {
         optTipo[0]->setEnabled(false);
         optTipo[1]->setEnabled(false);

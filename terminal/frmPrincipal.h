@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QWidget>
-
 #include <array>
 #include <functional>
 
@@ -44,14 +43,14 @@ public:
 
     // The screen states. Definir_Estado takes their numbers, as every caller has always passed.
     enum class Estado : qint32 {
-        Livre = 0,                       // idle page
-        Encerrar = 1,                    // exit question
-        Identificar_Atividade = 2,       // collection page: scan the activity
-        Identificar_Operador = 3,        // collection page: scan the badge
-        Operador_Identificado = 4,       // collection page: open appointment or type choice
+        Livre = 0, // idle page
+        Encerrar = 1, // exit question
+        Identificar_Atividade = 2, // collection page: scan the activity
+        Identificar_Operador = 3, // collection page: scan the badge
+        Operador_Identificado = 4, // collection page: open appointment or type choice
         Apontamento_Em_Andamento = 5,
         Apontamento_Em_Pausa = 6,
-        NP_Identificar_Operador = 7,     // non-productive page: scan the badge
+        NP_Identificar_Operador = 7, // non-productive page: scan the badge
         NP_Escolher_Alvo = 8,
         NP_Confirmar_Inicio = 9,
         NP_Confirmar_Fim = 10,
@@ -83,19 +82,19 @@ public:
     // Shared by every function of the terminal; no other window reads it. The scanned id and
     // the badge-derived key are kept as scanned: SQL receives them as parameters.
     qint32 lEstado = 0;
-    QString sFlcr_Id;         // scan code of the activity
-    QString sFlcr_Pkey;       // its routing-sheet row
-    QString sPror_Pkey;       // production order
-    QString sTcpr_Pkey;       // identified operator's employee key
-    QString sOuqu_Pkey;       // equipment (the row's, then the one chosen at a start)
-    QString sOper_Pkey;       // operation (or the non-productive activity)
-    QString sOper_Code;       // operation code on the routing sheet
-    QString sPrmd_Pkey;       // current appointment
-    QString sProm_Pkey;       // programming (batch)
+    QString sFlcr_Id; // scan code of the activity
+    QString sFlcr_Pkey; // its routing-sheet row
+    QString sPror_Pkey; // production order
+    QString sTcpr_Pkey; // identified operator's employee key
+    QString sOuqu_Pkey; // equipment (the row's, then the one chosen at a start)
+    QString sOper_Pkey; // operation (or the non-productive activity)
+    QString sOper_Code; // operation code on the routing sheet
+    QString sPrmd_Pkey; // current appointment
+    QString sProm_Pkey; // programming (batch)
     QString sProd_Filho_Pkey; // product of the routing-sheet row
-    QString sProd_Pai_Pkey;   // the order's product; kept until the next identification
+    QString sProd_Pai_Pkey; // the order's product; kept until the next identification
     double dTempo_Padrao = 0; // standard minutes of the row
-    QString sPmdt_Pkey;       // last time slice of the current appointment
+    QString sPmdt_Pkey; // last time slice of the current appointment
     bool bOper_Bloqueio = false; // the operation blocks later ones; not cleared by Limpar_Tela
     qint16 iFlcr_Sequencia = -1;
     // Units the activity still lacks, cut to two decimals as every reader takes it (the
@@ -113,7 +112,7 @@ public:
     QLabel* lblOperador = nullptr;
     QLabel* lblMatricula = nullptr;
     QGroupBox* grpTipoAcao = nullptr;
-    std::array<platform::ui::OptionButton*, 3> optTipo{}; // 0 Setup, 1 Produção, 2 Retrabalho
+    std::array<platform::ui::OptionButton*, 3> optTipo {}; // 0 Setup, 1 Produção, 2 Retrabalho
     QGroupBox* grpAcao = nullptr;
     QPushButton* cmdInicio = nullptr; // object name "cmdInício"
     QPushButton* cmdPausa = nullptr;

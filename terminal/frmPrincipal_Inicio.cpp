@@ -7,6 +7,4 @@ void frmPrincipal::optTipo_Click(int Index)
     Q_UNUSED(Index);
 }
 
-void frmPrincipal::cmdInicio_Click()
-{
-}
+void frmPrincipal::cmdInicio_Click() { }

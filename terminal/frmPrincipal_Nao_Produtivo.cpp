@@ -7,18 +7,10 @@ void frmPrincipal::txtNP_ID_Operador_KeyPress(qint16& KeyAscii)
     Q_UNUSED(KeyAscii);
 }
 
-void frmPrincipal::optNP_Operador_Click()
-{
-}
+void frmPrincipal::optNP_Operador_Click() { }
 
-void frmPrincipal::optNP_Equipamento_Click()
-{
-}
+void frmPrincipal::optNP_Equipamento_Click() { }
 
-void frmPrincipal::optNP_Iniciar_Apontamento_Click()
-{
-}
+void frmPrincipal::optNP_Iniciar_Apontamento_Click() { }
 
-void frmPrincipal::optNP_Encerrar_Apontamento_Click()
-{
-}
+void frmPrincipal::optNP_Encerrar_Apontamento_Click() { }

@@ -7,10 +7,6 @@ void frmPrincipal::txtOpcoes_ID_Operador_KeyPress(qint16& KeyAscii)
     Q_UNUSED(KeyAscii);
 }
 
-void frmPrincipal::lstOpcoes_Click()
-{
-}
+void frmPrincipal::lstOpcoes_Click() { }
 
-void frmPrincipal::Carregar_Outras_Funcoes()
-{
-}
+void frmPrincipal::Carregar_Outras_Funcoes() { }

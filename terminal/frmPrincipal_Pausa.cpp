@@ -2,6 +2,4 @@
 // does nothing.
 #include "terminal/frmPrincipal.h"
 
-void frmPrincipal::cmdPausa_Click()
-{
-}
+void frmPrincipal::cmdPausa_Click() { }

@@ -2,10 +2,6 @@
 // Not built yet: the handlers do nothing.
 #include "terminal/frmPrincipal.h"
 
-void frmPrincipal::cmdRQD_Click()
-{
-}
+void frmPrincipal::cmdRQD_Click() { }
 
-void frmPrincipal::cmdLink_Click()
-{
-}
+void frmPrincipal::cmdLink_Click() { }

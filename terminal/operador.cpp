@@ -46,7 +46,7 @@ std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QStr
     Recordset rs = consultar(QStringLiteral("SELECT empl_desc FROM Techinical_Production "
                                             "INNER JOIN Employee ON tcpr_pkey = empl_pkey "
                                             "WHERE tcpr_pkey = ? AND tcpr_chave = ?"),
-                             {chave_funcionario, codigo_verificacao});
+                             { chave_funcionario, codigo_verificacao });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
     return texto(rs.fields(QStringLiteral("empl_desc")));
@@ -58,23 +58,24 @@ std::optional<Apontamento_Aberto> apontamento_aberto(const QString& flcr_id)
                                             "FROM Production_Order_Moviment_Detail "
                                             "INNER JOIN Employee ON prmd_tcpr_fkey = empl_pkey "
                                             "WHERE prmd_id = ? AND prmd_concluido = 0"),
-                             {flcr_id});
+                             { flcr_id });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
-    return Apontamento_Aberto{texto(rs.fields(QStringLiteral("prmd_pkey"))),
-                              texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
-                              texto(rs.fields(QStringLiteral("empl_desc")))};
+    return Apontamento_Aberto { texto(rs.fields(QStringLiteral("prmd_pkey"))),
+                                texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
+                                texto(rs.fields(QStringLiteral("empl_desc"))) };
 }
 
 std::optional<Ultima_Fatia> ultima_fatia(const QString& prmd_pkey)
 {
-    Recordset rs = consultar(QStringLiteral("SELECT TOP 1 pmdt_pkey, pmdt_inicio, pmdt_fim, pmdt_is_setup, "
-                                            "pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey, oper_desc "
-                                            "FROM Production_Order_Moviment_Detail_Times "
-                                            "LEFT JOIN Operations_and_Activities ON pmdt_interrupcao_oper_fkey = oper_pkey "
-                                            "WHERE pmdt_prmd_fkey = ? "
-                                            "ORDER BY pmdt_inicio DESC"),
-                             {prmd_pkey});
+    Recordset rs
+        = consultar(QStringLiteral("SELECT TOP 1 pmdt_pkey, pmdt_inicio, pmdt_fim, pmdt_is_setup, "
+                                   "pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey, oper_desc "
+                                   "FROM Production_Order_Moviment_Detail_Times "
+                                   "LEFT JOIN Operations_and_Activities ON pmdt_interrupcao_oper_fkey = oper_pkey "
+                                   "WHERE pmdt_prmd_fkey = ? "
+                                   "ORDER BY pmdt_inicio DESC"),
+                    { prmd_pkey });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
     Ultima_Fatia f;

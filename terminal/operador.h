@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 // The operator's badge and the appointment he may come back to. Plain database work; the main

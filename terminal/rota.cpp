@@ -41,11 +41,11 @@ bool falta(double alcancar, double apontada)
 }
 
 // Route rows of the programming and sequence, with the operation they point.
-const QString kLinhasRota = QStringLiteral(
-    "SELECT flcr_id, flcr_oper_fkey, oper_desc, flcr_sequencia, flcr_coletor_bloqueado_memo "
-    "FROM Process_Flow_Report "
-    "INNER JOIN Operations_and_Activities ON flcr_oper_fkey = oper_pkey "
-    "WHERE flcr_prom_fkey = ? AND flcr_sequencia = ? ");
+const QString kLinhasRota
+    = QStringLiteral("SELECT flcr_id, flcr_oper_fkey, oper_desc, flcr_sequencia, flcr_coletor_bloqueado_memo "
+                     "FROM Process_Flow_Report "
+                     "INNER JOIN Operations_and_Activities ON flcr_oper_fkey = oper_pkey "
+                     "WHERE flcr_prom_fkey = ? AND flcr_sequencia = ? ");
 
 // Units pointed on one row of the route: its operation under its own scan code.
 double quantidade_apontada(const QString& prom_pkey, const QVariant& oper_pkey, const QVariant& flcr_id)
@@ -53,7 +53,7 @@ double quantidade_apontada(const QString& prom_pkey, const QVariant& oper_pkey, 
     Recordset rs = consultar(QStringLiteral("SELECT ISNULL(SUM(prmd_qtde), 0) AS Total "
                                             "FROM Production_Order_Moviment_Detail "
                                             "WHERE prmd_prom_fkey = ? AND prmd_oper_fkey = ? AND prmd_id = ?"),
-                             {prom_pkey, texto(oper_pkey), texto(flcr_id)});
+                             { prom_pkey, texto(oper_pkey), texto(flcr_id) });
     return rs.eof() ? 0.0 : numero(rs.fields(0));
 }
 
@@ -62,8 +62,8 @@ bool primeira_incompleta(Recordset rs, const QString& prom_pkey, double qtde_alc
                          QString* memo)
 {
     for (; !rs.eof(); rs.move_next()) {
-        const double apontada =
-            quantidade_apontada(prom_pkey, rs.fields(QStringLiteral("flcr_oper_fkey")), rs.fields(QStringLiteral("flcr_id")));
+        const double apontada = quantidade_apontada(prom_pkey, rs.fields(QStringLiteral("flcr_oper_fkey")),
+                                                    rs.fields(QStringLiteral("flcr_id")));
         if (falta(qtde_alcancar, apontada)) {
             descricao = texto(rs.fields(QStringLiteral("oper_desc"))).trimmed();
             if (memo)
@@ -127,21 +127,22 @@ std::optional<Resposta_Procedimento> primeira_resposta(Recordset rs, const QStri
 std::optional<Atividade> ler_atividade(const QString& flcr_id)
 {
     Recordset rs = consultar(
-        QStringLiteral("SELECT flcr_pkey, flcr_pror_fkey, flcr_ouqu_fkey, flcr_oper_fkey, flcr_oper_code, flcr_prom_fkey, "
-                       "pror_prod_fkey, flcr_prod_fkey, oper_bloqueio, flcr_sequencia, flcr_tempo_padrao, flcr_order, "
-                       "oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, prom_qty, prom_qty_sequencia, "
-                       "pror_docu_numb, Product_Pai.prod_bar__code AS Cod_Pai, Product_Pai.prod_desc AS Desc_Pai, "
-                       "Product_Child.prod_bar__code AS Cod_Filho, Product_Child.prod_desc AS Desc_Filho, "
-                       "oper_desc, ouqu_desc, oper_consulta_externa_url "
-                       "FROM Process_Flow_Report "
-                       "INNER JOIN Production_Order ON flcr_pror_fkey = pror_pkey "
-                       "INNER JOIN Production_Order_Moviment ON flcr_prom_fkey = prom_pkey "
-                       "INNER JOIN Product AS Product_Pai ON pror_prod_fkey = Product_Pai.prod_pkey "
-                       "INNER JOIN Product AS Product_Child ON flcr_prod_fkey = Product_Child.prod_pkey "
-                       "INNER JOIN Operations_and_Activities ON flcr_oper_fkey = oper_pkey "
-                       "INNER JOIN Our_Equipments ON flcr_ouqu_fkey = ouqu_pkey "
-                       "WHERE flcr_id = ?"),
-        {flcr_id});
+        QStringLiteral(
+            "SELECT flcr_pkey, flcr_pror_fkey, flcr_ouqu_fkey, flcr_oper_fkey, flcr_oper_code, flcr_prom_fkey, "
+            "pror_prod_fkey, flcr_prod_fkey, oper_bloqueio, flcr_sequencia, flcr_tempo_padrao, flcr_order, "
+            "oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, prom_qty, prom_qty_sequencia, "
+            "pror_docu_numb, Product_Pai.prod_bar__code AS Cod_Pai, Product_Pai.prod_desc AS Desc_Pai, "
+            "Product_Child.prod_bar__code AS Cod_Filho, Product_Child.prod_desc AS Desc_Filho, "
+            "oper_desc, ouqu_desc, oper_consulta_externa_url "
+            "FROM Process_Flow_Report "
+            "INNER JOIN Production_Order ON flcr_pror_fkey = pror_pkey "
+            "INNER JOIN Production_Order_Moviment ON flcr_prom_fkey = prom_pkey "
+            "INNER JOIN Product AS Product_Pai ON pror_prod_fkey = Product_Pai.prod_pkey "
+            "INNER JOIN Product AS Product_Child ON flcr_prod_fkey = Product_Child.prod_pkey "
+            "INNER JOIN Operations_and_Activities ON flcr_oper_fkey = oper_pkey "
+            "INNER JOIN Our_Equipments ON flcr_ouqu_fkey = ouqu_pkey "
+            "WHERE flcr_id = ?"),
+        { flcr_id });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
     const auto f = [&rs](const char* name) { return rs.fields(QString::fromLatin1(name)); };
@@ -180,7 +181,7 @@ double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey)
     Recordset rs = consultar(QStringLiteral("SELECT ISNULL(SUM(rrqd_qtde), 0) AS Saldo FROM RQD "
                                             "WHERE rrqd_origem_prom_fkey = ? AND rrqd_prod_fkey = ? "
                                             "AND rrqd_registro_ocorrencia = 0"),
-                             {prom_pkey, prod_pai_pkey});
+                             { prom_pkey, prod_pai_pkey });
     return rs.eof() ? 0.0 : numero(rs.fields(0));
 }
 
@@ -188,7 +189,7 @@ double quantidade_concluida(const QString& flcr_id)
 {
     Recordset rs = consultar(QStringLiteral("SELECT ISNULL(SUM(prmd_qtde), 0) AS Total "
                                             "FROM Production_Order_Moviment_Detail WHERE prmd_id = ?"),
-                             {flcr_id});
+                             { flcr_id });
     return rs.eof() ? 0.0 : numero(rs.fields(0));
 }
 
@@ -209,12 +210,12 @@ std::optional<Resposta_Procedimento> consultar_identificacao(const Chaves_Proced
     return primeira_resposta(executar_procedimento(cmd), QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO"));
 }
 
-bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar,
-                            QString& descricao, QString& mensagem)
+bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar, QString& descricao,
+                            QString& mensagem)
 {
     bool bloqueado = false;
     QString motivo;
-    const QVariantList chave_rota = {chaves.prom_pkey, int(chaves.sequencia), int(ordem)};
+    const QVariantList chave_rota = { chaves.prom_pkey, int(chaves.sequencia), int(ordem) };
 
     // Every earlier activity complete, where the site demands it.
     if (mod_Coletor::Ler_Setting(QStringLiteral("ERP_COLETOR_OBRIG_OPONT_COMPLETO")) == QStringLiteral("1")) {
@@ -226,8 +227,8 @@ bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, dou
     }
     // A row held on the routing sheet, this one included.
     if (!bloqueado) {
-        Recordset rs = consultar(kLinhasRota + QStringLiteral("AND flcr_order <= ? AND flcr_coletor_bloqueado = 1"),
-                                 chave_rota);
+        Recordset rs
+            = consultar(kLinhasRota + QStringLiteral("AND flcr_order <= ? AND flcr_coletor_bloqueado = 1"), chave_rota);
         if (primeira_incompleta(rs, chaves.prom_pkey, qtde_alcancar, descricao, &mensagem)) {
             bloqueado = true;
             motivo = kMotivoBloqueadaNaRota;
@@ -255,7 +256,8 @@ bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, dou
 bool verificar_tempo_minimo(const QString& prom_pkey, qint16 sequencia, qint16 ordem, double minutos,
                             QString& descricao)
 {
-    Recordset rs = consultar(kLinhasRota + QStringLiteral("AND flcr_order < ?"), {prom_pkey, int(sequencia), int(ordem)});
+    Recordset rs
+        = consultar(kLinhasRota + QStringLiteral("AND flcr_order < ?"), { prom_pkey, int(sequencia), int(ordem) });
     const double limite = mod_Coletor::Numero_Texto_SQL(minutos, 2).toDouble();
     for (; !rs.eof(); rs.move_next()) {
         // Minute boundaries between the latest end of the activity and the server's clock;
@@ -267,8 +269,8 @@ bool verificar_tempo_minimo(const QString& prom_pkey, qint16 sequencia, qint16 o
                            "INNER JOIN Production_Order_Moviment_Detail ON pmdt_prmd_fkey = prmd_pkey "
                            "WHERE prmd_prom_fkey = ? AND prmd_oper_fkey = ? AND prmd_id = ? AND pmdt_fim IS NOT NULL"
                            ") AS Ultimo WHERE Minutos < ?"),
-            {prom_pkey, texto(rs.fields(QStringLiteral("flcr_oper_fkey"))), texto(rs.fields(QStringLiteral("flcr_id"))),
-             limite});
+            { prom_pkey, texto(rs.fields(QStringLiteral("flcr_oper_fkey"))),
+              texto(rs.fields(QStringLiteral("flcr_id"))), limite });
         if (!recente.eof() && numero(recente.fields(0)) > 0) {
             descricao = texto(rs.fields(QStringLiteral("oper_desc"))).trimmed();
             return true;
@@ -277,21 +279,22 @@ bool verificar_tempo_minimo(const QString& prom_pkey, qint16 sequencia, qint16 o
     return false;
 }
 
-bool verificar_retrabalho_pendente(const QString& prom_pkey, qint16 sequencia, double qtde_programada,
-                                   double saldo_rqd, QString& lista)
+bool verificar_retrabalho_pendente(const QString& prom_pkey, qint16 sequencia, double qtde_programada, double saldo_rqd,
+                                   QString& lista)
 {
     lista.clear();
     bool pendente = false;
-    Recordset rs = consultar(QStringLiteral("SELECT oper_pkey, oper_desc FROM Process_Flow_Report "
-                                            "INNER JOIN Operations_and_Activities ON flcr_oper_fkey = oper_pkey "
-                                            "WHERE flcr_prom_fkey = ? AND flcr_sequencia = ? AND oper_op_retrabalho = 1"),
-                             {prom_pkey, int(sequencia)});
+    Recordset rs
+        = consultar(QStringLiteral("SELECT oper_pkey, oper_desc FROM Process_Flow_Report "
+                                   "INNER JOIN Operations_and_Activities ON flcr_oper_fkey = oper_pkey "
+                                   "WHERE flcr_prom_fkey = ? AND flcr_sequencia = ? AND oper_op_retrabalho = 1"),
+                    { prom_pkey, int(sequencia) });
     for (; !rs.eof(); rs.move_next()) {
         // Every scan code of the programming counts for a rework operation.
         Recordset apontado = consultar(QStringLiteral("SELECT ISNULL(SUM(prmd_qtde), 0) AS Total "
                                                       "FROM Production_Order_Moviment_Detail "
                                                       "WHERE prmd_prom_fkey = ? AND prmd_oper_fkey = ?"),
-                                       {prom_pkey, texto(rs.fields(QStringLiteral("oper_pkey")))});
+                                       { prom_pkey, texto(rs.fields(QStringLiteral("oper_pkey"))) });
         const double qtde_apontada = apontado.eof() ? 0.0 : numero(apontado.fields(0));
         if (falta(qtde_programada - saldo_rqd, qtde_apontada)) {
             lista += texto(rs.fields(QStringLiteral("oper_desc"))).trimmed() + u'/';

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 // The activity scanned on the collection page and the route checks that decide whether it may
@@ -94,8 +93,8 @@ std::optional<Resposta_Procedimento> consultar_restricao(const Chaves_Procedimen
 // route demands it) followed by the restriction procedure's final word. True when the activity
 // is blocked. descricao receives the operation that blocks; mensagem the flagged row's memo or
 // the procedure's message; both stay as given when nothing sets them.
-bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar,
-                            QString& descricao, QString& mensagem);
+bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar, QString& descricao,
+                            QString& mensagem);
 
 // True when an earlier activity of the route ended fewer than `minutos` minute boundaries ago by
 // the server's clock; descricao receives its operation.
@@ -104,7 +103,7 @@ bool verificar_tempo_minimo(const QString& prom_pkey, qint16 sequencia, qint16 o
 
 // True when a rework operation of the programming and sequence, before or after the current
 // activity, still has units to point; lista receives their descriptions joined by "/".
-bool verificar_retrabalho_pendente(const QString& prom_pkey, qint16 sequencia, double qtde_programada,
-                                   double saldo_rqd, QString& lista);
+bool verificar_retrabalho_pendente(const QString& prom_pkey, qint16 sequencia, double qtde_programada, double saldo_rqd,
+                                   QString& lista);
 
 } // namespace terminal

@@ -11,11 +11,11 @@ namespace platform::ui {
 namespace {
 
 // Selected items join their page (same colour, no line between them); the others stand back.
-const QString kItemStyle = QStringLiteral(
-    "QPushButton { border: 1px solid #5a6e8c; border-bottom: none; border-top-left-radius: 5px;"
-    " border-top-right-radius: 5px; background: #b9c8dc; color: black; margin-top: 3px; }"
-    "QPushButton[selected=\"true\"] { background: palette(window); margin-top: 0px; }"
-    "QPushButton:disabled { color: #8a8a8a; background: #c8ccd2; }");
+const QString kItemStyle
+    = QStringLiteral("QPushButton { border: 1px solid #5a6e8c; border-bottom: none; border-top-left-radius: 5px;"
+                     " border-top-right-radius: 5px; background: #b9c8dc; color: black; margin-top: 3px; }"
+                     "QPushButton[selected=\"true\"] { background: palette(window); margin-top: 0px; }"
+                     "QPushButton:disabled { color: #8a8a8a; background: #c8ccd2; }");
 
 } // namespace
 
@@ -38,7 +38,7 @@ int TabControl::add_tab(const QString& caption, QWidget* page)
     button->setProperty("selected", false);
     page->setParent(this);
     page->hide();
-    m_items.append({button, page});
+    m_items.append({ button, page });
     connect(button, &QPushButton::clicked, this, [this, index] { emit tab_clicked(index); });
     place_items();
     return index;

@@ -20,11 +20,15 @@ class TestProcedimentosColetor : public QObject
         const QMetaType guid = QMetaType::fromType<QUuid>();
         const QMetaType texto = QMetaType::fromType<QString>();
         const auto entrada = ParameterDirection::Input;
-        cmd.append_parameter(QStringLiteral("@flcr_pkey"), guid, entrada, 16, QStringLiteral("{D0000000-0000-4000-8000-000000000001}"));
-        cmd.append_parameter(QStringLiteral("@flcr_pror_fkey"), guid, entrada, 16, QStringLiteral("{B0000000-0000-4000-8000-000000000001}"));
+        cmd.append_parameter(QStringLiteral("@flcr_pkey"), guid, entrada, 16,
+                             QStringLiteral("{D0000000-0000-4000-8000-000000000001}"));
+        cmd.append_parameter(QStringLiteral("@flcr_pror_fkey"), guid, entrada, 16,
+                             QStringLiteral("{B0000000-0000-4000-8000-000000000001}"));
         cmd.append_parameter(QStringLiteral("@flcr_ouqu_fkey"), texto, entrada, 6, QStringLiteral("000001"));
-        cmd.append_parameter(QStringLiteral("@flcr_oper_fkey"), guid, entrada, 16, QStringLiteral("{A0000000-0000-4000-8000-000000000001}"));
-        cmd.append_parameter(QStringLiteral("@flcr_prom_fkey"), guid, entrada, 16, QStringLiteral("{C0000000-0000-4000-8000-000000000001}"));
+        cmd.append_parameter(QStringLiteral("@flcr_oper_fkey"), guid, entrada, 16,
+                             QStringLiteral("{A0000000-0000-4000-8000-000000000001}"));
+        cmd.append_parameter(QStringLiteral("@flcr_prom_fkey"), guid, entrada, 16,
+                             QStringLiteral("{C0000000-0000-4000-8000-000000000001}"));
         cmd.append_parameter(QStringLiteral("@flcr_sequencia"), QMetaType::fromType<int>(), entrada, 10, 0);
         cmd.append_parameter(QStringLiteral("@pror_prod_fkey"), texto, entrada, 16, QStringLiteral("PAI0000000000001"));
         cmd.append_parameter(QStringLiteral("@tcpr_pkey"), texto, entrada, 16, QString());
@@ -46,8 +50,10 @@ private slots:
         auto conexao = database::create_database(QStringLiteral(":memory:"));
         Command cmd(*conexao);
         chaves(cmd, QStringLiteral("sp_fluxo_tolvex_restricao_apontamento_v01"));
-        cmd.append_parameter(QStringLiteral("@bloquear"), QMetaType::fromType<bool>(), ParameterDirection::Input, 0, bloquear);
-        cmd.append_parameter(QStringLiteral("@motivo"), QMetaType::fromType<QString>(), ParameterDirection::Input, 120, motivo);
+        cmd.append_parameter(QStringLiteral("@bloquear"), QMetaType::fromType<bool>(), ParameterDirection::Input, 0,
+                             bloquear);
+        cmd.append_parameter(QStringLiteral("@motivo"), QMetaType::fromType<QString>(), ParameterDirection::Input, 120,
+                             motivo);
         Recordset rs = cmd.execute();
         QCOMPARE(rs.record_count(), 1);
         QVERIFY(is_null(rs.fields(QStringLiteral("MENSAGEM"))));
@@ -61,7 +67,7 @@ private slots:
         chaves(cmd, QStringLiteral("SP_FLUXO_TOLVEX_IDENTIFICACAO_COLETOR_V01"));
         Recordset rs = cmd.execute();
         QVERIFY(rs.eof());
-        QCOMPARE(rs.field_names(), (QStringList{QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO")}));
+        QCOMPARE(rs.field_names(), (QStringList { QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO") }));
     }
 };
 

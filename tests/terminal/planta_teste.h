@@ -46,16 +46,23 @@ inline void montar(testsupport::SharedDatabase& db)
         QStringLiteral("INSERT INTO Employee (empl_pkey, empl_desc) VALUES ('010010077', 'Pedro Alves')"),
         QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('010010042', 'ABC')"),
         QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('010010077', 'XYZ')"),
-        QStringLiteral("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('%1', 'SUP-1', 'Suporte ')").arg(kPai),
-        QStringLiteral("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('%1', 'BAS-1', 'Base')").arg(kFilho),
-        QStringLiteral("INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo) VALUES ('%1', 'Torno CNC ', 'Usinagem')").arg(kTorno),
-        QStringLiteral("INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey) VALUES (1, '%1', '0000001001', '%2')")
+        QStringLiteral("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('%1', 'SUP-1', 'Suporte ')")
+            .arg(kPai),
+        QStringLiteral("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('%1', 'BAS-1', 'Base')")
+            .arg(kFilho),
+        QStringLiteral(
+            "INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo) VALUES ('%1', 'Torno CNC ', 'Usinagem')")
+            .arg(kTorno),
+        QStringLiteral("INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey) VALUES (1, "
+                       "'%1', '0000001001', '%2')")
             .arg(kPror, kPai),
-        QStringLiteral("INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
-                       "VALUES (1, '%1', '%2', 10, '1/2')")
+        QStringLiteral(
+            "INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
+            "VALUES (1, '%1', '%2', 10, '1/2')")
             .arg(kProm, kPror),
-        QStringLiteral("INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
-                       "VALUES (2, '%1', '%2', 10, '2/2')")
+        QStringLiteral(
+            "INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
+            "VALUES (2, '%1', '%2', 10, '2/2')")
             .arg(kProm2, kPror),
     };
     for (const QString& s : sql)
@@ -67,34 +74,42 @@ inline void montar(testsupport::SharedDatabase& db)
         const char* desc;
         const char* flags; // oper_bloqueio, oper_op_retrabalho, oper_operacao_livre
     } operacoes[] = {
-        {kCorte, 1, "Corte a laser", "0, 0, 0"},     {kDobra, 2, "Dobra", "0, 0, 0"},
-        {kSolda, 3, "Solda", "0, 0, 0"},             {kRetrabalhoSolda, 4, "Retrabalho de solda", "0, 1, 0"},
-        {kRetrabalhoPintura, 5, "Retrabalho de pintura", "0, 1, 0"},
-        {kEmbalagem, 6, "Embalagem", "0, 0, 1"},     {kFaltaMaterial, 7, "Falta de material ", "0, 0, 0"},
+        { kCorte, 1, "Corte a laser", "0, 0, 0" },
+        { kDobra, 2, "Dobra", "0, 0, 0" },
+        { kSolda, 3, "Solda", "0, 0, 0" },
+        { kRetrabalhoSolda, 4, "Retrabalho de solda", "0, 1, 0" },
+        { kRetrabalhoPintura, 5, "Retrabalho de pintura", "0, 1, 0" },
+        { kEmbalagem, 6, "Embalagem", "0, 0, 1" },
+        { kFaltaMaterial, 7, "Falta de material ", "0, 0, 0" },
     };
     for (const auto& o : operacoes)
-        db.exec(QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_bloqueio, "
-                               "oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior) VALUES ('%1', %2, '%3', %4, 0)")
-                    .arg(o.pkey)
-                    .arg(o.id)
-                    .arg(QString::fromUtf8(o.desc), QString::fromLatin1(o.flags)));
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_bloqueio, "
+                "oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior) VALUES ('%1', %2, '%3', %4, 0)")
+                .arg(o.pkey)
+                .arg(o.id)
+                .arg(QString::fromUtf8(o.desc), QString::fromLatin1(o.flags)));
 }
 
 // One row of the routing sheet of a programming. The scan code is written as SQL text: pass
 // apostrophes doubled.
 inline void linha(testsupport::SharedDatabase& db, const QString& flcr_id, const QString& oper, int ordem,
-                  int sequencia = 0, const QString& prom = kProm, const QString& equipamento = QStringLiteral("'000001'"))
+                  int sequencia = 0, const QString& prom = kProm,
+                  const QString& equipamento = QStringLiteral("'000001'"))
 {
     static int numero = 0;
-    db.exec(QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
-                           "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, flcr_sequencia) "
-                           "VALUES ('{D0000000-0000-4000-8000-%1}', '%2', '%3', '%4', '%5', %6, '%7', 12.5, '%8', %9, %10)")
-                .arg(++numero, 12, 10, QLatin1Char('0'))
-                .arg(kPror, prom, kFilho, oper, equipamento)
-                .arg(ordem * 10)
-                .arg(flcr_id)
-                .arg(ordem)
-                .arg(sequencia));
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+            "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, flcr_sequencia) "
+            "VALUES ('{D0000000-0000-4000-8000-%1}', '%2', '%3', '%4', '%5', %6, '%7', 12.5, '%8', %9, %10)")
+            .arg(++numero, 12, 10, QLatin1Char('0'))
+            .arg(kPror, prom, kFilho, oper, equipamento)
+            .arg(ordem * 10)
+            .arg(flcr_id)
+            .arg(ordem)
+            .arg(sequencia));
 }
 
 // The route of the first programming: Corte a laser, Dobra, Solda.
@@ -111,8 +126,9 @@ inline QString apontar(testsupport::SharedDatabase& db, const QString& flcr_id, 
 {
     static int numero = 0;
     const QString pkey = QStringLiteral("{E0000000-0000-4000-8000-%1}").arg(++numero, 12, 10, QLatin1Char('0'));
-    db.exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_tcpr_fkey, "
-                           "prmd_oper_fkey, prmd_id, prmd_qtde, prmd_concluido) VALUES ('%1', '%2', '%3', '%4', '%5', %6, %7)")
+    db.exec(QStringLiteral(
+                "INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_tcpr_fkey, "
+                "prmd_oper_fkey, prmd_id, prmd_qtde, prmd_concluido) VALUES ('%1', '%2', '%3', '%4', '%5', %6, %7)")
                 .arg(pkey, prom, tcpr, oper, QString(flcr_id).replace(u'\'', QStringLiteral("''")))
                 .arg(qtde)
                 .arg(concluido ? 1 : 0));
@@ -123,13 +139,14 @@ inline QString apontar(testsupport::SharedDatabase& db, const QString& flcr_id, 
 inline void fatia(testsupport::SharedDatabase& db, const QString& prmd, const QString& inicio, const QString& fim,
                   const QString& motivo = QStringLiteral("NULL"), bool setup = false, bool retrabalho = false)
 {
-    db.exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio, "
-                           "pmdt_fim, pmdt_is_setup, pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey) "
-                           "VALUES (NEWID(), '%1', '%2', %3, %4, %5, %6)")
-                .arg(prmd, inicio, fim)
-                .arg(setup ? 1 : 0)
-                .arg(retrabalho ? 1 : 0)
-                .arg(motivo));
+    db.exec(
+        QStringLiteral("INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio, "
+                       "pmdt_fim, pmdt_is_setup, pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey) "
+                       "VALUES (NEWID(), '%1', '%2', %3, %4, %5, %6)")
+            .arg(prmd, inicio, fim)
+            .arg(setup ? 1 : 0)
+            .arg(retrabalho ? 1 : 0)
+            .arg(motivo));
 }
 
 inline void rqd(testsupport::SharedDatabase& db, const QString& prom, const QString& prod, double qtde, bool ocorrencia)
@@ -168,8 +185,8 @@ inline platform::ui::ModalAnswer notar(QList<Aviso>* avisos)
     return [avisos](QDialog& dialog) {
         auto* timer = dialog.findChild<QTimer*>(QStringLiteral("tmrMsg"));
         auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblQuestion"));
-        avisos->append({label ? label->text() : QString(), timer && timer->isActive() ? timer->interval() : 0,
-                        label ? label->y() : -1});
+        avisos->append({ label ? label->text() : QString(), timer && timer->isActive() ? timer->interval() : 0,
+                         label ? label->y() : -1 });
         platform::ui::expire_timers()(dialog);
     };
 }

@@ -157,10 +157,13 @@ private slots:
         QTest::addColumn<int>("tecla");
         QTest::addColumn<QString>("alerta");
         QTest::addColumn<QString>("alerta_np");
-        QTest::newRow("F2") << int(Qt::Key_F2) << "POR FAVOR, IDENTIFIQUE A OPERAÇÃO" << "";
-        QTest::newRow("F3") << int(Qt::Key_F3) << "" << "POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO";
+        QTest::newRow("F2") << int(Qt::Key_F2) << "POR FAVOR, IDENTIFIQUE A OPERAÇÃO"
+                            << "";
+        QTest::newRow("F3") << int(Qt::Key_F3) << ""
+                            << "POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO";
         // The other-functions page has no line of its own: the prompt goes to the main one.
-        QTest::newRow("F7") << int(Qt::Key_F7) << "POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO" << "";
+        QTest::newRow("F7") << int(Qt::Key_F7) << "POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO"
+                            << "";
     }
 
     void prompt_de_cada_pagina()
@@ -180,9 +183,9 @@ private slots:
         QTest::keyClick(tela.get(), Qt::Key_F2);
         ContadorTeclas contador;
         tela->txtCodBar->installEventFilter(&contador);
-        for (Qt::Key k : {Qt::Key_X, Qt::Key_F6, Qt::Key_0, Qt::Key_F2, Qt::Key_1})
+        for (Qt::Key k : { Qt::Key_X, Qt::Key_F6, Qt::Key_0, Qt::Key_F2, Qt::Key_1 })
             QTest::keyClick(tela->txtCodBar, k);
-        QCOMPARE(contador.teclas, (QList<int>{Qt::Key_X, Qt::Key_0, Qt::Key_1}));
+        QCOMPARE(contador.teclas, (QList<int> { Qt::Key_X, Qt::Key_0, Qt::Key_1 }));
         // F2 re-entered the state, which empties the field for a new scan.
         QCOMPARE(tela->txtCodBar->text(), QStringLiteral("1"));
         QCOMPARE(tela->lEstado, 2);
@@ -261,7 +264,8 @@ private slots:
         QFETCH(QString, resposta);
         QFETCH(bool, encerra);
         QFETCH(bool, pela_aba);
-        db->exec(QStringLiteral("INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass) VALUES ('0000000001', 'SUPERVISOR', '%1')")
+        db->exec(QStringLiteral(
+                     "INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass) VALUES ('0000000001', 'SUPERVISOR', '%1')")
                      .arg(core::password::make_stored_form(QStringLiteral("segredo"), 1)));
         // An appointment running on screen: its buttons must still act after a declined exit.
         const QString prmd = apontar(*db, QStringLiteral("X000000001"), kCorte, 0, kJose, false);
@@ -279,7 +283,8 @@ private slots:
         int estado_na_pergunta = -1;
         script.answer([&](QDialog& dialog) {
             estado_na_pergunta = tela->lEstado;
-            platform::ui::click(resposta == QStringLiteral("nao") ? QStringLiteral("&Não") : QStringLiteral("&Sim"))(dialog);
+            platform::ui::click(resposta == QStringLiteral("nao") ? QStringLiteral("&Não")
+                                                                  : QStringLiteral("&Sim"))(dialog);
         });
         if (resposta == QStringLiteral("cancelar"))
             script.answer(platform::ui::click(QStringLiteral("&Cancelar")));
@@ -308,7 +313,8 @@ private slots:
     void limpar_tela_guarda_o_que_a_proxima_leitura_substitui()
     {
         ModalScript script;
-        db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'").arg(kCorte));
+        db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'")
+                     .arg(kCorte));
         QTest::keyClick(tela.get(), Qt::Key_F2);
         escanear(tela->txtCodBar, QStringLiteral("X000000001"));
         QCOMPARE(tela->lEstado, 3);
@@ -345,12 +351,20 @@ private slots:
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<bool>("operador_habilitado");
         QTest::addColumn<QString>("painel_equipamento");
-        QTest::newRow("target, operator allowed") << 8 << "0" << "" << "POR FAVOR, ESCOLHA O ALVO DO APONTAMENTO" << true << "";
-        QTest::newRow("target, operator blocked") << 8 << "1" << "" << "POR FAVOR, ESCOLHA O ALVO DO APONTAMENTO" << false << "";
-        QTest::newRow("confirm start, operator") << 9 << "0" << "" << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "N/A";
-        QTest::newRow("confirm start, equipment") << 9 << "0" << kTorno << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false
-                                                  << "Torno CNC [Usinagem]";
-        QTest::newRow("confirm end") << 10 << "0" << "" << "POR FAVOR, CONFIRME O FIM DA COLETA" << false << "";
+        QTest::newRow("target, operator allowed") << 8 << "0"
+                                                  << ""
+                                                  << "POR FAVOR, ESCOLHA O ALVO DO APONTAMENTO" << true << "";
+        QTest::newRow("target, operator blocked") << 8 << "1"
+                                                  << ""
+                                                  << "POR FAVOR, ESCOLHA O ALVO DO APONTAMENTO" << false << "";
+        QTest::newRow("confirm start, operator") << 9 << "0"
+                                                 << ""
+                                                 << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "N/A";
+        QTest::newRow("confirm start, equipment")
+            << 9 << "0" << kTorno << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "Torno CNC [Usinagem]";
+        QTest::newRow("confirm end") << 10 << "0"
+                                     << ""
+                                     << "POR FAVOR, CONFIRME O FIM DA COLETA" << false << "";
     }
 
     void estados_nao_produtivos()

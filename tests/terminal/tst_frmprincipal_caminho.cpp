@@ -30,7 +30,8 @@ class TestFrmPrincipalCaminho : public QObject
     QStringList grupos_visiveis() const
     {
         QStringList nomes;
-        for (QGroupBox* g : {tela->grpOperador, tela->grpTipoAcao, tela->grpAcao, tela->grpOP, tela->grpDetalheApontamento})
+        for (QGroupBox* g :
+             { tela->grpOperador, tela->grpTipoAcao, tela->grpAcao, tela->grpOP, tela->grpDetalheApontamento })
             if (g->isVisible())
                 nomes << g->objectName();
         return nomes;
@@ -72,7 +73,7 @@ private slots:
         QTest::keyClick(teclado(), Qt::Key_Return);
         QCOMPARE(tela->lEstado, 3);
         QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO"));
-        QCOMPARE(grupos_visiveis(), QStringList{QStringLiteral("grpOperador")});
+        QCOMPARE(grupos_visiveis(), QStringList { QStringLiteral("grpOperador") });
         QVERIFY(!tela->txtCodBar->isEnabled());
         QCOMPARE(tela->txtCodBar->text(), QStringLiteral("X000000001"));
         QCOMPARE(tela->lblOperador->text(), QStringLiteral("Operador:"));
@@ -86,8 +87,9 @@ private slots:
         QCOMPARE(tela->lEstado, 4);
         QCOMPARE(tela->lblOperador->text(), QStringLiteral("Operador: JOÃO PEREIRA DA SILVA"));
         QCOMPARE(tela->lblMatricula->text(), QStringLiteral("Matrícula: 1001"));
-        QCOMPARE(grupos_visiveis(), (QStringList{QStringLiteral("grpOperador"), QStringLiteral("grpTipoAcao"),
-                                                 QStringLiteral("grpAcao"), QStringLiteral("grpOP")}));
+        QCOMPARE(grupos_visiveis(),
+                 (QStringList { QStringLiteral("grpOperador"), QStringLiteral("grpTipoAcao"), QStringLiteral("grpAcao"),
+                                QStringLiteral("grpOP") }));
         QCOMPARE(tela->panOP_Numero->text(), QStringLiteral("0000001001"));
         QCOMPARE(tela->panOP_Produto_Pai->text(), QStringLiteral("SUP-200 - SUPORTE SOLDADO 200MM"));
         QCOMPARE(tela->panOP_Componente->text(), QStringLiteral("BAS-200 - BASE DO SUPORTE 200MM"));
@@ -98,7 +100,7 @@ private slots:
         QVERIFY(tela->optTipo[0]->isEnabled());
         QVERIFY(tela->optTipo[1]->isEnabled());
         QVERIFY(!tela->optTipo[2]->isEnabled());
-        for (auto* b : {tela->cmdInicio, tela->cmdPausa, tela->cmdFim})
+        for (auto* b : { tela->cmdInicio, tela->cmdPausa, tela->cmdFim })
             QVERIFY(!b->isEnabled());
         QVERIFY(!tela->txtID_Operador->isEnabled());
 
@@ -115,32 +117,44 @@ private slots:
         QTest::addColumn<QString>("cracha"); // empty: the scan is refused
         QTest::addColumn<QStringList>("mostrado"); // the start of each modal's text
         QTest::addColumn<int>("estado");
-        QTest::newRow("no such activity") << "X999999999" << "" << QStringList{"Código de identificação inválido."} << 2;
-        QTest::newRow("route in order") << "X000000002" << ""
-                                        << QStringList{"Acesso Negado!\r\nExiste uma atividade anterior"} << 0;
-        QTest::newRow("rework pending") << "X000000005" << ""
-                                        << QStringList{"Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO"} << 0;
-        QTest::newRow("programmed total reached") << "X000000007" << ""
-                                                  << QStringList{"Acesso Negado!\r\n\r\nEssa atividade já atingiu"} << 0;
-        QTest::newRow("held on the routing sheet") << "X000000010" << ""
-                                                   << QStringList{"OPERAÇÃO CONTINUIDADE EM SUSPENSÃO"} << 0;
-        QTest::newRow("turning before the welding") << "X000000012" << ""
-                                                    << QStringList{"Acesso Negado!\r\nExiste uma atividade anterior"} << 0;
-        QTest::newRow("inspection, unauthorised") << "X000000008" << "B3M1002"
-                                                  << QStringList{"Acesso Negado!\r\n\r\nEssa operação bloqueia",
-                                                                 "Operador não registrado ou autorizado."}
-                                                  << 3;
-        QTest::newRow("inspection, João") << "X000000008" << "A7K1001" << QStringList{} << 4;
-        QTest::newRow("Maria's turning, João") << "X000000011" << "A7K1001"
-                                               << QStringList{"Acesso Negado!\r\nEste apontamento está em andamento e "
-                                                              "pertence a MARIA APARECIDA SOUZA"}
-                                               << 0;
-        QTest::newRow("Maria's turning, Maria") << "X000000011" << "B3M1002" << QStringList{} << 5;
-        QTest::newRow("Carlos's packing, Carlos") << "X000000009" << "C9P1003" << QStringList{} << 6;
-        QTest::newRow("wrong check letters") << "X000000001" << "X0X1001"
-                                             << QStringList{"Operador não registrado ou autorizado."} << 3;
-        QTest::newRow("supervisor is no operator") << "X000000001" << "S1P9001"
-                                                   << QStringList{"Operador não registrado ou autorizado."} << 3;
+        QTest::newRow("no such activity") << "X999999999"
+                                          << "" << QStringList { "Código de identificação inválido." } << 2;
+        QTest::newRow("route in order") << "X000000002"
+                                        << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << 0;
+        QTest::newRow("rework pending")
+            << "X000000005"
+            << "" << QStringList { "Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO" } << 0;
+        QTest::newRow("programmed total reached")
+            << "X000000007"
+            << "" << QStringList { "Acesso Negado!\r\n\r\nEssa atividade já atingiu" } << 0;
+        QTest::newRow("held on the routing sheet") << "X000000010"
+                                                   << "" << QStringList { "OPERAÇÃO CONTINUIDADE EM SUSPENSÃO" } << 0;
+        QTest::newRow("turning before the welding")
+            << "X000000012"
+            << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << 0;
+        QTest::newRow("inspection, unauthorised")
+            << "X000000008"
+            << "B3M1002"
+            << QStringList { "Acesso Negado!\r\n\r\nEssa operação bloqueia", "Operador não registrado ou autorizado." }
+            << 3;
+        QTest::newRow("inspection, João") << "X000000008"
+                                          << "A7K1001" << QStringList {} << 4;
+        QTest::newRow("Maria's turning, João")
+            << "X000000011"
+            << "A7K1001"
+            << QStringList { "Acesso Negado!\r\nEste apontamento está em andamento e "
+                             "pertence a MARIA APARECIDA SOUZA" }
+            << 0;
+        QTest::newRow("Maria's turning, Maria") << "X000000011"
+                                                << "B3M1002" << QStringList {} << 5;
+        QTest::newRow("Carlos's packing, Carlos") << "X000000009"
+                                                  << "C9P1003" << QStringList {} << 6;
+        QTest::newRow("wrong check letters")
+            << "X000000001"
+            << "X0X1001" << QStringList { "Operador não registrado ou autorizado." } << 3;
+        QTest::newRow("supervisor is no operator")
+            << "X000000001"
+            << "S1P9001" << QStringList { "Operador não registrado ou autorizado." } << 3;
     }
 
     void recusas_da_planta_de_demonstracao()

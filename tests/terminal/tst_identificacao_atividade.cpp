@@ -18,21 +18,22 @@ using platform::ui::ModalScript;
 namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
-const QString kSaldoAtingido =
-    QStringLiteral("Acesso Negado!\r\n\r\nEssa atividade já atingiu o total programado ou esta programação não possui "
-                   "mais pendência, não sendo possível efetuar novos apontamentos.");
+const QString kSaldoAtingido = QStringLiteral(
+    "Acesso Negado!\r\n\r\nEssa atividade já atingiu o total programado ou esta programação não possui "
+    "mais pendência, não sendo possível efetuar novos apontamentos.");
 
 QString continuidade_sem_mensagem(const QString& descricao)
 {
-    return QStringLiteral("Acesso Negado!\r\nExiste uma atividade anterior a essa que precisa ser concluída para liberar "
-                          "atividades seguintes.\r\n\r\nAtividade incompleta que está causando o bloqueio:\r\n\r\n")
-           + descricao;
+    return QStringLiteral(
+               "Acesso Negado!\r\nExiste uma atividade anterior a essa que precisa ser concluída para liberar "
+               "atividades seguintes.\r\n\r\nAtividade incompleta que está causando o bloqueio:\r\n\r\n")
+        + descricao;
 }
 
 QString continuidade_com_mensagem(const QString& descricao, const QString& mensagem)
 {
-    return QStringLiteral("OPERAÇÃO CONTINUIDADE EM SUSPENSÃO\r\n\r\nOperação: ") + descricao + QStringLiteral("\r\n\r\n")
-           + mensagem;
+    return QStringLiteral("OPERAÇÃO CONTINUIDADE EM SUSPENSÃO\r\n\r\nOperação: ") + descricao
+        + QStringLiteral("\r\n\r\n") + mensagem;
 }
 
 using platform::db::Connection;
@@ -44,10 +45,10 @@ platform::db::Procedure restricao(const QVariant& mensagem, const QVariant& bloq
 {
     return [=](Connection&, QList<Parameter>&) {
         if (mensagem.toString() == QStringLiteral("-"))
-            return Recordset({QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR")},
-                             {QMetaType::fromType<QString>(), QMetaType::fromType<bool>()}, {});
-        return Recordset({QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR")},
-                         {QMetaType::fromType<QString>(), QMetaType::fromType<bool>()}, {{mensagem, bloquear}});
+            return Recordset({ QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR") },
+                             { QMetaType::fromType<QString>(), QMetaType::fromType<bool>() }, {});
+        return Recordset({ QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR") },
+                         { QMetaType::fromType<QString>(), QMetaType::fromType<bool>() }, { { mensagem, bloquear } });
     };
 }
 
@@ -106,10 +107,13 @@ private slots:
     {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("guardado");
-        QTest::newRow("as printed") << "X000000001" << "X000000001";
-        QTest::newRow("blanks around are ignored") << "  X000000001 " << "X000000001";
+        QTest::newRow("as printed") << "X000000001"
+                                    << "X000000001";
+        QTest::newRow("blanks around are ignored") << "  X000000001 "
+                                                   << "X000000001";
         // A scan with an apostrophe is looked up as typed and kept as typed.
-        QTest::newRow("apostrophe") << "X'0000001" << "X'0000001";
+        QTest::newRow("apostrophe") << "X'0000001"
+                                    << "X'0000001";
     }
 
     void atividade_aceita_enche_o_painel()
@@ -118,7 +122,8 @@ private slots:
         QFETCH(QString, guardado);
         linha(*db, QStringLiteral("X''0000001"), kCorte, 1, 5);
         db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_consulta_externa_url = "
-                                "' http://eng.local/t?PIN=@PIN_USUARIO ' WHERE oper_pkey = '%1'").arg(kCorte));
+                                "' http://eng.local/t?PIN=@PIN_USUARIO ' WHERE oper_pkey = '%1'")
+                     .arg(kCorte));
         apontar(*db, guardado, kCorte, 2.25);
         ModalScript script;
         QList<Aviso> avisos;
@@ -188,11 +193,16 @@ private slots:
         QTest::addColumn<bool>("rqd_conta");
         QTest::addColumn<QString>("pendente"); // empty: refused
         QTest::addColumn<QString>("em_rqd");
-        QTest::newRow("9.5 pointed: half a unit left") << 9.5 << 0.0 << false << "0,50" << "0,00";
-        QTest::newRow("10 pointed by two operators") << 6.0 << 4.0 << false << "" << "";
-        QTest::newRow("open appointments count too") << 4.0 << 0.0 << false << "6,00" << "0,00";
-        QTest::newRow("RQD of the programming counts") << 5.0 << 0.0 << true << "3,00" << "2,00";
-        QTest::newRow("RQD takes the last units") << 6.0 << 2.0 << true << "" << "";
+        QTest::newRow("9.5 pointed: half a unit left") << 9.5 << 0.0 << false << "0,50"
+                                                       << "0,00";
+        QTest::newRow("10 pointed by two operators") << 6.0 << 4.0 << false << ""
+                                                     << "";
+        QTest::newRow("open appointments count too") << 4.0 << 0.0 << false << "6,00"
+                                                     << "0,00";
+        QTest::newRow("RQD of the programming counts") << 5.0 << 0.0 << true << "3,00"
+                                                       << "2,00";
+        QTest::newRow("RQD takes the last units") << 6.0 << 2.0 << true << ""
+                                                  << "";
     }
 
     void saldo_pendente()
@@ -239,25 +249,26 @@ private slots:
         const QString x1 = QStringLiteral("X000000001");
         const QString x2 = QStringLiteral("X000000002");
         const QString x3 = QStringLiteral("X000000003");
-        QTest::newRow("setting on, earlier incomplete") << "1" << 5.0 << 0.0 << nada << nada << false << x2
-                                                        << continuidade_sem_mensagem("CORTE A LASER") << 10000;
-        QTest::newRow("setting on, the first incomplete one blocks") << "1" << 10.0 << 0.0 << nada << nada << false << x3
-                                                                     << continuidade_sem_mensagem("DOBRA") << 10000;
+        QTest::newRow("setting on, earlier incomplete")
+            << "1" << 5.0 << 0.0 << nada << nada << false << x2 << continuidade_sem_mensagem("CORTE A LASER") << 10000;
+        QTest::newRow("setting on, the first incomplete one blocks")
+            << "1" << 10.0 << 0.0 << nada << nada << false << x3 << continuidade_sem_mensagem("DOBRA") << 10000;
         QTest::newRow("setting on, earlier complete") << "1" << 10.0 << 0.0 << nada << nada << false << x2 << nada << 0;
-        QTest::newRow("setting on, RQD lowers what is to reach") << "1" << 9.0 << 1.0 << nada << nada << false << x2 << nada << 0;
+        QTest::newRow("setting on, RQD lowers what is to reach")
+            << "1" << 9.0 << 1.0 << nada << nada << false << x2 << nada << 0;
         QTest::newRow("setting off") << "0" << 0.0 << 0.0 << nada << nada << false << x2 << nada << 0;
         QTest::newRow("setting absent") << "-" << 0.0 << 0.0 << nada << nada << false << x2 << nada << 0;
-        QTest::newRow("flagged row blocks itself") << "0" << 0.0 << 0.0 << x2 << nada << false << x2
-                                                   << continuidade_sem_mensagem("DOBRA") << 10000;
-        QTest::newRow("flagged earlier row with a memo") << "0" << 3.0 << 0.0 << x1 << " Aguardando ferramenta " << false << x2
-                                                         << continuidade_com_mensagem("Corte a laser", "Aguardando ferramenta")
-                                                         << 5000;
+        QTest::newRow("flagged row blocks itself")
+            << "0" << 0.0 << 0.0 << x2 << nada << false << x2 << continuidade_sem_mensagem("DOBRA") << 10000;
+        QTest::newRow("flagged earlier row with a memo")
+            << "0" << 3.0 << 0.0 << x1 << " Aguardando ferramenta " << false << x2
+            << continuidade_com_mensagem("Corte a laser", "Aguardando ferramenta") << 5000;
         QTest::newRow("flagged row once complete") << "0" << 10.0 << 0.0 << x1 << "memo" << false << x2 << nada << 0;
         QTest::newRow("flagged later row") << "0" << 0.0 << 0.0 << x3 << nada << false << x2 << nada << 0;
-        QTest::newRow("earlier blocking operation incomplete") << "0" << 9.0 << 0.0 << nada << nada << true << x3
-                                                               << continuidade_sem_mensagem("CORTE A LASER") << 10000;
-        QTest::newRow("blocking operation does not block itself") << "0" << 0.0 << 0.0 << nada << nada << true << x1
-                                                                  << nada << 0;
+        QTest::newRow("earlier blocking operation incomplete")
+            << "0" << 9.0 << 0.0 << nada << nada << true << x3 << continuidade_sem_mensagem("CORTE A LASER") << 10000;
+        QTest::newRow("blocking operation does not block itself")
+            << "0" << 0.0 << 0.0 << nada << nada << true << x1 << nada << 0;
     }
 
     void continuidade()
@@ -279,11 +290,13 @@ private slots:
         if (rqd > 0)
             planta::rqd(*db, kProm, kPai, rqd, false);
         if (!bloqueio_rota.isEmpty())
-            db->exec(QStringLiteral("UPDATE Process_Flow_Report SET flcr_coletor_bloqueado = 1, flcr_coletor_bloqueado_memo = %1 "
-                                    "WHERE flcr_id = '%2'")
+            db->exec(QStringLiteral(
+                         "UPDATE Process_Flow_Report SET flcr_coletor_bloqueado = 1, flcr_coletor_bloqueado_memo = %1 "
+                         "WHERE flcr_id = '%2'")
                          .arg(memo.isEmpty() ? QStringLiteral("NULL") : u'\'' + memo + u'\'', bloqueio_rota));
         if (corte_bloqueia)
-            db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'").arg(kCorte));
+            db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'")
+                         .arg(kCorte));
 
         ModalScript script;
         QList<Aviso> avisos;
@@ -308,10 +321,9 @@ private slots:
         QTest::newRow("lifts the local block") << true << nulo << QVariant(false) << QString() << 0;
         QTest::newRow("confirms it") << true << QVariant(QString()) << QVariant(true)
                                      << continuidade_sem_mensagem("CORTE A LASER") << 10000;
-        QTest::newRow("confirms it with its message") << true << QVariant(QStringLiteral(" Lote em análise "))
-                                                      << QVariant(true)
-                                                      << continuidade_com_mensagem("Corte a laser", "Lote em análise")
-                                                      << 5000;
+        QTest::newRow("confirms it with its message")
+            << true << QVariant(QStringLiteral(" Lote em análise ")) << QVariant(true)
+            << continuidade_com_mensagem("Corte a laser", "Lote em análise") << 5000;
         QTest::newRow("imposes a block") << false << nulo << QVariant(true) << continuidade_sem_mensagem(QString())
                                          << 10000;
         QTest::newRow("imposes a block with its message")
@@ -320,12 +332,13 @@ private slots:
         QTest::newRow("no row: the local block stands") << true << QVariant(QStringLiteral("-")) << QVariant()
                                                         << continuidade_sem_mensagem("CORTE A LASER") << 10000;
         QTest::newRow("no row: no block") << false << QVariant(QStringLiteral("-")) << QVariant() << QString() << 0;
-        QTest::newRow("no such procedure: the local block stands") << true << QVariant(QStringLiteral("ausente")) << QVariant()
-                                                                   << continuidade_sem_mensagem("CORTE A LASER") << 10000;
-        QTest::newRow("no such procedure: no block") << false << QVariant(QStringLiteral("ausente")) << QVariant() << QString()
-                                                     << 0;
-        QTest::newRow("no verdict: the local block stands") << true << nulo << nulo_bool
-                                                            << continuidade_sem_mensagem("CORTE A LASER") << 10000;
+        QTest::newRow("no such procedure: the local block stands")
+            << true << QVariant(QStringLiteral("ausente")) << QVariant() << continuidade_sem_mensagem("CORTE A LASER")
+            << 10000;
+        QTest::newRow("no such procedure: no block")
+            << false << QVariant(QStringLiteral("ausente")) << QVariant() << QString() << 0;
+        QTest::newRow("no verdict: the local block stands")
+            << true << nulo << nulo_bool << continuidade_sem_mensagem("CORTE A LASER") << 10000;
     }
 
     void procedimento_de_restricao_decide()
@@ -371,15 +384,17 @@ private slots:
         if (regra == QStringLiteral("global"))
             setting(*db, QStringLiteral("ERP_COLETOR_OBRIG_OPONT_COMPLETO"), QStringLiteral("1"));
         if (regra == QStringLiteral("rota"))
-            db->exec(QStringLiteral("UPDATE Process_Flow_Report SET flcr_coletor_bloqueado = 1 WHERE flcr_id = 'X000000001'"));
+            db->exec(QStringLiteral(
+                "UPDATE Process_Flow_Report SET flcr_coletor_bloqueado = 1 WHERE flcr_id = 'X000000001'"));
         if (regra == QStringLiteral("cadastro"))
-            db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'").arg(kCorte));
+            db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'")
+                         .arg(kCorte));
         QList<Parameter> recebidos;
         db->connection().procedures().add(terminal_restricao(), [&recebidos](Connection&, QList<Parameter>& params) {
             recebidos = params;
             // Lets every activity through, so that only what it received matters.
-            return Recordset({QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR")},
-                             {QMetaType::fromType<QString>(), QMetaType::fromType<bool>()}, {{QString(), false}});
+            return Recordset({ QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR") },
+                             { QMetaType::fromType<QString>(), QMetaType::fromType<bool>() }, { { QString(), false } });
         });
         ModalScript script;
         QList<Aviso> avisos;
@@ -390,9 +405,13 @@ private slots:
         QStringList nomes;
         for (const Parameter& p : recebidos)
             nomes << p.name;
-        QCOMPARE(nomes, (QStringList{"@flcr_pkey", "@flcr_pror_fkey", "@flcr_ouqu_fkey", "@flcr_oper_fkey", "@flcr_prom_fkey",
-                                     "@flcr_sequencia", "@pror_prod_fkey", "@tcpr_pkey", "@bloquear", "@motivo"}));
-        const auto valor = [&](const char* nome) { return platform::db::find_parameter(recebidos, QString::fromLatin1(nome))->value; };
+        QCOMPARE(
+            nomes,
+            (QStringList { "@flcr_pkey", "@flcr_pror_fkey", "@flcr_ouqu_fkey", "@flcr_oper_fkey", "@flcr_prom_fkey",
+                           "@flcr_sequencia", "@pror_prod_fkey", "@tcpr_pkey", "@bloquear", "@motivo" }));
+        const auto valor = [&](const char* nome) {
+            return platform::db::find_parameter(recebidos, QString::fromLatin1(nome))->value;
+        };
         QCOMPARE(valor("@flcr_pkey").toString(), tela->sFlcr_Pkey);
         QCOMPARE(valor("@flcr_pror_fkey").toString(), kPror);
         QCOMPARE(valor("@flcr_ouqu_fkey").toString(), kTorno);
@@ -410,14 +429,22 @@ private slots:
         QTest::addColumn<QVariant>("minutos");
         QTest::addColumn<QString>("fim"); // end of Dobra's latest slice; "NULL": still open
         QTest::addColumn<QString>("aviso_minutos"); // empty: accepted
-        QTest::newRow("29 minute boundaries ago") << QVariant(30) << "'2026-03-10 07:31:00'" << "30";
-        QTest::newRow("30 minute boundaries ago") << QVariant(30) << "'2026-03-10 07:30:59'" << "";
-        QTest::newRow("the latest end counts") << QVariant(30) << "'2026-03-10 07:45:00'" << "30";
-        QTest::newRow("fraction of a minute dropped") << QVariant(30.75) << "'2026-03-10 07:31:00'" << "30";
-        QTest::newRow("an open slice has no end") << QVariant(30) << "NULL" << "";
-        QTest::newRow("no minimum") << QVariant(0) << "'2026-03-10 07:59:00'" << "";
-        QTest::newRow("negative minimum") << QVariant(-5) << "'2026-03-10 07:59:00'" << "";
-        QTest::newRow("NULL minimum") << QVariant() << "'2026-03-10 07:59:00'" << "";
+        QTest::newRow("29 minute boundaries ago") << QVariant(30) << "'2026-03-10 07:31:00'"
+                                                  << "30";
+        QTest::newRow("30 minute boundaries ago") << QVariant(30) << "'2026-03-10 07:30:59'"
+                                                  << "";
+        QTest::newRow("the latest end counts") << QVariant(30) << "'2026-03-10 07:45:00'"
+                                               << "30";
+        QTest::newRow("fraction of a minute dropped") << QVariant(30.75) << "'2026-03-10 07:31:00'"
+                                                      << "30";
+        QTest::newRow("an open slice has no end") << QVariant(30) << "NULL"
+                                                  << "";
+        QTest::newRow("no minimum") << QVariant(0) << "'2026-03-10 07:59:00'"
+                                    << "";
+        QTest::newRow("negative minimum") << QVariant(-5) << "'2026-03-10 07:59:00'"
+                                          << "";
+        QTest::newRow("NULL minimum") << QVariant() << "'2026-03-10 07:59:00'"
+                                      << "";
     }
 
     void tempo_minimo()
@@ -425,7 +452,8 @@ private slots:
         QFETCH(QVariant, minutos);
         QFETCH(QString, fim);
         QFETCH(QString, aviso_minutos);
-        db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_tempo_minimo_anterior = %1 WHERE oper_pkey = '%2'")
+        db->exec(QStringLiteral(
+                     "UPDATE Operations_and_Activities SET oper_tempo_minimo_anterior = %1 WHERE oper_pkey = '%2'")
                      .arg(minutos.isValid() ? minutos.toString() : QStringLiteral("NULL"), kSolda));
         const QString dobra = apontar(*db, QStringLiteral("X000000002"), kDobra, 10);
         fatia(*db, dobra, QStringLiteral("2026-03-10 06:00:00"), QStringLiteral("'2026-03-10 06:30:00'"));
@@ -439,10 +467,11 @@ private slots:
             QCOMPARE(tela->lEstado, 3);
             return;
         }
-        recusada(avisos,
-                 QStringLiteral("Acesso Negado!\r\nEsta atividade exige um tempo mínimo de ") + aviso_minutos
-                     + QStringLiteral(" minutos em relação à atividade anterior.\r\n\r\nAtividade anterior:\r\n\r\nDOBRA"),
-                 10000, 300);
+        recusada(
+            avisos,
+            QStringLiteral("Acesso Negado!\r\nEsta atividade exige um tempo mínimo de ") + aviso_minutos
+                + QStringLiteral(" minutos em relação à atividade anterior.\r\n\r\nAtividade anterior:\r\n\r\nDOBRA"),
+            10000, 300);
     }
 
     void retrabalho_pendente_data()
@@ -483,11 +512,12 @@ private slots:
             QCOMPARE(tela->lEstado, 3);
             return;
         }
-        recusada(avisos,
-                 QStringLiteral("Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO que precisam ser concluídas "
-                                "totalmente para liberar atividades seguintes.\r\n\r\nRetrabalhos Pendentes:")
-                     + pendentes,
-                 10000, 300);
+        recusada(
+            avisos,
+            QStringLiteral("Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO que precisam ser concluídas "
+                           "totalmente para liberar atividades seguintes.\r\n\r\nRetrabalhos Pendentes:")
+                + pendentes,
+            10000, 300);
     }
 
     void operacao_livre_ou_de_retrabalho_nao_verifica_a_rota_data()
@@ -514,9 +544,11 @@ private slots:
         linha(*db, QStringLiteral("Y000000001"), kCorte, 1, 1);
         linha(*db, QStringLiteral("Y000000002"), operacao, 2, 1);
         linha(*db, QStringLiteral("Y000000003"), kRetrabalhoPintura, 3, 1);
-        db->exec(QStringLiteral("UPDATE Process_Flow_Report SET flcr_coletor_bloqueado = 1 WHERE flcr_id = 'Y000000002'"));
+        db->exec(
+            QStringLiteral("UPDATE Process_Flow_Report SET flcr_coletor_bloqueado = 1 WHERE flcr_id = 'Y000000002'"));
         if (!nulo.isEmpty())
-            db->exec(QStringLiteral("UPDATE Operations_and_Activities SET %1 = NULL WHERE oper_pkey = '%2'").arg(nulo, operacao));
+            db->exec(QStringLiteral("UPDATE Operations_and_Activities SET %1 = NULL WHERE oper_pkey = '%2'")
+                         .arg(nulo, operacao));
         apontar(*db, QStringLiteral("Y000000002"), operacao, apontado);
 
         ModalScript script;

@@ -31,9 +31,9 @@ platform::db::Procedure identificacao(const QVariant& mensagem, const QVariant& 
             ++*chamadas;
         QList<QVariantList> linhas;
         if (mensagem.toString() != QStringLiteral("-"))
-            linhas << QVariantList{mensagem, sucesso};
-        return Recordset({QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO")},
-                         {QMetaType::fromType<QString>(), QMetaType::fromType<bool>()}, linhas);
+            linhas << QVariantList { mensagem, sucesso };
+        return Recordset({ QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO") },
+                         { QMetaType::fromType<QString>(), QMetaType::fromType<bool>() }, linhas);
     };
 }
 
@@ -101,14 +101,30 @@ private slots:
         QTest::addColumn<QString>("chave"); // empty: refused
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("matricula");
-        QTest::newRow("check code and registration") << "ABC0042" << "010010042" << "Operador: José da Silva"
+        QTest::newRow("check code and registration") << "ABC0042"
+                                                     << "010010042"
+                                                     << "Operador: José da Silva"
                                                      << "Matrícula: 0042";
-        QTest::newRow("blanks around") << "  ABC0042 " << "010010042" << "Operador: José da Silva" << "Matrícula: 0042";
-        QTest::newRow("another operator's check code") << "XYZ0042" << "" << "" << "";
-        QTest::newRow("no check code") << "0042" << "" << "" << "";
-        QTest::newRow("three characters: the key alone") << "SHO" << "01001" << "Operador: Curto" << "Matrícula: ";
+        QTest::newRow("blanks around") << "  ABC0042 "
+                                       << "010010042"
+                                       << "Operador: José da Silva"
+                                       << "Matrícula: 0042";
+        QTest::newRow("another operator's check code") << "XYZ0042"
+                                                       << ""
+                                                       << ""
+                                                       << "";
+        QTest::newRow("no check code") << "0042"
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("three characters: the key alone") << "SHO"
+                                                         << "01001"
+                                                         << "Operador: Curto"
+                                                         << "Matrícula: ";
         // Split as scanned: the apostrophe belongs to the check code, the key stays clean.
-        QTest::newRow("apostrophe in the check code") << "A'B0043" << "010010043" << "Operador: Ana D'Ávila"
+        QTest::newRow("apostrophe in the check code") << "A'B0043"
+                                                      << "010010043"
+                                                      << "Operador: Ana D'Ávila"
                                                       << "Matrícula: 0043";
     }
 
@@ -121,7 +137,8 @@ private slots:
         db->exec(QStringLiteral("INSERT INTO Employee (empl_pkey, empl_desc) VALUES ('01001', 'Curto')"));
         db->exec(QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('01001', 'SHO')"));
         db->exec(QStringLiteral("INSERT INTO Employee (empl_pkey, empl_desc) VALUES ('010010043', 'Ana D''Ávila')"));
-        db->exec(QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('010010043', 'A''B')"));
+        db->exec(
+            QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('010010043', 'A''B')"));
         atividade();
 
         ModalScript script;
@@ -161,7 +178,8 @@ private slots:
                      .arg(bloqueia ? 1 : 0)
                      .arg(kCorte));
         if (!usuario.isEmpty())
-            db->exec(QStringLiteral("INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_empl_fkey) VALUES ('%1', 'JOSE', '%2')")
+            db->exec(QStringLiteral(
+                         "INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_empl_fkey) VALUES ('%1', 'JOSE', '%2')")
                          .arg(usuario, kJose));
         if (autorizado)
             conceder(usuario, 1);
@@ -182,8 +200,9 @@ private slots:
         }
         recusado(script);
         QCOMPARE(avisos.size(), 1);
-        QCOMPARE(avisos[0].texto, QStringLiteral("Acesso Negado!\r\n\r\nEssa operação bloqueia operações seguintes e "
-                                                 "somente usuários autorizados podem apontá-la."));
+        QCOMPARE(avisos[0].texto,
+                 QStringLiteral("Acesso Negado!\r\n\r\nEssa operação bloqueia operações seguintes e "
+                                "somente usuários autorizados podem apontá-la."));
         QCOMPARE(avisos[0].fechar_ms, 10000);
         QCOMPARE(avisos[0].topo_px, platform::ui::px(300));
     }
@@ -203,7 +222,8 @@ private slots:
         QFETCH(bool, opcoes);
         QFETCH(int, tecla);
         // A blocking activity scanned and left: nobody holds its right.
-        db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'").arg(kCorte));
+        db->exec(QStringLiteral("UPDATE Operations_and_Activities SET oper_bloqueio = 1 WHERE oper_pkey = '%1'")
+                     .arg(kCorte));
         int chamadas = 0;
         db->connection().procedures().add(kIdentificacao, identificacao(QStringLiteral("Recusado"), false, &chamadas));
         atividade();
@@ -232,12 +252,16 @@ private slots:
         QTest::addColumn<bool>("aceito");
         const QVariant nulo = platform::db::null_of(QMetaType::fromType<QString>());
         QTest::newRow("refuses silently") << nulo << QVariant(false) << false;
-        QTest::newRow("refuses with its reason") << QVariant(QStringLiteral(" Fora do seu turno ")) << QVariant(false) << false;
-        QTest::newRow("accepts with a warning") << QVariant(QStringLiteral("Lembre-se do EPI")) << QVariant(true) << true;
+        QTest::newRow("refuses with its reason")
+            << QVariant(QStringLiteral(" Fora do seu turno ")) << QVariant(false) << false;
+        QTest::newRow("accepts with a warning")
+            << QVariant(QStringLiteral("Lembre-se do EPI")) << QVariant(true) << true;
         QTest::newRow("accepts") << QVariant(QString()) << QVariant(true) << true;
         QTest::newRow("no row restricts nobody") << QVariant(QStringLiteral("-")) << QVariant() << true;
-        QTest::newRow("no verdict restricts nobody") << nulo << platform::db::null_of(QMetaType::fromType<bool>()) << true;
-        QTest::newRow("no such procedure restricts nobody") << QVariant(QStringLiteral("ausente")) << QVariant() << true;
+        QTest::newRow("no verdict restricts nobody")
+            << nulo << platform::db::null_of(QMetaType::fromType<bool>()) << true;
+        QTest::newRow("no such procedure restricts nobody")
+            << QVariant(QStringLiteral("ausente")) << QVariant() << true;
     }
 
     void procedimento_de_identificacao()
@@ -250,10 +274,11 @@ private slots:
         if (ausente)
             db->connection().procedures().remove(kIdentificacao);
         else
-            db->connection().procedures().add(kIdentificacao, [&recebidos, mensagem, sucesso](Connection& c, QList<Parameter>& p) {
-                recebidos = p;
-                return identificacao(mensagem, sucesso)(c, p);
-            });
+            db->connection().procedures().add(kIdentificacao,
+                                              [&recebidos, mensagem, sucesso](Connection& c, QList<Parameter>& p) {
+                                                  recebidos = p;
+                                                  return identificacao(mensagem, sucesso)(c, p);
+                                              });
         atividade();
 
         ModalScript script;
@@ -270,10 +295,12 @@ private slots:
             QStringList nomes;
             for (const Parameter& p : recebidos)
                 nomes << p.name;
-            QCOMPARE(nomes, (QStringList{"@flcr_pkey", "@flcr_pror_fkey", "@flcr_ouqu_fkey", "@flcr_oper_fkey",
-                                         "@flcr_prom_fkey", "@flcr_sequencia", "@pror_prod_fkey", "@tcpr_pkey"}));
+            QCOMPARE(nomes,
+                     (QStringList { "@flcr_pkey", "@flcr_pror_fkey", "@flcr_ouqu_fkey", "@flcr_oper_fkey",
+                                    "@flcr_prom_fkey", "@flcr_sequencia", "@pror_prod_fkey", "@tcpr_pkey" }));
             QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@tcpr_pkey"))->value.toString(), kJose);
-            QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@flcr_oper_fkey"))->value.toString(), kCorte);
+            QCOMPARE(platform::db::find_parameter(recebidos, QStringLiteral("@flcr_oper_fkey"))->value.toString(),
+                     kCorte);
         }
         if (!aviso.isEmpty() && aviso != QStringLiteral("-")) {
             QCOMPARE(avisos.size(), 1);
@@ -297,14 +324,27 @@ private slots:
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("situacao");
-        QTest::newRow("running setup") << "setup" << 5 << 0 << "10/03/2026 07:15" << "" << "";
-        QTest::newRow("running production") << "producao" << 5 << 1 << "10/03/2026 07:15" << "" << "";
-        QTest::newRow("running rework") << "retrabalho" << 5 << 2 << "10/03/2026 07:15" << "" << "";
-        QTest::newRow("paused") << "pausa" << 6 << 1 << "10/03/2026 07:40" << "10/03/2026 07:55"
+        QTest::newRow("running setup") << "setup" << 5 << 0 << "10/03/2026 07:15"
+                                       << ""
+                                       << "";
+        QTest::newRow("running production") << "producao" << 5 << 1 << "10/03/2026 07:15"
+                                            << ""
+                                            << "";
+        QTest::newRow("running rework") << "retrabalho" << 5 << 2 << "10/03/2026 07:15"
+                                        << ""
+                                        << "";
+        QTest::newRow("paused") << "pausa" << 6 << 1 << "10/03/2026 07:40"
+                                << "10/03/2026 07:55"
                                 << "Apontamento em Pausa justiciado por: Falta de material";
-        QTest::newRow("no time slice: a new one") << "sem fatia" << 4 << -1 << "" << "" << "";
-        QTest::newRow("concluded: a new one") << "concluido" << 4 << -1 << "" << "" << "";
-        QTest::newRow("of no employee: a new one") << "sem funcionario" << 4 << -1 << "" << "" << "";
+        QTest::newRow("no time slice: a new one") << "sem fatia" << 4 << -1 << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("concluded: a new one") << "concluido" << 4 << -1 << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("of no employee: a new one") << "sem funcionario" << 4 << -1 << ""
+                                                   << ""
+                                                   << "";
     }
 
     void apontamento_aberto()
@@ -319,9 +359,8 @@ private slots:
         const QString tecnico = caso == QStringLiteral("sem funcionario") ? QStringLiteral("010019999") : kJose;
         const QString prmd = apontar(*db, codigo, kCorte, 0, tecnico, caso == QStringLiteral("concluido"));
         if (caso != QStringLiteral("sem fatia")) {
-            fatia(*db, prmd, QStringLiteral("2026-03-10 07:15:00"), caso == QStringLiteral("pausa")
-                                                                       ? QStringLiteral("'2026-03-10 07:30:00'")
-                                                                       : QStringLiteral("NULL"),
+            fatia(*db, prmd, QStringLiteral("2026-03-10 07:15:00"),
+                  caso == QStringLiteral("pausa") ? QStringLiteral("'2026-03-10 07:30:00'") : QStringLiteral("NULL"),
                   caso == QStringLiteral("pausa") ? u'\'' + kFaltaMaterial + u'\'' : QStringLiteral("NULL"),
                   caso == QStringLiteral("setup"), caso == QStringLiteral("retrabalho"));
             if (caso == QStringLiteral("pausa"))
@@ -341,7 +380,8 @@ private slots:
         if (estado == 4) {
             QVERIFY(tela->sPrmd_Pkey.isEmpty());
             QVERIFY(tela->grpDetalheApontamento->isHidden());
-            QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, ESCOLHA ENTRE APONTAMENTO DE SETUP OU PRODUÇÃO"));
+            QCOMPARE(tela->lblAlerta->text(),
+                     QStringLiteral("POR FAVOR, ESCOLHA ENTRE APONTAMENTO DE SETUP OU PRODUÇÃO"));
             return;
         }
         QCOMPARE(tela->sPrmd_Pkey, prmd);
@@ -355,10 +395,11 @@ private slots:
         QVERIFY(tela->cmdPausa->isEnabled());
         QVERIFY(tela->cmdFim->isEnabled());
         QVERIFY(tela->cmdRQD->isEnabled());
-        QCOMPARE(tela->cmdPausa->text(), estado == 6 ? QStringLiteral("Apontamento\nCONTINUAR")
-                                                     : QStringLiteral("Apontamento\nINTERROMPER"));
-        QCOMPARE(tela->lblAlerta->text(), estado == 6 ? QStringLiteral("APONTAMENTO EM PAUSA, CONTINUE OU INFORME SUA CONCLUSÃO")
-                                                      : QStringLiteral("APONTAMENTO EM ANDAMENTO, CONCLUA OU INFORME INTERRUPÇÃO"));
+        QCOMPARE(tela->cmdPausa->text(),
+                 estado == 6 ? QStringLiteral("Apontamento\nCONTINUAR") : QStringLiteral("Apontamento\nINTERROMPER"));
+        QCOMPARE(tela->lblAlerta->text(),
+                 estado == 6 ? QStringLiteral("APONTAMENTO EM PAUSA, CONTINUE OU INFORME SUA CONCLUSÃO")
+                             : QStringLiteral("APONTAMENTO EM ANDAMENTO, CONCLUA OU INFORME INTERRUPÇÃO"));
     }
 
     void apontamento_de_outro_operador()
@@ -373,7 +414,8 @@ private slots:
         escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QCOMPARE(avisos.size(), 1);
-        QCOMPARE(avisos[0].texto, QStringLiteral("Acesso Negado!\r\nEste apontamento está em andamento e pertence a Pedro Alves"));
+        QCOMPARE(avisos[0].texto,
+                 QStringLiteral("Acesso Negado!\r\nEste apontamento está em andamento e pertence a Pedro Alves"));
         QCOMPARE(avisos[0].fechar_ms, 3000);
         QCOMPARE(tela->lEstado, 0);
         QCOMPARE(tela->tabColetor->selected(), 1);
@@ -387,9 +429,9 @@ private slots:
         QTest::addColumn<QString>("rqd_temporario"); // QX_TEMP_RQD_COLETOR
         QTest::addColumn<QList<bool>>("habilitados");
         QTest::addColumn<bool>("rqd_habilitado");
-        QTest::newRow("production operation") << kCorte << "0" << QList<bool>{true, true, false} << false;
-        QTest::newRow("rework operation") << kRetrabalhoSolda << "0" << QList<bool>{false, false, true} << false;
-        QTest::newRow("RQD button left alone") << kCorte << "1" << QList<bool>{true, true, false} << true;
+        QTest::newRow("production operation") << kCorte << "0" << QList<bool> { true, true, false } << false;
+        QTest::newRow("rework operation") << kRetrabalhoSolda << "0" << QList<bool> { false, false, true } << false;
+        QTest::newRow("RQD button left alone") << kCorte << "1" << QList<bool> { true, true, false } << true;
     }
 
     void escolha_do_tipo()
