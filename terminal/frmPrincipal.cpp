@@ -516,9 +516,9 @@ void frmPrincipal::Form_Load()
 void frmPrincipal::Form_Activate()
 {
     // Centred in the window when it fits; a smaller window keeps it at the top left.
-    const QRect r = tabColetor->geometry();
-    const int x = r.width() < width() ? width() / 2 - r.width() / 2 : r.x();
-    const int y = r.height() < height() ? height() / 2 - r.height() / 2 : r.y();
+    const QSize abas = tabColetor->size();
+    const int x = abas.width() < width() ? width() / 2 - abas.width() / 2 : 0;
+    const int y = abas.height() < height() ? height() / 2 - abas.height() / 2 : 0;
     tabColetor->move(x, y);
 }
 

@@ -447,7 +447,9 @@ private slots:
         QFETCH(QSize, janela);
         QFETCH(QPoint, posicao);
         tela->setWindowState(Qt::WindowNoState);
-        tela->tabColetor->move(0, 0);
+        // From a large window first, so that no earlier place is kept by chance.
+        tela->resize(1600, 1200);
+        tela->Form_Activate();
         tela->resize(janela);
         tela->Form_Activate();
         QCOMPARE(tela->tabColetor->pos(), posicao);
