@@ -910,9 +910,28 @@ bool frmPrincipal::Encerrar_Modulo()
             return false;
     }
     // Nothing is saved at this point: the window goes and the program ends.
+    m_saida_autorizada = true;
     close();
     QCoreApplication::exit(0);
     return true;
+}
+
+void frmPrincipal::closeEvent(QCloseEvent* event)
+{
+    // Closing the window any other way (the window manager, Alt+F4) asks the same question and
+    // the same authorisation as F12.
+    if (m_saida_autorizada) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Tratar_Evento([this] {
+        qint16 codigo = 123;
+        Form_KeyDown(codigo, 0);
+    });
+    // The authorised exit's own close() is swallowed while this one runs: finish it here.
+    if (m_saida_autorizada)
+        event->accept();
 }
 
 void frmPrincipal::Exibir_Recusa(const QString& mensagem, int fechar_ms, qint16 topo)

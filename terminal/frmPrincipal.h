@@ -184,6 +184,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     // ---- the window's own events -------------------------------------------------------------
     void Form_Load();
@@ -257,6 +258,7 @@ private:
     void Conectar_Eventos();
 
     bool Encerrar_Modulo();
+    bool m_saida_autorizada = false;
     // Clears the main alert line and shows a refusal that closes itself.
     void Exibir_Recusa(const QString& mensagem, int fechar_ms, qint16 topo);
     terminal::Chaves_Procedimento Chaves() const;

@@ -252,18 +252,20 @@ private slots:
     {
         QTest::addColumn<QString>("resposta"); // "nao", "cancelar", "entrar"
         QTest::addColumn<bool>("encerra");
-        QTest::addColumn<bool>("pela_aba");
-        QTest::newRow("declined") << "nao" << false << false;
-        QTest::newRow("declined, from the tab") << "nao" << false << true;
-        QTest::newRow("authorisation cancelled") << "cancelar" << false << false;
-        QTest::newRow("authorised") << "entrar" << true << false;
+        QTest::addColumn<QString>("via");
+        QTest::newRow("declined") << "nao" << false << "tecla";
+        QTest::newRow("declined, from the tab") << "nao" << false << "aba";
+        QTest::newRow("authorisation cancelled") << "cancelar" << false << "tecla";
+        QTest::newRow("authorised") << "entrar" << true << "tecla";
+        QTest::newRow("window manager's close, declined") << "nao" << false << "janela";
+        QTest::newRow("window manager's close, authorised") << "entrar" << true << "janela";
     }
 
     void saida()
     {
         QFETCH(QString, resposta);
         QFETCH(bool, encerra);
-        QFETCH(bool, pela_aba);
+        QFETCH(QString, via);
         db->exec(QStringLiteral(
                      "INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_pass) VALUES ('0000000001', 'SUPERVISOR', '%1')")
                      .arg(core::password::make_stored_form(QStringLiteral("segredo"), 1)));
@@ -290,8 +292,10 @@ private slots:
             script.answer(platform::ui::click(QStringLiteral("&Cancelar")));
         if (resposta == QStringLiteral("entrar"))
             script.answer(entrar(QStringLiteral("SUPERVISOR"), QStringLiteral("segredo")));
-        if (pela_aba)
+        if (via == QStringLiteral("aba"))
             QTest::mouseClick(tela->tabColetor->item_button(5), Qt::LeftButton);
+        else if (via == QStringLiteral("janela"))
+            tela->close();
         else
             QTest::keyClick(alvo(), Qt::Key_F12);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
