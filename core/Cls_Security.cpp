@@ -2,6 +2,7 @@
 
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Conversoes.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/ConnectionText.h"
 
@@ -10,22 +11,6 @@
 
 namespace {
 
-// Blanks only, as the suite trims.
-QString trim_blanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString text_of(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
 
 bool is_action(const QObject* object)
 {
@@ -124,7 +109,7 @@ void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool
         nullptr, mod_Coletor::adOptionUnspecified, {sForm_Name, sUser_Pkey, sUser_Pkey});
     QString tags;
     for (const QVariantList& row : rs.rows())
-        tags += text_of(row.value(0));
+        tags += core::texto(row.value(0));
     GetAccess_ByTAG(tags, bRet_Habilitado, bRet_Inclusao, bRet_Edicao, bRet_Exclusao, bRet_Impressao);
 }
 
@@ -184,8 +169,8 @@ void Cls_Security::MenuValidate(QObject* objForm)
         return;
     }
     for (rs.move_first(); !rs.eof(); rs.move_next()) {
-        const QString nome = trim_blanks(text_of(rs.fields(QStringLiteral("deri_menu_name"))));
-        const QString tag = text_of(rs.fields(QStringLiteral("deri_righ_tag")));
+        const QString nome = core::aparar(core::texto(rs.fields(QStringLiteral("deri_menu_name"))));
+        const QString tag = core::texto(rs.fields(QStringLiteral("deri_righ_tag")));
         QObject* controle = nome.isEmpty() ? nullptr : objForm->findChild<QObject*>(nome);
         if (!controle)
             continue; // a right for a control this form does not have

@@ -1,5 +1,6 @@
 #include "core/password.h"
 
+#include "core/valores.h"
 #include "platform/Error.h"
 
 #include <QByteArray>
@@ -19,18 +20,6 @@ constexpr int kDigestBytes = 32;
 // A stored form asking for more than this is taken as damaged: checking it would freeze the
 // terminal for minutes.
 constexpr int kMaxIterations = 10'000'000;
-
-// Blanks only, as the suite trims: other white space is part of the password.
-QString trim_blanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Wipes a buffer that held a password or a digest before its memory goes back.
 void wipe(QByteArray& bytes)
@@ -67,7 +56,7 @@ QByteArray strict_base64(const QString& text)
 
 QString make_stored_form(const QString& password, int iterations)
 {
-    const QString significant = trim_blanks(password.left(kSignificantLength));
+    const QString significant = core::aparar(password.left(kSignificantLength));
     if (significant.isEmpty())
         throw platform::Error(-1, QStringLiteral("core::password"), QStringLiteral("A senha não pode ser vazia."));
     if (iterations < 1 || iterations > kMaxIterations)
@@ -86,7 +75,7 @@ QString make_stored_form(const QString& password, int iterations)
 
 bool verify(const QString& typed, const QString& stored_form)
 {
-    const QString candidate = trim_blanks(typed);
+    const QString candidate = core::aparar(typed);
     if (candidate.isEmpty() || candidate.size() > kSignificantLength)
         return false;
     const QStringList parts = stored_form.split(u'$');

@@ -1,26 +1,20 @@
 #include "terminal/operador.h"
 
 #include "core/mod_Coletor.h"
+#include "core/valores.h"
 
 namespace terminal {
 
 namespace {
 
 using mod_Coletor::Recordset;
+using core::numero;
+using core::sim;
+using core::texto;
 
 Recordset consultar(const QString& sql, const QVariantList& params)
 {
     return mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
-
-QString texto(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-bool sim(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() && v.toBool();
 }
 
 } // namespace

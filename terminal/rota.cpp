@@ -1,6 +1,7 @@
 #include "terminal/rota.h"
 
 #include "core/mod_Coletor.h"
+#include "core/valores.h"
 #include "core/mod_Coletor_Conversoes.h"
 #include "platform/Error.h"
 #include "platform/db/Command.h"
@@ -12,25 +13,13 @@ namespace terminal {
 namespace {
 
 using mod_Coletor::Recordset;
+using core::numero;
+using core::sim;
+using core::texto;
 
 Recordset consultar(const QString& sql, const QVariantList& params)
 {
     return mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
-
-QString texto(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-}
-
-double numero(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
-}
-
-bool sim(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() && v.toBool();
 }
 
 // Quantities are kept with four decimals: compared at that precision, the binary remainder of
