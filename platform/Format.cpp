@@ -142,26 +142,6 @@ QString double_text(double value, const QLocale& locale)
     return sign + whole + (decimals.isEmpty() ? QString() : locale.decimalPoint() + decimals);
 }
 
-bool is_number_type(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // ---- numeric patterns ---------------------------------------------------------------------
 
@@ -405,7 +385,7 @@ QString format_date(const QDateTime& when, const QString& pattern, const QLocale
 
 std::optional<double> as_number(const QVariant& value)
 {
-    if (is_number_type(value))
+    if (is_number(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? -1.0 : 0.0; // the run time's True is -1
@@ -507,6 +487,27 @@ std::optional<double> parse_number(QStringView text)
     }
     const double number = QLocale::c().toDouble(plain);
     return negative ? -number : number;
+}
+
+bool is_number(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

@@ -34,4 +34,7 @@ QString format_value(const QVariant& value, const QString& pattern);
 // the SQL conversions of the core follow too. nullopt for an empty text or anything else.
 std::optional<double> parse_number(QStringView text);
 
+// Whether the value holds one of the numeric types (not a Boolean, not a text of digits).
+bool is_number(const QVariant& value);
+
 } // namespace platform

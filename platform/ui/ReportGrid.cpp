@@ -55,17 +55,9 @@ int value_rank(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return 0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (v.typeId() == QMetaType::Bool || platform::is_number(v))
         return 1;
+    switch (v.typeId()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime:
@@ -645,15 +637,8 @@ void GridView::scrollContentsBy(int dx, int dy)
 void GridView::keyPressEvent(QKeyEvent* event)
 {
     emit m_section->grid->key_down(key_code(*event), shift_state(event->modifiers()));
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!accept_enter_or_escape(*event))
         QTreeView::keyPressEvent(event);
-    }
 }
 
 } // namespace detail
