@@ -11,7 +11,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QVariant>
-
 #include <cmath>
 
 namespace {
@@ -35,7 +34,6 @@ Tentativas& tentativas()
     static Tentativas t;
     return t;
 }
-
 
 bool is_action(const QObject* object)
 {
@@ -67,7 +65,7 @@ QString Cls_Security::GetConnString_DB(const QString& sDatabaseName, bool bCryst
     if (bCrystal) {
         using platform::db::odbc_quote;
         return QStringLiteral("dsn=") + odbc_quote(sSQL_Server) + QStringLiteral(";uid=") + odbc_quote(sSQL_User)
-               + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
+            + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
     }
     platform::db::ConnectionText text;
     text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
@@ -90,7 +88,7 @@ bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString
 
     // The names may come from a caller's input: they travel as parameters.
     QString sql = QStringLiteral("SELECT TOP 1 fuse_pkey FROM KYX_Function_Security WHERE fuse_function_name = ?");
-    QVariantList params{sFunction_Name};
+    QVariantList params { sFunction_Name };
     if (!sForm_Name.isEmpty()) {
         sql += QStringLiteral(" AND fuse_form_name = ?");
         params << sForm_Name;
@@ -105,8 +103,9 @@ bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString
     const QVariant fuse_pkey = funcao.fields(0);
 
     mod_Coletor::Recordset concessoes = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
-        nullptr, mod_Coletor::adOptionUnspecified, {fuse_pkey, sUser_Pkey});
+        QStringLiteral(
+            "SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
+        nullptr, mod_Coletor::adOptionUnspecified, { fuse_pkey, sUser_Pkey });
     return concessoes.fields(0).toLongLong() > 0;
 }
 
@@ -121,9 +120,8 @@ void Cls_Security::GetAccess_ByTAG(QString sTag, bool& bRet_Habilitado, bool& bR
     bRet_Impressao = sTag.contains(letras.Impressao, Qt::CaseSensitive);
 }
 
-void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado,
-                                    bool& bRet_Inclusao, bool& bRet_Edicao, bool& bRet_Exclusao,
-                                    bool& bRet_Impressao)
+void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado, bool& bRet_Inclusao,
+                                    bool& bRet_Edicao, bool& bRet_Exclusao, bool& bRet_Impressao)
 {
     const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
         QStringLiteral("SELECT kyxr_tag FROM KYX_Rights "
@@ -131,7 +129,7 @@ void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool
                        "WHERE kyxr_form_name_cadastro = ? "
                        "AND (kyxr_cuse_fkey = ? "
                        "OR kyxr_cgrp_fkey IN (SELECT cusg_cgrp_fkey FROM KYX_Users_Groups WHERE cusg_cuse_fkey = ?))"),
-        nullptr, mod_Coletor::adOptionUnspecified, {sForm_Name, sUser_Pkey, sUser_Pkey});
+        nullptr, mod_Coletor::adOptionUnspecified, { sForm_Name, sUser_Pkey, sUser_Pkey });
     QString tags;
     for (const QVariantList& row : rs.rows())
         tags += core::texto(row.value(0));
@@ -143,11 +141,11 @@ void Cls_Security::SaveFunctionRight(const QString& sCuseFkey, const QString& sF
     if (bAllow)
         mod_Coletor::Executar_SQL(
             QStringLiteral("INSERT INTO KYX_Function_Security_User (fscu_cuse_fkey, fscu_fuse_fkey) VALUES (?, ?)"),
-            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+            nullptr, mod_Coletor::adExecuteNoRecords, { sCuseFkey, sFusePkey });
     else
         mod_Coletor::Executar_SQL(
             QStringLiteral("DELETE FROM KYX_Function_Security_User WHERE fscu_cuse_fkey = ? AND fscu_fuse_fkey = ?"),
-            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+            nullptr, mod_Coletor::adExecuteNoRecords, { sCuseFkey, sFusePkey });
 }
 
 bool Cls_Security::Login(bool bCashDesk_Logon, const QString& sUser_Name, const QString& sUser_Password,
@@ -226,9 +224,9 @@ Cls_Security::Tentativa Cls_Security::Iniciar_Autorizacao(const QString& usuario
     }
     // The alias as typed, as a parameter: the database's own comparison decides case and
     // trailing blanks, and an apostrophe is just a character of the alias.
-    mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT cuse_pkey, cuse_pass FROM KYX_User WHERE cuse_alia = ?"), nullptr,
-        mod_Coletor::adOptionUnspecified, { usuario });
+    mod_Coletor::Recordset rs
+        = mod_Coletor::Executar_SQL(QStringLiteral("SELECT cuse_pkey, cuse_pass FROM KYX_User WHERE cuse_alia = ?"),
+                                    nullptr, mod_Coletor::adOptionUnspecified, { usuario });
     // The stored form is checked and let go: it is never shown, logged or kept.
     QString forma = kFormaFicticia;
     if (rs.is_open() && !rs.eof()) {
@@ -237,9 +235,8 @@ Cls_Security::Tentativa Cls_Security::Iniciar_Autorizacao(const QString& usuario
     }
     rs.close();
     const bool conhecido = !t.cuse_pkey.isEmpty();
-    t.senha_confere = std::async(std::launch::async, [senha, forma, conhecido] {
-        return core::password::verify(senha, forma) && conhecido;
-    });
+    t.senha_confere = std::async(
+        std::launch::async, [senha, forma, conhecido] { return core::password::verify(senha, forma) && conhecido; });
     return t;
 }
 

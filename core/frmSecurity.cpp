@@ -8,10 +8,10 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,11 +36,11 @@ frmSecurity::frmSecurity(QWidget* parent)
     setObjectName(QStringLiteral("frmSecurity"));
     apply_dialog_look(*this, 9450, 5205);
 
-    lblTitulo = add_label(*this, QStringLiteral("lblTitulo"), QRect(300, 360, 8850, 495),
-                          kTitulo, 18);
+    lblTitulo = add_label(*this, QStringLiteral("lblTitulo"), QRect(300, 360, 8850, 495), kTitulo, 18);
     lblUsuario = add_label(*this, QStringLiteral("lblUsuario"), QRect(360, 1320, 2460, 495), QStringLiteral("Usuário:"),
                            15.75);
-    lblSenha = add_label(*this, QStringLiteral("lblSenha"), QRect(360, 2280, 2460, 495), QStringLiteral("Senha:"), 15.75);
+    lblSenha
+        = add_label(*this, QStringLiteral("lblSenha"), QRect(360, 2280, 2460, 495), QStringLiteral("Senha:"), 15.75);
     lblUsuario->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSenha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtUsuario = add_field(*this, QStringLiteral("txtUsuario"), QRect(2940, 1200, 6000, 690), 15.75);

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
-
 #include <optional>
 
 // How values are shown to the operator: under the regional settings (the default QLocale),

@@ -23,8 +23,8 @@ double duas_casas(const QVariant& valor)
 ChavesProcedimento Terminal::Chaves() const
 {
     const Contexto& c = m_contexto;
-    return { c.sFlcr_Pkey, c.sPror_Pkey, c.sOuqu_Pkey, c.sOper_Pkey, c.sProm_Pkey, c.iFlcr_Sequencia,
-             c.sProd_Pai_Pkey, c.sTcpr_Pkey };
+    return { c.sFlcr_Pkey, c.sPror_Pkey,      c.sOuqu_Pkey,     c.sOper_Pkey,
+             c.sProm_Pkey, c.iFlcr_Sequencia, c.sProd_Pai_Pkey, c.sTcpr_Pkey };
 }
 
 ResultadoAtividade Terminal::Identificar_Atividade(const QString& texto)

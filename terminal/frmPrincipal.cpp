@@ -102,8 +102,8 @@ const std::array<Aparencia, 14>& aparencias()
 {
     static const std::array<Aparencia, 14> tabela = [] {
         std::array<Aparencia, 14> t;
-        const QStringList grupos_coleta = { u"grpOperador"_s, u"grpAcao"_s, u"grpTipoAcao"_s, u"grpOP"_s,
-                                            u"grpDetalheApontamento"_s };
+        const QStringList grupos_coleta
+            = { u"grpOperador"_s, u"grpAcao"_s, u"grpTipoAcao"_s, u"grpOP"_s, u"grpDetalheApontamento"_s };
         const QStringList tipos = { u"optTipo_0"_s, u"optTipo_2"_s, u"optTipo_1"_s };
 
         Aparencia& livre = t[0];
@@ -131,8 +131,8 @@ const std::array<Aparencia, 14>& aparencias()
         Aparencia& identificado = t[4];
         identificado.mostrar = { u"grpOperador"_s, u"grpAcao"_s, u"grpTipoAcao"_s, u"grpOP"_s };
         identificado.esconder = { u"grpDetalheApontamento"_s };
-        identificado.desabilitar = QStringList { u"txtID_Operador"_s, u"cmdInício"_s, u"cmdPausa"_s, u"cmdFim"_s }
-            + tipos;
+        identificado.desabilitar
+            = QStringList { u"txtID_Operador"_s, u"cmdInício"_s, u"cmdPausa"_s, u"cmdFim"_s } + tipos;
         identificado.desmarcar = tipos;
 
         t[5] = andamento(false);
@@ -160,8 +160,8 @@ const std::array<Aparencia, 14>& aparencias()
         // The activity and equipment panels come from the state's load.
         Aparencia& inicio = t[9];
         inicio.esconder = { u"grpOS_Interna"_s };
-        inicio.mostrar = { u"grpNP_Operador_Equipamento"_s, u"grpNP_Apontamento"_s,
-                           u"optNP_Iniciar_Apontamento"_s, u"optNP_Encerrar_Apontamento"_s };
+        inicio.mostrar = { u"grpNP_Operador_Equipamento"_s, u"grpNP_Apontamento"_s, u"optNP_Iniciar_Apontamento"_s,
+                           u"optNP_Encerrar_Apontamento"_s };
         inicio.desabilitar = { u"grpNP_Operador_Equipamento"_s, u"optNP_Operador"_s, u"optNP_Equipamento"_s,
                                u"optNP_Encerrar_Apontamento"_s };
         inicio.habilitar = { u"optNP_Iniciar_Apontamento"_s };
@@ -270,16 +270,19 @@ void frmPrincipal::Montar_Coleta(QWidget* page)
     page->setObjectName(QStringLiteral("pagColeta"));
     const QFont fonte_campo = terminal_font(11.25);
 
-    QGroupBox* grpAtividade = add_group(*page, QStringLiteral("grpAtividade"), QStringLiteral("Identificação da Atividade"),
-                                    QRect(90, 60, 4500, 1260));
+    QGroupBox* grpAtividade = add_group(*page, QStringLiteral("grpAtividade"),
+                                        QStringLiteral("Identificação da Atividade"), QRect(90, 60, 4500, 1260));
     txtCodBar = add_field(*grpAtividade, QStringLiteral("txtCodBar"), QRect(180, 450, 4140, 630));
 
     grpOperador = add_group(*page, QStringLiteral("grpOperador"), QStringLiteral("Identificação do Operador"),
-                        QRect(4680, 60, 10605, 1260));
+                            QRect(4680, 60, 10605, 1260));
     txtID_Operador = add_field(*grpOperador, QStringLiteral("txtID_Operador"), QRect(180, 450, 3300, 630));
-    lblOperador = add_caption(*grpOperador, QStringLiteral("lblOperador"), QStringLiteral("Operador:"), QRect(3690, 300, 6750, 450), terminal_font(14.25, false), Qt::AlignLeft | Qt::AlignVCenter);
+    lblOperador
+        = add_caption(*grpOperador, QStringLiteral("lblOperador"), QStringLiteral("Operador:"),
+                      QRect(3690, 300, 6750, 450), terminal_font(14.25, false), Qt::AlignLeft | Qt::AlignVCenter);
     paint_text(*lblOperador, kAlertRed);
-    lblMatricula = add_caption(*grpOperador, QStringLiteral("lblMatricula"), QStringLiteral("Matrícula:"), QRect(3690, 780, 6750, 360), fonte_campo, Qt::AlignLeft | Qt::AlignVCenter);
+    lblMatricula = add_caption(*grpOperador, QStringLiteral("lblMatricula"), QStringLiteral("Matrícula:"),
+                               QRect(3690, 780, 6750, 360), fonte_campo, Qt::AlignLeft | Qt::AlignVCenter);
 
     // The order panel: one row per value, its caption on the left.
     grpOP = add_group(*page, QStringLiteral("grpOP"), QString(), QRect(90, 1410, 10500, 6000));
@@ -298,7 +301,8 @@ void frmPrincipal::Montar_Coleta(QWidget* page)
     panOP_Sequencia = add_panel(*grpOP, QStringLiteral("panOP_Sequencia"), QRect(8490, topo, 1860, 420));
     topo = linha(QStringLiteral("Atividade:"));
     panOP_Atividade_Sequ = add_panel(*grpOP, QStringLiteral("panOP_Atividade_Sequ"), QRect(coluna, topo, 900, 420));
-    panOP_Atividade_Desc = add_panel(*grpOP, QStringLiteral("panOP_Atividade_Desc"), QRect(coluna + 990, topo, 5010, 420));
+    panOP_Atividade_Desc
+        = add_panel(*grpOP, QStringLiteral("panOP_Atividade_Desc"), QRect(coluna + 990, topo, 5010, 420));
     topo = linha(QStringLiteral("Componente:"));
     panOP_Componente = add_panel(*grpOP, QStringLiteral("panOP_Componente"), QRect(coluna, topo, 6000, 420));
     topo = linha(QStringLiteral("Equipamento:"));
@@ -313,25 +317,30 @@ void frmPrincipal::Montar_Coleta(QWidget* page)
     panOP_Qtde_RQD = add_panel(*grpOP, QStringLiteral("panOP_Qtde_RQD"), QRect(coluna, topo, 2250, 420));
     topo = linha(QStringLiteral("Saldo Pendente:"));
     panOP_Qtde_Pendente = add_panel(*grpOP, QStringLiteral("panOP_Qtde_Pendente"), QRect(coluna, topo, 2250, 420));
-    cmdLink = add_button(*grpOP, QStringLiteral("cmdLink"), QRect(150, 5280, 7050, 600), QStringLiteral("Tabela da Engenharia Disponível: Clique Aqui para Consultar"), 9.75);
+    cmdLink = add_button(*grpOP, QStringLiteral("cmdLink"), QRect(150, 5280, 7050, 600),
+                         QStringLiteral("Tabela da Engenharia Disponível: Clique Aqui para Consultar"), 9.75);
     cmdLink->hide();
-    cmdRQD = add_button(*grpOP, QStringLiteral("cmdRQD"), QRect(7350, 5280, 3000, 600), QStringLiteral("&Criar RQD"), 12);
+    cmdRQD
+        = add_button(*grpOP, QStringLiteral("cmdRQD"), QRect(7350, 5280, 3000, 600), QStringLiteral("&Criar RQD"), 12);
 
     grpTipoAcao = add_group(*page, QStringLiteral("grpTipoAcao"), QString(), QRect(10680, 1410, 4605, 2850));
     const QString tipos[] = { QStringLiteral("Setup"), QStringLiteral("Produção"), QStringLiteral("Retrabalho") };
     for (int i = 0; i < 3; ++i)
-        optTipo[i]
-            = add_option(*grpTipoAcao, QStringLiteral("optTipo_%1").arg(i), tipos[i], QRect(180, 240 + 840 * i, 4245, 750), 14.25);
+        optTipo[i] = add_option(*grpTipoAcao, QStringLiteral("optTipo_%1").arg(i), tipos[i],
+                                QRect(180, 240 + 840 * i, 4245, 750), 14.25);
 
     grpAcao = add_group(*page, QStringLiteral("grpAcao"), QString(), QRect(10680, 4350, 4605, 3060));
     cmdInicio = add_button(*grpAcao, QStringLiteral("cmdInício"), QRect(180, 180, 4245, 870), QString(), 12);
     cmdPausa = add_button(*grpAcao, QStringLiteral("cmdPausa"), QRect(180, 1110, 4245, 870), QString(), 12);
     cmdFim = add_button(*grpAcao, QStringLiteral("cmdFim"), QRect(180, 2040, 4245, 870), QString(), 12);
 
-    grpDetalheApontamento = add_group(*page, QStringLiteral("grpDetalheApontamento"), QString(), QRect(90, 7500, 15195, 960));
-    add_caption(*grpDetalheApontamento, QString(), QStringLiteral("Início:"), QRect(120, 270, 930, 450), terminal_font(10.5));
+    grpDetalheApontamento
+        = add_group(*page, QStringLiteral("grpDetalheApontamento"), QString(), QRect(90, 7500, 15195, 960));
+    add_caption(*grpDetalheApontamento, QString(), QStringLiteral("Início:"), QRect(120, 270, 930, 450),
+                terminal_font(10.5));
     panHora_Inicio = add_panel(*grpDetalheApontamento, QStringLiteral("panHora_Inicio"), QRect(1110, 270, 2550, 450));
-    add_caption(*grpDetalheApontamento, QString(), QStringLiteral("Fim:"), QRect(3750, 270, 690, 450), terminal_font(10.5));
+    add_caption(*grpDetalheApontamento, QString(), QStringLiteral("Fim:"), QRect(3750, 270, 690, 450),
+                terminal_font(10.5));
     panHora_Fim = add_panel(*grpDetalheApontamento, QStringLiteral("panHora_Fim"), QRect(4500, 270, 2550, 450));
     panSituacao = add_panel(*grpDetalheApontamento, QStringLiteral("panSituacao"), QRect(7200, 270, 7845, 450));
 
@@ -341,8 +350,10 @@ void frmPrincipal::Montar_Coleta(QWidget* page)
     tmrAlerta->setInterval(1000);
 
     QLabel* relogio = add_panel(*page, QStringLiteral("panRelogio"), QRect(90, 9480, 7500, 690));
-    lblDate = add_caption(*relogio, QStringLiteral("lblDate"), QString(), QRect(120, 120, 5700, 450), terminal_font(12), Qt::AlignLeft | Qt::AlignVCenter);
-    lblTime = add_caption(*relogio, QStringLiteral("lblTime"), QString(), QRect(5940, 120, 1440, 450), terminal_font(12), Qt::AlignRight | Qt::AlignVCenter);
+    lblDate = add_caption(*relogio, QStringLiteral("lblDate"), QString(), QRect(120, 120, 5700, 450), terminal_font(12),
+                          Qt::AlignLeft | Qt::AlignVCenter);
+    lblTime = add_caption(*relogio, QStringLiteral("lblTime"), QString(), QRect(5940, 120, 1440, 450),
+                          terminal_font(12), Qt::AlignRight | Qt::AlignVCenter);
     tmrDateTime = new QTimer(this);
     tmrDateTime->setObjectName(QStringLiteral("tmrDateTime"));
     tmrDateTime->setInterval(60000);
@@ -368,7 +379,8 @@ void frmPrincipal::Montar_Livre(QWidget* page)
     logo->setObjectName(QStringLiteral("imgLogo_Fixo"));
     logo->setPixmap(logotipo_fixo());
     logo->setGeometry(px_rect(QRect(120, 90, 2400, 1200)));
-    lblLogotipo = add_caption(*faixa, QStringLiteral("lblLogotipo"), QStringLiteral("PONTO DE COLETA LIVRE"), QRect(2640, 240, 10095, 900), terminal_font(20.25), Qt::AlignCenter);
+    lblLogotipo = add_caption(*faixa, QStringLiteral("lblLogotipo"), QStringLiteral("PONTO DE COLETA LIVRE"),
+                              QRect(2640, 240, 10095, 900), terminal_font(20.25), Qt::AlignCenter);
     QFont sublinhado = lblLogotipo->font();
     sublinhado.setUnderline(true);
     lblLogotipo->setFont(sublinhado);
@@ -387,46 +399,57 @@ void frmPrincipal::Montar_Nao_Produtivo(QWidget* page)
 {
     page->setObjectName(QStringLiteral("pagNao_Produtivo"));
     QGroupBox* identificacao = add_group(*page, QStringLiteral("grpNP_Identificacao"),
-                                     QStringLiteral("Identificação do Operador"), QRect(90, 60, 15195, 1260));
+                                         QStringLiteral("Identificação do Operador"), QRect(90, 60, 15195, 1260));
     txtNP_ID_Operador = add_field(*identificacao, QStringLiteral("txtNP_ID_Operador"), QRect(180, 450, 3300, 630));
-    lblNP_Operador = add_caption(*identificacao, QStringLiteral("lblNP_Operador"), QStringLiteral("Operador:"), QRect(3690, 300, 11250, 450), terminal_font(14.25, false), Qt::AlignLeft | Qt::AlignVCenter);
+    lblNP_Operador
+        = add_caption(*identificacao, QStringLiteral("lblNP_Operador"), QStringLiteral("Operador:"),
+                      QRect(3690, 300, 11250, 450), terminal_font(14.25, false), Qt::AlignLeft | Qt::AlignVCenter);
     paint_text(*lblNP_Operador, kAlertRed);
-    lblNP_Matricula = add_caption(*identificacao, QStringLiteral("lblNP_Matricula"), QStringLiteral("Matrícula:"), QRect(3690, 780, 11250, 360), terminal_font(11.25), Qt::AlignLeft | Qt::AlignVCenter);
+    lblNP_Matricula = add_caption(*identificacao, QStringLiteral("lblNP_Matricula"), QStringLiteral("Matrícula:"),
+                                  QRect(3690, 780, 11250, 360), terminal_font(11.25), Qt::AlignLeft | Qt::AlignVCenter);
 
     grpNP_Operador_Equipamento = add_group(*page, QStringLiteral("grpNP_Operador_Equipamento"),
-                                       QStringLiteral("Alvo do Apontamento"), QRect(90, 1410, 7500, 1500));
-    optNP_Operador = add_option(*grpNP_Operador_Equipamento, QStringLiteral("optNP_Operador"), QStringLiteral("Operador"),
-                           QRect(180, 450, 3450, 870), 14.25);
+                                           QStringLiteral("Alvo do Apontamento"), QRect(90, 1410, 7500, 1500));
+    optNP_Operador = add_option(*grpNP_Operador_Equipamento, QStringLiteral("optNP_Operador"),
+                                QStringLiteral("Operador"), QRect(180, 450, 3450, 870), 14.25);
     optNP_Equipamento = add_option(*grpNP_Operador_Equipamento, QStringLiteral("optNP_Equipamento"),
-                              QStringLiteral("Equipamento"), QRect(3810, 450, 3510, 870), 14.25);
+                                   QStringLiteral("Equipamento"), QRect(3810, 450, 3510, 870), 14.25);
 
     optNP_Iniciar_Apontamento = add_option(*page, QStringLiteral("optNP_Iniciar_Apontamento"),
-                                      QStringLiteral("INICIAR Apontamento"), QRect(7740, 1560, 3720, 1350), 14.25);
-    optNP_Encerrar_Apontamento = add_option(*page, QStringLiteral("optNP_Encerrar_Apontamento"),
-                                       QStringLiteral("CONCLUIR Apontamento"), QRect(11565, 1560, 3720, 1350), 14.25);
+                                           QStringLiteral("INICIAR Apontamento"), QRect(7740, 1560, 3720, 1350), 14.25);
+    optNP_Encerrar_Apontamento
+        = add_option(*page, QStringLiteral("optNP_Encerrar_Apontamento"), QStringLiteral("CONCLUIR Apontamento"),
+                     QRect(11565, 1560, 3720, 1350), 14.25);
     optNP_Iniciar_Apontamento->hide();
     optNP_Encerrar_Apontamento->hide();
 
     grpNP_Apontamento = add_group(*page, QStringLiteral("grpNP_Apontamento"), QString(), QRect(90, 3000, 15195, 5430));
-    add_caption(*grpNP_Apontamento, QString(), QStringLiteral("Atividade:"), QRect(120, 240, 1950, 450), terminal_font(10.5));
+    add_caption(*grpNP_Apontamento, QString(), QStringLiteral("Atividade:"), QRect(120, 240, 1950, 450),
+                terminal_font(10.5));
     panNP_OP_Atividade_Desc
         = add_panel(*grpNP_Apontamento, QStringLiteral("panNP_OP_Atividade_Desc"), QRect(2160, 240, 12885, 450));
-    add_caption(*grpNP_Apontamento, QString(), QStringLiteral("Início:"), QRect(120, 780, 1950, 450), terminal_font(10.5));
+    add_caption(*grpNP_Apontamento, QString(), QStringLiteral("Início:"), QRect(120, 780, 1950, 450),
+                terminal_font(10.5));
     panNP_Hora_Inicio = add_panel(*grpNP_Apontamento, QStringLiteral("panNP_Hora_Inicio"), QRect(2160, 780, 3600, 450));
-    add_caption(*grpNP_Apontamento, QString(), QStringLiteral("Equipamento:"), QRect(120, 1320, 1950, 450), terminal_font(10.5));
-    panNP_Equipamento = add_panel(*grpNP_Apontamento, QStringLiteral("panNP_Equipamento"), QRect(2160, 1320, 12885, 450));
+    add_caption(*grpNP_Apontamento, QString(), QStringLiteral("Equipamento:"), QRect(120, 1320, 1950, 450),
+                terminal_font(10.5));
+    panNP_Equipamento
+        = add_panel(*grpNP_Apontamento, QStringLiteral("panNP_Equipamento"), QRect(2160, 1320, 12885, 450));
 
-    grpOS_Interna = add_group(*grpNP_Apontamento, QStringLiteral("grpOS_Interna"),
-                          QStringLiteral("Detalhes da Ordem de Serviço Interna Vinculada"), QRect(120, 1920, 14955, 3390));
+    grpOS_Interna
+        = add_group(*grpNP_Apontamento, QStringLiteral("grpOS_Interna"),
+                    QStringLiteral("Detalhes da Ordem de Serviço Interna Vinculada"), QRect(120, 1920, 14955, 3390));
     add_caption(*grpOS_Interna, QString(), QStringLiteral("Número:"), QRect(120, 360, 1800, 420), terminal_font(10.5));
     panOS_Numero = add_panel(*grpOS_Interna, QStringLiteral("panOS_Numero"), QRect(2010, 360, 3000, 420));
-    add_caption(*grpOS_Interna, QString(), QStringLiteral("Natureza:"), QRect(5160, 360, 1800, 420), terminal_font(10.5));
+    add_caption(*grpOS_Interna, QString(), QStringLiteral("Natureza:"), QRect(5160, 360, 1800, 420),
+                terminal_font(10.5));
     panOS_Natureza = add_panel(*grpOS_Interna, QStringLiteral("panOS_Natureza"), QRect(7050, 360, 7785, 420));
     add_caption(*grpOS_Interna, QString(), QStringLiteral("Tipo:"), QRect(120, 870, 1800, 420), terminal_font(10.5));
     panOS_Tipo = add_panel(*grpOS_Interna, QStringLiteral("panOS_Tipo"), QRect(2010, 870, 3000, 420));
     add_caption(*grpOS_Interna, QString(), QStringLiteral("Área:"), QRect(5160, 870, 1800, 420), terminal_font(10.5));
     panOS_Area = add_panel(*grpOS_Interna, QStringLiteral("panOS_Area"), QRect(7050, 870, 7785, 420));
-    add_caption(*grpOS_Interna, QString(), QStringLiteral("Descrição do Problema:"), QRect(120, 1380, 4500, 360), terminal_font(10.5), Qt::AlignLeft | Qt::AlignVCenter);
+    add_caption(*grpOS_Interna, QString(), QStringLiteral("Descrição do Problema:"), QRect(120, 1380, 4500, 360),
+                terminal_font(10.5), Qt::AlignLeft | Qt::AlignVCenter);
     txtDescricao_Problema = new QTextEdit(grpOS_Interna);
     txtDescricao_Problema->setObjectName(QStringLiteral("txtDescricao_Problema"));
     txtDescricao_Problema->setGeometry(px_rect(QRect(120, 1770, 14715, 1500)));
@@ -442,18 +465,24 @@ void frmPrincipal::Montar_Nao_Produtivo(QWidget* page)
 void frmPrincipal::Montar_Volumes(QWidget* page)
 {
     page->setObjectName(QStringLiteral("pagVolumes"));
-    cmdVolume = add_button(*page, QStringLiteral("cmdVolume"), QRect(90, 60, 3300, 750), QStringLiteral("Novo Volume"), 12);
+    cmdVolume
+        = add_button(*page, QStringLiteral("cmdVolume"), QRect(90, 60, 3300, 750), QStringLiteral("Novo Volume"), 12);
 }
 
 void frmPrincipal::Montar_Outras_Funcoes(QWidget* page)
 {
     page->setObjectName(QStringLiteral("pagOutras_Funcoes"));
     QGroupBox* identificacao = add_group(*page, QStringLiteral("grpOpcoes_Identificacao"),
-                                     QStringLiteral("Identificação do Operador"), QRect(90, 60, 15195, 1260));
-    txtOpcoes_ID_Operador = add_field(*identificacao, QStringLiteral("txtOpcoes_ID_Operador"), QRect(180, 450, 3300, 630));
-    lblOpcoes_Operador = add_caption(*identificacao, QStringLiteral("lblOpcoes_Operador"), QString(), QRect(3690, 300, 11250, 450), terminal_font(14.25, false), Qt::AlignLeft | Qt::AlignVCenter);
+                                         QStringLiteral("Identificação do Operador"), QRect(90, 60, 15195, 1260));
+    txtOpcoes_ID_Operador
+        = add_field(*identificacao, QStringLiteral("txtOpcoes_ID_Operador"), QRect(180, 450, 3300, 630));
+    lblOpcoes_Operador
+        = add_caption(*identificacao, QStringLiteral("lblOpcoes_Operador"), QString(), QRect(3690, 300, 11250, 450),
+                      terminal_font(14.25, false), Qt::AlignLeft | Qt::AlignVCenter);
     paint_text(*lblOpcoes_Operador, kAlertRed);
-    lblOpcoes_Matricula = add_caption(*identificacao, QStringLiteral("lblOpcoes_Matricula"), QString(), QRect(3690, 780, 11250, 360), terminal_font(11.25), Qt::AlignLeft | Qt::AlignVCenter);
+    lblOpcoes_Matricula
+        = add_caption(*identificacao, QStringLiteral("lblOpcoes_Matricula"), QString(), QRect(3690, 780, 11250, 360),
+                      terminal_font(11.25), Qt::AlignLeft | Qt::AlignVCenter);
     grpOutras_Funcoes = add_group(*page, QStringLiteral("grpOutras_Funcoes"), QString(), QRect(90, 1410, 15195, 8760));
     lstOpcoes = new platform::ui::MarkupList(grpOutras_Funcoes);
     lstOpcoes->setObjectName(QStringLiteral("lstOpcoes"));

@@ -1,17 +1,17 @@
 #include "terminal/operador.h"
 
 #include "core/mod_Coletor.h"
-#include "terminal/consultar.h"
 #include "core/valores.h"
+#include "terminal/consultar.h"
 
 namespace terminal {
 
 namespace {
 
-using mod_Coletor::Recordset;
 using core::numero;
 using core::sim;
 using core::texto;
+using mod_Coletor::Recordset;
 
 } // namespace
 
@@ -52,8 +52,8 @@ std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id)
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
     return ApontamentoAberto { texto(rs.fields(QStringLiteral("prmd_pkey"))),
-                                texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
-                                texto(rs.fields(QStringLiteral("empl_desc"))) };
+                               texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
+                               texto(rs.fields(QStringLiteral("empl_desc"))) };
 }
 
 std::optional<UltimaFatia> ultima_fatia(const QString& prmd_pkey)

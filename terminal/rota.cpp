@@ -1,11 +1,11 @@
 #include "terminal/rota.h"
 
 #include "core/mod_Coletor.h"
-#include "terminal/consultar.h"
-#include "core/valores.h"
 #include "core/mod_Coletor_Conversoes.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/Command.h"
+#include "terminal/consultar.h"
 
 #include <QUuid>
 
@@ -13,10 +13,10 @@ namespace terminal {
 
 namespace {
 
-using mod_Coletor::Recordset;
 using core::numero;
 using core::sim;
 using core::texto;
+using mod_Coletor::Recordset;
 
 // Quantities are kept with four decimals: compared at that precision, the binary remainder of
 // a subtraction (1 - 0.9 - 0.1) is not a unit still to point.
@@ -95,7 +95,7 @@ Recordset executar_procedimento(platform::db::Command& cmd)
 }
 
 std::optional<RespostaProcedimento> primeira_resposta(Recordset rs, const QString& coluna_mensagem,
-                                                       const QString& coluna_veredito)
+                                                      const QString& coluna_veredito)
 {
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
@@ -179,7 +179,7 @@ double quantidade_concluida(const QString& flcr_id)
 }
 
 std::optional<RespostaProcedimento> consultar_restricao(const ChavesProcedimento& chaves, bool bloquear,
-                                                         const QString& motivo)
+                                                        const QString& motivo)
 {
     platform::db::Command cmd(*mod_Coletor::gobjConexao);
     preparar_procedimento(cmd, kRestricaoApontamento, chaves);

@@ -87,7 +87,7 @@ inline const QString kMotivoBloqueadaNoCadastro = QStringLiteral("OPERACAO_BLOQU
 // Runs the restriction procedure with the local verdict and its reason; nullopt when it
 // answers no row or the database has no such procedure.
 std::optional<RespostaProcedimento> consultar_restricao(const ChavesProcedimento& chaves, bool bloquear,
-                                                         const QString& motivo);
+                                                        const QString& motivo);
 
 // The continuity rules of the route (earlier activities complete where the site's setting or the
 // route demands it) followed by the restriction procedure's final word. True when the activity

@@ -75,7 +75,7 @@ int key_code(const QKeyEvent& event)
 int shift_state(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) | (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0)
-           | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+        | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
 qint16 key_ascii(const QKeyEvent& event)

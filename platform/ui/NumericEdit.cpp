@@ -85,8 +85,8 @@ void NumericEdit::set_value(const QVariant& value)
         m_value.reset();
     } else {
         const std::optional<double> number = value.typeId() == QMetaType::QString
-                                                 ? platform::parse_number(value.toString())
-                                                 : std::optional<double>(value.toDouble());
+            ? platform::parse_number(value.toString())
+            : std::optional<double>(value.toDouble());
         if (number && (m_allow_negative || *number >= 0))
             m_value = number;
     }

@@ -28,7 +28,8 @@ QString terminal_font_family()
     // the screens look alike on every machine.
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const QString& wanted : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+        for (const QString& wanted :
+             { QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") })
             if (families.contains(wanted))
                 return wanted;
         return QStringLiteral("Sans Serif");
@@ -83,8 +84,7 @@ QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, cons
     return label;
 }
 
-QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption,
-                        double points)
+QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption, double points)
 {
     auto* button = new QPushButton(caption, &parent);
     button->setObjectName(name);

@@ -17,15 +17,18 @@ class OptionButton;
 
 // The terminal's screens are laid out in twips, as the suite designs them: 15 twips a pixel.
 constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
 QRect px_rect(int left, int top, int width, int height);
 QRect px_rect(const QRect& twips);
 
 // A colour written the suite's way, &H00BBGGRR.
 QColor bgr(quint32 value);
 
-inline const QColor kDialogBack = bgr(0x956B26);  // the dialogs' blue
-inline const QColor kFrameStrip = bgr(0xFFDBBF);  // the strips framing them
+inline const QColor kDialogBack = bgr(0x956B26); // the dialogs' blue
+inline const QColor kFrameStrip = bgr(0xFFDBBF); // the strips framing them
 
 // The terminal's type: a Tahoma-like bold sans of the given size in points.
 QString terminal_font_family();

@@ -116,7 +116,8 @@ private slots:
         QTest::newRow("F2 tab") << 0 << 0 << Estado::Identificar_Atividade << 0 << "txtCodBar";
         QTest::newRow("F3") << int(Qt::Key_F3) << -1 << Estado::NP_Identificar_Operador << 2 << "txtNP_ID_Operador";
         QTest::newRow("F3 tab") << 0 << 2 << Estado::NP_Identificar_Operador << 2 << "txtNP_ID_Operador";
-        QTest::newRow("F7") << int(Qt::Key_F7) << -1 << Estado::Opcoes_Identificar_Operador << 4 << "txtOpcoes_ID_Operador";
+        QTest::newRow("F7") << int(Qt::Key_F7) << -1 << Estado::Opcoes_Identificar_Operador << 4
+                            << "txtOpcoes_ID_Operador";
         QTest::newRow("F7 tab") << 0 << 4 << Estado::Opcoes_Identificar_Operador << 4 << "txtOpcoes_ID_Operador";
         QTest::newRow("F9") << int(Qt::Key_F9) << -1 << Estado::Livre << 1 << "";
         QTest::newRow("F9 tab") << 0 << 1 << Estado::Livre << 1 << "";
@@ -356,7 +357,8 @@ private slots:
                                                  << ""
                                                  << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "N/A";
         QTest::newRow("confirm start, equipment")
-            << Estado::NP_Confirmar_Inicio << "0" << kTorno << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "Torno CNC [Usinagem]";
+            << Estado::NP_Confirmar_Inicio << "0" << kTorno << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false
+            << "Torno CNC [Usinagem]";
         QTest::newRow("confirm end") << Estado::NP_Confirmar_Fim << "0"
                                      << ""
                                      << "POR FAVOR, CONFIRME O FIM DA COLETA" << false << "";

@@ -118,18 +118,21 @@ private slots:
         QTest::addColumn<QString>("cracha"); // empty: the scan is refused
         QTest::addColumn<QStringList>("mostrado"); // the start of each modal's text
         QTest::addColumn<Estado>("estado");
-        QTest::newRow("no such activity") << "X999999999"
-                                          << "" << QStringList { "Código de identificação inválido." } << Estado::Identificar_Atividade;
+        QTest::newRow("no such activity")
+            << "X999999999"
+            << "" << QStringList { "Código de identificação inválido." } << Estado::Identificar_Atividade;
         QTest::newRow("route in order") << "X000000002"
-                                        << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << Estado::Livre;
+                                        << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" }
+                                        << Estado::Livre;
         QTest::newRow("rework pending")
             << "X000000005"
             << "" << QStringList { "Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO" } << Estado::Livre;
         QTest::newRow("programmed total reached")
             << "X000000007"
             << "" << QStringList { "Acesso Negado!\r\n\r\nEssa atividade já atingiu" } << Estado::Livre;
-        QTest::newRow("held on the routing sheet") << "X000000010"
-                                                   << "" << QStringList { "OPERAÇÃO CONTINUIDADE EM SUSPENSÃO" } << Estado::Livre;
+        QTest::newRow("held on the routing sheet")
+            << "X000000010"
+            << "" << QStringList { "OPERAÇÃO CONTINUIDADE EM SUSPENSÃO" } << Estado::Livre;
         QTest::newRow("turning before the welding")
             << "X000000012"
             << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << Estado::Livre;

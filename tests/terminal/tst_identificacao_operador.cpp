@@ -232,8 +232,8 @@ private slots:
         QVERIFY(tela->contexto().bOper_Bloqueio);
 
         ModalScript script;
-        QVERIFY(tela->Identificar_Operador(QStringLiteral("ABC0042"), opcoes ? terminal::Pagina::OutrasFuncoes
-                                                                                    : terminal::Pagina::NaoProdutivo));
+        QVERIFY(tela->Identificar_Operador(QStringLiteral("ABC0042"),
+                                           opcoes ? terminal::Pagina::OutrasFuncoes : terminal::Pagina::NaoProdutivo));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QVERIFY(script.shown().isEmpty());
         // No activity: the procedure is not asked.
@@ -397,10 +397,12 @@ private slots:
         QVERIFY(tela->cmdFim->isEnabled());
         QVERIFY(tela->cmdRQD->isEnabled());
         QCOMPARE(tela->cmdPausa->text(),
-                 estado == Estado::Apontamento_Em_Pausa ? QStringLiteral("Apontamento\nCONTINUAR") : QStringLiteral("Apontamento\nINTERROMPER"));
+                 estado == Estado::Apontamento_Em_Pausa ? QStringLiteral("Apontamento\nCONTINUAR")
+                                                        : QStringLiteral("Apontamento\nINTERROMPER"));
         QCOMPARE(tela->lblAlerta->text(),
-                 estado == Estado::Apontamento_Em_Pausa ? QStringLiteral("APONTAMENTO EM PAUSA, CONTINUE OU INFORME SUA CONCLUSÃO")
-                             : QStringLiteral("APONTAMENTO EM ANDAMENTO, CONCLUA OU INFORME INTERRUPÇÃO"));
+                 estado == Estado::Apontamento_Em_Pausa
+                     ? QStringLiteral("APONTAMENTO EM PAUSA, CONTINUE OU INFORME SUA CONCLUSÃO")
+                     : QStringLiteral("APONTAMENTO EM ANDAMENTO, CONCLUA OU INFORME INTERRUPÇÃO"));
     }
 
     void apontamento_de_outro_operador()

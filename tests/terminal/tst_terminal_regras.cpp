@@ -91,12 +91,17 @@ private slots:
         QTest::addColumn<QString>("cracha");
         QTest::addColumn<bool>("aceito");
         QTest::addColumn<QString>("aviso"); // the start of the notice; empty: none
-        QTest::newRow("João on the cutting") << "X000000001" << "A7K1001" << true << "";
-        QTest::newRow("wrong check letters") << "X000000001" << "X0X1001" << false << "";
-        QTest::newRow("supervisor is no operator") << "X000000001" << "S1P9001" << false << "";
-        QTest::newRow("inspection, João") << "X000000008" << "A7K1001" << true << "";
+        QTest::newRow("João on the cutting") << "X000000001"
+                                             << "A7K1001" << true << "";
+        QTest::newRow("wrong check letters") << "X000000001"
+                                             << "X0X1001" << false << "";
+        QTest::newRow("supervisor is no operator") << "X000000001"
+                                                   << "S1P9001" << false << "";
+        QTest::newRow("inspection, João") << "X000000008"
+                                          << "A7K1001" << true << "";
         QTest::newRow("inspection, unauthorised")
-            << "X000000008" << "B3M1002" << false << "Acesso Negado!\r\n\r\nEssa operação bloqueia";
+            << "X000000008"
+            << "B3M1002" << false << "Acesso Negado!\r\n\r\nEssa operação bloqueia";
     }
 
     void cracha()
@@ -125,10 +130,18 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("cracha");
         QTest::addColumn<QString>("resultado"); // "recusa", "andamento", "pausa", "novo"
-        QTest::newRow("Maria's turning, João") << "X000000011" << "A7K1001" << "recusa";
-        QTest::newRow("Maria's turning, Maria") << "X000000011" << "B3M1002" << "andamento";
-        QTest::newRow("Carlos's packing, Carlos") << "X000000009" << "C9P1003" << "pausa";
-        QTest::newRow("a new one on the cutting") << "X000000001" << "A7K1001" << "novo";
+        QTest::newRow("Maria's turning, João") << "X000000011"
+                                               << "A7K1001"
+                                               << "recusa";
+        QTest::newRow("Maria's turning, Maria") << "X000000011"
+                                                << "B3M1002"
+                                                << "andamento";
+        QTest::newRow("Carlos's packing, Carlos") << "X000000009"
+                                                  << "C9P1003"
+                                                  << "pausa";
+        QTest::newRow("a new one on the cutting") << "X000000001"
+                                                  << "A7K1001"
+                                                  << "novo";
     }
 
     void apontamento_aberto()
@@ -141,7 +154,8 @@ private slots:
         const terminal::AberturaApontamento a = t->Carregar_Apontamento_Aberto();
         const terminal::Contexto& c = t->contexto();
         QCOMPARE(a.recusa.has_value(), resultado == QStringLiteral("recusa"));
-        QCOMPARE(a.em_curso.has_value(), resultado == QStringLiteral("andamento") || resultado == QStringLiteral("pausa"));
+        QCOMPARE(a.em_curso.has_value(),
+                 resultado == QStringLiteral("andamento") || resultado == QStringLiteral("pausa"));
         if (a.recusa) {
             QVERIFY(a.recusa->texto.endsWith(QStringLiteral("pertence a MARIA APARECIDA SOUZA")));
             QVERIFY(c.sTcpr_Pkey.isEmpty());
