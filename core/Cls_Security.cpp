@@ -2,15 +2,38 @@
 
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Conversoes.h"
+#include "core/password.h"
 #include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/ConnectionText.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QObject>
 #include <QVariant>
+#include <cmath>
 
 namespace {
 
+// A stored form of no user's password, with the iterations of a real one: an unknown alias is
+// checked against it, so it costs what a known one costs.
+const QString kFormaFicticia
+    = QStringLiteral("pbkdf2_sha256$600000$d23h0GxIOS28DU75+kRFww==$vvfB1d+5psT5cDXFHO/EvcJWp7i7nppYhxtgHRP46LM=");
+
+// Failures in a row on this terminal, and until when the next check waits.
+struct Tentativas
+{
+    QMutex mutex;
+    int falhas = 0;
+    std::chrono::milliseconds espera { 30000 };
+    QDeadlineTimer aguardar_ate;
+};
+
+Tentativas& tentativas()
+{
+    static Tentativas t;
+    return t;
+}
 
 bool is_action(const QObject* object)
 {
@@ -42,7 +65,7 @@ QString Cls_Security::GetConnString_DB(const QString& sDatabaseName, bool bCryst
     if (bCrystal) {
         using platform::db::odbc_quote;
         return QStringLiteral("dsn=") + odbc_quote(sSQL_Server) + QStringLiteral(";uid=") + odbc_quote(sSQL_User)
-               + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
+            + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
     }
     platform::db::ConnectionText text;
     text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
@@ -65,7 +88,7 @@ bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString
 
     // The names may come from a caller's input: they travel as parameters.
     QString sql = QStringLiteral("SELECT TOP 1 fuse_pkey FROM KYX_Function_Security WHERE fuse_function_name = ?");
-    QVariantList params{sFunction_Name};
+    QVariantList params { sFunction_Name };
     if (!sForm_Name.isEmpty()) {
         sql += QStringLiteral(" AND fuse_form_name = ?");
         params << sForm_Name;
@@ -80,8 +103,9 @@ bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString
     const QVariant fuse_pkey = funcao.fields(0);
 
     mod_Coletor::Recordset concessoes = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
-        nullptr, mod_Coletor::adOptionUnspecified, {fuse_pkey, sUser_Pkey});
+        QStringLiteral(
+            "SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
+        nullptr, mod_Coletor::adOptionUnspecified, { fuse_pkey, sUser_Pkey });
     return concessoes.fields(0).toLongLong() > 0;
 }
 
@@ -96,9 +120,8 @@ void Cls_Security::GetAccess_ByTAG(QString sTag, bool& bRet_Habilitado, bool& bR
     bRet_Impressao = sTag.contains(letras.Impressao, Qt::CaseSensitive);
 }
 
-void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado,
-                                    bool& bRet_Inclusao, bool& bRet_Edicao, bool& bRet_Exclusao,
-                                    bool& bRet_Impressao)
+void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado, bool& bRet_Inclusao,
+                                    bool& bRet_Edicao, bool& bRet_Exclusao, bool& bRet_Impressao)
 {
     const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
         QStringLiteral("SELECT kyxr_tag FROM KYX_Rights "
@@ -106,7 +129,7 @@ void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool
                        "WHERE kyxr_form_name_cadastro = ? "
                        "AND (kyxr_cuse_fkey = ? "
                        "OR kyxr_cgrp_fkey IN (SELECT cusg_cgrp_fkey FROM KYX_Users_Groups WHERE cusg_cuse_fkey = ?))"),
-        nullptr, mod_Coletor::adOptionUnspecified, {sForm_Name, sUser_Pkey, sUser_Pkey});
+        nullptr, mod_Coletor::adOptionUnspecified, { sForm_Name, sUser_Pkey, sUser_Pkey });
     QString tags;
     for (const QVariantList& row : rs.rows())
         tags += core::texto(row.value(0));
@@ -118,11 +141,11 @@ void Cls_Security::SaveFunctionRight(const QString& sCuseFkey, const QString& sF
     if (bAllow)
         mod_Coletor::Executar_SQL(
             QStringLiteral("INSERT INTO KYX_Function_Security_User (fscu_cuse_fkey, fscu_fuse_fkey) VALUES (?, ?)"),
-            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+            nullptr, mod_Coletor::adExecuteNoRecords, { sCuseFkey, sFusePkey });
     else
         mod_Coletor::Executar_SQL(
             QStringLiteral("DELETE FROM KYX_Function_Security_User WHERE fscu_cuse_fkey = ? AND fscu_fuse_fkey = ?"),
-            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+            nullptr, mod_Coletor::adExecuteNoRecords, { sCuseFkey, sFusePkey });
 }
 
 bool Cls_Security::Login(bool bCashDesk_Logon, const QString& sUser_Name, const QString& sUser_Password,
@@ -190,4 +213,81 @@ void Cls_Security::Ocultar_Menus(QObject* objForm)
         for (QObject* botao : barra->children())
             if (is_action(botao))
                 hide_and_disable(botao);
+}
+
+Cls_Security::Tentativa Cls_Security::Iniciar_Autorizacao(const QString& usuario, const QString& senha)
+{
+    Tentativa t;
+    if (const int segundos = Segundos_Espera(); segundos > 0) {
+        t.decidida = ResultadoAutorizacao { Autorizacao::Aguardar, QString(), segundos };
+        return t;
+    }
+    // The alias as typed, as a parameter: the database's own comparison decides case and
+    // trailing blanks, and an apostrophe is just a character of the alias.
+    mod_Coletor::Recordset rs
+        = mod_Coletor::Executar_SQL(QStringLiteral("SELECT cuse_pkey, cuse_pass FROM KYX_User WHERE cuse_alia = ?"),
+                                    nullptr, mod_Coletor::adOptionUnspecified, { usuario });
+    // The stored form is checked and let go: it is never shown, logged or kept.
+    QString forma = kFormaFicticia;
+    if (rs.is_open() && !rs.eof()) {
+        t.cuse_pkey = core::texto(rs.fields(QStringLiteral("cuse_pkey")));
+        forma = core::texto(rs.fields(QStringLiteral("cuse_pass"))).left(253);
+    }
+    rs.close();
+    const bool conhecido = !t.cuse_pkey.isEmpty();
+    t.senha_confere = std::async(
+        std::launch::async, [senha, forma, conhecido] { return core::password::verify(senha, forma) && conhecido; });
+    return t;
+}
+
+Cls_Security::ResultadoAutorizacao Cls_Security::Concluir_Autorizacao(Tentativa& tentativa, const QString& diretiva)
+{
+    if (tentativa.decidida)
+        return *tentativa.decidida;
+    const bool confere = tentativa.senha_confere.get();
+    {
+        Tentativas& estado = tentativas();
+        QMutexLocker trava(&estado.mutex);
+        if (!confere) {
+            if (++estado.falhas >= kTentativas)
+                estado.aguardar_ate = QDeadlineTimer(estado.espera);
+            return { Autorizacao::Incorreta, QString(), 0 };
+        }
+        estado.falhas = 0;
+    }
+    QString cuse_pkey = tentativa.cuse_pkey;
+    if (!diretiva.isEmpty() && !Cls_Security().HasFunctionAcess(diretiva, QString(), QString(), cuse_pkey))
+        return { Autorizacao::SemDireito, QString(), 0 };
+    return { Autorizacao::Autorizada, tentativa.cuse_pkey, 0 };
+}
+
+Cls_Security::ResultadoAutorizacao Cls_Security::Verificar_Autorizacao(const QString& usuario, const QString& senha,
+                                                                       const QString& diretiva)
+{
+    Tentativa t = Iniciar_Autorizacao(usuario, senha);
+    return Concluir_Autorizacao(t, diretiva);
+}
+
+int Cls_Security::Segundos_Espera()
+{
+    Tentativas& estado = tentativas();
+    QMutexLocker trava(&estado.mutex);
+    if (estado.aguardar_ate.hasExpired())
+        return 0;
+    return int(std::ceil(double(estado.aguardar_ate.remainingTime()) / 1000.0));
+}
+
+void Cls_Security::Definir_Espera_Tentativas(std::chrono::milliseconds espera)
+{
+    Tentativas& estado = tentativas();
+    QMutexLocker trava(&estado.mutex);
+    estado.espera = espera;
+}
+
+void Cls_Security::Esquecer_Tentativas()
+{
+    Tentativas& estado = tentativas();
+    QMutexLocker trava(&estado.mutex);
+    estado.falhas = 0;
+    estado.aguardar_ate = QDeadlineTimer();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
+#include <future>
+#include <optional>
 
 class QObject;
 
@@ -59,6 +62,43 @@ public:
     QString UserAlia() const { return m_user_alia; }
 
     bool ValidateUser(bool NotCheckSkill, const QString& sForcar_Usuario_Filial);
+
+    // ---- the authorisation of a suite user (alias and password) ----------------------------
+    // An unknown alias costs the same time as a wrong password, and after kTentativas failures
+    // in a row on this terminal the next check waits (30 s unless set otherwise).
+    enum class Autorizacao { Autorizada, Incorreta, SemDireito, Aguardar };
+    struct ResultadoAutorizacao
+    {
+        Autorizacao resultado = Autorizacao::Incorreta;
+        QString cuse_pkey; // the user, when authorised
+        int segundos = 0; // for Aguardar: how long still to wait
+    };
+
+    // A check under way: the slow password digest runs off the calling thread.
+    struct Tentativa
+    {
+        std::optional<ResultadoAutorizacao> decidida; // answered at once (Aguardar)
+        QString cuse_pkey;
+        std::future<bool> senha_confere;
+    };
+
+    static constexpr int kTentativas = 5;
+
+    // Looks the alias up (on the calling thread: the shared connection is not shared with
+    // others) and starts the password digest on another thread.
+    static Tentativa Iniciar_Autorizacao(const QString& usuario, const QString& senha);
+    // Once the digest is done: counts a failure, and checks the directive (empty: any user).
+    static ResultadoAutorizacao Concluir_Autorizacao(Tentativa& tentativa, const QString& diretiva);
+    // Both, waiting for the digest.
+    static ResultadoAutorizacao Verificar_Autorizacao(const QString& usuario, const QString& senha,
+                                                      const QString& diretiva);
+
+    // Seconds still to wait before the next check; 0 when none.
+    static int Segundos_Espera();
+
+    // The wait after the failures in a row, and forgetting them (for tests).
+    static void Definir_Espera_Tentativas(std::chrono::milliseconds espera);
+    static void Esquecer_Tentativas();
 
 private:
     void Ocultar_Menus(QObject* objForm);

@@ -4,15 +4,16 @@
 #include "core/Cls_Security.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
-#include "core/password.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace platform::ui;
 
@@ -20,14 +21,11 @@ namespace {
 
 const QString kIncorreta = QStringLiteral("Usuário ou Senha incorreta!");
 const QString kNegado = QStringLiteral("Acesso Negado. Solicite auxílio do responsável.");
+const QString kTitulo = QStringLiteral("Entre com sua Identificação:");
 
-QLineEdit* add_field(QWidget& parent, const QString& name, const QRect& twips)
+QString texto_espera(int segundos)
 {
-    auto* field = new QLineEdit(&parent);
-    field->setObjectName(name);
-    field->setGeometry(px_rect(twips.left(), twips.top(), twips.width(), twips.height()));
-    field->setFont(terminal_font(15.75));
-    return field;
+    return QStringLiteral("Muitas tentativas sem sucesso. Aguarde %1 segundos.").arg(segundos);
 }
 
 } // namespace
@@ -38,15 +36,15 @@ frmSecurity::frmSecurity(QWidget* parent)
     setObjectName(QStringLiteral("frmSecurity"));
     apply_dialog_look(*this, 9450, 5205);
 
-    lblTitulo = add_label(*this, QStringLiteral("lblTitulo"), QRect(300, 360, 8850, 495),
-                          QStringLiteral("Entre com sua Identificação:"), 18);
+    lblTitulo = add_label(*this, QStringLiteral("lblTitulo"), QRect(300, 360, 8850, 495), kTitulo, 18);
     lblUsuario = add_label(*this, QStringLiteral("lblUsuario"), QRect(360, 1320, 2460, 495), QStringLiteral("Usuário:"),
                            15.75);
-    lblSenha = add_label(*this, QStringLiteral("lblSenha"), QRect(360, 2280, 2460, 495), QStringLiteral("Senha:"), 15.75);
+    lblSenha
+        = add_label(*this, QStringLiteral("lblSenha"), QRect(360, 2280, 2460, 495), QStringLiteral("Senha:"), 15.75);
     lblUsuario->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSenha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtUsuario = add_field(*this, QStringLiteral("txtUsuario"), QRect(2940, 1200, 6000, 690));
-    txtSenha = add_field(*this, QStringLiteral("txtSenha"), QRect(2940, 2160, 6000, 690));
+    txtUsuario = add_field(*this, QStringLiteral("txtUsuario"), QRect(2940, 1200, 6000, 690), 15.75);
+    txtSenha = add_field(*this, QStringLiteral("txtSenha"), QRect(2940, 2160, 6000, 690), 15.75);
     txtSenha->setEchoMode(QLineEdit::Password);
     cmdSim = add_button(*this, QStringLiteral("cmdSim"), QRect(480, 3240, 4080, 1395), QStringLiteral("&Ok"), 15.75);
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(4860, 3240, 4080, 1395), QStringLiteral("&Cancelar"),
@@ -60,6 +58,10 @@ frmSecurity::frmSecurity(QWidget* parent)
     txtSenha->installEventFilter(this);
     connect(cmdSim, &QPushButton::clicked, this, &frmSecurity::cmdSim_Click);
     connect(cmdNao, &QPushButton::clicked, this, &frmSecurity::cmdNao_Click);
+    tmrEspera = new QTimer(this);
+    tmrEspera->setObjectName(QStringLiteral("tmrEspera"));
+    tmrEspera->setInterval(1000);
+    connect(tmrEspera, &QTimer::timeout, this, &frmSecurity::tmrEspera_Timer);
 
     mod_Coletor::Centralizar_Form(this);
     txtUsuario->setFocus();
@@ -110,31 +112,62 @@ void frmSecurity::cmdNao_Click()
 
 void frmSecurity::Aceitar()
 {
-    // The alias as typed, as a parameter: the database's own comparison decides case and
-    // trailing blanks, and an apostrophe is just a character of the alias.
-    mod_Coletor::Recordset usuario = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT cuse_pkey, cuse_pass FROM KYX_User WHERE cuse_alia = ?"), nullptr,
-        mod_Coletor::adOptionUnspecified, {txtUsuario->text()});
-    if (!usuario.is_open() || usuario.eof()) {
-        message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, kIncorreta, QMessageBox::Ok, this);
+    if (m_verificando)
         return;
+    Cls_Security::Tentativa tentativa = Cls_Security::Iniciar_Autorizacao(txtUsuario->text(), txtSenha->text());
+    if (tentativa.senha_confere.valid()) {
+        // The digest is slow on purpose: it runs on another thread while the window keeps
+        // drawing and the terminal's clock and alerts keep moving.
+        m_verificando = true;
+        cmdSim->setEnabled(false);
+        cmdNao->setEnabled(false);
+        QEventLoop espera;
+        QTimer consulta;
+        connect(&consulta, &QTimer::timeout, &espera, [&] {
+            if (tentativa.senha_confere.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                espera.quit();
+        });
+        consulta.start(10);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        cmdSim->setEnabled(true);
+        cmdNao->setEnabled(true);
+        m_verificando = false;
     }
-    QString cuse_pkey = usuario.fields(QStringLiteral("cuse_pkey")).toString();
-    // The stored form is checked and let go at once: it is never shown, logged or kept.
-    const bool senha_confere = core::password::verify(
-        txtSenha->text(), usuario.fields(QStringLiteral("cuse_pass")).toString().left(253));
-    usuario.close();
-    if (!senha_confere) {
-        message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, kIncorreta, QMessageBox::Ok, this);
+    const Cls_Security::ResultadoAutorizacao r = Cls_Security::Concluir_Autorizacao(tentativa, Diretiva);
+    switch (r.resultado) {
+    case Cls_Security::Autorizacao::Aguardar:
+        Exibir_Espera(r.segundos);
         return;
-    }
-
-    if (!Diretiva.isEmpty() && !Cls_Security().HasFunctionAcess(Diretiva, QString(), QString(), cuse_pkey)) {
+    case Cls_Security::Autorizacao::Incorreta:
+        message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, kIncorreta, QMessageBox::Ok, this);
+        // The failure that starts the wait shows it at once.
+        if (const int segundos = Cls_Security::Segundos_Espera(); segundos > 0)
+            Exibir_Espera(segundos);
+        return;
+    case Cls_Security::Autorizacao::SemDireito:
         Cls_Question().ShowQuestion(kNegado, 1, 3000, -1, -1);
         return;
+    case Cls_Security::Autorizacao::Autorizada:
+        break;
     }
-
-    m_usuario_autorizador_pkey = cuse_pkey;
+    m_usuario_autorizador_pkey = r.cuse_pkey;
     m_success = true;
     done(QDialog::Accepted);
+}
+
+void frmSecurity::Exibir_Espera(int segundos)
+{
+    m_segundos_espera = segundos;
+    lblTitulo->setText(texto_espera(segundos));
+    tmrEspera->start();
+}
+
+void frmSecurity::tmrEspera_Timer()
+{
+    if (--m_segundos_espera > 0) {
+        lblTitulo->setText(texto_espera(m_segundos_espera));
+        return;
+    }
+    tmrEspera->stop();
+    lblTitulo->setText(kTitulo);
 }

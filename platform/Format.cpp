@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +25,7 @@ namespace {
 struct Decimal
 {
     std::string digits; // significant digits, most significant first
-    int point = 0;      // how many of them stand before the decimal point (may be <= 0 or > size)
+    int point = 0; // how many of them stand before the decimal point (may be <= 0 or > size)
 };
 
 Decimal decimal_of(double magnitude)
@@ -142,27 +141,6 @@ QString double_text(double value, const QLocale& locale)
     return sign + whole + (decimals.isEmpty() ? QString() : locale.decimalPoint() + decimals);
 }
 
-bool is_number_type(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---- numeric patterns ---------------------------------------------------------------------
 
 struct NumberPattern
@@ -178,8 +156,7 @@ struct NumberPattern
 };
 
 // Quoted text and \-escaped characters are literals in every kind of pattern.
-template <typename Literal, typename Other>
-void walk_pattern(const QString& pattern, Literal literal, Other other)
+template <typename Literal, typename Other> void walk_pattern(const QString& pattern, Literal literal, Other other)
 {
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
@@ -311,11 +288,14 @@ QString format_date(const QDateTime& when, const QString& pattern, const QLocale
     std::vector<DateToken> tokens;
     bool twelve_hours = false;
     walk_pattern(
-        pattern, [&](const QString& text) { tokens.push_back({QChar(), 0, text}); },
+        pattern,
+        [&](const QString& text) {
+            tokens.push_back({ QChar(), 0, text });
+        },
         [&](const QString& p, qsizetype& i) {
             const QChar c = p[i];
             if (p.mid(i, 5).compare(u"AM/PM"_s, Qt::CaseInsensitive) == 0) {
-                tokens.push_back({u'a', 1, p.mid(i, 5)});
+                tokens.push_back({ u'a', 1, p.mid(i, 5) });
                 twelve_hours = true;
                 i += 4;
                 return;
@@ -325,12 +305,12 @@ QString format_date(const QDateTime& when, const QString& pattern, const QLocale
                 qsizetype n = 1;
                 while (i + n < p.size() && p[i + n].toLower() == lower)
                     ++n;
-                tokens.push_back({lower, int(n), {}});
+                tokens.push_back({ lower, int(n), {} });
                 i += n - 1;
             } else if (c == u'/') {
-                tokens.push_back({QChar(), 0, date_separator(locale)});
+                tokens.push_back({ QChar(), 0, date_separator(locale) });
             } else {
-                tokens.push_back({QChar(), 0, QString(c)});
+                tokens.push_back({ QChar(), 0, QString(c) });
             }
         });
 
@@ -363,19 +343,19 @@ QString format_date(const QDateTime& when, const QString& pattern, const QLocale
             text += t.text;
             break;
         case 'd':
-            text += t.count <= 2 ? two(date.day(), t.count)
-                                 : locale.dayName(date.dayOfWeek(),
-                                                  t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            text += t.count <= 2
+                ? two(date.day(), t.count)
+                : locale.dayName(date.dayOfWeek(), t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case 'm':
-            text += t.count <= 2 ? two(date.month(), t.count)
-                                 : locale.monthName(date.month(),
-                                                    t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            text += t.count <= 2
+                ? two(date.month(), t.count)
+                : locale.monthName(date.month(), t.count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case 'y':
-            text += t.count == 1   ? QString::number(date.dayOfYear())
-                    : t.count == 2 ? u"%1"_s.arg(date.year() % 100, 2, 10, QChar(u'0'))
-                                   : QString::number(date.year());
+            text += t.count == 1 ? QString::number(date.dayOfYear())
+                : t.count == 2   ? u"%1"_s.arg(date.year() % 100, 2, 10, QChar(u'0'))
+                                 : QString::number(date.year());
             break;
         case 'h': {
             int hour = time.hour();
@@ -405,7 +385,7 @@ QString format_date(const QDateTime& when, const QString& pattern, const QLocale
 
 std::optional<double> as_number(const QVariant& value)
 {
-    if (is_number_type(value))
+    if (is_number(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? -1.0 : 0.0; // the run time's True is -1
@@ -507,6 +487,27 @@ std::optional<double> parse_number(QStringView text)
     }
     const double number = QLocale::c().toDouble(plain);
     return negative ? -number : number;
+}
+
+bool is_number(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

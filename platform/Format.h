@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
-
 #include <optional>
 
 // How values are shown to the operator: under the regional settings (the default QLocale),
@@ -33,5 +32,8 @@ QString format_value(const QVariant& value, const QString& pattern);
 // thousands ("1.234,5" and "1,234.5" are both 1234.5; "2,5" and "2.5" are both 2.5), the rule
 // the SQL conversions of the core follow too. nullopt for an empty text or anything else.
 std::optional<double> parse_number(QStringView text);
+
+// Whether the value holds one of the numeric types (not a Boolean, not a text of digits).
+bool is_number(const QVariant& value);
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include "terminal/Terminal.h"
+
+#include <QHash>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,51 +21,31 @@ class OptionButton;
 class TabControl;
 } // namespace platform::ui
 
-namespace terminal {
-struct Chaves_Procedimento;
-}
-
-// The terminal's main window: six pages on one tab control, the terminal context (the activity,
-// operator and appointment being worked on), the screen states, the two blinking alert lines,
-// the clock, the function keys and the authorised exit.
+// The terminal's main window: six pages on one tab control, the screen states, the two blinking
+// alert lines, the clock, the function keys and the authorised exit. It gathers what the
+// operator types, asks the terminal's rules (terminal::Terminal) and shows their answer.
 //
 // Pages change only through Definir_Estado: a function key or a tab click asks for a state, and
-// the state decides the page, the groups shown, the prompt and the field that takes the scan.
-//
-// The work done inside some states belongs to other functions of the terminal, which fill the
-// handlers declared under "Handlers filled by the terminal's other functions" in their own files
-// (see frmPrincipal_*.cpp); until then each does nothing.
+// the state's row of one table decides the page, the groups shown, the prompt and the field
+// that takes the scan.
 class frmPrincipal : public QWidget
 {
     Q_OBJECT
 
 public:
+    using Estado = terminal::Estado;
+
     explicit frmPrincipal(QWidget* parent = nullptr);
     ~frmPrincipal() override;
 
-    // The screen states. Definir_Estado takes their numbers, as every caller has always passed.
-    enum class Estado : qint32 {
-        Livre = 0, // idle page
-        Encerrar = 1, // exit question
-        Identificar_Atividade = 2, // collection page: scan the activity
-        Identificar_Operador = 3, // collection page: scan the badge
-        Operador_Identificado = 4, // collection page: open appointment or type choice
-        Apontamento_Em_Andamento = 5,
-        Apontamento_Em_Pausa = 6,
-        NP_Identificar_Operador = 7, // non-productive page: scan the badge
-        NP_Escolher_Alvo = 8,
-        NP_Confirmar_Inicio = 9,
-        NP_Confirmar_Fim = 10,
-        Volumes = 11,
-        Opcoes_Identificar_Operador = 12, // other functions: scan the badge
-        Opcoes_Escolher = 13,
-    };
+    // The state the screen was last put into.
+    Estado estado() const { return m_estado; }
 
-    // Puts the screen into a state (0 to 13). Another number is recorded in lEstado and changes
-    // nothing else. The exit (1) keeps the screen as it was; when the exit is declined or not
-    // authorised, lEstado returns to the state before it, so the screen's buttons keep acting.
-    void Definir_Estado(qint32 estado);
-    void Definir_Estado(Estado estado) { Definir_Estado(static_cast<qint32>(estado)); }
+    // Puts the screen into a state: the table's row, then what the state shows from `carga`,
+    // which the caller loaded through the rules before. The exit keeps the screen as it was;
+    // when the exit is declined or not authorised the state returns to the one before it, so
+    // the screen's buttons keep acting.
+    void Definir_Estado(Estado estado, const terminal::CargaEstado& carga = {});
 
     // Empties the terminal context and the activity and non-productive panels.
     void Limpar_Tela();
@@ -73,34 +55,9 @@ public:
     void Exibir_Alerta(const QString& texto, bool piscar);
     void Exibir_Alerta_NP(const QString& texto, bool piscar);
 
-    // True when the database's identification procedure refuses the operator in sTcpr_Pkey on
-    // the current activity; never asks it when no activity is identified. Shows the
-    // procedure's message, when it gives one, as a notice.
-    bool Possui_Restricao_Procedure();
-
-    // ---- the terminal context ----------------------------------------------------------------
-    // Shared by every function of the terminal; no other window reads it. The scanned id and
-    // the badge-derived key are kept as scanned: SQL receives them as parameters.
-    qint32 lEstado = 0;
-    QString sFlcr_Id; // scan code of the activity
-    QString sFlcr_Pkey; // its routing-sheet row
-    QString sPror_Pkey; // production order
-    QString sTcpr_Pkey; // identified operator's employee key
-    QString sOuqu_Pkey; // equipment (the row's, then the one chosen at a start)
-    QString sOper_Pkey; // operation (or the non-productive activity)
-    QString sOper_Code; // operation code on the routing sheet
-    QString sPrmd_Pkey; // current appointment
-    QString sProm_Pkey; // programming (batch)
-    QString sProd_Filho_Pkey; // product of the routing-sheet row
-    QString sProd_Pai_Pkey; // the order's product; kept until the next identification
-    double dTempo_Padrao = 0; // standard minutes of the row
-    QString sPmdt_Pkey; // last time slice of the current appointment
-    bool bOper_Bloqueio = false; // the operation blocks later ones; not cleared by Limpar_Tela
-    qint16 iFlcr_Sequencia = -1;
-    // Units the activity still lacks, cut to two decimals as every reader takes it (the
-    // pending-balance check, the conclusion's limit, the non-conformance report).
-    double dSaldo_Pendente = 0;
-    QStringList objCol_Opcoes; // keys of the other-functions list, in list order
+    // The rules and the context they own.
+    terminal::Terminal& regras() { return m_terminal; }
+    terminal::Contexto& contexto() { return m_terminal.contexto(); }
 
     // ---- controls, by the names the terminal has always given them -------------------------
     platform::ui::TabControl* tabColetor = nullptr;
@@ -201,46 +158,26 @@ protected:
     void txtCodBar_KeyPress(qint16& KeyAscii);
     void txtID_Operador_KeyPress(qint16& KeyAscii);
 
-    // Finds the scanned activity, loads the context, runs the route and pending-balance checks
-    // and fills the order panel. False with recusa_exibida when a check refused (the operator
-    // has been told and the idle page is back); false alone when the code matches no activity.
-    bool Identificar_Atividade(const QString& texto, bool& recusa_exibida);
-    double Saldo_RQD();
-    bool Verificar_Continuidade(const QString& prom_pkey, qint16 ordem, const QString& sequencia, double qtde_alcancar,
-                                QString& descricao, QString& mensagem);
-    bool Verificar_Tempo_Minimo(const QString& prom_pkey, qint16 ordem, const QString& sequencia, double minutos,
-                                QString& descricao);
-    bool Verificar_Retrabalho_Pendente(double qtde_programada, QString& lista, const QString& sequencia);
+    // Asks the rules about a badge read on a page and shows their notice and the operator's
+    // labels. True when accepted.
+    bool Identificar_Operador(const QString& cracha, terminal::Pagina pagina);
 
-    // Accepts a badge on the collection page, on the non-productive page (np) or on the
-    // other-functions page (opcoes): sets sTcpr_Pkey and the page's name and number labels.
-    bool Identificar_Operador(const QString& cracha, bool np, bool opcoes = false);
-    // Returns to the operator's open appointment on the activity, or offers the type choice.
-    void Carregar_Apontamento_Aberto();
-
-    // ---- handlers filled by the terminal's other functions ----------------------------------
-    // Start of an appointment (frmPrincipal_Inicio.cpp).
+    // ---- handlers of the terminal's other functions -----------------------------------------
     void optTipo_Click(int Index);
     void cmdInicio_Click();
-    // Pause and resume (frmPrincipal_Pausa.cpp).
     void cmdPausa_Click();
-    // Conclusion (frmPrincipal_Conclusao.cpp).
     void cmdFim_Click();
-    // Non-conformance report and consultation link (frmPrincipal_RQD.cpp).
     void cmdRQD_Click();
     void cmdLink_Click();
-    // Non-productive appointments and internal service orders (frmPrincipal_Nao_Produtivo.cpp).
     void txtNP_ID_Operador_KeyPress(qint16& KeyAscii);
     void optNP_Operador_Click();
     void optNP_Equipamento_Click();
     void optNP_Iniciar_Apontamento_Click();
     void optNP_Encerrar_Apontamento_Click();
-    // Packing volumes (frmPrincipal_Volumes.cpp).
     void cmdVolume_Click();
-    // Other functions (frmPrincipal_Outras_Funcoes.cpp); Carregar_Outras_Funcoes is run by
-    // state 13.
     void txtOpcoes_ID_Operador_KeyPress(qint16& KeyAscii);
     void lstOpcoes_Click();
+    // Rebuilds the other-functions list; run by state 13.
     void Carregar_Outras_Funcoes();
 
     // Runs an event handler so that no error escapes it: an open shared transaction is rolled
@@ -257,9 +194,17 @@ private:
     void Montar_Outras_Funcoes(QWidget* page);
     void Conectar_Eventos();
 
-    bool Encerrar_Modulo();
-    bool m_saida_autorizada = false;
+    // Shows the open appointment the rules found, or offers the type choice of a new one.
+    void Exibir_Apontamento(const terminal::AberturaApontamento& abertura);
     // Clears the main alert line and shows a refusal that closes itself.
-    void Exibir_Recusa(const QString& mensagem, int fechar_ms, qint16 topo);
-    terminal::Chaves_Procedimento Chaves() const;
+    void Exibir_Recusa(const terminal::Recusa& recusa);
+    bool Encerrar_Modulo();
+
+    // A control of the state table, by its object name.
+    QWidget* controle(const QString& nome) const;
+
+    terminal::Terminal m_terminal;
+    Estado m_estado = Estado::Livre;
+    bool m_saida_autorizada = false;
+    QHash<QString, QWidget*> m_controles;
 };

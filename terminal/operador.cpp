@@ -2,20 +2,16 @@
 
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "terminal/consultar.h"
 
 namespace terminal {
 
 namespace {
 
-using mod_Coletor::Recordset;
 using core::numero;
 using core::sim;
 using core::texto;
-
-Recordset consultar(const QString& sql, const QVariantList& params)
-{
-    return mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
+using mod_Coletor::Recordset;
 
 } // namespace
 
@@ -46,7 +42,7 @@ std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QStr
     return texto(rs.fields(QStringLiteral("empl_desc")));
 }
 
-std::optional<Apontamento_Aberto> apontamento_aberto(const QString& flcr_id)
+std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id)
 {
     Recordset rs = consultar(QStringLiteral("SELECT prmd_pkey, prmd_tcpr_fkey, empl_desc "
                                             "FROM Production_Order_Moviment_Detail "
@@ -55,12 +51,12 @@ std::optional<Apontamento_Aberto> apontamento_aberto(const QString& flcr_id)
                              { flcr_id });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
-    return Apontamento_Aberto { texto(rs.fields(QStringLiteral("prmd_pkey"))),
-                                texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
-                                texto(rs.fields(QStringLiteral("empl_desc"))) };
+    return ApontamentoAberto { texto(rs.fields(QStringLiteral("prmd_pkey"))),
+                               texto(rs.fields(QStringLiteral("prmd_tcpr_fkey"))),
+                               texto(rs.fields(QStringLiteral("empl_desc"))) };
 }
 
-std::optional<Ultima_Fatia> ultima_fatia(const QString& prmd_pkey)
+std::optional<UltimaFatia> ultima_fatia(const QString& prmd_pkey)
 {
     Recordset rs
         = consultar(QStringLiteral("SELECT TOP 1 pmdt_pkey, pmdt_inicio, pmdt_fim, pmdt_is_setup, "
@@ -72,7 +68,7 @@ std::optional<Ultima_Fatia> ultima_fatia(const QString& prmd_pkey)
                     { prmd_pkey });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
-    Ultima_Fatia f;
+    UltimaFatia f;
     f.pmdt_pkey = texto(rs.fields(QStringLiteral("pmdt_pkey")));
     f.pmdt_inicio = rs.fields(QStringLiteral("pmdt_inicio")).toDateTime();
     f.pmdt_fim = rs.fields(QStringLiteral("pmdt_fim")).toDateTime();

@@ -23,16 +23,16 @@ QString usuario_do_funcionario(const QString& chave_funcionario);
 std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QString& codigo_verificacao);
 
 // The first open appointment of a scan code that belongs to an employee.
-struct Apontamento_Aberto
+struct ApontamentoAberto
 {
     QString prmd_pkey;
     QString prmd_tcpr_fkey;
     QString empl_desc;
 };
-std::optional<Apontamento_Aberto> apontamento_aberto(const QString& flcr_id);
+std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id);
 
 // The latest time slice of an appointment: a pause when it carries an interruption reason.
-struct Ultima_Fatia
+struct UltimaFatia
 {
     QString pmdt_pkey;
     QDateTime pmdt_inicio;
@@ -42,6 +42,6 @@ struct Ultima_Fatia
     bool pausa = false;
     QString motivo; // the reason's description, trimmed
 };
-std::optional<Ultima_Fatia> ultima_fatia(const QString& prmd_pkey);
+std::optional<UltimaFatia> ultima_fatia(const QString& prmd_pkey);
 
 } // namespace terminal

@@ -1,10 +1,11 @@
 #include "terminal/rota.h"
 
 #include "core/mod_Coletor.h"
-#include "core/valores.h"
 #include "core/mod_Coletor_Conversoes.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/Command.h"
+#include "terminal/consultar.h"
 
 #include <QUuid>
 
@@ -12,15 +13,10 @@ namespace terminal {
 
 namespace {
 
-using mod_Coletor::Recordset;
 using core::numero;
 using core::sim;
 using core::texto;
-
-Recordset consultar(const QString& sql, const QVariantList& params)
-{
-    return mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
+using mod_Coletor::Recordset;
 
 // Quantities are kept with four decimals: compared at that precision, the binary remainder of
 // a subtraction (1 - 0.9 - 0.1) is not a unit still to point.
@@ -69,7 +65,7 @@ void parametro(platform::db::Command& cmd, const QString& nome, QMetaType tipo, 
 }
 
 // The eight keys both procedures take first, in their order.
-void preparar_procedimento(platform::db::Command& cmd, const QString& nome, const Chaves_Procedimento& chaves)
+void preparar_procedimento(platform::db::Command& cmd, const QString& nome, const ChavesProcedimento& chaves)
 {
     const QMetaType guid = QMetaType::fromType<QUuid>();
     const QMetaType varchar = QMetaType::fromType<QString>();
@@ -98,12 +94,12 @@ Recordset executar_procedimento(platform::db::Command& cmd)
     }
 }
 
-std::optional<Resposta_Procedimento> primeira_resposta(Recordset rs, const QString& coluna_mensagem,
-                                                       const QString& coluna_veredito)
+std::optional<RespostaProcedimento> primeira_resposta(Recordset rs, const QString& coluna_mensagem,
+                                                      const QString& coluna_veredito)
 {
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
-    Resposta_Procedimento r;
+    RespostaProcedimento r;
     r.mensagem = texto(rs.fields(coluna_mensagem)).trimmed();
     const QVariant v = rs.fields(coluna_veredito);
     if (v.isValid() && !v.isNull())
@@ -182,8 +178,8 @@ double quantidade_concluida(const QString& flcr_id)
     return rs.eof() ? 0.0 : numero(rs.fields(0));
 }
 
-std::optional<Resposta_Procedimento> consultar_restricao(const Chaves_Procedimento& chaves, bool bloquear,
-                                                         const QString& motivo)
+std::optional<RespostaProcedimento> consultar_restricao(const ChavesProcedimento& chaves, bool bloquear,
+                                                        const QString& motivo)
 {
     platform::db::Command cmd(*mod_Coletor::gobjConexao);
     preparar_procedimento(cmd, kRestricaoApontamento, chaves);
@@ -192,14 +188,14 @@ std::optional<Resposta_Procedimento> consultar_restricao(const Chaves_Procedimen
     return primeira_resposta(executar_procedimento(cmd), QStringLiteral("MENSAGEM"), QStringLiteral("BLOQUEAR"));
 }
 
-std::optional<Resposta_Procedimento> consultar_identificacao(const Chaves_Procedimento& chaves)
+std::optional<RespostaProcedimento> consultar_identificacao(const ChavesProcedimento& chaves)
 {
     platform::db::Command cmd(*mod_Coletor::gobjConexao);
     preparar_procedimento(cmd, kIdentificacaoColetor, chaves);
     return primeira_resposta(executar_procedimento(cmd), QStringLiteral("MSG_ERRO"), QStringLiteral("SUCESSO"));
 }
 
-bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar, QString& descricao,
+bool verificar_continuidade(const ChavesProcedimento& chaves, qint16 ordem, double qtde_alcancar, QString& descricao,
                             QString& mensagem)
 {
     bool bloqueado = false;
@@ -233,7 +229,7 @@ bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, dou
     }
 
     // The database has the last word: it may confirm, lift or impose the block.
-    const std::optional<Resposta_Procedimento> resposta = consultar_restricao(chaves, bloqueado, motivo);
+    const std::optional<RespostaProcedimento> resposta = consultar_restricao(chaves, bloqueado, motivo);
     if (!resposta)
         return bloqueado;
     if (!resposta->mensagem.isEmpty())

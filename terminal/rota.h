@@ -52,7 +52,7 @@ double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey);
 double quantidade_concluida(const QString& flcr_id);
 
 // The keys both of the terminal's stored procedures receive, in their order.
-struct Chaves_Procedimento
+struct ChavesProcedimento
 {
     QString flcr_pkey;
     QString pror_pkey;
@@ -69,7 +69,7 @@ inline const QString kIdentificacaoColetor = QStringLiteral("SP_FLUXO_TOLVEX_IDE
 
 // The first row a stored procedure answered: its message trimmed (NULL as empty) and its
 // verdict, nullopt when the column is NULL (no verdict given).
-struct Resposta_Procedimento
+struct RespostaProcedimento
 {
     QString mensagem;
     std::optional<bool> veredito;
@@ -77,7 +77,7 @@ struct Resposta_Procedimento
 
 // Runs the identification procedure for the operator in chaves.tcpr_pkey; nullopt when it
 // answers no row or the database has no such procedure.
-std::optional<Resposta_Procedimento> consultar_identificacao(const Chaves_Procedimento& chaves);
+std::optional<RespostaProcedimento> consultar_identificacao(const ChavesProcedimento& chaves);
 
 // Block-reason codes handed to the restriction procedure.
 inline const QString kMotivoContinuidadeGlobal = QStringLiteral("PARAMETRO_GLOBAL_CONTINUIDADE");
@@ -86,14 +86,14 @@ inline const QString kMotivoBloqueadaNoCadastro = QStringLiteral("OPERACAO_BLOQU
 
 // Runs the restriction procedure with the local verdict and its reason; nullopt when it
 // answers no row or the database has no such procedure.
-std::optional<Resposta_Procedimento> consultar_restricao(const Chaves_Procedimento& chaves, bool bloquear,
-                                                         const QString& motivo);
+std::optional<RespostaProcedimento> consultar_restricao(const ChavesProcedimento& chaves, bool bloquear,
+                                                        const QString& motivo);
 
 // The continuity rules of the route (earlier activities complete where the site's setting or the
 // route demands it) followed by the restriction procedure's final word. True when the activity
 // is blocked. descricao receives the operation that blocks; mensagem the flagged row's memo or
 // the procedure's message; both stay as given when nothing sets them.
-bool verificar_continuidade(const Chaves_Procedimento& chaves, qint16 ordem, double qtde_alcancar, QString& descricao,
+bool verificar_continuidade(const ChavesProcedimento& chaves, qint16 ordem, double qtde_alcancar, QString& descricao,
                             QString& mensagem);
 
 // True when an earlier activity of the route ended fewer than `minutos` minute boundaries ago by

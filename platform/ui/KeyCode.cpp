@@ -75,7 +75,37 @@ int key_code(const QKeyEvent& event)
 int shift_state(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) | (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0)
-           | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+        | (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+}
+
+qint16 key_ascii(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    return text.isEmpty() ? qint16(0) : qint16(text.at(0).unicode());
+}
+
+bool accept_enter_or_escape(QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event.accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace platform::ui

@@ -13,4 +13,12 @@ namespace platform::ui {
 int key_code(const QKeyEvent& event);
 int shift_state(Qt::KeyboardModifiers modifiers);
 
+// The character a key types, as a text field's key handler sees it (its KeyAscii): 13 Enter,
+// 27 Esc, 8 Backspace, otherwise the character typed; 0 for keys that type nothing.
+qint16 key_ascii(const QKeyEvent& event);
+
+// Enter and Esc are the screens' keys, not a control's: a control that reports its keys to the
+// screen accepts them here so they go no further. True when the key was one of them.
+bool accept_enter_or_escape(QKeyEvent& event);
+
 } // namespace platform::ui

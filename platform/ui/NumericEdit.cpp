@@ -85,8 +85,8 @@ void NumericEdit::set_value(const QVariant& value)
         m_value.reset();
     } else {
         const std::optional<double> number = value.typeId() == QMetaType::QString
-                                                 ? platform::parse_number(value.toString())
-                                                 : std::optional<double>(value.toDouble());
+            ? platform::parse_number(value.toString())
+            : std::optional<double>(value.toDouble());
         if (number && (m_allow_negative || *number >= 0))
             m_value = number;
     }
@@ -140,15 +140,8 @@ void NumericEdit::focusOutEvent(QFocusEvent* event)
 void NumericEdit::keyPressEvent(QKeyEvent* event)
 {
     emit key_down(key_code(*event), shift_state(event->modifiers()));
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!accept_enter_or_escape(*event))
         QLineEdit::keyPressEvent(event);
-    }
 }
 
 } // namespace platform::ui

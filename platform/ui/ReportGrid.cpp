@@ -14,7 +14,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <array>
 #include <unordered_set>
@@ -55,17 +54,9 @@ int value_rank(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return 0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (v.typeId() == QMetaType::Bool || platform::is_number(v))
         return 1;
+    switch (v.typeId()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime:
@@ -151,16 +142,16 @@ struct GridSection
     std::vector<ReportRow*> shown;
     bool shown_dirty = true;
     bool any_children = false;
-    ReportRows rows_handle{this};
+    ReportRows rows_handle { this };
     GridModel* model = nullptr;
     GridView* view = nullptr;
 
 private:
-    std::unique_ptr<ReportRow> record_row(const std::shared_ptr<ReportRecord>& record, ReportRow* parent,
-                                          int position, std::vector<ReportRow*>* by_record);
+    std::unique_ptr<ReportRow> record_row(const std::shared_ptr<ReportRecord>& record, ReportRow* parent, int position,
+                                          std::vector<ReportRow*>* by_record);
     void group_rows(std::vector<std::shared_ptr<ReportRecord>>& records_of_group, int level,
-                    const ReportGroupOrder& grouping, ReportRow* parent,
-                    std::vector<std::unique_ptr<ReportRow>>& out, std::vector<ReportRow*>& by_record);
+                    const ReportGroupOrder& grouping, ReportRow* parent, std::vector<std::unique_ptr<ReportRow>>& out,
+                    std::vector<ReportRow*>& by_record);
     static void mark_merges(const ReportRecords& source, const std::vector<ReportRow*>& by_record);
     void show(ReportRow& row, bool visible);
 };
@@ -242,7 +233,7 @@ private:
     bool has_watermark() const
     {
         return m_section->kind == SectionKind::Body && !m_section->grid->m_watermark.isNull()
-               && m_section->grid->m_watermark_alpha > 0;
+            && m_section->grid->m_watermark_alpha > 0;
     }
     GridSection* m_section;
 };
@@ -377,9 +368,8 @@ void GridSection::mark_merges(const ReportRecords& source, const std::vector<Rep
             ReportRow* row = by_record[std::size_t(r)];
             for (int c = m.first_column; c <= m.last_column; ++c) {
                 const unsigned char edges = (r > m.first_row ? ReportRow::MergedAbove : 0)
-                                            | (r < m.last_row ? ReportRow::MergedBelow : 0)
-                                            | (c > m.first_column ? ReportRow::MergedLeft : 0)
-                                            | (c < m.last_column ? ReportRow::MergedRight : 0);
+                    | (r < m.last_row ? ReportRow::MergedBelow : 0) | (c > m.first_column ? ReportRow::MergedLeft : 0)
+                    | (c < m.last_column ? ReportRow::MergedRight : 0);
                 if (edges)
                     row->m_merges.emplace_back(c, edges);
             }
@@ -409,15 +399,14 @@ void GridSection::rebuild(const ReportGroupOrder* grouping)
     mark_merges(records, by_record);
 }
 
-void GridSection::apply_view_state(const std::unordered_set<const ReportRecord*>& selected,
-                                   const ReportRecord* current)
+void GridSection::apply_view_state(const std::unordered_set<const ReportRecord*>& selected, const ReportRecord* current)
 {
     view->setRootIsDecorated(any_children);
     QItemSelection selection;
     QModelIndex current_index;
     const int last_column = std::max(0, grid->columns().count() - 1);
-    auto walk = [&](auto&& self, const std::vector<std::unique_ptr<ReportRow>>& rows,
-                    const QModelIndex& parent) -> void {
+    auto walk
+        = [&](auto&& self, const std::vector<std::unique_ptr<ReportRow>>& rows, const QModelIndex& parent) -> void {
         for (const auto& row : rows) {
             if (row->is_group_row())
                 view->setFirstColumnSpanned(row->m_position, parent, true);
@@ -582,7 +571,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!item || !item->has_checkbox())
         return false;
     item->set_checked(Qt::CheckState(value.toInt()) == Qt::Checked);
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    emit dataChanged(index, index, { Qt::CheckStateRole });
     emit m_section->grid->item_check(row, item);
     return true;
 }
@@ -645,15 +634,8 @@ void GridView::scrollContentsBy(int dx, int dy)
 void GridView::keyPressEvent(QKeyEvent* event)
 {
     emit m_section->grid->key_down(key_code(*event), shift_state(event->modifiers()));
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!accept_enter_or_escape(*event))
         QTreeView::keyPressEvent(event);
-    }
 }
 
 } // namespace detail
@@ -722,8 +704,8 @@ void ReportRow::set_selected(bool selected)
     if (!selection || m_section->kind != SectionKind::Body)
         return;
     const QModelIndex index = m_section->index_of(this);
-    selection->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
-                                 | QItemSelectionModel::Rows);
+    selection->select(
+        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     if (selected)
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
@@ -794,7 +776,7 @@ ReportGrid::ReportGrid(QWidget* parent)
     , m_footer_section(std::make_unique<GridSection>(this, SectionKind::Footer))
 {
     setFrameShape(QFrame::StyledPanel);
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()})
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() })
         section->attach_view();
 
     // One column header for the three parts; the parts' own headers stay hidden and follow it.
@@ -830,7 +812,7 @@ ReportGrid::~ReportGrid()
 {
     // The views go before the rows their model points into.
     delete m_header;
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()}) {
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         delete section->view;
         delete section->model;
     }
@@ -894,7 +876,7 @@ void ReportGrid::populate()
 {
     // Records removed since the last populate stay alive through the old rows until here.
     const BodySelection kept = remember_selection(*m_body);
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()}) {
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         const bool body = section == m_body.get();
         section->model->begin_reset();
         section->rebuild(body ? &m_group_order : nullptr);
@@ -957,7 +939,7 @@ void ReportGrid::set_paint_style(int style)
 
 void ReportGrid::set_text_font_size(double points)
 {
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()}) {
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         QFont font = section->view->font();
         font.setPointSizeF(points);
         section->view->setFont(font);
@@ -994,20 +976,20 @@ void ReportGrid::column_layout_changed()
 
 void ReportGrid::column_look_changed()
 {
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()})
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() })
         section->view->viewport()->update();
 }
 
 void ReportGrid::columns_about_to_change()
 {
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()})
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() })
         section->model->begin_reset();
 }
 
 void ReportGrid::columns_changed()
 {
     // The rows stay; the views take the new columns and get their state back.
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()}) {
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         section->model->end_reset();
         section->apply_view_state({}, nullptr);
     }
@@ -1029,7 +1011,7 @@ void ReportGrid::move_column(int index, int position)
 
 void ReportGrid::header_section_moved(int logical, int, int to)
 {
-    for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()}) {
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         QHeaderView* header = section->view->header();
         const int from = header->visualIndex(logical);
         if (from >= 0 && from != to)
@@ -1041,8 +1023,8 @@ void ReportGrid::header_section_moved(int logical, int, int to)
 void ReportGrid::apply_column_state()
 {
     const int n = m_columns->count();
-    const std::array<QHeaderView*, 4> headers{m_header, m_body->view->header(), m_header_section->view->header(),
-                                              m_footer_section->view->header()};
+    const std::array<QHeaderView*, 4> headers { m_header, m_body->view->header(), m_header_section->view->header(),
+                                                m_footer_section->view->header() };
     for (int i = 0; i < n; ++i)
         for (QHeaderView* header : headers)
             if (i < header->count())
@@ -1052,7 +1034,7 @@ void ReportGrid::apply_column_state()
     for (int visual = 0; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
         if (!m_header->isSectionHidden(logical)) {
-            for (GridSection* section : {m_body.get(), m_header_section.get(), m_footer_section.get()})
+            for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() })
                 section->view->setTreePosition(logical);
             break;
         }
@@ -1081,8 +1063,8 @@ void ReportGrid::layout_columns()
             fixed += std::max(0, column->width());
     }
     const qint64 remaining = std::max(0, available - fixed);
-    const std::array<QHeaderView*, 4> headers{m_header, m_body->view->header(), m_header_section->view->header(),
-                                              m_footer_section->view->header()};
+    const std::array<QHeaderView*, 4> headers { m_header, m_body->view->header(), m_header_section->view->header(),
+                                                m_footer_section->view->header() };
     qint64 units_so_far = 0;
     int pixels_so_far = 0;
     for (int i = 0; i < n; ++i) {
@@ -1106,7 +1088,7 @@ void ReportGrid::layout_columns()
 
 void ReportGrid::update_section_heights()
 {
-    for (GridSection* section : {m_header_section.get(), m_footer_section.get()}) {
+    for (GridSection* section : { m_header_section.get(), m_footer_section.get() }) {
         const bool header = section == m_header_section.get();
         const bool show = header ? !section->roots.empty() : m_footer_rows_visible;
         const int rows = int(section->shown_rows().size());

@@ -1,7 +1,11 @@
 #include "platform/ui/terminal_look.h"
 
+#include "platform/ui/OptionButton.h"
+
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -24,7 +28,8 @@ QString terminal_font_family()
     // the screens look alike on every machine.
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const QString& wanted : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+        for (const QString& wanted :
+             { QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") })
             if (families.contains(wanted))
                 return wanted;
         return QStringLiteral("Sans Serif");
@@ -67,7 +72,7 @@ QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, cons
 {
     auto* label = new QLabel(text, &parent);
     label->setObjectName(name);
-    label->setGeometry(px_rect(twips.left(), twips.top(), twips.width(), twips.height()));
+    label->setGeometry(px_rect(twips));
     label->setFont(terminal_font(points, bold));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -79,15 +84,104 @@ QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, cons
     return label;
 }
 
-QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption,
-                        double points)
+QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption, double points)
 {
     auto* button = new QPushButton(caption, &parent);
     button->setObjectName(name);
-    button->setGeometry(px_rect(twips.left(), twips.top(), twips.width(), twips.height()));
+    button->setGeometry(px_rect(twips));
     button->setFont(terminal_font(points, true));
     button->setAutoDefault(false);
     return button;
+}
+
+QRect px_rect(const QRect& twips)
+{
+    return px_rect(twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+void paint_background(QWidget& widget, const QColor& colour)
+{
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+}
+
+void paint_text(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget.setPalette(palette);
+}
+
+QGroupBox* add_group(QWidget& parent, const QString& name, const QString& title, const QRect& twips)
+{
+    auto* group = new QGroupBox(title, &parent);
+    if (!name.isEmpty())
+        group->setObjectName(name);
+    group->setGeometry(px_rect(twips));
+    group->setFont(terminal_font(9.75));
+    return group;
+}
+
+QLabel* add_caption(QWidget& parent, const QString& name, const QString& text, const QRect& twips, const QFont& font,
+                    Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, &parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    label->setGeometry(px_rect(twips));
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* add_panel(QWidget& parent, const QString& name, const QRect& twips, double points)
+{
+    auto* panel = new QLabel(&parent);
+    panel->setObjectName(name);
+    panel->setGeometry(px_rect(twips));
+    panel->setFont(terminal_font(points));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setIndent(4);
+    panel->setTextFormat(Qt::PlainText);
+    paint_background(*panel, kPanelBack);
+    return panel;
+}
+
+QLineEdit* add_field(QWidget& parent, const QString& name, const QRect& twips, double points)
+{
+    auto* field = new QLineEdit(&parent);
+    field->setObjectName(name);
+    field->setGeometry(px_rect(twips));
+    field->setFont(terminal_font(points));
+    return field;
+}
+
+OptionButton* add_option(QWidget& parent, const QString& name, const QString& caption, const QRect& twips,
+                         double points)
+{
+    auto* option = new OptionButton(caption, &parent);
+    option->setObjectName(name);
+    option->setGeometry(px_rect(twips));
+    option->setFont(terminal_font(points));
+    return option;
+}
+
+QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips)
+{
+    auto* line = new QLabel(&parent);
+    line->setObjectName(name);
+    line->setGeometry(px_rect(twips));
+    line->setFont(terminal_font(15.75));
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    line->setTextFormat(Qt::PlainText);
+    paint_text(*line, kAlertRed);
+    return line;
 }
 
 } // namespace platform::ui

@@ -5,22 +5,30 @@
 #include <QRect>
 #include <QString>
 
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
 namespace platform::ui {
 
+class OptionButton;
+
 // The terminal's screens are laid out in twips, as the suite designs them: 15 twips a pixel.
 constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
 QRect px_rect(int left, int top, int width, int height);
+QRect px_rect(const QRect& twips);
 
 // A colour written the suite's way, &H00BBGGRR.
 QColor bgr(quint32 value);
 
-inline const QColor kDialogBack = bgr(0x956B26);  // the dialogs' blue
-inline const QColor kFrameStrip = bgr(0xFFDBBF);  // the strips framing them
+inline const QColor kDialogBack = bgr(0x956B26); // the dialogs' blue
+inline const QColor kFrameStrip = bgr(0xFFDBBF); // the strips framing them
 
 // The terminal's type: a Tahoma-like bold sans of the given size in points.
 QString terminal_font_family();
@@ -40,5 +48,36 @@ QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, cons
 // A large push button (`cmd...`) placed in twips.
 QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption,
                         double points);
+
+// ---- the main window's controls, placed in twips -----------------------------------------------
+
+inline const QColor kScreenBack = bgr(0xD6AA88); // the main window's background
+inline const QColor kAlertRed = bgr(0x0000C0); // alert lines and the operator's name
+inline const QColor kPanelBack = QColor(0xF4, 0xF7, 0xFB); // text panels and the title band
+
+// Fills a widget's background with the colour.
+void paint_background(QWidget& widget, const QColor& colour);
+// Writes a label's text in the colour.
+void paint_text(QWidget& widget, const QColor& colour);
+
+// A titled group box; an empty name leaves it unnamed.
+QGroupBox* add_group(QWidget& parent, const QString& name, const QString& title, const QRect& twips);
+
+// A caption beside a panel, plain text, right-aligned unless told.
+QLabel* add_caption(QWidget& parent, const QString& name, const QString& text, const QRect& twips, const QFont& font,
+                    Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter);
+
+// A sunken text panel the program fills, plain text.
+QLabel* add_panel(QWidget& parent, const QString& name, const QRect& twips, double points = 11.25);
+
+// A large entry field for scans and badges.
+QLineEdit* add_field(QWidget& parent, const QString& name, const QRect& twips, double points = 20.25);
+
+// A push-style option button.
+OptionButton* add_option(QWidget& parent, const QString& name, const QString& caption, const QRect& twips,
+                         double points);
+
+// A red, centred, wrapping alert line.
+QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips);
 
 } // namespace platform::ui

@@ -1,4 +1,5 @@
 // The authorisation dialog: who is accepted, what refusals show, and that it stays open.
+#include "core/Cls_Security.h"
 #include "core/frmSecurity.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
@@ -70,16 +71,80 @@ private slots:
     void init()
     {
         db = std::make_unique<testsupport::SharedDatabase>();
-        testsupport::add_user(*db, QStringLiteral("0000000001"), QStringLiteral("SUPERVISOR"), QStringLiteral("Chefe#2024"));
+        testsupport::add_user(*db, QStringLiteral("0000000001"), QStringLiteral("SUPERVISOR"),
+                              QStringLiteral("Chefe#2024"));
         testsupport::add_user(*db, QStringLiteral("0000000002"), QStringLiteral("D'AVILA"), QStringLiteral("avila"));
-        testsupport::add_user(*db, QStringLiteral("0000000003"), QStringLiteral("LONGA"), QStringLiteral("abcdefghijkLMNOP"));
+        testsupport::add_user(*db, QStringLiteral("0000000003"), QStringLiteral("LONGA"),
+                              QStringLiteral("abcdefghijkLMNOP"));
         testsupport::add_user(*db, QStringLiteral("0000000004"), QStringLiteral("SEMSENHA"), QString());
         db->exec(QStringLiteral("INSERT INTO KYX_Function_Security (fuse_pkey, fuse_function_name) "
-                                "VALUES ('%1', 'PODE DISPOR RETRABALHO')").arg(kRetrabalho));
+                                "VALUES ('%1', 'PODE DISPOR RETRABALHO')")
+                     .arg(kRetrabalho));
         db->exec(QStringLiteral("INSERT INTO KYX_Function_Security_User (fscu_fuse_fkey, fscu_cuse_fkey) "
-                                "VALUES ('%1', '0000000001')").arg(kRetrabalho));
+                                "VALUES ('%1', '0000000001')")
+                     .arg(kRetrabalho));
     }
-    void cleanup() { db.reset(); }
+    void cleanup()
+    {
+        db.reset();
+        Cls_Security::Esquecer_Tentativas();
+        Cls_Security::Definir_Espera_Tentativas(std::chrono::seconds(30));
+    }
+
+    // Five wrong attempts in a row make the next check wait, shown in the dialog; a right
+    // password is refused until the wait is over, then accepted, and the count starts again.
+    void espera_apos_falhas_seguidas()
+    {
+        Cls_Security::Definir_Espera_Tentativas(std::chrono::milliseconds(1500));
+        ModalScript script;
+        frmSecurity dialog;
+        QString titulo_na_espera;
+        bool aceito_na_espera = true;
+        script.answer([&](QDialog& shown) {
+            for (int i = 0; i < Cls_Security::kTentativas; ++i) {
+                // Unknown aliases count as failures as wrong passwords do.
+                testsupport::sign_in(i % 2 ? QStringLiteral("NINGUEM") : QStringLiteral("SUPERVISOR"),
+                                     QStringLiteral("errada"))(shown);
+            }
+            titulo_na_espera = shown.findChild<QLabel*>(QStringLiteral("lblTitulo"))->text();
+            testsupport::sign_in(QStringLiteral("SUPERVISOR"), QStringLiteral("Chefe#2024"))(shown);
+            aceito_na_espera = dialog.Success();
+            QTRY_VERIFY_WITH_TIMEOUT(Cls_Security::Segundos_Espera() == 0, 3000);
+            testsupport::sign_in(QStringLiteral("SUPERVISOR"), QStringLiteral("Chefe#2024"))(shown);
+        });
+        for (int i = 0; i < Cls_Security::kTentativas; ++i)
+            script.answer(press(QMessageBox::Ok));
+        run_modal(dialog);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(titulo_na_espera, QStringLiteral("Muitas tentativas sem sucesso. Aguarde 2 segundos."));
+        QVERIFY(!aceito_na_espera);
+        QVERIFY(dialog.Success());
+        QCOMPARE(dialog.Usuario_Autorizador_Pkey(), QStringLiteral("0000000001"));
+        // The wait was the only refusal: no box for the attempt made during it.
+        QCOMPARE(script.shown().size(), 1 + Cls_Security::kTentativas);
+        QCOMPARE(Cls_Security::Segundos_Espera(), 0);
+    }
+
+    // The digest runs off the interface thread: timers keep firing while it is computed.
+    void verificacao_nao_para_a_interface()
+    {
+        int ticks = 0;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, [&] { ++ticks; });
+        relogio.start(5);
+        ModalScript script;
+        frmSecurity dialog;
+        // An unknown alias is checked against a digest as slow as a real user's.
+        script.answer([](QDialog& shown) {
+            testsupport::sign_in(QStringLiteral("NINGUEM"), QStringLiteral("qualquer"))(shown);
+            click(QStringLiteral("&Cancelar"))(shown);
+        });
+        script.answer(press(QMessageBox::Ok));
+        run_modal(dialog);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().at(1).text, kIncorreta);
+        QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
+    }
 
     void identification_data()
     {
@@ -89,20 +154,43 @@ private slots:
         QTest::addColumn<QString>("accepted_key"); // empty: refused
         QTest::addColumn<QString>("refusal");
         const QString none;
-        QTest::newRow("right alias and password") << none << "SUPERVISOR" << "Chefe#2024" << "0000000001" << none;
-        QTest::newRow("blanks around the password") << none << "SUPERVISOR" << " Chefe#2024  " << "0000000001" << none;
-        QTest::newRow("wrong password") << none << "SUPERVISOR" << "chefe#2024" << none << kIncorreta;
-        QTest::newRow("wrong alias") << none << "NINGUEM" << "Chefe#2024" << none << kIncorreta;
-        QTest::newRow("alias with an apostrophe") << none << "D'AVILA" << "avila" << "0000000002" << none;
-        QTest::newRow("alias that alters a query") << none << "x' OR 'a'='a" << "avila" << none << kIncorreta;
-        QTest::newRow("first 11 characters") << none << "LONGA" << "abcdefghijk" << "0000000003" << none;
-        QTest::newRow("longer than 11") << none << "LONGA" << "abcdefghijkLMNOP" << none << kIncorreta;
-        QTest::newRow("user without a password") << none << "SEMSENHA" << "" << none << kIncorreta;
-        QTest::newRow("empty password") << none << "SUPERVISOR" << "" << none << kIncorreta;
-        QTest::newRow("directive held") << "PODE DISPOR RETRABALHO" << "SUPERVISOR" << "Chefe#2024" << "0000000001" << none;
-        QTest::newRow("directive not held") << "PODE DISPOR RETRABALHO" << "D'AVILA" << "avila" << none << kNegado;
-        QTest::newRow("directive not registered") << "PODE DISPOR SUCATA" << "SUPERVISOR" << "Chefe#2024" << none << kNegado;
-        QTest::newRow("directive, wrong password") << "PODE DISPOR RETRABALHO" << "SUPERVISOR" << "x" << none << kIncorreta;
+        QTest::newRow("right alias and password") << none << "SUPERVISOR"
+                                                  << "Chefe#2024"
+                                                  << "0000000001" << none;
+        QTest::newRow("blanks around the password") << none << "SUPERVISOR"
+                                                    << " Chefe#2024  "
+                                                    << "0000000001" << none;
+        QTest::newRow("wrong password") << none << "SUPERVISOR"
+                                        << "chefe#2024" << none << kIncorreta;
+        QTest::newRow("wrong alias") << none << "NINGUEM"
+                                     << "Chefe#2024" << none << kIncorreta;
+        QTest::newRow("alias with an apostrophe") << none << "D'AVILA"
+                                                  << "avila"
+                                                  << "0000000002" << none;
+        QTest::newRow("alias that alters a query") << none << "x' OR 'a'='a"
+                                                   << "avila" << none << kIncorreta;
+        QTest::newRow("first 11 characters") << none << "LONGA"
+                                             << "abcdefghijk"
+                                             << "0000000003" << none;
+        QTest::newRow("longer than 11") << none << "LONGA"
+                                        << "abcdefghijkLMNOP" << none << kIncorreta;
+        QTest::newRow("user without a password") << none << "SEMSENHA"
+                                                 << "" << none << kIncorreta;
+        QTest::newRow("empty password") << none << "SUPERVISOR"
+                                        << "" << none << kIncorreta;
+        QTest::newRow("directive held") << "PODE DISPOR RETRABALHO"
+                                        << "SUPERVISOR"
+                                        << "Chefe#2024"
+                                        << "0000000001" << none;
+        QTest::newRow("directive not held") << "PODE DISPOR RETRABALHO"
+                                            << "D'AVILA"
+                                            << "avila" << none << kNegado;
+        QTest::newRow("directive not registered") << "PODE DISPOR SUCATA"
+                                                  << "SUPERVISOR"
+                                                  << "Chefe#2024" << none << kNegado;
+        QTest::newRow("directive, wrong password") << "PODE DISPOR RETRABALHO"
+                                                   << "SUPERVISOR"
+                                                   << "x" << none << kIncorreta;
     }
 
     void identification()
@@ -189,7 +277,7 @@ private slots:
         ModalScript script;
         db->fail_statement(1);
         const Outcome outcome = run(QString(), QStringLiteral("SUPERVISOR"), QStringLiteral("Chefe#2024"), script,
-                                    {press(QMessageBox::Ok)});
+                                    { press(QMessageBox::Ok) });
         QVERIFY(script.failures().isEmpty());
         QVERIFY(!outcome.success);
         QVERIFY(outcome.stayed_open);
@@ -207,8 +295,9 @@ private slots:
         for (const QLabel* label : dialog.findChildren<QLabel*>())
             labels << label->text();
         labels.sort();
-        QCOMPARE(labels, (QStringList{QStringLiteral("Entre com sua Identificação:"), QStringLiteral("Senha:"),
-                                      QStringLiteral("Usuário:")}));
+        QCOMPARE(labels,
+                 (QStringList { QStringLiteral("Entre com sua Identificação:"), QStringLiteral("Senha:"),
+                                QStringLiteral("Usuário:") }));
     }
 
     void demo_supervisor_data()

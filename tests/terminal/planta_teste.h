@@ -17,7 +17,11 @@
 #include <QTimer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(terminal::Estado)
+
 namespace planta {
+
+using Estado = terminal::Estado;
 
 inline const QString kPror = QStringLiteral("{B0000000-0000-4000-8000-000000000001}");
 inline const QString kProm = QStringLiteral("{C0000000-0000-4000-8000-000000000001}");

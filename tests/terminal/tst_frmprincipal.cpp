@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(tela->windowTitle(), QStringLiteral("Orvenar® 5.0 Coletor de Apontamentos - BUILD: 19/06/2010 13:00"));
         QVERIFY(tela->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(tela->windowState().testFlag(Qt::WindowMaximized));
-        QCOMPARE(tela->lEstado, 0);
+        QCOMPARE(tela->estado(), Estado::Livre);
         QCOMPARE(tela->tabColetor->selected(), 1);
         QCOMPARE(tela->lblLogotipo->text(), QStringLiteral("PONTO DE COLETA LIVRE"));
         QVERIFY(!tela->tabColetor->tab_enabled(3));
@@ -109,26 +109,27 @@ private slots:
     {
         QTest::addColumn<int>("tecla");
         QTest::addColumn<int>("aba"); // -1: the key itself
-        QTest::addColumn<int>("estado");
+        QTest::addColumn<Estado>("estado");
         QTest::addColumn<int>("pagina");
         QTest::addColumn<QString>("campo"); // the field that takes the next scan
-        QTest::newRow("F2") << int(Qt::Key_F2) << -1 << 2 << 0 << "txtCodBar";
-        QTest::newRow("F2 tab") << 0 << 0 << 2 << 0 << "txtCodBar";
-        QTest::newRow("F3") << int(Qt::Key_F3) << -1 << 7 << 2 << "txtNP_ID_Operador";
-        QTest::newRow("F3 tab") << 0 << 2 << 7 << 2 << "txtNP_ID_Operador";
-        QTest::newRow("F7") << int(Qt::Key_F7) << -1 << 12 << 4 << "txtOpcoes_ID_Operador";
-        QTest::newRow("F7 tab") << 0 << 4 << 12 << 4 << "txtOpcoes_ID_Operador";
-        QTest::newRow("F9") << int(Qt::Key_F9) << -1 << 0 << 1 << "";
-        QTest::newRow("F9 tab") << 0 << 1 << 0 << 1 << "";
-        QTest::newRow("F6 does nothing") << int(Qt::Key_F6) << -1 << 2 << 0 << "txtCodBar";
-        QTest::newRow("F6 tab does nothing") << 0 << 3 << 2 << 0 << "txtCodBar";
+        QTest::newRow("F2") << int(Qt::Key_F2) << -1 << Estado::Identificar_Atividade << 0 << "txtCodBar";
+        QTest::newRow("F2 tab") << 0 << 0 << Estado::Identificar_Atividade << 0 << "txtCodBar";
+        QTest::newRow("F3") << int(Qt::Key_F3) << -1 << Estado::NP_Identificar_Operador << 2 << "txtNP_ID_Operador";
+        QTest::newRow("F3 tab") << 0 << 2 << Estado::NP_Identificar_Operador << 2 << "txtNP_ID_Operador";
+        QTest::newRow("F7") << int(Qt::Key_F7) << -1 << Estado::Opcoes_Identificar_Operador << 4
+                            << "txtOpcoes_ID_Operador";
+        QTest::newRow("F7 tab") << 0 << 4 << Estado::Opcoes_Identificar_Operador << 4 << "txtOpcoes_ID_Operador";
+        QTest::newRow("F9") << int(Qt::Key_F9) << -1 << Estado::Livre << 1 << "";
+        QTest::newRow("F9 tab") << 0 << 1 << Estado::Livre << 1 << "";
+        QTest::newRow("F6 does nothing") << int(Qt::Key_F6) << -1 << Estado::Identificar_Atividade << 0 << "txtCodBar";
+        QTest::newRow("F6 tab does nothing") << 0 << 3 << Estado::Identificar_Atividade << 0 << "txtCodBar";
     }
 
     void teclas_e_abas()
     {
         QFETCH(int, tecla);
         QFETCH(int, aba);
-        QFETCH(int, estado);
+        QFETCH(Estado, estado);
         QFETCH(int, pagina);
         QFETCH(QString, campo);
         // From the collection page with an activity half typed.
@@ -141,7 +142,7 @@ private slots:
             QTest::keyClick(alvo(), Qt::Key(tecla));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(tela->lEstado, estado);
+        QCOMPARE(tela->estado(), estado);
         QCOMPARE(tela->tabColetor->selected(), pagina);
         if (!campo.isEmpty()) {
             auto* c = tela->findChild<QLineEdit*>(campo);
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(contador.teclas, (QList<int> { Qt::Key_X, Qt::Key_0, Qt::Key_1 }));
         // F2 re-entered the state, which empties the field for a new scan.
         QCOMPARE(tela->txtCodBar->text(), QStringLiteral("1"));
-        QCOMPARE(tela->lEstado, 2);
+        QCOMPARE(tela->estado(), Estado::Identificar_Atividade);
     }
 
     void aba_da_pagina_atual_entra_de_novo_no_estado()
@@ -199,10 +200,10 @@ private slots:
         QTest::keyClick(tela.get(), Qt::Key_F2);
         escanear(tela->txtCodBar, QStringLiteral("X000000001"));
         escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
-        QCOMPARE(tela->lEstado, 5);
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
         QTest::mouseClick(tela->tabColetor->item_button(0), Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-        QCOMPARE(tela->lEstado, 2);
+        QCOMPARE(tela->estado(), Estado::Identificar_Atividade);
         QVERIFY(tela->grpOP->isHidden());
         QVERIFY(tela->grpOperador->isHidden());
         QVERIFY(tela->txtCodBar->isEnabled());
@@ -278,13 +279,13 @@ private slots:
             escanear(tela->txtCodBar, QStringLiteral("X000000001"));
             escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
         }
-        QCOMPARE(tela->lEstado, 5);
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
         const QString alerta = tela->lblAlerta->text();
 
         ModalScript script;
-        int estado_na_pergunta = -1;
+        std::optional<Estado> estado_na_pergunta;
         script.answer([&](QDialog& dialog) {
-            estado_na_pergunta = tela->lEstado;
+            estado_na_pergunta = tela->estado();
             platform::ui::click(resposta == QStringLiteral("nao") ? QStringLiteral("&Não")
                                                                   : QStringLiteral("&Sim"))(dialog);
         });
@@ -300,18 +301,18 @@ private slots:
             QTest::keyClick(alvo(), Qt::Key_F12);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QCOMPARE(script.shown()[0].text, QStringLiteral("Confirma o encerramento do Módulo Coletor?"));
-        QCOMPARE(estado_na_pergunta, 1);
+        QCOMPARE(estado_na_pergunta, Estado::Encerrar);
         QCOMPARE(script.shown().size(), resposta == QStringLiteral("nao") ? 1 : 2);
         if (encerra) {
             QVERIFY(!tela->isVisible());
             return;
         }
         QVERIFY(tela->isVisible());
-        QCOMPARE(tela->lEstado, 5);
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
         QCOMPARE(tela->tabColetor->selected(), 0);
         QCOMPARE(tela->lblAlerta->text(), alerta);
         QVERIFY(tela->cmdPausa->isEnabled());
-        QCOMPARE(tela->sTcpr_Pkey, kJose);
+        QCOMPARE(tela->contexto().sTcpr_Pkey, kJose);
     }
 
     void limpar_tela_guarda_o_que_a_proxima_leitura_substitui()
@@ -321,59 +322,51 @@ private slots:
                      .arg(kCorte));
         QTest::keyClick(tela.get(), Qt::Key_F2);
         escanear(tela->txtCodBar, QStringLiteral("X000000001"));
-        QCOMPARE(tela->lEstado, 3);
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
         tela->Limpar_Tela();
-        QVERIFY(tela->sFlcr_Id.isEmpty());
-        QVERIFY(tela->sProm_Pkey.isEmpty());
-        QCOMPARE(tela->iFlcr_Sequencia, qint16(-1));
-        QCOMPARE(tela->dTempo_Padrao, 0.0);
-        QCOMPARE(tela->dSaldo_Pendente, 0.0);
+        QVERIFY(tela->contexto().sFlcr_Id.isEmpty());
+        QVERIFY(tela->contexto().sProm_Pkey.isEmpty());
+        QCOMPARE(tela->contexto().iFlcr_Sequencia, qint16(-1));
+        QCOMPARE(tela->contexto().dTempo_Padrao, 0.0);
+        QCOMPARE(tela->contexto().dSaldo_Pendente, 0.0);
         QVERIFY(tela->panOP_Qtde_Pendente->text().isEmpty());
         QVERIFY(tela->panOP_Numero->text().isEmpty());
         // Kept: the order's product, the blocking flag, the standard time panel, the alert.
-        QCOMPARE(tela->sProd_Pai_Pkey, kPai);
-        QVERIFY(tela->bOper_Bloqueio);
+        QCOMPARE(tela->contexto().sProd_Pai_Pkey, kPai);
+        QVERIFY(tela->contexto().bOper_Bloqueio);
         QVERIFY(!tela->panOP_Tempo_Padrao->text().isEmpty());
         QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO"));
-        QCOMPARE(tela->lEstado, 3);
-    }
-
-    void estado_fora_da_faixa_nao_muda_a_tela()
-    {
-        QTest::keyClick(tela.get(), Qt::Key_F3);
-        tela->Definir_Estado(14);
-        QCOMPARE(tela->lEstado, 14);
-        QCOMPARE(tela->tabColetor->selected(), 2);
-        QCOMPARE(tela->lblNP_Alerta->text(), QStringLiteral("POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO"));
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
     }
 
     void estados_nao_produtivos_data()
     {
-        QTest::addColumn<int>("estado");
+        QTest::addColumn<Estado>("estado");
         QTest::addColumn<QString>("bloqueia_operador"); // ERP_COLETOR_BLOCK_AP_NP_OPERADOR
         QTest::addColumn<QString>("equipamento");
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<bool>("operador_habilitado");
         QTest::addColumn<QString>("painel_equipamento");
-        QTest::newRow("target, operator allowed") << 8 << "0"
+        QTest::newRow("target, operator allowed") << Estado::NP_Escolher_Alvo << "0"
                                                   << ""
                                                   << "POR FAVOR, ESCOLHA O ALVO DO APONTAMENTO" << true << "";
-        QTest::newRow("target, operator blocked") << 8 << "1"
+        QTest::newRow("target, operator blocked") << Estado::NP_Escolher_Alvo << "1"
                                                   << ""
                                                   << "POR FAVOR, ESCOLHA O ALVO DO APONTAMENTO" << false << "";
-        QTest::newRow("confirm start, operator") << 9 << "0"
+        QTest::newRow("confirm start, operator") << Estado::NP_Confirmar_Inicio << "0"
                                                  << ""
                                                  << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "N/A";
         QTest::newRow("confirm start, equipment")
-            << 9 << "0" << kTorno << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false << "Torno CNC [Usinagem]";
-        QTest::newRow("confirm end") << 10 << "0"
+            << Estado::NP_Confirmar_Inicio << "0" << kTorno << "POR FAVOR, CONFIRME O INÍCIO DA COLETA" << false
+            << "Torno CNC [Usinagem]";
+        QTest::newRow("confirm end") << Estado::NP_Confirmar_Fim << "0"
                                      << ""
                                      << "POR FAVOR, CONFIRME O FIM DA COLETA" << false << "";
     }
 
     void estados_nao_produtivos()
     {
-        QFETCH(int, estado);
+        QFETCH(Estado, estado);
         QFETCH(QString, bloqueia_operador);
         QFETCH(QString, equipamento);
         QFETCH(QString, prompt);
@@ -381,27 +374,27 @@ private slots:
         QFETCH(QString, painel_equipamento);
         setting(*db, QStringLiteral("ERP_COLETOR_BLOCK_AP_NP_OPERADOR"), bloqueia_operador);
         QTest::keyClick(tela.get(), Qt::Key_F3);
-        tela->sOper_Pkey = kFaltaMaterial;
-        tela->sOuqu_Pkey = equipamento;
+        tela->contexto().sOper_Pkey = kFaltaMaterial;
+        tela->contexto().sOuqu_Pkey = equipamento;
         // As the non-productive steps go: the target is chosen before the confirmation.
-        tela->Definir_Estado(8);
-        tela->Definir_Estado(estado);
-        QCOMPARE(tela->lEstado, estado);
+        for (Estado e : { Estado::NP_Escolher_Alvo, estado })
+            tela->Definir_Estado(e, tela->regras().Carregar_Estado(e));
+        QCOMPARE(tela->estado(), estado);
         QCOMPARE(tela->lblNP_Alerta->text(), prompt);
         QVERIFY(!tela->grpNP_Operador_Equipamento->isHidden());
         QCOMPARE(tela->optNP_Operador->isEnabled(), operador_habilitado);
-        QCOMPARE(tela->optNP_Equipamento->isEnabled(), estado == 8);
+        QCOMPARE(tela->optNP_Equipamento->isEnabled(), estado == Estado::NP_Escolher_Alvo);
         QVERIFY(!tela->txtNP_ID_Operador->isEnabled());
-        if (estado == 8) {
+        if (estado == Estado::NP_Escolher_Alvo) {
             QVERIFY(tela->grpNP_Apontamento->isHidden());
             return;
         }
         QVERIFY(!tela->grpNP_Apontamento->isHidden());
-        QCOMPARE(tela->optNP_Iniciar_Apontamento->isEnabled(), estado == 9);
-        QCOMPARE(tela->optNP_Encerrar_Apontamento->isEnabled(), estado == 10);
+        QCOMPARE(tela->optNP_Iniciar_Apontamento->isEnabled(), estado == Estado::NP_Confirmar_Inicio);
+        QCOMPARE(tela->optNP_Encerrar_Apontamento->isEnabled(), estado == Estado::NP_Confirmar_Fim);
         QVERIFY(!tela->optNP_Iniciar_Apontamento->isHidden());
         QVERIFY(!tela->optNP_Encerrar_Apontamento->isHidden());
-        if (estado == 9) {
+        if (estado == Estado::NP_Confirmar_Inicio) {
             QCOMPARE(tela->panNP_OP_Atividade_Desc->text(), QStringLiteral("Falta de material"));
             QCOMPARE(tela->panNP_Equipamento->text(), painel_equipamento);
             QCOMPARE(tela->panNP_Hora_Inicio->text(), QStringLiteral("Aguardando"));

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 using planta::Aviso;
+using planta::Estado;
 using planta::Tela;
 using platform::ui::ModalScript;
 
@@ -71,7 +72,7 @@ private slots:
         // The scanner types the code and Enter into the focused field.
         QTest::keyClicks(teclado(), QStringLiteral("X000000001"));
         QTest::keyClick(teclado(), Qt::Key_Return);
-        QCOMPARE(tela->lEstado, 3);
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
         QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, ENTRE COM SUA IDENTIFICAÇÃO"));
         QCOMPARE(grupos_visiveis(), QStringList { QStringLiteral("grpOperador") });
         QVERIFY(!tela->txtCodBar->isEnabled());
@@ -84,7 +85,7 @@ private slots:
         QTest::keyClick(teclado(), Qt::Key_Return);
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(tela->lEstado, 4);
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
         QCOMPARE(tela->lblOperador->text(), QStringLiteral("Operador: JOÃO PEREIRA DA SILVA"));
         QCOMPARE(tela->lblMatricula->text(), QStringLiteral("Matrícula: 1001"));
         QCOMPARE(grupos_visiveis(),
@@ -107,8 +108,8 @@ private slots:
         // F9 drops it all: the idle page again.
         QTest::keyClick(teclado(), Qt::Key_F9);
         QCOMPARE(tela->tabColetor->selected(), 1);
-        QVERIFY(tela->sFlcr_Id.isEmpty());
-        QVERIFY(tela->sTcpr_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sFlcr_Id.isEmpty());
+        QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
     }
 
     void recusas_da_planta_de_demonstracao_data()
@@ -116,45 +117,48 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("cracha"); // empty: the scan is refused
         QTest::addColumn<QStringList>("mostrado"); // the start of each modal's text
-        QTest::addColumn<int>("estado");
-        QTest::newRow("no such activity") << "X999999999"
-                                          << "" << QStringList { "Código de identificação inválido." } << 2;
+        QTest::addColumn<Estado>("estado");
+        QTest::newRow("no such activity")
+            << "X999999999"
+            << "" << QStringList { "Código de identificação inválido." } << Estado::Identificar_Atividade;
         QTest::newRow("route in order") << "X000000002"
-                                        << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << 0;
+                                        << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" }
+                                        << Estado::Livre;
         QTest::newRow("rework pending")
             << "X000000005"
-            << "" << QStringList { "Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO" } << 0;
+            << "" << QStringList { "Acesso Negado!\r\nExistem uma ou mais atividades de RETRABALHO" } << Estado::Livre;
         QTest::newRow("programmed total reached")
             << "X000000007"
-            << "" << QStringList { "Acesso Negado!\r\n\r\nEssa atividade já atingiu" } << 0;
-        QTest::newRow("held on the routing sheet") << "X000000010"
-                                                   << "" << QStringList { "OPERAÇÃO CONTINUIDADE EM SUSPENSÃO" } << 0;
+            << "" << QStringList { "Acesso Negado!\r\n\r\nEssa atividade já atingiu" } << Estado::Livre;
+        QTest::newRow("held on the routing sheet")
+            << "X000000010"
+            << "" << QStringList { "OPERAÇÃO CONTINUIDADE EM SUSPENSÃO" } << Estado::Livre;
         QTest::newRow("turning before the welding")
             << "X000000012"
-            << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << 0;
+            << "" << QStringList { "Acesso Negado!\r\nExiste uma atividade anterior" } << Estado::Livre;
         QTest::newRow("inspection, unauthorised")
             << "X000000008"
             << "B3M1002"
             << QStringList { "Acesso Negado!\r\n\r\nEssa operação bloqueia", "Operador não registrado ou autorizado." }
-            << 3;
+            << Estado::Identificar_Operador;
         QTest::newRow("inspection, João") << "X000000008"
-                                          << "A7K1001" << QStringList {} << 4;
+                                          << "A7K1001" << QStringList {} << Estado::Operador_Identificado;
         QTest::newRow("Maria's turning, João")
             << "X000000011"
             << "A7K1001"
             << QStringList { "Acesso Negado!\r\nEste apontamento está em andamento e "
                              "pertence a MARIA APARECIDA SOUZA" }
-            << 0;
+            << Estado::Livre;
         QTest::newRow("Maria's turning, Maria") << "X000000011"
-                                                << "B3M1002" << QStringList {} << 5;
+                                                << "B3M1002" << QStringList {} << Estado::Apontamento_Em_Andamento;
         QTest::newRow("Carlos's packing, Carlos") << "X000000009"
-                                                  << "C9P1003" << QStringList {} << 6;
+                                                  << "C9P1003" << QStringList {} << Estado::Apontamento_Em_Pausa;
         QTest::newRow("wrong check letters")
             << "X000000001"
-            << "X0X1001" << QStringList { "Operador não registrado ou autorizado." } << 3;
+            << "X0X1001" << QStringList { "Operador não registrado ou autorizado." } << Estado::Identificar_Operador;
         QTest::newRow("supervisor is no operator")
             << "X000000001"
-            << "S1P9001" << QStringList { "Operador não registrado ou autorizado." } << 3;
+            << "S1P9001" << QStringList { "Operador não registrado ou autorizado." } << Estado::Identificar_Operador;
     }
 
     void recusas_da_planta_de_demonstracao()
@@ -162,7 +166,7 @@ private slots:
         QFETCH(QString, codigo);
         QFETCH(QString, cracha);
         QFETCH(QStringList, mostrado);
-        QFETCH(int, estado);
+        QFETCH(Estado, estado);
         ModalScript script;
         QList<Aviso> avisos;
         for (const QString& texto : mostrado) {
@@ -174,14 +178,14 @@ private slots:
         QTest::keyClick(teclado(), Qt::Key_F2);
         planta::escanear(teclado(), codigo);
         if (!cracha.isEmpty()) {
-            QCOMPARE(tela->lEstado, 3);
+            QCOMPARE(tela->estado(), Estado::Identificar_Operador);
             planta::escanear(teclado(), cracha);
         }
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(script.shown().size(), mostrado.size());
         for (int i = 0; i < mostrado.size(); ++i)
             QVERIFY2(script.shown()[i].text.startsWith(mostrado[i]), qPrintable(script.shown()[i].text));
-        QCOMPARE(tela->lEstado, estado);
+        QCOMPARE(tela->estado(), estado);
     }
 };
 

@@ -67,7 +67,7 @@ class TestIdentificacaoAtividade : public QObject
         for (int i = 0; i < notices; ++i)
             script.answer(notar(&avisos));
         QTest::keyClick(tela.get(), Qt::Key_F2);
-        QCOMPARE(tela->lEstado, 2);
+        QCOMPARE(tela->estado(), Estado::Identificar_Atividade);
         escanear(tela->txtCodBar, codigo);
     }
 
@@ -78,11 +78,11 @@ class TestIdentificacaoAtividade : public QObject
         QCOMPARE(avisos[0].texto, texto);
         QCOMPARE(avisos[0].fechar_ms, fechar_ms);
         QCOMPARE(avisos[0].topo_px, platform::ui::px(topo));
-        QCOMPARE(tela->lEstado, 0);
+        QCOMPARE(tela->estado(), Estado::Livre);
         QCOMPARE(tela->tabColetor->selected(), 1);
-        QVERIFY(tela->sFlcr_Id.isEmpty());
-        QVERIFY(tela->sFlcr_Pkey.isEmpty());
-        QVERIFY(tela->sTcpr_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sFlcr_Id.isEmpty());
+        QVERIFY(tela->contexto().sFlcr_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
         QVERIFY(tela->panOP_Qtde_Pendente->text().isEmpty());
     }
 
@@ -130,17 +130,17 @@ private slots:
         escanear_atividade(codigo, script, avisos, 0);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
 
-        QCOMPARE(tela->lEstado, 3);
-        QCOMPARE(tela->sFlcr_Id, guardado);
-        QCOMPARE(tela->sProm_Pkey, kProm);
-        QCOMPARE(tela->sPror_Pkey, kPror);
-        QCOMPARE(tela->sOper_Pkey, kCorte);
-        QCOMPARE(tela->sOuqu_Pkey, kTorno);
-        QCOMPARE(tela->sProd_Pai_Pkey, kPai);
-        QCOMPARE(tela->sProd_Filho_Pkey, kFilho);
-        QCOMPARE(tela->sOper_Code, QStringLiteral("10"));
-        QCOMPARE(tela->dTempo_Padrao, 12.5);
-        QVERIFY(tela->sTcpr_Pkey.isEmpty());
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
+        QCOMPARE(tela->contexto().sFlcr_Id, guardado);
+        QCOMPARE(tela->contexto().sProm_Pkey, kProm);
+        QCOMPARE(tela->contexto().sPror_Pkey, kPror);
+        QCOMPARE(tela->contexto().sOper_Pkey, kCorte);
+        QCOMPARE(tela->contexto().sOuqu_Pkey, kTorno);
+        QCOMPARE(tela->contexto().sProd_Pai_Pkey, kPai);
+        QCOMPARE(tela->contexto().sProd_Filho_Pkey, kFilho);
+        QCOMPARE(tela->contexto().sOper_Code, QStringLiteral("10"));
+        QCOMPARE(tela->contexto().dTempo_Padrao, 12.5);
+        QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
 
         QCOMPARE(tela->panOP_Atividade_Desc->text(), QStringLiteral("Corte a laser"));
         QCOMPARE(tela->panOP_Atividade_Sequ->text(), QStringLiteral("10"));
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(tela->panOP_Qtde_Concluida->text(), QStringLiteral("2,25"));
         QCOMPARE(tela->panOP_Qtde_RQD->text(), QStringLiteral("0,00"));
         QCOMPARE(tela->panOP_Qtde_Pendente->text(), QStringLiteral("7,75"));
-        QCOMPARE(tela->dSaldo_Pendente, 7.75);
+        QCOMPARE(tela->contexto().dSaldo_Pendente, 7.75);
         QCOMPARE(tela->cmdLink->property("Tag").toString(), QStringLiteral("http://eng.local/t?PIN=@PIN_USUARIO"));
         QVERIFY(!tela->cmdLink->isHidden());
     }
@@ -179,10 +179,10 @@ private slots:
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, mod_Coletor::TITULO_SISTEMA);
         QCOMPARE(script.shown()[0].text, QStringLiteral("Código de identificação inválido."));
-        QCOMPARE(tela->lEstado, 2);
+        QCOMPARE(tela->estado(), Estado::Identificar_Atividade);
         QVERIFY(tela->txtCodBar->text().isEmpty());
         QVERIFY(tela->txtCodBar->isEnabled());
-        QVERIFY(tela->sFlcr_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sFlcr_Pkey.isEmpty());
         QVERIFY(tela->panOP_Numero->text().isEmpty());
     }
 
@@ -228,7 +228,7 @@ private slots:
             recusada(avisos, kSaldoAtingido, 3000, 850);
             return;
         }
-        QCOMPARE(tela->lEstado, 3);
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
         QCOMPARE(tela->panOP_Qtde_Pendente->text(), pendente);
         QCOMPARE(tela->panOP_Qtde_RQD->text(), em_rqd);
     }
@@ -303,7 +303,7 @@ private slots:
         escanear_atividade(codigo, script, avisos, aviso.isEmpty() ? 0 : 1);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         if (aviso.isEmpty()) {
-            QCOMPARE(tela->lEstado, 3);
+            QCOMPARE(tela->estado(), Estado::Identificar_Operador);
             return;
         }
         recusada(avisos, aviso, fechar_ms, 300);
@@ -360,7 +360,7 @@ private slots:
         escanear_atividade(QStringLiteral("X000000002"), script, avisos, aviso.isEmpty() ? 0 : 1);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         if (aviso.isEmpty())
-            QCOMPARE(tela->lEstado, 3);
+            QCOMPARE(tela->estado(), Estado::Identificar_Operador);
         else
             recusada(avisos, aviso, fechar_ms, 300);
     }
@@ -400,7 +400,7 @@ private slots:
         QList<Aviso> avisos;
         escanear_atividade(QStringLiteral("X000000002"), script, avisos, 0);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-        QCOMPARE(tela->lEstado, 3);
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
 
         QStringList nomes;
         for (const Parameter& p : recebidos)
@@ -412,7 +412,7 @@ private slots:
         const auto valor = [&](const char* nome) {
             return platform::db::find_parameter(recebidos, QString::fromLatin1(nome))->value;
         };
-        QCOMPARE(valor("@flcr_pkey").toString(), tela->sFlcr_Pkey);
+        QCOMPARE(valor("@flcr_pkey").toString(), tela->contexto().sFlcr_Pkey);
         QCOMPARE(valor("@flcr_pror_fkey").toString(), kPror);
         QCOMPARE(valor("@flcr_ouqu_fkey").toString(), kTorno);
         QCOMPARE(valor("@flcr_oper_fkey").toString(), kDobra);
@@ -464,7 +464,7 @@ private slots:
         escanear_atividade(QStringLiteral("X000000003"), script, avisos, aviso_minutos.isEmpty() ? 0 : 1);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         if (aviso_minutos.isEmpty()) {
-            QCOMPARE(tela->lEstado, 3);
+            QCOMPARE(tela->estado(), Estado::Identificar_Operador);
             return;
         }
         recusada(
@@ -509,7 +509,7 @@ private slots:
         escanear_atividade(QStringLiteral("Y000000001"), script, avisos, pendentes.isEmpty() ? 0 : 1);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         if (pendentes.isEmpty()) {
-            QCOMPARE(tela->lEstado, 3);
+            QCOMPARE(tela->estado(), Estado::Identificar_Operador);
             return;
         }
         recusada(
@@ -556,7 +556,7 @@ private slots:
         escanear_atividade(QStringLiteral("Y000000002"), script, avisos, aceita ? 0 : 1);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         if (aceita)
-            QCOMPARE(tela->lEstado, 3);
+            QCOMPARE(tela->estado(), Estado::Identificar_Operador);
         else
             recusada(avisos, kSaldoAtingido, 3000, 850);
     }
@@ -569,7 +569,7 @@ private slots:
         ModalScript script;
         QTest::keyClick(tela->txtCodBar, Qt::Key_Escape);
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(tela->lEstado, 0);
+        QCOMPARE(tela->estado(), Estado::Livre);
         QCOMPARE(tela->tabColetor->selected(), 1);
     }
 
@@ -596,8 +596,8 @@ private slots:
         QVERIFY(script.shown()[0].text.contains(QStringLiteral("Falha simulada")));
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
-        QCOMPARE(tela->lEstado, 2);
-        QVERIFY(tela->sFlcr_Pkey.isEmpty());
+        QCOMPARE(tela->estado(), Estado::Identificar_Atividade);
+        QVERIFY(tela->contexto().sFlcr_Pkey.isEmpty());
         QVERIFY(tela->txtCodBar->text().isEmpty());
         QVERIFY(tela->txtCodBar->isEnabled());
     }

@@ -53,7 +53,7 @@ class TestIdentificacaoOperador : public QObject
         QTest::keyClick(tela.get(), Qt::Key_F2);
         escanear(tela->txtCodBar, codigo);
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-        QCOMPARE(tela->lEstado, 3);
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
     }
 
     // The badge was refused: the box, the field emptied, still state 3.
@@ -62,8 +62,8 @@ class TestIdentificacaoOperador : public QObject
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QCOMPARE(script.shown().last().title, mod_Coletor::TITULO_SISTEMA);
         QCOMPARE(script.shown().last().text, kNaoRegistrado);
-        QCOMPARE(tela->lEstado, 3);
-        QVERIFY(tela->sTcpr_Pkey.isEmpty());
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
+        QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
         QVERIFY(tela->txtID_Operador->text().isEmpty());
         QVERIFY(tela->txtID_Operador->isEnabled());
         QCOMPARE(tela->lblOperador->text(), QStringLiteral("Operador:"));
@@ -150,10 +150,10 @@ private slots:
             return;
         }
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-        QCOMPARE(tela->sTcpr_Pkey, chave);
+        QCOMPARE(tela->contexto().sTcpr_Pkey, chave);
         QCOMPARE(tela->lblOperador->text(), nome);
         QCOMPARE(tela->lblMatricula->text(), matricula);
-        QCOMPARE(tela->lEstado, 4);
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
     }
 
     void operacao_que_bloqueia_as_seguintes_data()
@@ -195,7 +195,7 @@ private slots:
         escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
         if (aceito) {
             QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-            QCOMPARE(tela->lEstado, 4);
+            QCOMPARE(tela->estado(), Estado::Operador_Identificado);
             return;
         }
         recusado(script);
@@ -229,15 +229,16 @@ private slots:
         atividade();
         QTest::keyClick(tela.get(), Qt::Key_F9);
         QTest::keyClick(tela.get(), Qt::Key(tecla));
-        QVERIFY(tela->bOper_Bloqueio);
+        QVERIFY(tela->contexto().bOper_Bloqueio);
 
         ModalScript script;
-        QVERIFY(tela->Identificar_Operador(QStringLiteral("ABC0042"), np, opcoes));
+        QVERIFY(tela->Identificar_Operador(QStringLiteral("ABC0042"),
+                                           opcoes ? terminal::Pagina::OutrasFuncoes : terminal::Pagina::NaoProdutivo));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QVERIFY(script.shown().isEmpty());
         // No activity: the procedure is not asked.
         QCOMPARE(chamadas, 0);
-        QCOMPARE(tela->sTcpr_Pkey, kJose);
+        QCOMPARE(tela->contexto().sTcpr_Pkey, kJose);
         QLabel* nome = np ? tela->lblNP_Operador : tela->lblOpcoes_Operador;
         QLabel* matricula = np ? tela->lblNP_Matricula : tela->lblOpcoes_Matricula;
         QCOMPARE(nome->text(), QStringLiteral("Operador: José da Silva"));
@@ -309,8 +310,8 @@ private slots:
             QCOMPARE(avisos[0].topo_px, platform::ui::px(300));
         }
         if (aceito) {
-            QCOMPARE(tela->lEstado, 4);
-            QCOMPARE(tela->sTcpr_Pkey, kJose);
+            QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+            QCOMPARE(tela->contexto().sTcpr_Pkey, kJose);
         } else {
             recusado(script);
         }
@@ -319,30 +320,30 @@ private slots:
     void apontamento_aberto_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<int>("estado");
+        QTest::addColumn<Estado>("estado");
         QTest::addColumn<int>("tipo"); // the type chosen; -1 none
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("situacao");
-        QTest::newRow("running setup") << "setup" << 5 << 0 << "10/03/2026 07:15"
+        QTest::newRow("running setup") << "setup" << Estado::Apontamento_Em_Andamento << 0 << "10/03/2026 07:15"
                                        << ""
                                        << "";
-        QTest::newRow("running production") << "producao" << 5 << 1 << "10/03/2026 07:15"
+        QTest::newRow("running production") << "producao" << Estado::Apontamento_Em_Andamento << 1 << "10/03/2026 07:15"
                                             << ""
                                             << "";
-        QTest::newRow("running rework") << "retrabalho" << 5 << 2 << "10/03/2026 07:15"
+        QTest::newRow("running rework") << "retrabalho" << Estado::Apontamento_Em_Andamento << 2 << "10/03/2026 07:15"
                                         << ""
                                         << "";
-        QTest::newRow("paused") << "pausa" << 6 << 1 << "10/03/2026 07:40"
+        QTest::newRow("paused") << "pausa" << Estado::Apontamento_Em_Pausa << 1 << "10/03/2026 07:40"
                                 << "10/03/2026 07:55"
                                 << "Apontamento em Pausa justiciado por: Falta de material";
-        QTest::newRow("no time slice: a new one") << "sem fatia" << 4 << -1 << ""
+        QTest::newRow("no time slice: a new one") << "sem fatia" << Estado::Operador_Identificado << -1 << ""
                                                   << ""
                                                   << "";
-        QTest::newRow("concluded: a new one") << "concluido" << 4 << -1 << ""
+        QTest::newRow("concluded: a new one") << "concluido" << Estado::Operador_Identificado << -1 << ""
                                               << ""
                                               << "";
-        QTest::newRow("of no employee: a new one") << "sem funcionario" << 4 << -1 << ""
+        QTest::newRow("of no employee: a new one") << "sem funcionario" << Estado::Operador_Identificado << -1 << ""
                                                    << ""
                                                    << "";
     }
@@ -350,7 +351,7 @@ private slots:
     void apontamento_aberto()
     {
         QFETCH(QString, caso);
-        QFETCH(int, estado);
+        QFETCH(Estado, estado);
         QFETCH(int, tipo);
         QFETCH(QString, inicio);
         QFETCH(QString, fim);
@@ -372,21 +373,21 @@ private slots:
         ModalScript script;
         escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-        QCOMPARE(tela->lEstado, estado);
+        QCOMPARE(tela->estado(), estado);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(tela->optTipo[i]->value(), i == tipo);
         QVERIFY(!tela->grpOP->isHidden());
         QVERIFY(!tela->txtID_Operador->isEnabled());
-        if (estado == 4) {
-            QVERIFY(tela->sPrmd_Pkey.isEmpty());
+        if (estado == Estado::Operador_Identificado) {
+            QVERIFY(tela->contexto().sPrmd_Pkey.isEmpty());
             QVERIFY(tela->grpDetalheApontamento->isHidden());
             QCOMPARE(tela->lblAlerta->text(),
                      QStringLiteral("POR FAVOR, ESCOLHA ENTRE APONTAMENTO DE SETUP OU PRODUÇÃO"));
             return;
         }
-        QCOMPARE(tela->sPrmd_Pkey, prmd);
-        QVERIFY(!tela->sPmdt_Pkey.isEmpty());
-        QCOMPARE(tela->sTcpr_Pkey, kJose);
+        QCOMPARE(tela->contexto().sPrmd_Pkey, prmd);
+        QVERIFY(!tela->contexto().sPmdt_Pkey.isEmpty());
+        QCOMPARE(tela->contexto().sTcpr_Pkey, kJose);
         QVERIFY(!tela->grpDetalheApontamento->isHidden());
         QCOMPARE(tela->panHora_Inicio->text(), inicio);
         QCOMPARE(tela->panHora_Fim->text(), fim);
@@ -396,10 +397,12 @@ private slots:
         QVERIFY(tela->cmdFim->isEnabled());
         QVERIFY(tela->cmdRQD->isEnabled());
         QCOMPARE(tela->cmdPausa->text(),
-                 estado == 6 ? QStringLiteral("Apontamento\nCONTINUAR") : QStringLiteral("Apontamento\nINTERROMPER"));
+                 estado == Estado::Apontamento_Em_Pausa ? QStringLiteral("Apontamento\nCONTINUAR")
+                                                        : QStringLiteral("Apontamento\nINTERROMPER"));
         QCOMPARE(tela->lblAlerta->text(),
-                 estado == 6 ? QStringLiteral("APONTAMENTO EM PAUSA, CONTINUE OU INFORME SUA CONCLUSÃO")
-                             : QStringLiteral("APONTAMENTO EM ANDAMENTO, CONCLUA OU INFORME INTERRUPÇÃO"));
+                 estado == Estado::Apontamento_Em_Pausa
+                     ? QStringLiteral("APONTAMENTO EM PAUSA, CONTINUE OU INFORME SUA CONCLUSÃO")
+                     : QStringLiteral("APONTAMENTO EM ANDAMENTO, CONCLUA OU INFORME INTERRUPÇÃO"));
     }
 
     void apontamento_de_outro_operador()
@@ -417,10 +420,10 @@ private slots:
         QCOMPARE(avisos[0].texto,
                  QStringLiteral("Acesso Negado!\r\nEste apontamento está em andamento e pertence a Pedro Alves"));
         QCOMPARE(avisos[0].fechar_ms, 3000);
-        QCOMPARE(tela->lEstado, 0);
+        QCOMPARE(tela->estado(), Estado::Livre);
         QCOMPARE(tela->tabColetor->selected(), 1);
-        QVERIFY(tela->sTcpr_Pkey.isEmpty());
-        QVERIFY(tela->sPrmd_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sPrmd_Pkey.isEmpty());
     }
 
     void escolha_do_tipo_data()
@@ -446,7 +449,7 @@ private slots:
         ModalScript script;
         escanear(tela->txtID_Operador, QStringLiteral("ABC0042"));
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
-        QCOMPARE(tela->lEstado, 4);
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(tela->optTipo[i]->isEnabled(), habilitados[i]);
             QVERIFY(!tela->optTipo[i]->value());
@@ -462,12 +465,12 @@ private slots:
         atividade();
         QTest::keyClicks(tela->txtID_Operador, QStringLiteral("ABC"));
         QTest::keyClick(tela->txtID_Operador, Qt::Key_Escape);
-        QCOMPARE(tela->lEstado, 2);
+        QCOMPARE(tela->estado(), Estado::Identificar_Atividade);
         QVERIFY(tela->txtCodBar->isEnabled());
         QVERIFY(tela->txtCodBar->text().isEmpty());
         QVERIFY(tela->grpOperador->isHidden());
         // The activity stays loaded until the next scan replaces it.
-        QCOMPARE(tela->sFlcr_Id, QStringLiteral("X000000001"));
+        QCOMPARE(tela->contexto().sFlcr_Id, QStringLiteral("X000000001"));
     }
 
     void falha_do_banco_volta_a_pedir_o_cracha()
@@ -481,9 +484,9 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(falhas(script)));
         QCOMPARE(script.shown().size(), 1);
         QVERIFY(script.shown()[0].text.startsWith(QStringLiteral("Ocorreu a falha abaixo:")));
-        QCOMPARE(tela->lEstado, 3);
-        QVERIFY(tela->sTcpr_Pkey.isEmpty());
-        QVERIFY(tela->sPrmd_Pkey.isEmpty());
+        QCOMPARE(tela->estado(), Estado::Identificar_Operador);
+        QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
+        QVERIFY(tela->contexto().sPrmd_Pkey.isEmpty());
         QVERIFY(tela->txtID_Operador->isEnabled());
         QVERIFY(tela->grpOP->isHidden());
         Q_UNUSED(prmd);

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "terminal/Contexto.h"
+#include "terminal/operador.h"
+#include "terminal/rota.h"
+
+#include <array>
+#include <optional>
+
+// The terminal's rules: it owns the context and answers what the main screen asks, returning
+// what to show and never showing it. Runs on the shared connection.
+namespace terminal {
+
+// A refusal or notice as the question dialog shows it: it closes itself after fechar_ms, its
+// text at topo twips from the dialog's top (-1: the dialog's own place).
+struct Recusa
+{
+    QString texto;
+    int fechar_ms = 0;
+    qint16 topo = -1;
+};
+
+// The quantities of the order panel.
+struct Saldos
+{
+    double qtde = 0;
+    double concluida = 0;
+    double rqd = 0;
+    double pendente = 0;
+};
+
+// What the scan of an activity found. No atividade: the code matches no activity. With a
+// recusa the scan is refused; saldos are given when the order panel is to be filled, which
+// happens before the pending-balance refusal and not before the route's.
+struct ResultadoAtividade
+{
+    std::optional<Atividade> atividade;
+    std::optional<Saldos> saldos;
+    std::optional<Recusa> recusa;
+};
+
+// The page a badge is read on.
+enum class Pagina { Coleta, NaoProdutivo, OutrasFuncoes };
+
+// What the reading of a badge answers. aviso is shown in either case, before the refusal box.
+struct ResultadoOperador
+{
+    bool aceito = false;
+    QString operador; // "Operador: <name>"
+    QString matricula; // "Matrícula: <number>"
+    std::optional<Recusa> aviso;
+};
+
+// The open appointment of the operator on the activity.
+struct ApontamentoEmCurso
+{
+    int tipo = 1; // the type of its last time slice: 0 Setup, 1 Produção, 2 Retrabalho
+    bool pausa = false;
+    QDateTime inicio;
+    QDateTime fim;
+    QString situacao; // for a pause, with its reason
+};
+
+// What follows an accepted badge on the collection page: a refusal (the appointment is another
+// operator's), the operator's open appointment, or the types of a new one.
+struct AberturaApontamento
+{
+    std::optional<Recusa> recusa;
+    std::optional<ApontamentoEmCurso> em_curso;
+    std::array<bool, 3> tipos_permitidos {};
+    bool rqd_permitido = true; // false: the RQD button is switched off
+};
+
+// What a screen state shows from the database, loaded before the state is entered.
+struct CargaEstado
+{
+    bool alvo_operador_bloqueado = false; // state 8
+    QString atividade_np; // state 9
+    QString equipamento_np; // state 9
+};
+
+class Terminal
+{
+public:
+    Contexto& contexto() { return m_contexto; }
+    const Contexto& contexto() const { return m_contexto; }
+
+    // Finds the scanned activity (trimmed by the caller), loads the context and runs the route
+    // and pending-balance checks. A refusal empties the operator key.
+    ResultadoAtividade Identificar_Atividade(const QString& texto);
+
+    // Accepts a badge: on the collection page the operation's blocking right and the
+    // identification procedure decide too. Sets sTcpr_Pkey when accepted.
+    ResultadoOperador Identificar_Operador(const QString& cracha, Pagina pagina);
+
+    // The operator's open appointment on the activity, or the type choice of a new one. Sets
+    // sPrmd_Pkey and sPmdt_Pkey for an open one; empties sTcpr_Pkey when it is another's.
+    AberturaApontamento Carregar_Apontamento_Aberto();
+
+    // What the state shows from the database, for the current context.
+    CargaEstado Carregar_Estado(Estado estado) const;
+
+private:
+    ChavesProcedimento Chaves() const;
+    std::optional<Recusa> Verificar_Rota(const Atividade& a, double saldo_rqd);
+
+    Contexto m_contexto;
+};
+
+} // namespace terminal

@@ -1,0 +1,7 @@
+#pragma once
+
+// Packing volumes (state 11).
+// Its rules are written here, beside the others of the terminal; the main screen's handler
+// gathers, calls them and shows what they answer. None is built yet.
+namespace terminal {
+} // namespace terminal
