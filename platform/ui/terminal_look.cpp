@@ -24,7 +24,8 @@ QString terminal_font_family()
     // the screens look alike on every machine.
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const QString& wanted : {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+        for (const QString& wanted :
+             { QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") })
             if (families.contains(wanted))
                 return wanted;
         return QStringLiteral("Sans Serif");
@@ -79,8 +80,7 @@ QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, cons
     return label;
 }
 
-QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption,
-                        double points)
+QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption, double points)
 {
     auto* button = new QPushButton(caption, &parent);
     button->setObjectName(name);
@@ -88,6 +88,15 @@ QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips
     button->setFont(terminal_font(points, true));
     button->setAutoDefault(false);
     return button;
+}
+
+void mark_button_focus(QWidget& dialog)
+{
+    dialog.setStyleSheet(QStringLiteral(
+        "QPushButton { color: black; background: #ECECEC; border: 2px solid #5A5A5A; border-radius: 4px; }"
+        "QPushButton:pressed { background: #C8C8C8; }"
+        "QPushButton:disabled { color: #8A8A8A; }"
+        "QPushButton:focus { border: 5px solid #FFC000; background: #FFF6D5; }"));
 }
 
 } // namespace platform::ui

@@ -13,14 +13,17 @@ namespace platform::ui {
 
 // The terminal's screens are laid out in twips, as the suite designs them: 15 twips a pixel.
 constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
 QRect px_rect(int left, int top, int width, int height);
 
 // A colour written the suite's way, &H00BBGGRR.
 QColor bgr(quint32 value);
 
-inline const QColor kDialogBack = bgr(0x956B26);  // the dialogs' blue
-inline const QColor kFrameStrip = bgr(0xFFDBBF);  // the strips framing them
+inline const QColor kDialogBack = bgr(0x956B26); // the dialogs' blue
+inline const QColor kFrameStrip = bgr(0xFFDBBF); // the strips framing them
 
 // The terminal's type: a Tahoma-like bold sans of the given size in points.
 QString terminal_font_family();
@@ -40,5 +43,10 @@ QLabel* add_label(QWidget& parent, const QString& name, const QRect& twips, cons
 // A large push button (`cmd...`) placed in twips.
 QPushButton* add_button(QWidget& parent, const QString& name, const QRect& twips, const QString& caption,
                         double points);
+
+// Gives the dialog's push buttons a plain look with a clear mark on the one that has the
+// keyboard focus, for a terminal driven by keyboard alone; the style's own mark is too faint
+// on the dialogs' blue.
+void mark_button_focus(QWidget& dialog);
 
 } // namespace platform::ui
