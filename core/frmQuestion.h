@@ -22,6 +22,9 @@ public:
     QPushButton* cmdSim_1 = nullptr; // "&Ok"
     QTimer* tmrMsg = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void cmdSim_Click();
     void cmdNao_Click();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringDecoder>
@@ -20,6 +21,14 @@ QString& pagina_oem()
     static QString name = kUtf8;
     return name;
 }
+
+Limites_Captura& limites()
+{
+    static Limites_Captura value;
+    return value;
+}
+
+constexpr qint64 kMaxSaidaErro = 4096;
 
 QStringDecoder decoder_for(const QString& name)
 {
@@ -57,29 +66,91 @@ QString Pagina_Codigo_OEM()
     return pagina_oem();
 }
 
-QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool capture_stderr, bool convert_oem)
+Limites_Captura Limites_Captura_Atuais()
+{
+    return limites();
+}
+
+void Definir_Limites_Captura(const Limites_Captura& novos)
+{
+    limites() = novos;
+}
+
+QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool capture_stderr, bool convert_oem,
+                                Resultado_Captura* resultado)
 {
     if (!capture_stdout && !capture_stderr)
         throw platform::Error(5, QStringLiteral("mod_API.Executar_Capturar_Saida"),
                               QStringLiteral("Chamada de procedimento ou argumento inválido."));
 
+    Resultado_Captura local;
+    Resultado_Captura& r = resultado ? *resultado : local;
+    r = {};
     QProcess process;
-    if (!preparar(process, command_line))
+    if (!preparar(process, command_line)) {
+        r.erro_inicio = QStringLiteral("linha de comando vazia");
         return kFalhaCriar;
+    }
+    // The output not asked for is kept apart only when someone wants to explain a failure.
+    const bool keep_other = resultado != nullptr;
     if (capture_stdout && capture_stderr)
         process.setProcessChannelMode(QProcess::MergedChannels);
-    else if (capture_stdout)
+    else if (capture_stdout && !keep_other)
         process.setStandardErrorFile(QProcess::nullDevice());
-    else
+    else if (capture_stderr && !keep_other)
         process.setStandardOutputFile(QProcess::nullDevice());
+    const QProcess::ProcessChannel wanted = capture_stdout ? QProcess::StandardOutput : QProcess::StandardError;
+    process.setReadChannel(wanted);
 
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
+    if (!process.waitForStarted(-1)) {
+        r.erro_inicio = process.errorString();
         return kFalhaCriar;
-    // Everything the program writes is kept until it ends; the output is then decoded as one
-    // piece, so a character split across two reads still decodes whole.
-    process.waitForFinished(-1);
-    const QByteArray bytes = capture_stdout ? process.readAllStandardOutput() : process.readAllStandardError();
+    }
+    r.iniciado = true;
+
+    // Read as it comes so neither a program that never ends nor one that writes without end
+    // can hold the caller or fill its memory. The output is decoded once, at the end, so a
+    // character split across two reads still decodes whole.
+    const Limites_Captura limite = limites();
+    QByteArray bytes;
+    QByteArray other;
+    auto drain = [&] {
+        bytes += wanted == QProcess::StandardOutput ? process.readAllStandardOutput() : process.readAllStandardError();
+        if (keep_other && !(capture_stdout && capture_stderr)) {
+            const QByteArray more
+                = wanted == QProcess::StandardOutput ? process.readAllStandardError() : process.readAllStandardOutput();
+            other += more.left(qMax<qint64>(0, kMaxSaidaErro - other.size()));
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 left = limite.tempo_ms - clock.elapsed();
+        if (left <= 0) {
+            r.tempo_esgotado = true;
+            break;
+        }
+        process.waitForReadyRead(int(qMin<qint64>(left, 100)));
+        drain();
+        if (bytes.size() > limite.bytes) {
+            r.saida_excedida = true;
+            break;
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+    } else {
+        drain();
+        if (bytes.size() > limite.bytes)
+            r.saida_excedida = true;
+    }
+    if (bytes.size() > limite.bytes)
+        bytes.truncate(limite.bytes);
+    r.falhou = !r.tempo_esgotado && !r.saida_excedida && process.exitStatus() == QProcess::CrashExit;
+    r.codigo_saida = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.saida_erro = QString::fromUtf8(other).trimmed();
 
     QStringDecoder decoder = convert_oem ? decoder_for(pagina_oem()) : QStringDecoder(QStringDecoder::System);
     return decoder.decode(bytes);

@@ -2,6 +2,7 @@
 
 #include "core/frmLogin.h"
 #include "core/mod_Coletor.h"
+#include "database/EmbeddedFile.h"
 #include "database/Schema.h"
 #include "platform/Error.h"
 #include "platform/os/single_instance.h"
@@ -9,10 +10,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QScreen>
 
 namespace mod_Coletor {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcInicio, "coletor.inicio")
 
 const QString kMensagemData = QStringLiteral(
     "As configurações de formato de data do seu sistema não estão no padrão brasileiro Dia + Mês + Ano. O sistema "
@@ -43,11 +48,13 @@ QWidget* tela_provisoria()
 
 bool Formato_Data_Valido(const QLocale& locale, const QDate& hoje)
 {
-    static const QStringList padroes = {
-        QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy"), QStringLiteral("dd/M/yyyy"), QStringLiteral("dd/M/yy"),
-        QStringLiteral("d/MM/yyyy"),  QStringLiteral("d/MM/yy"),  QStringLiteral("d/M/yyyy"),  QStringLiteral("d/M/yy"),
-        QStringLiteral("dd-MM-yyyy"), QStringLiteral("dd-MM-yy"), QStringLiteral("dd-M-yyyy"), QStringLiteral("dd-M-yy"),
-        QStringLiteral("d-MM-yyyy"),  QStringLiteral("d-MM-yy"),  QStringLiteral("d-M-yyyy"),  QStringLiteral("d-M-yy")};
+    static const QStringList padroes
+        = { QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy"),  QStringLiteral("dd/M/yyyy"),
+            QStringLiteral("dd/M/yy"),    QStringLiteral("d/MM/yyyy"), QStringLiteral("d/MM/yy"),
+            QStringLiteral("d/M/yyyy"),   QStringLiteral("d/M/yy"),    QStringLiteral("dd-MM-yyyy"),
+            QStringLiteral("dd-MM-yy"),   QStringLiteral("dd-M-yyyy"), QStringLiteral("dd-M-yy"),
+            QStringLiteral("d-MM-yyyy"),  QStringLiteral("d-MM-yy"),   QStringLiteral("d-M-yyyy"),
+            QStringLiteral("d-M-yy") };
     const QString sistema = locale.toString(hoje, QLocale::ShortFormat);
     const QString separador(separador_data(locale));
     for (QString padrao : padroes) {
@@ -64,10 +71,12 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     Inicializar_Globais();
 
     if (!Formato_Data_Valido(locale, QDate::currentDate())) {
+        qCWarning(lcInicio).noquote() << kMensagemData;
         platform::ui::message_box(QMessageBox::Critical, TITULO_SISTEMA, kMensagemData);
         return nullptr;
     }
     if (!instancia.acquire()) {
+        qCWarning(lcInicio).noquote() << kMensagemInstancia;
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
         return nullptr;
     }
@@ -77,23 +86,35 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     {
         frmLogin login;
         platform::ui::run_modal(login);
-        if (!login.Success())
+        if (!login.Success()) {
+            qCInfo(lcInicio) << "nenhum banco de dados escolhido";
             return nullptr;
+        }
         texto_conexao = login.StringConexao();
     }
 
     try {
+        // An embedded file is looked at before it is opened for writing: a file of another
+        // program, an empty or read-only one, or one locked elsewhere is refused untouched and
+        // within a few seconds, with its cause.
+        if (const QString arquivo = database::embedded_path(texto_conexao); !arquivo.isEmpty())
+            database::check_embedded_file(arquivo);
         gobjConexao = Connection::open(texto_conexao, 60);
         gobjConexao->set_command_timeout(120);
         database::prepare_embedded(*gobjConexao);
     } catch (const platform::Error& e) {
         gobjConexao.reset();
+        qCWarning(lcInicio).noquote() << e.description();
         platform::ui::message_box(QMessageBox::Critical, TITULO_SISTEMA, e.description());
         return nullptr;
     }
 
     QWidget* tela = tela_principal ? tela_principal() : tela_provisoria();
     tela->setAttribute(Qt::WA_DeleteOnClose);
+    // Beside a machine there is often no window manager to maximise the window: it is given
+    // the whole screen it is on here, and a window manager may still maximise it as it likes.
+    if (QScreen* screen = tela->screen())
+        tela->setGeometry(screen->availableGeometry());
     tela->show();
     return tela;
 }
@@ -104,8 +125,10 @@ int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));
+    // A refusal at start-up ends with a non-zero status, so a kiosk script can tell it from
+    // an operator's normal exit.
     if (!Iniciar(QLocale::system(), instancia, tela_principal))
-        return 0;
+        return 1;
     const int code = QApplication::exec();
     gobjConexao.reset();
     return code;

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
 #include <sqlite3.h>
 
 // Resources of a static library are registered by hand, once, before the first read.
@@ -30,7 +29,8 @@ const QString kSource = QStringLiteral("database.Schema");
 QStringList migration_files()
 {
     init_database_resources();
-    QStringList files = QDir(QStringLiteral(":/database/schema")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QStringList files
+        = QDir(QStringLiteral(":/database/schema")).entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
     return files;
 }
 
@@ -86,6 +86,16 @@ void exec_raw(sqlite3* db, const QString& sql)
     }
 }
 
+int count_of(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int count = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        count = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return count;
+}
+
 sqlite3* embedded_handle(platform::db::Connection& connection)
 {
     sqlite3* db = platform::db::sqlite_handle(connection);
@@ -100,7 +110,8 @@ sqlite3* embedded_handle(platform::db::Connection& connection)
 QString with_collations(const QString& ddl)
 {
     static const QRegularExpression column(
-        QStringLiteral(R"(^(\s*\w+\s+)(N?VARCHAR|N?CHAR|N?TEXT|UNIQUEIDENTIFIER|SMALLDATETIME|DATETIME|DATE)\b(\s*\([^)]*\))?(.*?)(,?)\s*$)"),
+        QStringLiteral(
+            R"(^(\s*\w+\s+)(N?VARCHAR|N?CHAR|N?TEXT|UNIQUEIDENTIFIER|SMALLDATETIME|DATETIME|DATE)\b(\s*\([^)]*\))?(.*?)(,?)\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     // SQLite's type names take numbers only: VARCHAR(MAX) and VARBINARY(MAX) lose the size.
     static const QRegularExpression max_size(QStringLiteral(R"(\(\s*MAX\s*\))"),
@@ -128,7 +139,7 @@ QString with_collations(const QString& ddl)
         else if (type.contains(QStringLiteral("DATE")))
             collation = platform::db::kDateTimeCollation;
         out << m.captured(1) + m.captured(2) + m.captured(3) + m.captured(4) + QStringLiteral(" COLLATE ")
-                   + QString::fromLatin1(collation) + m.captured(5);
+                + QString::fromLatin1(collation) + m.captured(5);
     }
     return out.join(u'\n');
 }
@@ -154,26 +165,34 @@ int stored_version(platform::db::Connection& connection)
     return version;
 }
 
-void upgrade(platform::db::Connection& connection)
+void upgrade(platform::db::Connection& connection, NewDatabase fresh)
 {
     sqlite3* db = embedded_handle(connection);
-    const int from = stored_version(connection);
-    if (from > schema_version())
-        throw platform::Error(-1, kSource,
-                              QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a deste programa (%2).")
-                                  .arg(from)
-                                  .arg(schema_version()));
-    for (const QString& file : migration_files()) {
-        const int version = version_of(file);
-        if (version <= from)
-            continue;
-        const QString ddl = with_collations(read_resource(QStringLiteral(":/database/schema/") + file));
+    const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    for (const QString& migration : migration_files()) {
+        const int version = version_of(migration);
         exec_raw(db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            for (const QString& statement : split_statements(ddl))
-                exec_raw(db, statement);
-            exec_raw(db, QStringLiteral("DELETE FROM KYX_Schema_Version"));
-            exec_raw(db, QStringLiteral("INSERT INTO KYX_Schema_Version (schv_version) VALUES (%1)").arg(version));
+            // Read under the write lock: another program may have migrated meanwhile.
+            const int from = stored_version(connection);
+            if (from == 0 && (fresh == NewDatabase::Refuse || count_of(db, "SELECT count(*) FROM sqlite_schema") > 0))
+                throw platform::Error(-1, kSource,
+                                      QStringLiteral("O arquivo %1 não é um banco de dados deste programa (não tem o "
+                                                     "registro de versão do esquema). O arquivo não foi alterado.")
+                                          .arg(file));
+            if (from > schema_version())
+                throw platform::Error(-1, kSource,
+                                      QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a "
+                                                     "deste programa (%2).")
+                                          .arg(from)
+                                          .arg(schema_version()));
+            if (version > from) {
+                const QString ddl = with_collations(read_resource(QStringLiteral(":/database/schema/") + migration));
+                for (const QString& statement : split_statements(ddl))
+                    exec_raw(db, statement);
+                exec_raw(db, QStringLiteral("DELETE FROM KYX_Schema_Version"));
+                exec_raw(db, QStringLiteral("INSERT INTO KYX_Schema_Version (schv_version) VALUES (%1)").arg(version));
+            }
             exec_raw(db, QStringLiteral("COMMIT"));
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -187,18 +206,18 @@ void install_procedures(platform::db::Connection& connection)
     register_procedures(connection.procedures());
 }
 
-void prepare_embedded(platform::db::Connection& connection)
+void prepare_embedded(platform::db::Connection& connection, NewDatabase fresh)
 {
     if (!connection.is_embedded())
         return;
-    upgrade(connection);
+    upgrade(connection, fresh);
     install_procedures(connection);
 }
 
 std::unique_ptr<platform::db::Connection> create_database(const QString& path)
 {
     auto connection = platform::db::open_embedded(path, platform::db::EmbeddedOpen::CreateIfMissing);
-    prepare_embedded(*connection);
+    prepare_embedded(*connection, NewDatabase::Create);
     return connection;
 }
 

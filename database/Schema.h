@@ -3,7 +3,6 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace database {
@@ -14,15 +13,22 @@ int schema_version();
 // Version stored in the database (0 for a database without our schema).
 int stored_version(platform::db::Connection& connection);
 
-// Brings an embedded database up to schema_version(), one migration per transaction.
-// Raises for a database newer than this build.
-void upgrade(platform::db::Connection& connection);
+// Whether a database with nothing in it may receive the schema: only where the program was
+// asked to create the file.
+enum class NewDatabase { Refuse, Create };
+
+// Brings an embedded database up to schema_version(), one migration per transaction; the
+// stored version is read inside each migration's write transaction, so several programs
+// upgrading one file at once each apply a migration at most once between them. Raises, and
+// changes nothing, for a database newer than this build, and for one without our version row
+// unless it is empty and `fresh` allows creating it.
+void upgrade(platform::db::Connection& connection, NewDatabase fresh = NewDatabase::Refuse);
 
 // Gives an embedded connection the terminal's stored procedures.
 void install_procedures(platform::db::Connection& connection);
 
 // Everything a freshly opened embedded connection needs before the program uses it.
-void prepare_embedded(platform::db::Connection& connection);
+void prepare_embedded(platform::db::Connection& connection, NewDatabase fresh = NewDatabase::Refuse);
 
 // A new embedded database with the current schema (":memory:" for a private one).
 std::unique_ptr<platform::db::Connection> create_database(const QString& path);

@@ -228,10 +228,17 @@ frmPrincipal::frmPrincipal(QWidget* parent)
     // The window sees every key before its controls do.
     qApp->installEventFilter(this);
     Form_Load();
+    // After every dialog the keyboard comes back to the field the state last gave it to.
+    platform::ui::set_after_modal([this] {
+        activateWindow();
+        if (QWidget* campo = focusWidget())
+            campo->setFocus();
+    });
 }
 
 frmPrincipal::~frmPrincipal()
 {
+    platform::ui::set_after_modal({});
     qApp->removeEventFilter(this);
 }
 

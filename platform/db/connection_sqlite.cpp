@@ -425,9 +425,14 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
     }
     install_tsql_functions(db);
     // Reading something proves the file is a database before anyone relies on it.
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        check != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
+        // A file another program holds locked is a sound database: say so, not that it is invalid.
+        if ((check & 0xff) == SQLITE_BUSY || (check & 0xff) == SQLITE_LOCKED)
+            throw Error(check, kSource,
+                        QStringLiteral("O banco de dados %1 está bloqueado por outro programa: %2").arg(path, text));
         throw Error(-1, kSource,
                     QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, text));
     }

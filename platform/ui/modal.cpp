@@ -1,11 +1,11 @@
 #include "platform/ui/modal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
-
 #include <deque>
 
 namespace platform::ui {
@@ -25,6 +25,44 @@ ScriptState*& active_script()
     return state;
 }
 
+std::function<void()>& after_modal_hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+int& open_modals()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// Counts the modals open and, as each closes, hands the keyboard back to the window below.
+class ModalScope
+{
+public:
+    explicit ModalScope(QDialog& dialog)
+        : m_previous(QApplication::activeWindow())
+    {
+        if (!m_previous && dialog.parentWidget())
+            m_previous = dialog.parentWidget()->window();
+        ++open_modals();
+    }
+    ~ModalScope()
+    {
+        --open_modals();
+        if (m_previous && m_previous->isVisible())
+            m_previous->activateWindow();
+        if (open_modals() == 0 && after_modal_hook())
+            after_modal_hook()();
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    QPointer<QWidget> m_previous;
+};
+
 QString plain(QString text)
 {
     return text.remove(u'&');
@@ -36,7 +74,7 @@ int run_scripted(QDialog& dialog, ScriptState& script)
     dialog.setResult(0);
     dialog.show();
     const auto* box = qobject_cast<QMessageBox*>(&dialog);
-    script.shown.append({dialog.windowTitle(), box ? box->text() : visible_text(dialog)});
+    script.shown.append({ dialog.windowTitle(), box ? box->text() : visible_text(dialog) });
     if (script.answers.empty()) {
         script.failures << QStringLiteral("modal sem resposta: \"%1\"").arg(script.shown.last().text);
         dialog.hide();
@@ -57,8 +95,14 @@ int run_scripted(QDialog& dialog, ScriptState& script)
 
 } // namespace
 
+void set_after_modal(std::function<void()> hook)
+{
+    after_modal_hook() = std::move(hook);
+}
+
 int run_modal(QDialog& dialog)
 {
+    const ModalScope scope(dialog);
     if (ScriptState* script = active_script())
         return run_scripted(dialog, *script);
     return dialog.exec();

@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 #include <QString>
-
 #include <functional>
 
 class QDialog;
@@ -16,6 +15,13 @@ namespace platform::ui {
 //
 // Returns the dialog's result code once it is hidden.
 int run_modal(QDialog& dialog);
+
+// Where the keyboard goes once the last open modal has closed. Without a window manager nobody
+// gives the focus back to the window below, and a scan typed then would go nowhere; so after
+// each modal the window that was active before it is activated again, and when the last one
+// closes the hook (set by the main screen) puts the focus in the field its state names.
+// An empty hook removes it.
+void set_after_modal(std::function<void()> hook);
 
 // A message box with the system's title and icon; returns the button pressed.
 QMessageBox::StandardButton message_box(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -53,9 +59,9 @@ public:
 };
 
 // Ready-made answers.
-ModalAnswer click(const QString& button_text);     // a button by its text, "&" ignored
+ModalAnswer click(const QString& button_text); // a button by its text, "&" ignored
 ModalAnswer press(QMessageBox::StandardButton button);
-ModalAnswer expire_timers();                       // fires the dialog's running timers, as if their time passed
+ModalAnswer expire_timers(); // fires the dialog's running timers, as if their time passed
 ModalAnswer then(ModalAnswer first, ModalAnswer second);
 
 // The texts of a dialog's visible labels, joined by line breaks (what the operator reads).

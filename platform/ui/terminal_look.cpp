@@ -184,4 +184,13 @@ QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips)
     return line;
 }
 
+void mark_button_focus(QWidget& dialog)
+{
+    dialog.setStyleSheet(QStringLiteral(
+        "QPushButton { color: black; background: #ECECEC; border: 2px solid #5A5A5A; border-radius: 4px; }"
+        "QPushButton:pressed { background: #C8C8C8; }"
+        "QPushButton:disabled { color: #8A8A8A; }"
+        "QPushButton:focus { border: 5px solid #FFC000; background: #FFF6D5; }"));
+}
+
 } // namespace platform::ui

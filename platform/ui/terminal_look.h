@@ -80,4 +80,9 @@ OptionButton* add_option(QWidget& parent, const QString& name, const QString& ca
 // A red, centred, wrapping alert line.
 QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips);
 
+// Gives the dialog's push buttons a plain look with a clear mark on the one that has the
+// keyboard focus, for a terminal driven by keyboard alone; the style's own mark is too faint
+// on the dialogs' blue.
+void mark_button_focus(QWidget& dialog);
+
 } // namespace platform::ui

@@ -1,15 +1,20 @@
 // Database choice: the connector's list, the choice and its connection text.
 #include "core/frmLogin.h"
+#include "core/mod_API.h"
 #include "core/mod_Coletor.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/ui/modal.h"
 #include "tests/support/FakeConnector.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform::ui;
 
@@ -36,29 +41,217 @@ private slots:
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvenar"),
                            QStringLiteral("Coletor"));
         settings.setValue(QStringLiteral("conector/token"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678"));
+        settings.sync();
+        QVERIFY(QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 
     void init()
     {
         connector = std::make_unique<testsupport::FakeConnector>();
         mod_Coletor::Reiniciar_Estado();
+        // Short enough that no case waits long for a connector that never answers.
+        mod_API::Definir_Limites_Captura({ 1000, 1024 * 1024 });
     }
-    void cleanup() { connector.reset(); }
+    void cleanup()
+    {
+        mod_API::Definir_Limites_Captura({});
+        connector.reset();
+    }
+
+    void a_failing_connector_leaves_the_list_empty_and_says_why_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("never ends") << QByteArray("exec sleep 60") << QStringLiteral("não respondeu em 1 s");
+        QTest::newRow("20 MB of output") << QByteArray("head -c 20971520 /dev/zero | tr '\\0' 'x'")
+                                         << QStringLiteral("mais de 1024 KB");
+        QTest::newRow("endless lines") << QByteArray("exec yes 'Um|s1|B1|u1|p1'") << QStringLiteral("mais de 1024 KB");
+        QTest::newRow("crashes") << QByteArray("printf 'Um|s1|B1|u1|p1'; kill -SEGV $$")
+                                 << QStringLiteral("terminou com falha");
+        QTest::newRow("wrong token") << QByteArray("echo 'NUVRALINK: token inválido' >&2; exit 1")
+                                     << QStringLiteral("recusou o pedido (código 1): NUVRALINK: token inválido");
+        QTest::newRow("malformed line") << QByteArray("printf 'Um|s1\\r\\n'") << QStringLiteral("mal formada");
+        QTest::newRow("no database") << QByteArray("exit 0") << QStringLiteral("não ofereceu nenhum banco");
+    }
+
+    void a_failing_connector_leaves_the_list_empty_and_says_why()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, cause);
+        connector->set_script(script);
+        QElapsedTimer clock;
+        clock.start();
+        frmLogin login;
+        // Bounded by the time-out set above, with room for a slow machine.
+        QVERIFY2(clock.elapsed() < 15000, QByteArray::number(clock.elapsed()).constData());
+        QCOMPARE(login.lstBD->count(), 0);
+        QVERIFY2(login.Causa().contains(cause), qPrintable(login.Causa()));
+        QVERIFY(login.lblCausa->isVisibleTo(&login));
+        QCOMPARE(login.lblCausa->text(), login.Causa());
+        // The operator can still only leave, as with any empty list.
+        ModalScript modals;
+        modals.answer(press(QMessageBox::Ok));
+        login.cmdOk->click();
+        QCOMPARE(modals.shown().size(), 1);
+        QCOMPARE(modals.shown().first().text, QStringLiteral("Selecione um banco de dados primeiro."));
+    }
+
+    void a_connector_that_cannot_run_says_why_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("missing") << true;
+        QTest::newRow("not executable") << false;
+    }
+
+    void a_connector_that_cannot_run_says_why()
+    {
+        QFETCH(bool, remove);
+        if (remove)
+            connector->remove_connector();
+        else
+            QVERIFY(
+                QFile::setPermissions(connector->connector_path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        // Without any execute bit not even root may run it.
+        frmLogin login;
+        QCOMPARE(login.lstBD->count(), 0);
+        QVERIFY2(login.Causa().startsWith(
+                     QStringLiteral("O conector %1 não pôde ser executado").arg(connector->connector_path())),
+                 qPrintable(login.Causa()));
+        QVERIFY(login.lblCausa->isVisibleTo(&login));
+    }
+
+    void connector_files_open_to_others_are_refused_and_the_connector_not_called_data()
+    {
+        QTest::addColumn<bool>("configuration");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("configuration readable by others")
+            << true << 0644 << QStringLiteral("O arquivo de configuração");
+        QTest::newRow("configuration writable by the group")
+            << true << 0620 << QStringLiteral("O arquivo de configuração");
+        QTest::newRow("folder readable by others") << false << 0755 << QStringLiteral("A pasta do conector");
+        QTest::newRow("folder writable by the group") << false << 0770 << QStringLiteral("A pasta do conector");
+    }
+
+    void connector_files_open_to_others_are_refused_and_the_connector_not_called()
+    {
+        QFETCH(bool, configuration);
+        QFETCH(int, mode);
+        QFETCH(QString, cause);
+        connector->set_output("Um|s1|B1|u1|p1\r\n");
+        const QString path = configuration ? Arquivo_Configuracao_Usuario() : connector->connector_folder();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        frmLogin login;
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), configuration ? 0600 : 0700) == 0);
+        QCOMPARE(login.lstBD->count(), 0);
+        QVERIFY2(login.Causa().startsWith(cause), qPrintable(login.Causa()));
+        QVERIFY(login.Causa().contains(path));
+        QVERIFY(connector->last_arguments().isEmpty());
+    }
+
+    void a_configuration_of_another_user_is_refused()
+    {
+        // Needs a file this user does not own: only root can give one away.
+        if (::geteuid() != 0)
+            QSKIP("needs root to give the file to another user");
+        const QString path = Arquivo_Configuracao_Usuario();
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        frmLogin login;
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 0, 0) == 0);
+        QVERIFY2(login.Causa().startsWith(QStringLiteral("O arquivo de configuração")), qPrintable(login.Causa()));
+    }
+
+    void arrows_and_enter_alone_choose_a_database_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the only entry") << 1 << 1 << QStringLiteral("s1");
+        QTest::newRow("third of three") << 3 << 3 << QStringLiteral("s3");
+    }
+
+    void arrows_and_enter_alone_choose_a_database()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, downs);
+        QFETCH(QString, chosen);
+        QByteArray out;
+        for (int i = 1; i <= entries; ++i)
+            out += QStringLiteral("E%1|s%1|B%1|u%1|p%1\r\n").arg(i).toUtf8();
+        connector->set_output(out);
+        frmLogin login;
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(QApplication::focusWidget(), login.lstBD);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(login.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(login.windowHandle(), Qt::Key_Return);
+        QVERIFY(login.Success());
+        QCOMPARE(mod_Coletor::gsSQL_Server, chosen);
+    }
+
+    void enter_without_a_choice_asks_for_one()
+    {
+        connector->set_output("Um|s1|B1|u1|p1\r\n");
+        frmLogin login;
+        login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        ModalScript modals;
+        modals.answer(press(QMessageBox::Ok));
+        QTest::keyClick(login.windowHandle(), Qt::Key_Return);
+        QCOMPARE(modals.shown().size(), 1);
+        QCOMPARE(modals.shown().first().text, QStringLiteral("Selecione um banco de dados primeiro."));
+        QVERIFY(!login.Success());
+    }
+
+    void double_click_confirms()
+    {
+        connector->set_output("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\n");
+        frmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const QRect item = login.lstBD->visualItemRect(login.lstBD->item(1));
+        QTest::mouseClick(login.lstBD->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::mouseDClick(login.lstBD->viewport(), Qt::LeftButton, {}, item.center());
+        QVERIFY(login.Success());
+        QCOMPARE(mod_Coletor::gsSQL_Server, QStringLiteral("s2"));
+    }
+
+    void the_list_scrolls_sideways_only_for_a_name_wider_than_itself_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("short name") << QStringLiteral("Demonstração") << false;
+        QTest::newRow("name wider than the list") << QString(120, u'W') << true;
+    }
+
+    void the_list_scrolls_sideways_only_for_a_name_wider_than_itself()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, bar);
+        connector->set_output((name + QStringLiteral("|s1|B1|u1|p1\r\n")).toUtf8());
+        frmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QTRY_COMPARE(login.lstBD->horizontalScrollBar()->isVisible(), bar);
+    }
 
     void list_data()
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("two lines") << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\n") << QStringList{"Um", "Dois"};
+        QTest::newRow("two lines") << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\n")
+                                   << QStringList { "Um", "Dois" };
         QTest::newRow("last line without break ignored")
-            << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2") << QStringList{"Um"};
-        QTest::newRow("sixth field ignored") << QByteArray("Um|s1|B1|u1|p1|extra\r\n") << QStringList{"Um"};
+            << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2") << QStringList { "Um" };
+        QTest::newRow("sixth field ignored") << QByteArray("Um|s1|B1|u1|p1|extra\r\n") << QStringList { "Um" };
         QTest::newRow("empty line empties the list")
-            << QByteArray("Um|s1|B1|u1|p1\r\n\r\nDois|s2|B2|u2|p2\r\n") << QStringList{};
-        QTest::newRow("short line empties the list") << QByteArray("Um|s1|B1|u1\r\n") << QStringList{};
-        QTest::newRow("blank output") << QByteArray("  \r\n ") << QStringList{};
-        QTest::newRow("fields kept as they stand")
-            << QByteArray(" Três |s|B|u|p\r\n") << QStringList{" Três "};
+            << QByteArray("Um|s1|B1|u1|p1\r\n\r\nDois|s2|B2|u2|p2\r\n") << QStringList {};
+        QTest::newRow("short line empties the list") << QByteArray("Um|s1|B1|u1\r\n") << QStringList {};
+        QTest::newRow("blank output") << QByteArray("  \r\n ") << QStringList {};
+        QTest::newRow("fields kept as they stand") << QByteArray(" Três |s|B|u|p\r\n") << QStringList { " Três " };
     }
 
     void list()
@@ -104,9 +297,10 @@ private slots:
     void choosing_an_entry_takes_all_its_values()
     {
         const QString long_name = QStringLiteral("BANCO_DE_DADOS_COM_UM_NOME_MUITO_LONGO_0123456"); // 46 characters
-        connector->set_output(QStringLiteral("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\nTrês|srv3,1433|%1|usuario3|se;nha\"3\r\n")
-                                  .arg(long_name)
-                                  .toUtf8());
+        connector->set_output(
+            QStringLiteral("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\nTrês|srv3,1433|%1|usuario3|se;nha\"3\r\n")
+                .arg(long_name)
+                .toUtf8());
         frmLogin login;
         login.lstBD->setCurrentRow(2);
         login.cmdOk->click();

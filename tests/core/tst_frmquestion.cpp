@@ -29,6 +29,35 @@ class TestFrmQuestion : public QObject
     }
 
 private slots:
+    void enter_gives_the_default_answer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<QString>("focused");
+        // A scanner's Enter must never confirm a question: the focus starts on "Não".
+        QTest::newRow("question: Não") << 0 << false << "&Não";
+        QTest::newRow("notice: Ok") << 1 << true << "&Ok";
+    }
+
+    void enter_gives_the_default_answer()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, expected);
+        QFETCH(QString, focused);
+        ModalScript script;
+        QString had_focus;
+        script.answer([&](QDialog& dialog) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()))
+                had_focus = b->text();
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        });
+        QCOMPARE(Cls_Question().ShowQuestion(QStringLiteral("Confirma?"), kind, 0, -1, -1), expected);
+        QCOMPARE(had_focus, focused);
+        QVERIFY(script.failures().isEmpty());
+    }
+
     void answers_data()
     {
         QTest::addColumn<int>("kind");
@@ -36,11 +65,11 @@ private slots:
         QTest::addColumn<QString>("press");
         QTest::addColumn<bool>("expected");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("question, Sim") << 0 << 0 << "&Sim" << true << QStringList{"&Sim", "&Não"};
-        QTest::newRow("question, Não") << 0 << 0 << "&Não" << false << QStringList{"&Sim", "&Não"};
-        QTest::newRow("notice, Ok") << 1 << 0 << "&Ok" << true << QStringList{"&Ok"};
-        QTest::newRow("notice closes itself") << 1 << 3000 << QString() << true << QStringList{"&Ok"};
-        QTest::newRow("no button, closes itself") << 2 << 2000 << QString() << true << QStringList{};
+        QTest::newRow("question, Sim") << 0 << 0 << "&Sim" << true << QStringList { "&Sim", "&Não" };
+        QTest::newRow("question, Não") << 0 << 0 << "&Não" << false << QStringList { "&Sim", "&Não" };
+        QTest::newRow("notice, Ok") << 1 << 0 << "&Ok" << true << QStringList { "&Ok" };
+        QTest::newRow("notice closes itself") << 1 << 3000 << QString() << true << QStringList { "&Ok" };
+        QTest::newRow("no button, closes itself") << 2 << 2000 << QString() << true << QStringList {};
     }
 
     void answers()

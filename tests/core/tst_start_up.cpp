@@ -47,8 +47,11 @@ private slots:
     {
         // The user's configuration is read from a folder of this test only.
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvenar"), QStringLiteral("Coletor"))
-            .setValue(QStringLiteral("conector/token"), QStringLiteral("T0KEN"));
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvenar"),
+                           QStringLiteral("Coletor"));
+        settings.setValue(QStringLiteral("conector/token"), QStringLiteral("T0KEN"));
+        settings.sync();
+        QVERIFY(QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         demo = dir.filePath(QStringLiteral("demo.db"));
         database::create_database(demo).reset();
     }
@@ -76,13 +79,14 @@ private slots:
         const QDate thirteenth(2026, 12, 13);
         QTest::newRow("pt_BR 13/12/2026") << QLocale(QLocale::Portuguese, QLocale::Brazil) << thirteenth << true;
         QTest::newRow("en_GB 13/12/2026") << QLocale(QLocale::English, QLocale::UnitedKingdom) << thirteenth << true;
-        QTest::newRow("de_DE 13.12.26, point as separator") << QLocale(QLocale::German, QLocale::Germany) << thirteenth << true;
+        QTest::newRow("de_DE 13.12.26, point as separator")
+            << QLocale(QLocale::German, QLocale::Germany) << thirteenth << true;
         QTest::newRow("es_ES 3/7/26") << QLocale(QLocale::Spanish, QLocale::Spain) << QDate(2026, 7, 3) << true;
         QTest::newRow("nl_NL 13-12-2026") << QLocale(QLocale::Dutch, QLocale::Netherlands) << thirteenth << true;
         QTest::newRow("en_US month first") << QLocale(QLocale::English, QLocale::UnitedStates) << thirteenth << false;
         QTest::newRow("sv_SE year first") << QLocale(QLocale::Swedish, QLocale::Sweden) << thirteenth << false;
-        QTest::newRow("en_US on 12 December") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                              << QDate(2026, 12, 12) << true;
+        QTest::newRow("en_US on 12 December")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << QDate(2026, 12, 12) << true;
     }
 
     void date_format()

@@ -19,6 +19,8 @@ FakeConnector::FakeConnector()
                  "cat \"$here/out.bin\"\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The terminal calls a connector only from a folder that is its user's alone.
+    QFile::setPermissions(connector_folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     set_output({});
     mod_Coletor::Definir_Pasta_Programa(program_folder());
 }
@@ -33,6 +35,25 @@ void FakeConnector::set_output(const QByteArray& bytes)
     QFile out(m_dir.filePath(QStringLiteral("ORBEK/out.bin")));
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     out.write(bytes);
+}
+
+void FakeConnector::set_script(const QByteArray& body)
+{
+    QFile script(connector_path());
+    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    script.write("#!/bin/sh\n" + body + "\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString FakeConnector::connector_path() const
+{
+    return m_dir.filePath(QStringLiteral("ORBEK/NUVRALINK.EXE"));
+}
+
+QString FakeConnector::connector_folder() const
+{
+    return m_dir.filePath(QStringLiteral("ORBEK"));
 }
 
 void FakeConnector::remove_connector()

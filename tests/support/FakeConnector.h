@@ -15,6 +15,10 @@ public:
     ~FakeConnector();
 
     void set_output(const QByteArray& bytes);
+    // Replaces the connector by a shell script with this body (after "#!/bin/sh").
+    void set_script(const QByteArray& body);
+    QString connector_path() const;
+    QString connector_folder() const;
     void remove_connector();
     QString program_folder() const;
     // The arguments the connector received on its last run.

@@ -1,0 +1,98 @@
+#include "database/EmbeddedFile.h"
+
+#include "platform/Error.h"
+#include "platform/db/ConnectionText.h"
+#include "platform/file_access.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <sqlite3.h>
+
+namespace database {
+
+namespace {
+
+const QString kSource = QStringLiteral("database.EmbeddedFile");
+const QString kPrefix = QStringLiteral("embedded:");
+
+[[noreturn]] void refuse(const QString& text)
+{
+    throw platform::Error(-1, kSource, text);
+}
+
+bool is_busy(int rc)
+{
+    const int base = rc & 0xff;
+    return base == SQLITE_BUSY || base == SQLITE_LOCKED;
+}
+
+} // namespace
+
+QString embedded_path(const QString& connection_text)
+{
+    const QString source = platform::db::ConnectionText::parse(connection_text).value(QStringLiteral("Data Source"));
+    if (!source.startsWith(kPrefix, Qt::CaseInsensitive))
+        return {};
+    return source.mid(kPrefix.size());
+}
+
+void check_embedded_file(const QString& path, int lock_wait_ms)
+{
+    const platform::FileAccess file = platform::file_access(path);
+    if (!file.exists)
+        refuse(QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
+    if (file.is_dir)
+        refuse(QStringLiteral("%1 é uma pasta, não um arquivo de banco de dados.").arg(path));
+    if (file.size == 0)
+        refuse(QStringLiteral("O arquivo %1 está vazio: não é um banco de dados criado por este programa. "
+                              "O arquivo não foi alterado.")
+                   .arg(path));
+    if (!file.user_may_write)
+        refuse(QStringLiteral("O arquivo do banco de dados %1 não permite gravação. Peça ao administrador que "
+                              "libere a gravação para este usuário.")
+                   .arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!platform::file_access(folder).user_may_write)
+        refuse(QStringLiteral("A pasta %1 não permite gravação, e o banco de dados embutido precisa criar nela os "
+                              "seus arquivos de apoio (-wal e -shm). Peça ao administrador que libere a gravação "
+                              "na pasta.")
+                   .arg(folder));
+
+    // Read-only, so that a file that turns out not to be ours is left exactly as it was.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        refuse(QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2").arg(path, text));
+    }
+    sqlite3_busy_timeout(db, lock_wait_ms);
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT MAX(schv_version) FROM KYX_Schema_Version", -1, &stmt, nullptr);
+    bool ours = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        ours = rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL;
+    }
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const bool no_table = rc == SQLITE_ERROR && text.contains(QStringLiteral("no such table"));
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+
+    if (is_busy(rc))
+        refuse(QStringLiteral("O banco de dados %1 está bloqueado por outro programa (aguardou %2 s). Feche o "
+                              "programa que o mantém aberto e tente de novo.")
+                   .arg(path)
+                   .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(lock_wait_ms / 1000.0, 'f', 1)));
+    if (rc == SQLITE_NOTADB)
+        refuse(QStringLiteral("O arquivo %1 não é um banco de dados válido. O arquivo não foi alterado.").arg(path));
+    if (no_table || (rc == SQLITE_ROW && !ours))
+        refuse(QStringLiteral("O arquivo %1 não é um banco de dados deste programa (não tem o registro de versão do "
+                              "esquema). O arquivo não foi alterado.")
+                   .arg(path));
+    if (rc != SQLITE_ROW)
+        refuse(QStringLiteral("Não foi possível ler o banco de dados embutido %1: %2").arg(path, text));
+}
+
+} // namespace database

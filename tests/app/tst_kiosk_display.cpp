@@ -1,0 +1,220 @@
+// The terminal on a bare X display (no window manager), driven by keyboard alone as a scanner
+// and a keyboard drive it: the program itself under Xvfb, keys sent with xdotool.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Window names as xdotool matches them (a pattern: plain words only).
+const QString kTitulo = QStringLiteral("KYX Sistemas");
+const QString kPrincipal = QStringLiteral("Coletor de Apontamentos - BUILD");
+
+// Helpers die with the test, so a failing or killed test never leaves a display behind.
+void die_with_parent(QProcess& p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+template <typename F> bool wait_until(F condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+} // namespace
+
+class TestKioskDisplay : public QObject
+{
+    Q_OBJECT
+
+    QProcess xvfb;
+    QString display;
+    QTemporaryDir root;
+    QString program;
+    QProcessEnvironment env;
+
+    QString run(const QString& tool, const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(tool, args);
+        if (!p.waitForFinished(10000))
+            p.kill();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    QString xdotool(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
+
+    // The visible windows whose name contains the text.
+    QStringList windows(const QString& name)
+    {
+        return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QRegularExpression::escape(name) })
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    int visible_windows()
+    {
+        return int(xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                             QStringLiteral("coletor") })
+                       .split(u'\n', Qt::SkipEmptyParts)
+                       .size());
+    }
+
+    QRect geometry(const QString& window)
+    {
+        const QString shell = xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+        QHash<QString, int> v;
+        for (const QString& line : shell.split(u'\n'))
+            v[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+        return { v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")) };
+    }
+
+    void key(const QString& keys)
+    {
+        xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), keys });
+    }
+
+    void screenshot(const QString& name)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+            return;
+        const QString file = QDir::current().filePath(QStringLiteral("kiosk-%1.png").arg(name));
+        run(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), file });
+        qInfo("screenshot: %s", qPrintable(file));
+    }
+
+    void start_terminal(QProcess& terminal)
+    {
+        terminal.setProcessEnvironment(env);
+        terminal.setWorkingDirectory(root.path());
+        die_with_parent(terminal);
+        terminal.start(program, {});
+        QVERIFY(terminal.waitForStarted());
+        // The database choice is the first window.
+        QVERIFY(wait_until([&] { return visible_windows() > 0; }, 20000));
+        QThread::msleep(300);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* tool : { "Xvfb", "xdotool" })
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 is missing: scripts/install-deps installs it").arg(QLatin1String(tool))));
+                QSKIP("Xvfb or xdotool not installed (scripts/install-deps installs them)");
+            }
+        // Xvfb picks a free display itself and tells its number.
+        die_with_parent(xvfb);
+        xvfb.start(QStringLiteral("Xvfb"),
+                   { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        QVERIFY(xvfb.waitForStarted());
+        QVERIFY(wait_until([&] { return xvfb.canReadLine() || (xvfb.waitForReadyRead(100) && xvfb.canReadLine()); },
+                           15000));
+        display = u':' + QString::fromLatin1(xvfb.readLine().trimmed());
+
+        // A program folder as installed: the terminal, the connector beside it, a demo database.
+        const QDir d(root.path());
+        for (const char* sub : { "app", "ORBEK", "cfg/Orvenar", "run" })
+            QVERIFY(d.mkpath(QString::fromLatin1(sub)));
+        program = d.filePath(QStringLiteral("app/coletor"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("COLETOR_PATH"), program));
+        QVERIFY(QFile::copy(qEnvironmentVariable("CONNECTOR_PATH"), d.filePath(QStringLiteral("ORBEK/NUVRALINK.EXE"))));
+        const QString demo = d.filePath(QStringLiteral("demo.db"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("MAKE_DEMO_DB_PATH"), { demo }), 0);
+        const auto write = [](const QString& path, const QByteArray& text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        };
+        write(d.filePath(QStringLiteral("ORBEK/nuvralink.conf")),
+              QStringLiteral("token=ABC\ndatabase=Demonstração|embedded:%1|DEMO||\n").arg(demo).toUtf8());
+        write(d.filePath(QStringLiteral("cfg/Orvenar/Coletor.ini")), "[conector]\ntoken=ABC\n");
+        for (const char* sub : { "ORBEK", "run" })
+            QVERIFY(QFile::setPermissions(d.filePath(QString::fromLatin1(sub)),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), d.filePath(QStringLiteral("cfg")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("LC_TIME"), QStringLiteral("pt_BR.UTF-8"));
+        env.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("pt_BR.UTF-8"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.kill();
+            xvfb.waitForFinished(5000);
+        }
+    }
+
+    void leaving_the_database_choice_ends_with_a_refusal_status()
+    {
+        QProcess terminal;
+        start_terminal(terminal);
+        // The focus starts on the list: two tabs reach "Sair".
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Return"));
+        QVERIFY(terminal.waitForFinished(15000));
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(terminal.exitCode(), 1);
+    }
+
+    void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()
+    {
+        QProcess terminal;
+        start_terminal(terminal);
+        screenshot(QStringLiteral("1-database-choice"));
+        // The database chosen with an arrow key and Enter alone.
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 20000));
+        const QString main = windows(kPrincipal).first();
+        QTRY_COMPARE_WITH_TIMEOUT(geometry(main), QRect(0, 0, 1280, 1024), 10000);
+        screenshot(QStringLiteral("2-main-window"));
+
+        key(QStringLiteral("F2")); // the activity scan
+        key(QStringLiteral("F12"));
+        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 10000));
+        screenshot(QStringLiteral("3-exit-question"));
+        key(QStringLiteral("Return")); // Enter answers the default: No
+        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 10000));
+        QCOMPARE(terminal.state(), QProcess::Running);
+
+        // A scan: the code and the Enter a scanner sends. An unknown code is answered by the
+        // scan field's own message, which only shows if the keys reached it.
+        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("99999") });
+        key(QStringLiteral("Return"));
+        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 10000));
+        screenshot(QStringLiteral("4-scan-reached-the-field"));
+
+        terminal.kill();
+        terminal.waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKioskDisplay)
+#include "tst_kiosk_display.moc"
