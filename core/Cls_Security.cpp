@@ -11,7 +11,6 @@
 
 namespace {
 
-
 bool is_action(const QObject* object)
 {
     return object->inherits("QAction");
@@ -42,19 +41,12 @@ QString Cls_Security::GetConnString_DB(const QString& sDatabaseName, bool bCryst
     if (bCrystal) {
         using platform::db::odbc_quote;
         return QStringLiteral("dsn=") + odbc_quote(sSQL_Server) + QStringLiteral(";uid=") + odbc_quote(sSQL_User)
-               + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
+            + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
     }
-    platform::db::ConnectionText text;
-    text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
-    text.set(QStringLiteral("Password"), sSQL_Pass);
-    text.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
-    text.set(QStringLiteral("User ID"), sSQL_User);
-    text.set(QStringLiteral("Initial Catalog"), sDatabaseName);
-    text.set(QStringLiteral("Data Source"), sSQL_Server);
-    mod_Coletor::gsSQL_Pass = sSQL_Pass;
+    // The password goes into the text only; the program keeps no copy of it.
     mod_Coletor::gsSQL_User = sSQL_User;
     mod_Coletor::gsSQL_Server = sSQL_Server;
-    return text.to_string();
+    return mod_Coletor::Montar_String_Conexao(sSQL_Server, sSQL_User, sSQL_Pass, sDatabaseName);
 }
 
 bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString& sForm_Name, const QString& sMnuName,
@@ -65,7 +57,7 @@ bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString
 
     // The names may come from a caller's input: they travel as parameters.
     QString sql = QStringLiteral("SELECT TOP 1 fuse_pkey FROM KYX_Function_Security WHERE fuse_function_name = ?");
-    QVariantList params{sFunction_Name};
+    QVariantList params { sFunction_Name };
     if (!sForm_Name.isEmpty()) {
         sql += QStringLiteral(" AND fuse_form_name = ?");
         params << sForm_Name;
@@ -80,8 +72,9 @@ bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString
     const QVariant fuse_pkey = funcao.fields(0);
 
     mod_Coletor::Recordset concessoes = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
-        nullptr, mod_Coletor::adOptionUnspecified, {fuse_pkey, sUser_Pkey});
+        QStringLiteral(
+            "SELECT COUNT(0) FROM KYX_Function_Security_User WHERE fscu_fuse_fkey = ? AND fscu_cuse_fkey = ?"),
+        nullptr, mod_Coletor::adOptionUnspecified, { fuse_pkey, sUser_Pkey });
     return concessoes.fields(0).toLongLong() > 0;
 }
 
@@ -96,9 +89,8 @@ void Cls_Security::GetAccess_ByTAG(QString sTag, bool& bRet_Habilitado, bool& bR
     bRet_Impressao = sTag.contains(letras.Impressao, Qt::CaseSensitive);
 }
 
-void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado,
-                                    bool& bRet_Inclusao, bool& bRet_Edicao, bool& bRet_Exclusao,
-                                    bool& bRet_Impressao)
+void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool& bRet_Habilitado, bool& bRet_Inclusao,
+                                    bool& bRet_Edicao, bool& bRet_Exclusao, bool& bRet_Impressao)
 {
     const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
         QStringLiteral("SELECT kyxr_tag FROM KYX_Rights "
@@ -106,7 +98,7 @@ void Cls_Security::GetAccess_ByFORM(QString sForm_Name, QString sUser_Pkey, bool
                        "WHERE kyxr_form_name_cadastro = ? "
                        "AND (kyxr_cuse_fkey = ? "
                        "OR kyxr_cgrp_fkey IN (SELECT cusg_cgrp_fkey FROM KYX_Users_Groups WHERE cusg_cuse_fkey = ?))"),
-        nullptr, mod_Coletor::adOptionUnspecified, {sForm_Name, sUser_Pkey, sUser_Pkey});
+        nullptr, mod_Coletor::adOptionUnspecified, { sForm_Name, sUser_Pkey, sUser_Pkey });
     QString tags;
     for (const QVariantList& row : rs.rows())
         tags += core::texto(row.value(0));
@@ -118,11 +110,11 @@ void Cls_Security::SaveFunctionRight(const QString& sCuseFkey, const QString& sF
     if (bAllow)
         mod_Coletor::Executar_SQL(
             QStringLiteral("INSERT INTO KYX_Function_Security_User (fscu_cuse_fkey, fscu_fuse_fkey) VALUES (?, ?)"),
-            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+            nullptr, mod_Coletor::adExecuteNoRecords, { sCuseFkey, sFusePkey });
     else
         mod_Coletor::Executar_SQL(
             QStringLiteral("DELETE FROM KYX_Function_Security_User WHERE fscu_cuse_fkey = ? AND fscu_fuse_fkey = ?"),
-            nullptr, mod_Coletor::adExecuteNoRecords, {sCuseFkey, sFusePkey});
+            nullptr, mod_Coletor::adExecuteNoRecords, { sCuseFkey, sFusePkey });
 }
 
 bool Cls_Security::Login(bool bCashDesk_Logon, const QString& sUser_Name, const QString& sUser_Password,

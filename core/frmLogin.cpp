@@ -37,7 +37,8 @@ frmLogin::frmLogin(QWidget* parent)
     lstBD->setFont(terminal_font(14.25, false));
     lstBD->setSortingEnabled(false);
     cmdOk = add_button(*this, QStringLiteral("cmdOk"), QRect(900, 2820, 3075, 915), QStringLiteral("&Ok"), 12);
-    cmdFechar = add_button(*this, QStringLiteral("cmdFechar"), QRect(4080, 2820, 3075, 915), QStringLiteral("&Sair"), 12);
+    cmdFechar
+        = add_button(*this, QStringLiteral("cmdFechar"), QRect(4080, 2820, 3075, 915), QStringLiteral("&Sair"), 12);
     add_frame_strip(*this, 0, 60, 60, 135, 4095);
     add_frame_strip(*this, 1, 7860, 120, 135, 4035);
     add_frame_strip(*this, 2, 120, 4020, 7875, 135);
@@ -81,7 +82,6 @@ void frmLogin::cmdOk_Click()
     const clsDatabase& entry = m_entries[row];
     mod_Coletor::gsSQL_Server = entry.Servidor;
     mod_Coletor::gsSQL_User = entry.Usuario;
-    mod_Coletor::gsSQL_Pass = entry.Senha;
     const QString banco = entry.BancoDados.trimmed();
     m_string_conexao = mod_Coletor::Montar_String_Conexao(entry.Servidor, entry.Usuario, entry.Senha, banco);
     mod_Coletor::gsDatabase_Name = banco;

@@ -15,7 +15,6 @@ std::unique_ptr<Connection> gobjConexao;
 QString gsDatabase_Name;
 QString gsSQL_Server;
 QString gsSQL_User;
-QString gsSQL_Pass;
 QString gsComp_Name;
 
 QString gsEnte;
@@ -289,8 +288,8 @@ QString Montar_String_Conexao(const QString& servidor, const QString& usuario, c
     text.set(QStringLiteral("Password"), senha);
     text.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
     text.set(QStringLiteral("User ID"), usuario);
-    text.set(QStringLiteral("Data Source"), servidor);
     text.set(QStringLiteral("Initial Catalog"), banco);
+    text.set(QStringLiteral("Data Source"), servidor);
     return text.to_string();
 }
 
@@ -337,7 +336,6 @@ void Reiniciar_Estado()
     gsDatabase_Name.clear();
     gsSQL_Server.clear();
     gsSQL_User.clear();
-    gsSQL_Pass.clear();
     gsComp_Name.clear();
 }
 

@@ -36,12 +36,13 @@ struct Tipo_Direitos
     QString Impressao;
 };
 
-// Values of the chosen database and of this computer, set once at start-up.
+// Values of the chosen database and of this computer, set once at start-up. The entry's
+// password is not among them: the shared connection keeps it, for a second connection
+// (Connection::open_again), and nothing else in the program holds it.
 extern std::unique_ptr<Connection> gobjConexao;
 extern QString gsDatabase_Name;
 extern QString gsSQL_Server;
 extern QString gsSQL_User;
-extern QString gsSQL_Pass;
 extern QString gsComp_Name;
 
 // Fixed values (Inicializar_Globais).
@@ -144,7 +145,8 @@ QDateTime Data_Hora_Servidor(QDate* data = nullptr, QTime* hora = nullptr);
 bool Reservar_Codigo(const QString& tabela, const QString& codigo, const QString& site);
 
 // The connection text of a database entry, with the suite's attribute names; each value is
-// quoted as needed so that no character of a password or name can add an attribute.
+// quoted as needed so that no character of a password or name can add an attribute. The one
+// place this text is built.
 QString Montar_String_Conexao(const QString& servidor, const QString& usuario, const QString& senha,
                               const QString& banco);
 

@@ -34,6 +34,18 @@ std::unique_ptr<Connection> Connection::open(const QString& connection_text, int
     return opened;
 }
 
+std::unique_ptr<Connection> Connection::open_again(int connection_timeout_seconds) const
+{
+    if (m_connection_text.isEmpty())
+        throw Error(-1, kSource,
+                    QStringLiteral("Esta conexão não guarda os dados de acesso para abrir uma segunda conexão."));
+    ConnectionText text = ConnectionText::parse(m_connection_text);
+    text.set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+    std::unique_ptr<Connection> second = open(text.to_string(), connection_timeout_seconds);
+    second->m_connection_text.clear(); // short-lived: nothing opens a third from it
+    return second;
+}
+
 Recordset Connection::execute(const QString& sql, qint64* rows_affected, const QVariantList& params)
 {
     // The embedded engine stops reading at a NUL and would run only the text before it; the

@@ -114,10 +114,11 @@ public:
     // Stored procedures of the embedded backend (empty and unused on ODBC).
     ProcedureRegistry& procedures() { return m_procedures; }
 
-    // The text this connection was opened with, password included: kept inside the layer, and
-    // only while the connection lives, so that a second connection to the same database can
-    // be opened without the program holding the password anywhere else.
-    QString connection_text() const { return m_connection_text; }
+    // A second connection to the same database with the same log-on, for a write that must
+    // stay outside the shared transaction. The text with the password is kept here, inside
+    // the layer and only while this connection lives, so the program holds it nowhere else.
+    // Raises when this connection was not opened from a connection text.
+    std::unique_ptr<Connection> open_again(int connection_timeout_seconds = 15) const;
 
 protected:
     explicit Connection(int connection_timeout_seconds);

@@ -49,16 +49,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("two lines") << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\n") << QStringList{"Um", "Dois"};
+        QTest::newRow("two lines") << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\n")
+                                   << QStringList { "Um", "Dois" };
         QTest::newRow("last line without break ignored")
-            << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2") << QStringList{"Um"};
-        QTest::newRow("sixth field ignored") << QByteArray("Um|s1|B1|u1|p1|extra\r\n") << QStringList{"Um"};
+            << QByteArray("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2") << QStringList { "Um" };
+        QTest::newRow("sixth field ignored") << QByteArray("Um|s1|B1|u1|p1|extra\r\n") << QStringList { "Um" };
         QTest::newRow("empty line empties the list")
-            << QByteArray("Um|s1|B1|u1|p1\r\n\r\nDois|s2|B2|u2|p2\r\n") << QStringList{};
-        QTest::newRow("short line empties the list") << QByteArray("Um|s1|B1|u1\r\n") << QStringList{};
-        QTest::newRow("blank output") << QByteArray("  \r\n ") << QStringList{};
-        QTest::newRow("fields kept as they stand")
-            << QByteArray(" Três |s|B|u|p\r\n") << QStringList{" Três "};
+            << QByteArray("Um|s1|B1|u1|p1\r\n\r\nDois|s2|B2|u2|p2\r\n") << QStringList {};
+        QTest::newRow("short line empties the list") << QByteArray("Um|s1|B1|u1\r\n") << QStringList {};
+        QTest::newRow("blank output") << QByteArray("  \r\n ") << QStringList {};
+        QTest::newRow("fields kept as they stand") << QByteArray(" Três |s|B|u|p\r\n") << QStringList { " Três " };
     }
 
     void list()
@@ -104,16 +104,16 @@ private slots:
     void choosing_an_entry_takes_all_its_values()
     {
         const QString long_name = QStringLiteral("BANCO_DE_DADOS_COM_UM_NOME_MUITO_LONGO_0123456"); // 46 characters
-        connector->set_output(QStringLiteral("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\nTrês|srv3,1433|%1|usuario3|se;nha\"3\r\n")
-                                  .arg(long_name)
-                                  .toUtf8());
+        connector->set_output(
+            QStringLiteral("Um|s1|B1|u1|p1\r\nDois|s2|B2|u2|p2\r\nTrês|srv3,1433|%1|usuario3|se;nha\"3\r\n")
+                .arg(long_name)
+                .toUtf8());
         frmLogin login;
         login.lstBD->setCurrentRow(2);
         login.cmdOk->click();
         QVERIFY(login.Success());
         QCOMPARE(mod_Coletor::gsSQL_Server, QStringLiteral("srv3,1433"));
         QCOMPARE(mod_Coletor::gsSQL_User, QStringLiteral("usuario3"));
-        QCOMPARE(mod_Coletor::gsSQL_Pass, QStringLiteral("se;nha\"3"));
         QCOMPARE(mod_Coletor::gsDatabase_Name, long_name);
         const auto text = platform::db::ConnectionText::parse(login.StringConexao());
         QCOMPARE(text.value(QStringLiteral("Provider")), QStringLiteral("SQLOLEDB.1"));

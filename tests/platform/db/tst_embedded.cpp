@@ -207,6 +207,29 @@ private slots:
         }
     }
 
+    void second_connection_logs_on_from_what_the_first_keeps()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("d.db"));
+        open_embedded(path, EmbeddedOpen::CreateIfMissing)->execute(QStringLiteral("CREATE TABLE T (x INT)"));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, open_embedded(path, EmbeddedOpen::Existing)->open_again());
+        auto first = Connection::open(embedded_text(path));
+        auto second = first->open_again();
+        second->execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        QCOMPARE(first->execute(QStringLiteral("SELECT COUNT(*) FROM T")).fields(0).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, second->open_again());
+    }
+
+    void fields_by_name_ignore_case_and_take_the_first_of_a_name()
+    {
+        auto c = memory();
+        const Recordset rs = c->execute(QStringLiteral("SELECT 1 AS Qtde, 2 AS QTDE, 3 AS Ação"));
+        QCOMPARE(rs.fields(QStringLiteral("qtde")).toInt(), 1);
+        QCOMPARE(rs.fields(QStringLiteral("AÇÃO")).toInt(), 3);
+        QCOMPARE(rs.field_index(QStringLiteral("acao")), -1);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, rs.fields(QStringLiteral("nada")));
+    }
+
     // The engine would stop reading at the NUL, run what comes before it and never move on.
     void text_with_a_nul_is_refused_before_anything_runs()
     {
