@@ -193,12 +193,19 @@ QString Cls_Record::value_sql(const QVariant& value, int kind, int size, QVarian
     case Fd_Boolean:
         bound << QVariant(!is_null && value.toBool());
         return u"?"_s;
-    default:
+    default: {
         // A server expression the caller writes itself (NEWID(), GETDATE(), NULL, "c + 1").
-        // A NULL value has no text.
+        // A NULL value has no text; and no expression needs a second statement or a comment.
         if (is_null)
             raise_null();
-        return mod_Coletor::value_text(value);
+        const QString expression = mod_Coletor::value_text(value);
+        if (expression.contains(u';') || expression.contains(u"--"_s) || expression.contains(u"/*"_s)
+            || expression.contains(QChar(0)))
+            raise(5,
+                  u"Chamada de procedimento ou argumento inválido: '%1' não é uma expressão de um só valor."_s.arg(
+                      expression.left(40)));
+        return expression;
+    }
     }
 }
 

@@ -63,6 +63,7 @@ private slots:
     void sqlIsReadOnly();
     void dateWithoutDatabaseTypeRaises802_data();
     void dateWithoutDatabaseTypeRaises802();
+    void rawExpressionOfOneValueOnly();
     void nullWithoutKindRaises94_data();
     void nullWithoutKindRaises94();
     void arrumaAspas();
@@ -362,6 +363,20 @@ void TestClsRecord::dateWithoutDatabaseTypeRaises802()
     rec.CreateSQL();
     QCOMPARE(rec.SQL(), u"INSERT INTO T (a) VALUES (?)"_s);
     QCOMPARE(rec.parameters(), QVariantList { 1.0 });
+}
+
+// A raw kind is an expression of one value: nothing that could end the statement or hide
+// the rest of it.
+void TestClsRecord::rawExpressionOfOneValueOnly()
+{
+    for (const QString& text : { u"0; DELETE FROM T"_s, u"0) --"_s, u"0 /* x"_s, u"0"_s + QChar(0) }) {
+        Cls_Record rec;
+        rec.AddNew(u"T"_s);
+        expect_error(
+            [&] { rec.Fd(u"a"_s, text, Fd_Raw); }, 5,
+            u"Chamada de procedimento ou argumento inválido: '%1' não é uma expressão de um só valor."_s.arg(text));
+        QCOMPARE(rec.FieldCount(), 0);
+    }
 }
 
 void TestClsRecord::nullWithoutKindRaises94_data()
