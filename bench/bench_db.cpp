@@ -1,6 +1,8 @@
 // The database layer against the raw SQLite handle on a database of a realistic size: a keyed
 // lookup through Buscar_Campo and an appointment insert built by Cls_Record, each beside the
-// same statement run directly with sqlite3_prepare/step.
+// same statement prepared once on the raw handle and reused (bind, step, reset), as the
+// layer's statement cache reuses it; and beside the literal form the bound one replaced,
+// whose text changes with every key, so that each call translates and prepares again.
 //
 //   build/bench/bench_db [--benchmark_filter=...]
 //
@@ -14,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -50,9 +51,9 @@ void build_database(const QString& path)
             const QByteArray key = key_of(i).toUtf8();
             const QByteArray prom = key_of(i / 10 + 0x10000000).toUtf8();
             const QByteArray id = QStringLiteral("X%1").arg(i, 9, 10, QLatin1Char('0')).toUtf8();
-            const QByteArray date = platform::db::datetime_to_text(
-                                        QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60))
-                                        .toUtf8();
+            const QByteArray date
+                = platform::db::datetime_to_text(QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60))
+                      .toUtf8();
             sqlite3_bind_text(stmt, 1, key.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 2, prom.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 3, id.constData(), -1, SQLITE_TRANSIENT);
@@ -81,8 +82,10 @@ struct Fixture
         mod_Coletor::Inicializar_Globais();
         mod_Coletor::gobjConexao = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*mod_Coletor::gobjConexao);
-        raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+        connection = mod_Coletor::gobjConexao.get();
+        raw = platform::db::sqlite_handle(*connection);
     }
+    platform::db::Connection* connection = nullptr;
     sqlite3* raw = nullptr;
 };
 
@@ -92,49 +95,93 @@ Fixture& fixture()
     return f;
 }
 
-// What the raw side runs: the statement as the layer would send it, prepared, stepped and
-// read column by column, with no layer around it.
-void run_raw(sqlite3* db, const QByteArray& sql, benchmark::State& state)
+// One statement prepared once on the raw handle and reused: bound, stepped, read column by
+// column, reset with its values cleared, with no layer around it.
+class RawStatement
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        return;
+public:
+    RawStatement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
+            m_error = sqlite3_errmsg(db);
     }
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-    sqlite3_finalize(stmt);
+    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    bool ready(benchmark::State& state) const
+    {
+        if (m_error.isEmpty())
+            return true;
+        state.SkipWithError(m_error.constData());
+        return false;
+    }
+    void bind_text(int index, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bind_int(int index, int value) { sqlite3_bind_int(m_stmt, index, value); }
+    void run()
+    {
+        while (sqlite3_step(m_stmt) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(m_stmt); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_text(m_stmt, i));
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    QByteArray m_error;
+};
+
+int next_key(int& i)
+{
+    return (i++ * 7919) % kRows;
 }
 
+// The key bound, the statement kept by the layer.
 void BM_Lookup_Buscar_Campo(benchmark::State& state)
 {
     fixture();
     int i = 0;
     for (auto _ : state) {
-        const QVariant v = mod_Coletor::Buscar_Campo(QStringLiteral("prmd_id"),
-                                                     QStringLiteral("Production_Order_Moviment_Detail"),
-                                                     QStringLiteral("prmd_pkey"), key_of((i++ * 7919) % kRows));
+        const QVariant v
+            = mod_Coletor::Buscar_Campo(QStringLiteral("prmd_id"), QStringLiteral("Production_Order_Moviment_Detail"),
+                                        QStringLiteral("prmd_pkey"), key_of(next_key(i)));
         benchmark::DoNotOptimize(v);
     }
 }
 BENCHMARK(BM_Lookup_Buscar_Campo);
 
-void BM_Lookup_Raw(benchmark::State& state)
+void BM_Lookup_Raw_Reused(benchmark::State& state)
 {
-    sqlite3* db = fixture().raw;
+    RawStatement stmt(fixture().raw, "select prmd_id from Production_Order_Moviment_Detail where prmd_pkey=? ");
+    if (!stmt.ready(state))
+        return;
     int i = 0;
     for (auto _ : state) {
-        const QByteArray sql = QStringLiteral("select prmd_id from Production_Order_Moviment_Detail where "
-                                              "prmd_pkey='%1' ")
-                                   .arg(key_of((i++ * 7919) % kRows))
-                                   .toUtf8();
-        run_raw(db, sql, state);
+        stmt.bind_text(1, key_of(next_key(i)));
+        stmt.run();
     }
 }
-BENCHMARK(BM_Lookup_Raw);
+BENCHMARK(BM_Lookup_Raw_Reused);
 
-QString insert_statement(int i)
+// What Buscar_Campo ran before values were bound: the key written into the text.
+void BM_Lookup_Literal(benchmark::State& state)
+{
+    platform::db::Connection& connection = *fixture().connection;
+    int i = 0;
+    for (auto _ : state) {
+        const QString sql = QStringLiteral("select prmd_id from Production_Order_Moviment_Detail where prmd_pkey='")
+            + key_of(next_key(i)) + QStringLiteral("' ");
+        benchmark::DoNotOptimize(connection.execute(sql));
+    }
+}
+BENCHMARK(BM_Lookup_Literal);
+
+Cls_Record insert_statement(int i)
 {
     Cls_Record record;
     record.setDatabaseType(2);
@@ -148,7 +195,7 @@ QString insert_statement(int i)
     record.Fd(QStringLiteral("prmd_concluido"), false, 11);
     record.Fd(QStringLiteral("prmd_sequencia"), 10, 3);
     record.CreateSQL();
-    return record.SQL();
+    return record;
 }
 
 // Inserts run inside one transaction that is rolled back at the end, so the database keeps
@@ -164,25 +211,30 @@ void BM_Insert_Cls_Record(benchmark::State& state)
 }
 BENCHMARK(BM_Insert_Cls_Record);
 
-void BM_Insert_Raw(benchmark::State& state)
+void BM_Insert_Raw_Reused(benchmark::State& state)
 {
     sqlite3* db = fixture().raw;
+    RawStatement stmt(db,
+                      "INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_regi_date, prmd_apon_date, "
+                      "prmd_prom_fkey, prmd_oper_code, prmd_id, prmd_concluido, prmd_sequencia) VALUES (?, "
+                      "GETDATE(), GETDATE(), ?, ?, ?, ?, ?)");
+    if (!stmt.ready(state))
+        return;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     int i = 0;
     for (auto _ : state) {
-        const QByteArray sql
-            = QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_regi_date, prmd_apon_date, "
-                             "prmd_prom_fkey, prmd_oper_code, prmd_id, prmd_concluido, prmd_sequencia) VALUES ('%1', "
-                             "GETDATE(), GETDATE(), '%2', 'OP10', 'X%3', 0, 10.000)")
-                  .arg(key_of(kRows + i), key_of(0x10000000))
-                  .arg(i, 9, 10, QLatin1Char('0'))
-                  .toUtf8();
+        stmt.bind_text(1, key_of(kRows + i));
+        stmt.bind_text(2, key_of(0x10000000));
+        stmt.bind_text(3, QStringLiteral("OP10"));
+        stmt.bind_text(4, QStringLiteral("X%1").arg(i, 9, 10, QLatin1Char('0')));
+        stmt.bind_int(5, 0);
+        stmt.bind_int(6, 10);
         ++i;
-        run_raw(db, sql, state);
+        stmt.run();
     }
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
-BENCHMARK(BM_Insert_Raw);
+BENCHMARK(BM_Insert_Raw_Reused);
 
 } // namespace
 

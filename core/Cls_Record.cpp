@@ -5,7 +5,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QTime>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,13 +30,13 @@ const QString kSource = u"Cls_Record - Marvik"_s;
     raise(94, u"Uso inválido de Nulo"_s);
 }
 
-QString doubled_apostrophes(QString text)
+[[noreturn]] void raise_mismatch(const QVariant& value)
 {
-    return text.replace(u'\'', u"''"_s);
+    raise(13, u"Tipos incompatíveis: '%1' não é um valor válido para o campo."_s.arg(mod_Coletor::value_text(value)));
 }
 
-// The kind a value of its own type is written as; values of other types (64-bit integers
-// among them) are written as their text, like a raw expression.
+// The kind a value of its own type is bound as; values of other types (64-bit integers among
+// them) are bound as they are.
 int kind_of(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -59,39 +61,53 @@ int kind_of(const QVariant& value)
     case QMetaType::Double:
         return Fd_Double;
     default:
-        return Fd_Raw;
+        return Fd_Own_Type;
     }
 }
 
-// Date and time kept apart so that a wall-clock time in a daylight-saving gap is written as
-// given; dates typed or kept as text come in the server's and the operator's forms.
-QString date_text(const QVariant& value)
+// A number kind's value: the number the SQL text of the kind used to carry (three decimals,
+// surplus cut), or the record's error for anything that is not a number.
+QVariant number_value(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime moment = value.toDateTime();
-        return moment.date().toString(u"yyyy-MM-dd"_s) + u' ' + moment.time().toString(u"HH:mm:ss"_s);
-    }
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00"_s;
+    const QString text = mod_Coletor::Numero_Texto_SQL(
+        value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value, 3);
+    bool ok = false;
+    const double number = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(number))
+        raise_mismatch(value);
+    return QVariant(number);
+}
 
-    const QString text = mod_Coletor::value_text(value).trimmed();
-    const qsizetype blank = text.indexOf(u' ');
-    const QString date_part = blank < 0 ? text : text.left(blank);
-    const QString time_part = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
-
-    QDate date = QDate::fromString(date_part, u"yyyy-MM-dd"_s);
-    if (!date.isValid())
-        date = QDate::fromString(date_part, u"dd/MM/yyyy"_s);
+// Date and time kept apart (and bound without a time zone) so that a wall-clock time in a
+// daylight-saving gap is stored as given; dates typed or kept as text come in the server's and
+// the operator's forms. Anything else is the record's error: bound as text, it would be stored
+// as a text where a date belongs.
+QVariant date_value(const QVariant& value)
+{
+    QDate date;
     QTime time(0, 0);
-    if (!time_part.isEmpty()) {
-        time = QTime::fromString(time_part, u"H:mm:ss"_s);
-        if (!time.isValid())
-            time = QTime::fromString(time_part, u"H:mm"_s);
+    if (value.typeId() == QMetaType::QDateTime) {
+        date = value.toDateTime().date();
+        time = value.toDateTime().time();
+    } else if (value.typeId() == QMetaType::QDate) {
+        date = value.toDate();
+    } else {
+        const QString text = mod_Coletor::value_text(value).trimmed();
+        const qsizetype blank = text.indexOf(u' ');
+        const QString date_part = blank < 0 ? text : text.left(blank);
+        const QString time_part = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
+        date = QDate::fromString(date_part, u"yyyy-MM-dd"_s);
+        if (!date.isValid())
+            date = QDate::fromString(date_part, u"dd/MM/yyyy"_s);
+        if (!time_part.isEmpty()) {
+            time = QTime::fromString(time_part, u"H:mm:ss"_s);
+            if (!time.isValid())
+                time = QTime::fromString(time_part, u"H:mm"_s);
+        }
     }
-    // Not a date: written as it stands, and the statement fails at the database.
     if (!date.isValid() || !time.isValid())
-        return doubled_apostrophes(text);
-    return date.toString(u"yyyy-MM-dd"_s) + u' ' + time.toString(u"HH:mm:ss"_s);
+        raise_mismatch(value);
+    return QVariant(QDateTime(date, QTime(time.hour(), time.minute(), time.second()), Qt::UTC));
 }
 
 } // namespace
@@ -100,7 +116,7 @@ QString Cls_Record::Arruma_Aspas(const QVariant& vTexto) const
 {
     if (vTexto.isValid() && vTexto.isNull())
         raise_null();
-    return doubled_apostrophes(mod_Coletor::value_text(vTexto));
+    return mod_Coletor::Tratar_Aspas(vTexto);
 }
 
 void Cls_Record::Edit(const QString& sTabela, const QString& sWhereClausula)
@@ -123,58 +139,73 @@ void Cls_Record::start(Mode mode, QString head)
 {
     m_head = std::move(head);
     m_values.clear();
+    m_head_params.clear();
+    m_value_params.clear();
     m_sql.clear();
+    m_params.clear();
     m_fieldCount = 0;
     m_mode = mode;
 }
 
-QString Cls_Record::value_sql(const QVariant& value, int kind, int size) const
+QString Cls_Record::value_sql(const QVariant& value, int kind, int size, QVariantList& bound) const
 {
     const bool is_null = value.isValid() && value.isNull();
-    if (kind == Fd_Own_Type)
-        kind = is_null ? Fd_Raw : kind_of(value);
+    if (kind == Fd_Own_Type) {
+        if (is_null)
+            raise_null();
+        kind = kind_of(value);
+    }
 
     switch (kind) {
+    case Fd_Own_Type:
+        // A value of a type of its own (a 64-bit integer, bytes): bound as it is.
+        bound << value;
+        return u"?"_s;
     case Fd_Integer:
     case Fd_Long:
     case Fd_Single:
     case Fd_Double:
     case Fd_Currency:
-        if (is_null)
-            return u"0"_s;
-        return mod_Coletor::Numero_Texto_SQL(value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed())
-                                                                                  : value,
-                                             3);
-    case Fd_Date: {
-        QString open_close;
-        if (m_databaseType == 1)
-            open_close = u"#"_s;
-        else if (m_databaseType == 2)
-            open_close = u"'"_s;
-        else
+        bound << (is_null ? QVariant(0.0) : number_value(value));
+        return u"?"_s;
+    case Fd_Date:
+        if (m_databaseType != 1 && m_databaseType != 2)
             raise(802, u"Nenhum tipo de objConn de Dados foi definido < Propriedade DatabaseType >"_s);
         // Empty and an unset date are "no date" here as much as NULL is.
         if (is_null || !value.isValid() || (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid())
             || (value.typeId() == QMetaType::QDate && !value.toDate().isValid()))
-            return u"Null"_s;
-        return open_close + date_text(value) + open_close;
-    }
+            bound << QVariant(QMetaType::fromType<QDateTime>());
+        else
+            bound << date_value(value);
+        return u"?"_s;
     case Fd_Text: {
-        if (is_null)
-            return u"Null"_s;
+        if (is_null) {
+            bound << QVariant(QMetaType::fromType<QString>());
+            return u"?"_s;
+        }
         QString text = mod_Coletor::value_text(value);
-        // Cut before doubling, so that the stored text never exceeds the column's length.
+        // Never more than the column holds.
         if (size > 0)
             text.truncate(size);
-        return u'\'' + doubled_apostrophes(text) + u'\'';
+        bound << text;
+        return u"?"_s;
     }
     case Fd_Boolean:
-        return !is_null && value.toBool() ? u"1"_s : u"0"_s;
-    default:
-        // Callers write NULL with the raw kind and the text NULL; a NULL value has no text.
+        bound << QVariant(!is_null && value.toBool());
+        return u"?"_s;
+    default: {
+        // A server expression the caller writes itself (NEWID(), GETDATE(), NULL, "c + 1").
+        // A NULL value has no text; and no expression needs a second statement or a comment.
         if (is_null)
             raise_null();
-        return mod_Coletor::value_text(value);
+        const QString expression = mod_Coletor::value_text(value);
+        if (expression.contains(u';') || expression.contains(u"--"_s) || expression.contains(u"/*"_s)
+            || expression.contains(QChar(0)))
+            raise(5,
+                  u"Chamada de procedimento ou argumento inválido: '%1' não é uma expressão de um só valor."_s.arg(
+                      expression.left(40)));
+        return expression;
+    }
     }
 }
 
@@ -183,12 +214,15 @@ void Cls_Record::Fd(const QString& sCampo, const QVariant& vValor, int ForcarTip
     if (m_mode == Mode::None)
         raise_not_started();
 
-    const QString value = value_sql(vValor, ForcarTipo, iSize);
+    QVariantList bound;
+    const QString value = value_sql(vValor, ForcarTipo, iSize, bound);
     if (m_mode == Mode::Insert) {
         m_head += sCampo.trimmed() + u", "_s;
         m_values += value + u", "_s;
+        m_value_params += bound;
     } else {
         m_head += sCampo.trimmed() + u'=' + value + u", "_s;
+        m_head_params += bound;
     }
     ++m_fieldCount;
 }
@@ -201,10 +235,12 @@ void Cls_Record::CreateSQL()
         m_head += u')';
         m_values.chop(2);
         m_sql = m_head + u" VALUES "_s + u'(' + m_values + u')';
+        m_params = m_head_params + m_value_params;
         break;
     case Mode::Update:
         m_head.chop(2);
         m_sql = m_head + u' ' + m_clausula;
+        m_params = m_head_params + m_value_params;
         break;
     case Mode::None:
         raise_not_started();

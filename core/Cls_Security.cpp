@@ -67,17 +67,10 @@ QString Cls_Security::GetConnString_DB(const QString& sDatabaseName, bool bCryst
         return QStringLiteral("dsn=") + odbc_quote(sSQL_Server) + QStringLiteral(";uid=") + odbc_quote(sSQL_User)
             + QStringLiteral(";pwd=") + odbc_quote(sSQL_Pass) + QStringLiteral(";dsq=") + odbc_quote(sDatabaseName);
     }
-    platform::db::ConnectionText text;
-    text.set(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB.1"));
-    text.set(QStringLiteral("Password"), sSQL_Pass);
-    text.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
-    text.set(QStringLiteral("User ID"), sSQL_User);
-    text.set(QStringLiteral("Initial Catalog"), sDatabaseName);
-    text.set(QStringLiteral("Data Source"), sSQL_Server);
-    mod_Coletor::gsSQL_Pass = sSQL_Pass;
+    // The password goes into the text only; the program keeps no copy of it.
     mod_Coletor::gsSQL_User = sSQL_User;
     mod_Coletor::gsSQL_Server = sSQL_Server;
-    return text.to_string();
+    return mod_Coletor::Montar_String_Conexao(sSQL_Server, sSQL_User, sSQL_Pass, sDatabaseName);
 }
 
 bool Cls_Security::HasFunctionAcess(const QString& sFunction_Name, const QString& sForm_Name, const QString& sMnuName,

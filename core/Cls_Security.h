@@ -20,8 +20,9 @@ public:
     bool Allow_DirectSell() const { return m_allow_direct_sell; }
 
     // With bCrystal the ODBC text the report engine logs on with; otherwise the suite's OLE DB
-    // text, and the shared server, user and password take the values given. A value that
-    // holds a separator or a quote is quoted, so it cannot add an attribute.
+    // text, and the shared server and user take the values given (the password stays in the
+    // text only). A value that holds a separator or a quote is quoted, so it cannot add an
+    // attribute.
     QString GetConnString_DB(const QString& sDatabaseName, bool bCrystal, const QString& sSQL_Server,
                              const QString& sSQL_User, const QString& sSQL_Pass);
 

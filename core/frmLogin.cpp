@@ -204,7 +204,6 @@ void frmLogin::cmdOk_Click()
     const clsDatabase& entry = m_entries[row];
     mod_Coletor::gsSQL_Server = entry.Servidor;
     mod_Coletor::gsSQL_User = entry.Usuario;
-    mod_Coletor::gsSQL_Pass = entry.Senha;
     const QString banco = entry.BancoDados.trimmed();
     m_string_conexao = mod_Coletor::Montar_String_Conexao(entry.Servidor, entry.Usuario, entry.Senha, banco);
     mod_Coletor::gsDatabase_Name = banco;

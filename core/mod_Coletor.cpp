@@ -1,11 +1,13 @@
 #include "core/mod_Coletor.h"
 
+#include "core/Cls_Record.h"
 #include "platform/Error.h"
 #include "platform/db/Command.h"
 #include "platform/db/ConnectionText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace mod_Coletor {
 
@@ -13,7 +15,6 @@ std::unique_ptr<Connection> gobjConexao;
 QString gsDatabase_Name;
 QString gsSQL_Server;
 QString gsSQL_User;
-QString gsSQL_Pass;
 QString gsComp_Name;
 
 QString gsEnte;
@@ -63,23 +64,10 @@ QString gsUF_Empresa;
 QString gsBuild;
 QString gsModulo;
 // The suite fills this record; here it keeps the NUL characters of an unfilled one.
-std::array<QString, 5> gtStatus_Cheque = {QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)),
-                                          QString(2, QChar(0)), QString(2, QChar(0))};
+std::array<QString, 5> gtStatus_Cheque
+    = { QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)) };
 
 namespace {
-
-// An inner level of a nested operation rolled the transaction back while outer levels are
-// still running. Until the outermost level ends, their writes would land outside any
-// transaction, half an operation; so writes are refused and the outermost commit fails.
-struct Operacao_Desfeita
-{
-    bool ativa = false;
-    int niveis_abertos = 0; // levels the callers still hold, as they see them
-} g_desfeita;
-
-const QString kBarreira = QStringLiteral(
-    "A operação em andamento foi desfeita por uma falha anterior; nenhuma gravação é permitida até que ela termine.");
-const QString kDesfeita = QStringLiteral("A operação foi desfeita e nada foi gravado.");
 
 Connection& conexao_ou_compartilhada(Connection* conexao)
 {
@@ -91,31 +79,34 @@ Connection& conexao_ou_compartilhada(Connection* conexao)
     return *gobjConexao;
 }
 
-void marcar_desfeita(int niveis_abertos)
+// The key of a lookup as it is bound. Quoted, it stands for the text the statement used to
+// carry between apostrophes; unquoted, for a number written in the statement's text.
+QVariant valor_chave(const QVariant& valor, bool aspas)
 {
-    g_desfeita.ativa = true;
-    g_desfeita.niveis_abertos = niveis_abertos;
-    if (gobjConexao)
-        gobjConexao->set_write_barrier(kBarreira);
-}
-
-void limpar_desfeita()
-{
-    g_desfeita = {};
-    if (gobjConexao)
-        gobjConexao->clear_write_barrier();
-}
-
-// A number key written unquoted: the same text on every machine.
-QString valor_sem_aspas(const QVariant& valor)
-{
+    if (valor.isNull())
+        return QString();
     switch (valor.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(valor.toDouble(), 'g', 15);
+        return aspas ? QVariant(QString::number(valor.toDouble(), 'g', 15)) : QVariant(valor.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return aspas ? QVariant(valor.toString()) : QVariant(valor.toLongLong());
     default:
-        return valor.toString();
+        break;
     }
+    const QString texto = value_text(valor);
+    if (!aspas) {
+        bool ok = false;
+        const double numero = QLocale::c().toDouble(texto.trimmed(), &ok);
+        if (ok)
+            return numero;
+    }
+    return texto;
 }
 
 } // namespace
@@ -142,8 +133,8 @@ void Inicializar_Globais()
     gdCor_Cinza_Claro = 0xF3F3F3;
     gdCor_Azul_Escuro = 0xC00000;
 
-    gDireitos = {QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("D"),
-                 QStringLiteral("P")};
+    gDireitos
+        = { QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("P") };
 }
 
 Recordset Executar_SQL(const QString& sql, qint64* rows_affected, int options, const QVariantList& params)
@@ -152,6 +143,15 @@ Recordset Executar_SQL(const QString& sql, qint64* rows_affected, int options, c
     Recordset result = conexao_ou_compartilhada(nullptr).execute(sql, rows_affected, params);
     gsUltimo_SQL = sql;
     return result;
+}
+
+Recordset Executar_SQL(const Cls_Record& registro, qint64* rows_affected, int options)
+{
+    // A record whose statement was never finished would write nothing and report success.
+    if (registro.SQL().isEmpty())
+        throw platform::Error(800, QStringLiteral("mod_Coletor.Executar_SQL()"),
+                              QStringLiteral("O registro não tem comando montado: falta CreateSQL."));
+    return Executar_SQL(registro.SQL(), rows_affected, options, registro.parameters());
 }
 
 bool Executar_Comando(const QString& sql)
@@ -177,20 +177,19 @@ bool Abrir_Recordset(Recordset& rs, const QString& campos, const QString& tabela
     return rs.is_open() && rs.record_count() > 0;
 }
 
-QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna,
-                      const QVariant& valor, const QString& complemento, Connection* conexao, bool aspas)
+QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna, const QVariant& valor,
+                      const QString& complemento, Connection* conexao, bool aspas)
 {
-    QString condicao;
-    const QString texto = valor.isNull() ? QString() : valor_sem_aspas(valor);
-    if (!(coluna.trimmed().isEmpty() && texto.trimmed().isEmpty())) {
-        condicao = coluna + u'=';
-        if (aspas)
-            condicao += u'\'' + QString(texto).replace(u'\'', QStringLiteral("''")) + u'\'';
-        else
-            condicao += texto;
+    QString sql = QStringLiteral("select ") + expressao + QStringLiteral(" from ") + tabela;
+    QVariantList params;
+    const QVariant chave = valor_chave(valor, aspas);
+    if (!(coluna.trimmed().isEmpty() && value_text(chave).trimmed().isEmpty())) {
+        sql += QStringLiteral(" where ") + coluna + QStringLiteral("=?");
+        params << chave;
     }
-    Recordset rs;
-    if (!Abrir_Recordset(rs, expressao, tabela, condicao, complemento, 3, 1, conexao))
+    sql += u' ' + complemento;
+    const Recordset rs = conexao_ou_compartilhada(conexao).execute(sql, nullptr, params);
+    if (!rs.is_open() || rs.eof())
         return {};
     const QVariant value = rs.fields(0);
     if (value.isNull())
@@ -201,14 +200,15 @@ QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QSt
 QString Ler_Setting(const QString& chave, Connection* conexao, const QString& site)
 {
     QString sql = QStringLiteral("SELECT sett_valu, sett_type ") + QStringLiteral("FROM KYX_Setting ")
-                  + QStringLiteral("WHERE sett_pkey = '") + chave.toUpper().replace(u'\'', QStringLiteral("''"))
-                  + QStringLiteral("'");
-    if (site.isEmpty())
+        + QStringLiteral("WHERE sett_pkey = ?");
+    QVariantList params { chave.toUpper() };
+    if (site.isEmpty()) {
         sql += QStringLiteral("    AND RTRIM(LTRIM(ISNULL(sett_site, ''))) = ''");
-    else
-        sql += QStringLiteral("    AND sett_site = '") + QString(site).replace(u'\'', QStringLiteral("''"))
-               + QStringLiteral("'");
-    Recordset rs = conexao_ou_compartilhada(conexao).execute(sql);
+    } else {
+        sql += QStringLiteral("    AND sett_site = ?");
+        params << site;
+    }
+    Recordset rs = conexao_ou_compartilhada(conexao).execute(sql, nullptr, params);
     if (!rs.is_open() || rs.eof())
         return {};
     const QVariant value = rs.fields(0);
@@ -219,7 +219,7 @@ void Transacao(int acao, const QString& contexto, const QString& detalhe)
 {
     Q_UNUSED(contexto);
     Q_UNUSED(detalhe);
-    if (acao == 0 || acao == 1 || acao == 2)
+    if (acao == TRANSACAO_INICIAR || acao == TRANSACAO_CONFIRMAR || acao == TRANSACAO_DESFAZER)
         Controlar_Transacao(acao, {}, {});
 }
 
@@ -227,42 +227,38 @@ void Controlar_Transacao(int acao, const QString& contexto, const QString& detal
 {
     Q_UNUSED(contexto);
     Q_UNUSED(detalhe);
+    platform::db::NestedTransaction& nivel = conexao_ou_compartilhada(nullptr).nested();
+    // The shared flags follow the connection's levels even when the call raises.
+    struct Espelho
+    {
+        platform::db::NestedTransaction& nivel;
+        ~Espelho()
+        {
+            giTransacao_Nivel = qint16(nivel.depth());
+            gbTransacao_Aberta = giTransacao_Nivel > 0;
+        }
+    } espelho { nivel };
     switch (acao) {
-    case 0:
-        if (giTransacao_Nivel == 0)
-            conexao_ou_compartilhada(nullptr).begin();
-        ++giTransacao_Nivel;
-        if (g_desfeita.ativa)
-            ++g_desfeita.niveis_abertos;
+    case TRANSACAO_INICIAR:
+        nivel.begin();
         break;
-    case 1: {
-        if (giTransacao_Nivel == 1)
-            conexao_ou_compartilhada(nullptr).commit();
-        if (giTransacao_Nivel > 0)
-            --giTransacao_Nivel;
-        gbTransacao_Aberta = giTransacao_Nivel > 0;
-        if (g_desfeita.ativa && --g_desfeita.niveis_abertos <= 0) {
-            limpar_desfeita();
-            throw platform::Error(-1, QStringLiteral("mod_Coletor.Controlar_Transacao()"), kDesfeita);
-        }
+    case TRANSACAO_CONFIRMAR:
+        nivel.commit(QStringLiteral("mod_Coletor.Controlar_Transacao()"));
         break;
-    }
-    case 2: {
-        const qint16 nivel = giTransacao_Nivel;
-        if (nivel > 0) {
-            conexao_ou_compartilhada(nullptr).rollback();
-            giTransacao_Nivel = 0;
-        }
-        if (nivel > 1)
-            marcar_desfeita(g_desfeita.ativa ? g_desfeita.niveis_abertos - 1 : nivel - 1);
-        else
-            limpar_desfeita();
+    case TRANSACAO_DESFAZER:
+        nivel.rollback();
         break;
-    }
     default:
         break;
     }
-    gbTransacao_Aberta = giTransacao_Nivel > 0;
+}
+
+void encerrar_transacoes() noexcept
+{
+    if (gobjConexao)
+        gobjConexao->nested().end_all();
+    giTransacao_Nivel = 0;
+    gbTransacao_Aberta = false;
 }
 
 QDateTime Data_Hora_Servidor(QDate* data, QTime* hora)
@@ -292,8 +288,8 @@ QString Montar_String_Conexao(const QString& servidor, const QString& usuario, c
     text.set(QStringLiteral("Password"), senha);
     text.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
     text.set(QStringLiteral("User ID"), usuario);
-    text.set(QStringLiteral("Data Source"), servidor);
     text.set(QStringLiteral("Initial Catalog"), banco);
+    text.set(QStringLiteral("Data Source"), servidor);
     return text.to_string();
 }
 
@@ -337,11 +333,9 @@ void Reiniciar_Estado()
     gsUltimo_SQL.clear();
     gbAtualizando_Grid = false;
     grsConsulta = Recordset();
-    g_desfeita = {};
     gsDatabase_Name.clear();
     gsSQL_Server.clear();
     gsSQL_User.clear();
-    gsSQL_Pass.clear();
     gsComp_Name.clear();
 }
 

@@ -12,9 +12,10 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-
 #include <array>
 #include <memory>
+
+class Cls_Record;
 
 namespace mod_Coletor {
 
@@ -35,12 +36,13 @@ struct Tipo_Direitos
     QString Impressao;
 };
 
-// Values of the chosen database and of this computer, set once at start-up.
+// Values of the chosen database and of this computer, set once at start-up. The entry's
+// password is not among them: the shared connection keeps it, for a second connection
+// (Connection::open_again), and nothing else in the program holds it.
 extern std::unique_ptr<Connection> gobjConexao;
 extern QString gsDatabase_Name;
 extern QString gsSQL_Server;
 extern QString gsSQL_User;
-extern QString gsSQL_Pass;
 extern QString gsComp_Name;
 
 // Fixed values (Inicializar_Globais).
@@ -102,26 +104,40 @@ inline constexpr int adOptionUnspecified = -1;
 inline constexpr int adExecuteNoRecords = 128;
 
 // Runs a statement on the shared connection; "?" placeholders take params in order.
-Recordset Executar_SQL(const QString& sql, qint64* rows_affected = nullptr,
-                       int options = adOptionUnspecified, const QVariantList& params = {});
+Recordset Executar_SQL(const QString& sql, qint64* rows_affected = nullptr, int options = adOptionUnspecified,
+                       const QVariantList& params = {});
+// Runs the statement a Cls_Record built, its values bound.
+Recordset Executar_SQL(const Cls_Record& registro, qint64* rows_affected = nullptr, int options = adOptionUnspecified);
 
 // Runs a statement through a command object (its own 30 s time-out); true when rows changed.
 bool Executar_Comando(const QString& sql);
 
-bool Abrir_Recordset(Recordset& rs, const QString& campos, const QString& tabela,
-                     const QString& condicao = {}, const QString& complemento = {},
-                     int cursor_type = 0, int lock_type = 0, Connection* conexao = nullptr);
+bool Abrir_Recordset(Recordset& rs, const QString& campos, const QString& tabela, const QString& condicao = {},
+                     const QString& complemento = {}, int cursor_type = 0, int lock_type = 0,
+                     Connection* conexao = nullptr);
 
-// One value by a key. With aspas the key is written as a quoted literal with its apostrophes
-// doubled; without, it is written as it stands (a number, or a column of the program's own).
-QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna,
-                      const QVariant& valor, const QString& complemento = {},
-                      Connection* conexao = nullptr, bool aspas = true);
+// One value by a key, the key bound as a value: with aspas as the text it reads as; without,
+// as a number when it is one (and as its text otherwise). The complement is SQL text, and a
+// value put into it goes through Tratar_Aspas.
+QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna, const QVariant& valor,
+                      const QString& complemento = {}, Connection* conexao = nullptr, bool aspas = true);
 
 QString Ler_Setting(const QString& chave, Connection* conexao = nullptr, const QString& site = {});
 
+// Actions of the nested transaction.
+inline constexpr int TRANSACAO_INICIAR = 0;
+inline constexpr int TRANSACAO_CONFIRMAR = 1;
+inline constexpr int TRANSACAO_DESFAZER = 2;
+
+// The shared connection's nested transaction (Connection::nested()); the texts name the
+// caller and are not used. After an inner roll-back nothing is written until the outermost
+// level ends, and its commit raises. New code can hold a platform::db::TransactionGuard.
 void Transacao(int acao, const QString& contexto = {}, const QString& detalhe = {});
 void Controlar_Transacao(int acao, const QString& contexto = {}, const QString& detalhe = {});
+
+// Ends whatever the shared connection has open (rolled back) and lets the next operation
+// write: for the screens' error handler, whatever the transaction flags say. Never raises.
+void encerrar_transacoes() noexcept;
 
 // The server's clock; data receives the day at midnight, hora the time of day to the second.
 QDateTime Data_Hora_Servidor(QDate* data = nullptr, QTime* hora = nullptr);
@@ -129,7 +145,8 @@ QDateTime Data_Hora_Servidor(QDate* data = nullptr, QTime* hora = nullptr);
 bool Reservar_Codigo(const QString& tabela, const QString& codigo, const QString& site);
 
 // The connection text of a database entry, with the suite's attribute names; each value is
-// quoted as needed so that no character of a password or name can add an attribute.
+// quoted as needed so that no character of a password or name can add an attribute. The one
+// place this text is built.
 QString Montar_String_Conexao(const QString& servidor, const QString& usuario, const QString& senha,
                               const QString& banco);
 

@@ -21,14 +21,14 @@ struct Token
     enum Kind { Word, Name, Text, Symbol } kind;
     qsizetype start;
     qsizetype end; // one past the last character
-    int depth;     // parentheses around the token
+    int depth; // parentheses around the token
 };
 
 [[noreturn]] void forma_invalida(const QString& why)
 {
-    throw platform::Error(5, kSourceGravar,
-                          QStringLiteral("A consulta deve ter a forma \"SELECT ... FROM tabela WHERE condição\": %1")
-                              .arg(why));
+    throw platform::Error(
+        5, kSourceGravar,
+        QStringLiteral("A consulta deve ter a forma \"SELECT ... FROM tabela WHERE condição\": %1").arg(why));
 }
 
 bool word_char(QChar c)
@@ -70,22 +70,22 @@ QList<Token> tokens_of(const QString& sql)
             i = end + 2;
         } else if (c == u'\'') {
             const qsizetype end = closing(u'\'', i + 1);
-            out.append({Token::Text, i, end, depth});
+            out.append({ Token::Text, i, end, depth });
             i = end;
         } else if (c == u'[' || c == u'"') {
             const qsizetype end = closing(c == u'[' ? u']' : u'"', i + 1);
-            out.append({Token::Name, i, end, depth});
+            out.append({ Token::Name, i, end, depth });
             i = end;
         } else if (word_char(c)) {
             qsizetype end = i;
             while (end < n && word_char(sql[end]))
                 ++end;
-            out.append({Token::Word, i, end, depth});
+            out.append({ Token::Word, i, end, depth });
             i = end;
         } else {
             if (c == u')' && --depth < 0)
                 forma_invalida(QStringLiteral("parênteses desequilibrados"));
-            out.append({Token::Symbol, i, i + 1, depth});
+            out.append({ Token::Symbol, i, i + 1, depth });
             if (c == u'(')
                 ++depth;
             ++i;
@@ -114,9 +114,8 @@ Tabela_Condicao tabela_e_condicao(const QString& sql)
         return k < t.size() && t[k].kind == Token::Word && t[k].depth == 0
             && text(t[k]).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     };
-    auto is_name_part = [&](qsizetype k) {
-        return k < t.size() && (t[k].kind == Token::Word || t[k].kind == Token::Name);
-    };
+    auto is_name_part
+        = [&](qsizetype k) { return k < t.size() && (t[k].kind == Token::Word || t[k].kind == Token::Name); };
 
     for (const Token& tk : t)
         if (tk.kind == Token::Symbol && sql[tk.start] == u';')
@@ -145,11 +144,11 @@ Tabela_Condicao tabela_e_condicao(const QString& sql)
     if (k + 1 == t.size())
         forma_invalida(QStringLiteral("condição vazia"));
     for (qsizetype j = k + 1; j < t.size(); ++j)
-        for (const char* clause : {"ORDER", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
+        for (const char* clause : { "ORDER", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT" })
             if (is_word(j, clause))
                 forma_invalida(QStringLiteral("cláusula %1 depois da condição").arg(QLatin1String(clause)));
 
-    return {sql.mid(table_start, table_end - table_start), sql.mid(condition_start).trimmed()};
+    return { sql.mid(table_start, table_end - table_start), sql.mid(condition_start).trimmed() };
 }
 
 // The column is written into the statement, so it must be a plain or bracketed name.
@@ -165,14 +164,13 @@ QString nome_da_coluna(const QString& column)
     throw platform::Error(5, kSourceGravar, QStringLiteral("Nome de coluna inválido: \"%1\".").arg(column));
 }
 
-// The second connection logs on with the chosen entry's own credentials; its text lives only
-// here and is not kept by the connection.
+// The second connection logs on as the shared one did, with the chosen entry's own
+// credentials, which only the database layer keeps.
 std::unique_ptr<platform::db::Connection> abrir_segunda_conexao()
 {
-    platform::db::ConnectionText text =
-        platform::db::ConnectionText::parse(Montar_String_Conexao(gsSQL_Server, gsSQL_User, gsSQL_Pass, gsDatabase_Name));
-    text.set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
-    return platform::db::Connection::open(text.to_string());
+    if (!gobjConexao)
+        throw platform::Error(3704, kSourceGravar, QStringLiteral("A conexão com o banco de dados não está aberta."));
+    return gobjConexao->open_again();
 }
 
 } // namespace
@@ -219,8 +217,7 @@ bool Gravar_Arquivo_Em_Campo(const QString& query, const QString& column, const 
     if (!rs.is_open() || rs.eof())
         return false;
     if (rs.field_index(coluna) < 0)
-        throw platform::Error(5, kSourceGravar,
-                              QStringLiteral("A consulta não traz a coluna \"%1\".").arg(coluna));
+        throw platform::Error(5, kSourceGravar, QStringLiteral("A consulta não traz a coluna \"%1\".").arg(coluna));
 
     QByteArray bytes;
     if (!Ler_Arquivo_Para_Campo(path, bytes))
@@ -230,15 +227,15 @@ bool Gravar_Arquivo_Em_Campo(const QString& query, const QString& column, const 
     conexao->begin();
     try {
         qint64 affected = 0;
-        conexao->execute(sql, &affected, {QVariant(bytes)});
+        conexao->execute(sql, &affected, { QVariant(bytes) });
         if (affected == 0) { // the row went away since it was read
             conexao->rollback();
             return false;
         }
         if (affected > 1)
-            throw platform::Error(5, kSourceGravar,
-                                  QStringLiteral("A condição da consulta alcança %1 linhas; nada foi gravado.")
-                                      .arg(affected));
+            throw platform::Error(
+                5, kSourceGravar,
+                QStringLiteral("A condição da consulta alcança %1 linhas; nada foi gravado.").arg(affected));
         conexao->commit();
     } catch (...) {
         if (conexao->in_transaction())

@@ -680,14 +680,9 @@ void frmPrincipal::tmrDateTime_Timer()
 void frmPrincipal::Tratar_Evento(const std::function<void()>& acao, const std::function<void()>& recuperar)
 {
     const auto falhou = [&](const std::exception& erro) {
-        // Nothing half-written may stay behind the error box.
-        if (mod_Coletor::gbTransacao_Aberta) {
-            try {
-                mod_Coletor::Transacao(2);
-            } catch (const std::exception&) {
-                // The connection itself failed: the box below tells the operator.
-            }
-        }
+        // Nothing half-written may stay behind the error box, and nothing left open may stop
+        // the operator's next write.
+        mod_Coletor::encerrar_transacoes();
         mod_Coletor::Exibir_Erro(erro);
         try {
             if (recuperar)

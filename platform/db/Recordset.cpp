@@ -16,8 +16,17 @@ QVariant null_of(QMetaType type)
 }
 
 Recordset::Recordset(QStringList names, QList<QMetaType> types, QList<QVariantList> rows)
-    : m_data(std::make_shared<const Data>(Data{std::move(names), std::move(types), std::move(rows)}))
 {
+    // Built once: a screen reads the same few fields by name row after row.
+    QHash<QString, int> index;
+    index.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QString key = names[i].toCaseFolded();
+        if (!index.contains(key))
+            index.insert(key, i);
+    }
+    m_data
+        = std::make_shared<const Data>(Data { std::move(names), std::move(types), std::move(rows), std::move(index) });
     Q_ASSERT(m_data->names.size() == m_data->types.size());
 }
 
@@ -30,16 +39,14 @@ void Recordset::close()
 void Recordset::require_open() const
 {
     if (!m_data)
-        throw Error(3704, kSource,
-                    QStringLiteral("A operação não é permitida quando o objeto está fechado."));
+        throw Error(3704, kSource, QStringLiteral("A operação não é permitida quando o objeto está fechado."));
 }
 
 void Recordset::require_row() const
 {
     require_open();
     if (m_position < 0 || m_position >= m_data->rows.size())
-        throw Error(3021, kSource,
-                    QStringLiteral("BOF ou EOF é verdadeiro, ou o registro atual foi excluído."));
+        throw Error(3021, kSource, QStringLiteral("BOF ou EOF é verdadeiro, ou o registro atual foi excluído."));
 }
 
 bool Recordset::eof() const
@@ -111,10 +118,7 @@ int Recordset::field_index(const QString& name) const
 {
     if (!m_data)
         return -1;
-    for (int i = 0; i < m_data->names.size(); ++i)
-        if (m_data->names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_data->index.value(name.toCaseFolded(), -1);
 }
 
 QVariant Recordset::fields(const QString& name) const
@@ -122,8 +126,7 @@ QVariant Recordset::fields(const QString& name) const
     require_open();
     const int index = field_index(name);
     if (index < 0)
-        throw Error(3265, kSource,
-                    QStringLiteral("O item '%1' não foi encontrado na coleção de campos.").arg(name));
+        throw Error(3265, kSource, QStringLiteral("O item '%1' não foi encontrado na coleção de campos.").arg(name));
     return fields(index);
 }
 
@@ -131,8 +134,7 @@ QVariant Recordset::fields(int index) const
 {
     require_row();
     if (index < 0 || index >= m_data->names.size())
-        throw Error(3265, kSource,
-                    QStringLiteral("O item %1 não foi encontrado na coleção de campos.").arg(index));
+        throw Error(3265, kSource, QStringLiteral("O item %1 não foi encontrado na coleção de campos.").arg(index));
     return m_data->rows[m_position][index];
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 
 namespace platform::db {
@@ -13,8 +13,14 @@ namespace platform::db {
 // NULL as the database gives it: a valid QVariant whose isNull() is true. Empty (nothing
 // found) is the invalid QVariant(); the two are kept apart everywhere.
 QVariant null_of(QMetaType type);
-inline bool is_null(const QVariant& v) { return v.isValid() && v.isNull(); }
-inline bool is_empty(const QVariant& v) { return !v.isValid(); }
+inline bool is_null(const QVariant& v)
+{
+    return v.isValid() && v.isNull();
+}
+inline bool is_empty(const QVariant& v)
+{
+    return !v.isValid();
+}
 
 // A client-side result: every row read at once, then walked with a cursor. Copies share
 // the rows and keep their own position. A default-made recordset is closed, as the result
@@ -58,6 +64,7 @@ private:
         QStringList names;
         QList<QMetaType> types;
         QList<QVariantList> rows;
+        QHash<QString, int> index; // case-folded name -> first column of that name
     };
     void require_open() const;
     void require_row() const;

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -40,8 +40,8 @@ ColumnKind kind_of_decltype(const char* decl)
         return ColumnKind::Text;
     if (t.contains("BINARY") || t.contains("IMAGE") || t.contains("BLOB"))
         return ColumnKind::Binary;
-    if (t.contains("DEC") || t.contains("NUM") || t.contains("FLOA") || t.contains("REAL")
-        || t.contains("DOUB") || t.contains("MONEY"))
+    if (t.contains("DEC") || t.contains("NUM") || t.contains("FLOA") || t.contains("REAL") || t.contains("DOUB")
+        || t.contains("MONEY"))
         return ColumnKind::Double;
     return ColumnKind::Unknown;
 }
@@ -49,15 +49,22 @@ ColumnKind kind_of_decltype(const char* decl)
 QMetaType meta_of(ColumnKind kind)
 {
     switch (kind) {
-    case ColumnKind::Bool: return QMetaType::fromType<bool>();
-    case ColumnKind::Int: return QMetaType::fromType<int>();
-    case ColumnKind::BigInt: return QMetaType::fromType<qlonglong>();
-    case ColumnKind::Double: return QMetaType::fromType<double>();
-    case ColumnKind::DateTime: return QMetaType::fromType<QDateTime>();
-    case ColumnKind::Binary: return QMetaType::fromType<QByteArray>();
+    case ColumnKind::Bool:
+        return QMetaType::fromType<bool>();
+    case ColumnKind::Int:
+        return QMetaType::fromType<int>();
+    case ColumnKind::BigInt:
+        return QMetaType::fromType<qlonglong>();
+    case ColumnKind::Double:
+        return QMetaType::fromType<double>();
+    case ColumnKind::DateTime:
+        return QMetaType::fromType<QDateTime>();
+    case ColumnKind::Binary:
+        return QMetaType::fromType<QByteArray>();
     case ColumnKind::Text:
     case ColumnKind::Guid:
-    case ColumnKind::Unknown: break;
+    case ColumnKind::Unknown:
+        break;
     }
     return QMetaType::fromType<QString>();
 }
@@ -101,8 +108,8 @@ QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
         return QVariant(text);
     }
     case ColumnKind::Binary:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                   sqlite3_column_bytes(stmt, i)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     case ColumnKind::Text:
         return QVariant(column_text(stmt, i));
     case ColumnKind::Unknown:
@@ -120,8 +127,8 @@ QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, i));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                   sqlite3_column_bytes(stmt, i)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default: {
         const QString text = column_text(stmt, i);
         if (text.size() == 19 && text[4] == u'-' && text[13] == u':')
@@ -144,6 +151,8 @@ public:
 
     ~SqliteConnection() override
     {
+        for (const auto& cached : std::as_const(m_statements))
+            sqlite3_finalize(cached->stmt);
         if (m_db) {
             if (!sqlite3_get_autocommit(m_db))
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -159,48 +168,36 @@ protected:
     Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                          int timeout_seconds) override
     {
-        const QByteArray utf8 = translated(sql).toUtf8();
-        const char* tail = utf8.constData();
-        const char* end = tail + utf8.size();
-        Recordset first_rows;
-        qint64 changes = 0;
-        int bound = 0;
+        const QString text = translated(sql);
         Deadline deadline(this, timeout_seconds);
-        while (tail < end) {
-            sqlite3_stmt* stmt = nullptr;
-            const char* next = nullptr;
-            if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
-                throw error();
-            tail = next;
-            if (!stmt)
-                continue; // blanks or a comment
-            Statement guard(stmt);
-            check_write_barrier(!sqlite3_stmt_readonly(stmt));
-            bound += bind(stmt, params, bound);
-            Recordset rows = step_all(stmt);
-            if (sqlite3_stmt_readonly(stmt) == 0)
-                changes += sqlite3_changes(m_db);
-            if (!first_rows.is_open() && sqlite3_column_count(stmt) > 0)
-                first_rows = rows;
+        Run run;
+        if (const std::shared_ptr<Cached> cached = cached_statement(text)) {
+            // The cached statement is reset and its values dropped however the run ends, so it
+            // holds no read snapshot, no lock and no copy of the values until its next use.
+            cached->busy = true;
+            const auto release = qScopeGuard([cached] {
+                sqlite3_reset(cached->stmt);
+                sqlite3_clear_bindings(cached->stmt);
+                cached->busy = false;
+            });
+            run_one(cached->stmt, params, run);
+        } else {
+            run_batch(text, params, run, deadline);
         }
-        if (bound != params.size())
+        if (run.bound != params.size())
             throw Error(-1, kSource,
-                        QStringLiteral("O comando tem %1 parâmetros e recebeu %2.")
-                            .arg(bound)
-                            .arg(params.size()));
+                        QStringLiteral("O comando tem %1 parâmetros e recebeu %2.").arg(run.bound).arg(params.size()));
         if (rows_affected)
-            *rows_affected = changes;
-        return first_rows;
+            *rows_affected = run.changes;
+        return run.first_rows;
     }
 
-    Recordset do_call_procedure(const QString& name, QList<Parameter>& parameters,
-                                int timeout_seconds) override
+    Recordset do_call_procedure(const QString& name, QList<Parameter>& parameters, int timeout_seconds) override
     {
         const Procedure* body = procedures().find(name);
         if (!body)
             throw Error(2812, kSource,
-                        QStringLiteral("Não foi possível localizar o procedimento armazenado '%1'.")
-                            .arg(name));
+                        QStringLiteral("Não foi possível localizar o procedimento armazenado '%1'.").arg(name));
         // Statements the body runs obey the command's time-out, not the connection's.
         const int saved = command_timeout();
         set_command_timeout(timeout_seconds);
@@ -226,7 +223,10 @@ protected:
 private:
     struct Statement
     {
-        explicit Statement(sqlite3_stmt* s) : stmt(s) {}
+        explicit Statement(sqlite3_stmt* s)
+            : stmt(s)
+        {
+        }
         ~Statement() { sqlite3_finalize(stmt); }
         Statement(const Statement&) = delete;
         Statement& operator=(const Statement&) = delete;
@@ -237,15 +237,175 @@ private:
     // deadline has passed; a locked file is waited for until then as well.
     struct Deadline
     {
-        Deadline(SqliteConnection* c, int seconds) : conn(c)
+        Deadline(SqliteConnection* c, int seconds)
+            : conn(c)
         {
             conn->m_limit_ms = seconds > 0 ? qint64(seconds) * 1000 : 0;
             conn->m_timer.start();
             sqlite3_busy_timeout(conn->m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
         }
-        ~Deadline() { conn->m_limit_ms = 0; }
+        ~Deadline() { disarm(); }
+        void disarm() { conn->m_limit_ms = 0; }
         SqliteConnection* conn;
     };
+
+    // What the statements of one call have done so far.
+    struct Run
+    {
+        Recordset first_rows;
+        qint64 changes = 0;
+        int bound = 0;
+    };
+
+    // A prepared single statement, kept for the next call of the same text. Busy while it
+    // runs, so that a statement a procedure body runs again from inside gets its own.
+    struct Cached
+    {
+        sqlite3_stmt* stmt = nullptr;
+        bool busy = false;
+        quint64 last_use = 0;
+    };
+
+    // Enough for every lookup a screen repeats; a program that runs more distinct texts
+    // only prepares again the ones it evicted.
+    static constexpr int kCachedStatements = 64;
+
+    void run_one(sqlite3_stmt* stmt, const QVariantList& params, Run& run)
+    {
+        check_write_barrier(!sqlite3_stmt_readonly(stmt));
+        run.bound += bind(stmt, params, run.bound);
+        Recordset rows = step_all(stmt);
+        if (sqlite3_stmt_readonly(stmt) == 0)
+            run.changes += sqlite3_changes(m_db);
+        if (!run.first_rows.is_open() && rows.field_count() > 0)
+            run.first_rows = rows;
+        if (changes_schema(stmt))
+            forget_statements();
+    }
+
+    // Several statements in one text run whole or not at all: a failure in the third leaves
+    // nothing of the first two behind, in a transaction or outside one.
+    void run_batch(const QString& text, const QVariantList& params, Run& run, Deadline& deadline)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const char* tail = utf8.constData();
+        const char* end = tail + utf8.size();
+        bool savepoint = false;
+        try {
+            while (tail < end) {
+                sqlite3_stmt* stmt = nullptr;
+                const char* next = nullptr;
+                if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
+                    throw error();
+                Statement guard(stmt);
+                if (next <= tail) // cannot happen once NULs are refused; never loop on it
+                    throw Error(-1, kSource, QStringLiteral("O comando SQL não pôde ser lido até o fim."));
+                tail = next;
+                if (!stmt)
+                    continue; // blanks or a comment
+                if (!savepoint && !blank(tail, end)) {
+                    run_plain("SAVEPOINT coletor_lote");
+                    savepoint = true;
+                }
+                run_one(stmt, params, run);
+            }
+        } catch (...) {
+            if (savepoint) {
+                deadline.disarm();
+                sqlite3_exec(m_db, "ROLLBACK TO coletor_lote; RELEASE coletor_lote", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
+        if (savepoint)
+            run_plain("RELEASE coletor_lote");
+    }
+
+    // Whether only blanks and comments are left, that is the text held a single statement.
+    bool blank(const char* tail, const char* end)
+    {
+        while (tail < end) {
+            sqlite3_stmt* stmt = nullptr;
+            const char* next = nullptr;
+            if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
+                return false;
+            sqlite3_finalize(stmt);
+            if (stmt || next <= tail)
+                return false;
+            tail = next;
+        }
+        return true;
+    }
+
+    static bool changes_schema(sqlite3_stmt* stmt)
+    {
+        if (sqlite3_stmt_readonly(stmt))
+            return false;
+        const char* sql = sqlite3_sql(stmt);
+        while (sql && (*sql == ' ' || *sql == '\n' || *sql == '\t' || *sql == '\r'))
+            ++sql;
+        return sql
+            && (sqlite3_strnicmp(sql, "CREATE", 6) == 0 || sqlite3_strnicmp(sql, "DROP", 4) == 0
+                || sqlite3_strnicmp(sql, "ALTER", 5) == 0);
+    }
+
+    // The statement of a single-statement text, prepared once; nullptr for a text of several
+    // statements (or one that fails to prepare: run_batch reports why).
+    std::shared_ptr<Cached> cached_statement(const QString& text)
+    {
+        const auto it = m_statements.constFind(text);
+        if (it != m_statements.constEnd()) {
+            if ((*it)->busy)
+                return nullptr;
+            (*it)->last_use = ++m_uses;
+            return *it;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        const char* end = utf8.constData() + utf8.size();
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &next)
+                != SQLITE_OK
+            || !stmt) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (!blank(next, end)) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (m_statements.size() >= kCachedStatements)
+            evict_one();
+        auto cached = std::make_shared<Cached>(Cached { stmt, false, ++m_uses });
+        m_statements.insert(text, cached);
+        return cached;
+    }
+
+    void evict_one()
+    {
+        auto oldest = m_statements.end();
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+            if (!(*it)->busy && (oldest == m_statements.end() || (*it)->last_use < (*oldest)->last_use))
+                oldest = it;
+        if (oldest == m_statements.end())
+            return;
+        sqlite3_finalize((*oldest)->stmt);
+        m_statements.erase(oldest);
+    }
+
+    // After a change of the schema through this connection. SQLite itself prepares a cached
+    // statement again when another connection changes the schema; dropping ours as well keeps
+    // statements on dropped tables from lingering.
+    void forget_statements()
+    {
+        for (auto it = m_statements.begin(); it != m_statements.end();) {
+            if ((*it)->busy) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize((*it)->stmt);
+            it = m_statements.erase(it);
+        }
+    }
 
     static int progress(void* self)
     {
@@ -257,25 +417,26 @@ private:
         return 0;
     }
 
-    QString translated(const QString& sql)
+    // The translation of a text already run is looked up, not made again. Bounded: a
+    // program that builds texts with values in them would otherwise grow it without end.
+    const QString& translated(const QString& sql)
     {
         const auto it = m_translations.constFind(sql);
         if (it != m_translations.constEnd())
             return it.value();
         QString text = translate_tsql(sql);
-        if (m_translations.size() > 2000)
+        if (m_translations.size() >= kTranslations)
             m_translations.clear();
-        m_translations.insert(sql, text);
-        return text;
+        return *m_translations.insert(sql, std::move(text));
     }
+    static constexpr int kTranslations = 2000;
 
     int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset)
     {
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 0; i < count; ++i) {
             if (offset + i >= params.size())
-                throw Error(-1, kSource,
-                            QStringLiteral("Faltam valores para os parâmetros do comando."));
+                throw Error(-1, kSource, QStringLiteral("Faltam valores para os parâmetros do comando."));
             const QVariant& v = params[offset + i];
             int rc = SQLITE_OK;
             if (!v.isValid() || v.isNull()) {
@@ -306,8 +467,7 @@ private:
                     break;
                 case QMetaType::QByteArray: {
                     const QByteArray bytes = v.toByteArray();
-                    rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()),
-                                           SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
                     break;
                 }
                 default:
@@ -327,22 +487,27 @@ private:
         return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
 
+    // The columns are read after the first step: a statement prepared before a change of the
+    // schema is prepared again by that step, and may then have other columns.
     Recordset step_all(sqlite3_stmt* stmt)
     {
-        const int columns = sqlite3_column_count(stmt);
+        int columns = 0;
         QStringList names;
         QList<ColumnKind> kinds;
-        for (int i = 0; i < columns; ++i) {
-            names << QString::fromUtf8(sqlite3_column_name(stmt, i));
-            kinds << kind_of_decltype(sqlite3_column_decltype(stmt, i));
-        }
         QList<QVariantList> rows;
-        for (;;) {
+        for (bool first = true;; first = false) {
             const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                throw error();
+            if (first) {
+                columns = sqlite3_column_count(stmt);
+                for (int i = 0; i < columns; ++i) {
+                    names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+                    kinds << kind_of_decltype(sqlite3_column_decltype(stmt, i));
+                }
+            }
             if (rc == SQLITE_DONE)
                 break;
-            if (rc != SQLITE_ROW)
-                throw error();
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i)
@@ -391,6 +556,8 @@ private:
 
     sqlite3* m_db;
     QHash<QString, QString> m_translations;
+    QHash<QString, std::shared_ptr<Cached>> m_statements; // by translated text
+    quint64 m_uses = 0;
     QElapsedTimer m_timer;
     qint64 m_limit_ms = 0;
     bool m_timed_out = false;
@@ -398,13 +565,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode,
-                                          int connection_timeout_seconds)
+std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds)
 {
     const bool memory = path == QStringLiteral(":memory:");
     if (!memory && mode == EmbeddedOpen::Existing && !QFileInfo::exists(path))
-        throw Error(-1, kSource,
-                    QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
+        throw Error(-1, kSource, QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == EmbeddedOpen::CreateIfMissing)

@@ -47,14 +47,14 @@ class TestArquivos : public QObject
     QVariant picture_of(const QString& key)
     {
         const Recordset rs = gobjConexao->execute(
-            QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = ?"), nullptr, {key});
+            QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = ?"), nullptr, { key });
         return rs.eof() ? QVariant() : rs.fields(0);
     }
 
     void set_picture(const QString& key, const QByteArray& bytes)
     {
         gobjConexao->execute(QStringLiteral("UPDATE Produto_Foto SET foto_imagem = ? WHERE foto_pkey = ?"), nullptr,
-                             {bytes, key});
+                             { bytes, key });
     }
 
     static QString query_for(const QString& key)
@@ -70,16 +70,18 @@ private slots:
         QVERIFY(dir->isValid());
         const QString path = file(QStringLiteral("coletor.db"));
         Reiniciar_Estado();
-        gobjConexao = database::create_database(path);
+        database::create_database(path).reset();
         gsSQL_Server = QStringLiteral("embedded:") + path;
         gsSQL_User = QStringLiteral("coletor");
-        gsSQL_Pass = QStringLiteral("s;e\"nha=1");
         gsDatabase_Name = QStringLiteral("DEMO");
-        gobjConexao->execute(database::with_collations(
-            QStringLiteral("CREATE TABLE Produto_Foto (\n  foto_pkey VARCHAR(10) PRIMARY KEY,\n  foto_imagem VARBINARY(MAX)\n)")));
-        for (const char* key : {"A", "B", "C"})
+        // As start-up opens it: the second connection logs on from what this one keeps.
+        gobjConexao = platform::db::Connection::open(
+            Montar_String_Conexao(gsSQL_Server, gsSQL_User, QStringLiteral("s;e\"nha=1"), gsDatabase_Name));
+        gobjConexao->execute(database::with_collations(QStringLiteral(
+            "CREATE TABLE Produto_Foto (\n  foto_pkey VARCHAR(10) PRIMARY KEY,\n  foto_imagem VARBINARY(MAX)\n)")));
+        for (const char* key : { "A", "B", "C" })
             gobjConexao->execute(QStringLiteral("INSERT INTO Produto_Foto VALUES (?, ?)"), nullptr,
-                                 {QString::fromLatin1(key), QByteArray(key)});
+                                 { QString::fromLatin1(key), QByteArray(key) });
     }
 
     void cleanup()
@@ -122,7 +124,7 @@ private slots:
         QCOMPARE(read_file(path), QByteArray("antes"));
 
         QVERIFY(!Gravar_Arquivo_Em_Campo(query_for(QStringLiteral("Z")), QStringLiteral("foto_imagem"), path));
-        for (const char* key : {"A", "B", "C"})
+        for (const char* key : { "A", "B", "C" })
             QCOMPARE(picture_of(QString::fromLatin1(key)).toByteArray(), QByteArray(key));
         QCOMPARE(gobjConexao->execute(QStringLiteral("SELECT COUNT(*) FROM Produto_Foto")).fields(0).toInt(), 3);
     }
@@ -144,8 +146,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("NULL column") << QVariant(QMetaType::fromType<QByteArray>()) << QStringLiteral("foto.jpg");
         QTest::newRow("empty value") << QVariant() << QStringLiteral("foto.jpg");
-        QTest::newRow("folder that does not exist") << QVariant(QByteArray("novo"))
-                                                    << QStringLiteral("nao-existe/foto.jpg");
+        QTest::newRow("folder that does not exist")
+            << QVariant(QByteArray("novo")) << QStringLiteral("nao-existe/foto.jpg");
     }
 
     void column_to_file_failures_keep_the_old_file()
@@ -161,8 +163,8 @@ private slots:
     void condition_is_taken_from_the_query_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("keywords inside a literal")
-            << QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = 'B' OR foto_pkey = 'x FROM y ORDER BY'");
+        QTest::newRow("keywords inside a literal") << QStringLiteral(
+            "SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = 'B' OR foto_pkey = 'x FROM y ORDER BY'");
         QTest::newRow("bracketed table and nested condition")
             << QStringLiteral("select TOP 1 [foto_imagem] from [Produto_Foto]\n where (foto_pkey IN (SELECT 'B'))");
     }
@@ -183,19 +185,23 @@ private slots:
         QTest::addColumn<QString>("column");
         const QString col = QStringLiteral("foto_imagem");
         QTest::newRow("no WHERE") << QStringLiteral("SELECT foto_imagem FROM Produto_Foto") << col;
-        QTest::newRow("alias") << QStringLiteral("SELECT p.foto_imagem FROM Produto_Foto p WHERE p.foto_pkey = 'A'") << col;
+        QTest::newRow("alias") << QStringLiteral("SELECT p.foto_imagem FROM Produto_Foto p WHERE p.foto_pkey = 'A'")
+                               << col;
         QTest::newRow("join") << QStringLiteral("SELECT a.foto_imagem FROM Produto_Foto a JOIN Produto_Foto b "
                                                 "ON a.foto_pkey = b.foto_pkey WHERE a.foto_pkey = 'A'")
                               << col;
-        QTest::newRow("two tables") << QStringLiteral("SELECT foto_imagem FROM Produto_Foto, Item WHERE foto_pkey = 'A'")
+        QTest::newRow("two tables") << QStringLiteral(
+            "SELECT foto_imagem FROM Produto_Foto, Item WHERE foto_pkey = 'A'")
                                     << col;
         QTest::newRow("second statement")
-            << QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = 'A'; DELETE FROM Produto_Foto") << col;
-        QTest::newRow("ORDER BY") << QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = 'A' ORDER BY 1")
+            << QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = 'A'; DELETE FROM Produto_Foto")
+            << col;
+        QTest::newRow("ORDER BY") << QStringLiteral(
+            "SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = 'A' ORDER BY 1")
                                   << col;
         QTest::newRow("not a SELECT") << QStringLiteral("DELETE FROM Produto_Foto WHERE foto_pkey = 'A'") << col;
-        QTest::newRow("column that is not a name") << query_for(QStringLiteral("A"))
-                                                   << QStringLiteral("foto_imagem = NULL --");
+        QTest::newRow("column that is not a name")
+            << query_for(QStringLiteral("A")) << QStringLiteral("foto_imagem = NULL --");
         QTest::newRow("column not selected")
             << QStringLiteral("SELECT foto_pkey FROM Produto_Foto WHERE foto_pkey = 'A'") << col;
         QTest::newRow("condition reaching two rows")
@@ -209,7 +215,7 @@ private slots:
         const QString path = file(QStringLiteral("foto.jpg"));
         write_file(path, "novo");
         QVERIFY_THROWS_EXCEPTION(platform::Error, Gravar_Arquivo_Em_Campo(query, column, path));
-        for (const char* key : {"A", "B", "C"})
+        for (const char* key : { "A", "B", "C" })
             QCOMPARE(picture_of(QString::fromLatin1(key)).toByteArray(), QByteArray(key));
         QCOMPARE(gobjConexao->execute(QStringLiteral("SELECT COUNT(*) FROM Produto_Foto")).fields(0).toInt(), 3);
     }

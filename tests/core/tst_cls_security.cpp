@@ -54,20 +54,23 @@ class TestClsSecurity : public QObject
     void function(const QString& key, const QString& name, const QString& form, const QString& menu)
     {
         const auto text = [](const QString& s) { return s.isEmpty() ? QStringLiteral("NULL") : u'\'' + s + u'\''; };
-        db->exec(QStringLiteral("INSERT INTO KYX_Function_Security (fuse_pkey, fuse_function_name, fuse_form_name, fuse_menu) "
-                                "VALUES ('%1', '%2', %3, %4)")
+        db->exec(QStringLiteral(
+                     "INSERT INTO KYX_Function_Security (fuse_pkey, fuse_function_name, fuse_form_name, fuse_menu) "
+                     "VALUES ('%1', '%2', %3, %4)")
                      .arg(key, name, text(form), text(menu)));
     }
     void grant(const QString& function_key, const QString& user)
     {
-        db->exec(QStringLiteral("INSERT INTO KYX_Function_Security_User (fscu_fuse_fkey, fscu_cuse_fkey) VALUES ('%1', '%2')")
+        db->exec(QStringLiteral(
+                     "INSERT INTO KYX_Function_Security_User (fscu_fuse_fkey, fscu_cuse_fkey) VALUES ('%1', '%2')")
                      .arg(function_key, user));
     }
     int grants(const QString& function_key, const QString& user)
     {
-        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM KYX_Function_Security_User "
-                                         "WHERE fscu_fuse_fkey = '%1' AND fscu_cuse_fkey = '%2'")
-                              .arg(function_key, user))
+        return db
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM KYX_Function_Security_User "
+                                    "WHERE fscu_fuse_fkey = '%1' AND fscu_cuse_fkey = '%2'")
+                         .arg(function_key, user))
             .toInt();
     }
 
@@ -77,13 +80,16 @@ private slots:
         db = std::make_unique<testsupport::SharedDatabase>();
         function(kRetrabalho, QStringLiteral("PODE DISPOR RETRABALHO"), {}, {});
         // One name registered for two forms: without a form, the first registration decides.
-        function(kCadastroA, QStringLiteral("PODE ALTERAR PRECO"), QStringLiteral("frmProduto"), QStringLiteral("mnuPreco"));
-        function(kCadastroB, QStringLiteral("PODE ALTERAR PRECO"), QStringLiteral("frmPedido"), QStringLiteral("mnuPreco"));
+        function(kCadastroA, QStringLiteral("PODE ALTERAR PRECO"), QStringLiteral("frmProduto"),
+                 QStringLiteral("mnuPreco"));
+        function(kCadastroB, QStringLiteral("PODE ALTERAR PRECO"), QStringLiteral("frmPedido"),
+                 QStringLiteral("mnuPreco"));
         grant(kRetrabalho, QStringLiteral("0000000001"));
         grant(kRetrabalho, QStringLiteral("0000000000"));
         grant(kCadastroB, QStringLiteral("0000000002"));
-        db->exec(QStringLiteral("INSERT INTO KYX_Users_Groups (cusg_cuse_fkey, cusg_cgrp_fkey) VALUES ('0000000003', '%1')")
-                     .arg(kGrupo));
+        db->exec(
+            QStringLiteral("INSERT INTO KYX_Users_Groups (cusg_cuse_fkey, cusg_cgrp_fkey) VALUES ('0000000003', '%1')")
+                .arg(kGrupo));
     }
     void cleanup() { db.reset(); }
 
@@ -94,16 +100,46 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("user");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("granted") << "PODE DISPOR RETRABALHO" << "" << "" << "0000000001" << true;
-        QTest::newRow("not granted") << "PODE DISPOR RETRABALHO" << "" << "" << "0000000002" << false;
-        QTest::newRow("not registered") << "PODE DISPOR SUCATA" << "" << "" << "0000000001" << false;
-        QTest::newRow("first registration decides") << "PODE ALTERAR PRECO" << "" << "" << "0000000002" << false;
-        QTest::newRow("narrowed by form") << "PODE ALTERAR PRECO" << "frmPedido" << "" << "0000000002" << true;
-        QTest::newRow("narrowed by form and menu") << "PODE ALTERAR PRECO" << "frmPedido" << "mnuPreco" << "0000000002" << true;
-        QTest::newRow("other menu") << "PODE ALTERAR PRECO" << "frmPedido" << "mnuOutro" << "0000000002" << false;
-        QTest::newRow("group member holds nothing") << "PODE DISPOR RETRABALHO" << "" << "" << "0000000003" << false;
-        QTest::newRow("name with an apostrophe") << "PODE' OR 'a'='a" << "" << "" << "0000000001" << false;
-        QTest::newRow("user with an apostrophe") << "PODE DISPOR RETRABALHO" << "" << "" << "x' OR 'a'='a" << false;
+        QTest::newRow("granted") << "PODE DISPOR RETRABALHO"
+                                 << ""
+                                 << ""
+                                 << "0000000001" << true;
+        QTest::newRow("not granted") << "PODE DISPOR RETRABALHO"
+                                     << ""
+                                     << ""
+                                     << "0000000002" << false;
+        QTest::newRow("not registered") << "PODE DISPOR SUCATA"
+                                        << ""
+                                        << ""
+                                        << "0000000001" << false;
+        QTest::newRow("first registration decides") << "PODE ALTERAR PRECO"
+                                                    << ""
+                                                    << ""
+                                                    << "0000000002" << false;
+        QTest::newRow("narrowed by form") << "PODE ALTERAR PRECO"
+                                          << "frmPedido"
+                                          << ""
+                                          << "0000000002" << true;
+        QTest::newRow("narrowed by form and menu") << "PODE ALTERAR PRECO"
+                                                   << "frmPedido"
+                                                   << "mnuPreco"
+                                                   << "0000000002" << true;
+        QTest::newRow("other menu") << "PODE ALTERAR PRECO"
+                                    << "frmPedido"
+                                    << "mnuOutro"
+                                    << "0000000002" << false;
+        QTest::newRow("group member holds nothing") << "PODE DISPOR RETRABALHO"
+                                                    << ""
+                                                    << ""
+                                                    << "0000000003" << false;
+        QTest::newRow("name with an apostrophe") << "PODE' OR 'a'='a"
+                                                 << ""
+                                                 << ""
+                                                 << "0000000001" << false;
+        QTest::newRow("user with an apostrophe") << "PODE DISPOR RETRABALHO"
+                                                 << ""
+                                                 << ""
+                                                 << "x' OR 'a'='a" << false;
     }
 
     void function_right()
@@ -129,7 +165,8 @@ private slots:
         if (!default_granted)
             db->exec(QStringLiteral("DELETE FROM KYX_Function_Security_User WHERE fscu_cuse_fkey = '0000000000'"));
         QString user;
-        QCOMPARE(Cls_Security().HasFunctionAcess(QStringLiteral("PODE DISPOR RETRABALHO"), {}, {}, user), default_granted);
+        QCOMPARE(Cls_Security().HasFunctionAcess(QStringLiteral("PODE DISPOR RETRABALHO"), {}, {}, user),
+                 default_granted);
         QCOMPARE(user, QStringLiteral("0000000000"));
     }
 
@@ -137,11 +174,16 @@ private slots:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("enabled and print") << "HP" << "H---P";
-        QTest::newRow("all") << "PDEIH" << "HIEDP";
-        QTest::newRow("empty") << "" << "-----";
-        QTest::newRow("lower case grants nothing") << "hiedp" << "-----";
-        QTest::newRow("other letters") << "VXZ" << "-----";
+        QTest::newRow("enabled and print") << "HP"
+                                           << "H---P";
+        QTest::newRow("all") << "PDEIH"
+                             << "HIEDP";
+        QTest::newRow("empty") << ""
+                               << "-----";
+        QTest::newRow("lower case grants nothing") << "hiedp"
+                                                   << "-----";
+        QTest::newRow("other letters") << "VXZ"
+                                       << "-----";
     }
 
     void tag()
@@ -155,10 +197,14 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("personal row") << "0000000001" << "H-E--";
-        QTest::newRow("group row only") << "0000000003" << "HI---";
-        QTest::newRow("no row") << "0000000009" << "-----";
-        QTest::newRow("user with an apostrophe") << "x' OR 'a'='a" << "-----";
+        QTest::newRow("personal row") << "0000000001"
+                                      << "H-E--";
+        QTest::newRow("group row only") << "0000000003"
+                                        << "HI---";
+        QTest::newRow("no row") << "0000000009"
+                                << "-----";
+        QTest::newRow("user with an apostrophe") << "x' OR 'a'='a"
+                                                 << "-----";
     }
 
     void form_rights()
@@ -186,10 +232,14 @@ private slots:
     void personal_and_group_tags_add_up()
     {
         db->exec(QStringLiteral("INSERT INTO KYX_Menu_Schema (msch_pkey) VALUES ('%1')").arg(kSchema));
-        db->exec(QStringLiteral("INSERT INTO KYX_Rights (kyxr_tag, kyxr_cuse_fkey, kyxr_form_name_cadastro, kyxr_msch_fkey) "
-                                "VALUES ('H', '0000000003', 'frmProduto', '%1')").arg(kSchema));
-        db->exec(QStringLiteral("INSERT INTO KYX_Rights (kyxr_tag, kyxr_cgrp_fkey, kyxr_form_name_cadastro, kyxr_msch_fkey) "
-                                "VALUES ('DP', '%1', 'frmProduto', '%2')").arg(kGrupo, kSchema));
+        db->exec(
+            QStringLiteral("INSERT INTO KYX_Rights (kyxr_tag, kyxr_cuse_fkey, kyxr_form_name_cadastro, kyxr_msch_fkey) "
+                           "VALUES ('H', '0000000003', 'frmProduto', '%1')")
+                .arg(kSchema));
+        db->exec(
+            QStringLiteral("INSERT INTO KYX_Rights (kyxr_tag, kyxr_cgrp_fkey, kyxr_form_name_cadastro, kyxr_msch_fkey) "
+                           "VALUES ('DP', '%1', 'frmProduto', '%2')")
+                .arg(kGrupo, kSchema));
         QCOMPARE(by_form(QStringLiteral("frmProduto"), QStringLiteral("0000000003")), QStringLiteral("H--DP"));
     }
 
@@ -217,10 +267,12 @@ private slots:
         QTest::newRow("suite") << false << "s3nha"
                                << "Provider=SQLOLEDB.1;Password=s3nha;Persist Security Info=True;User ID=sa;"
                                   "Initial Catalog=FABRICA;Data Source=SRV01";
-        QTest::newRow("report engine") << true << "s3nha" << "dsn=SRV01;uid=sa;pwd=s3nha;dsq=FABRICA";
+        QTest::newRow("report engine") << true << "s3nha"
+                                       << "dsn=SRV01;uid=sa;pwd=s3nha;dsq=FABRICA";
         QTest::newRow("suite, password with separators")
-            << false << "a;b\"c" << "Provider=SQLOLEDB.1;Password=\"a;b\"\"c\";Persist Security Info=True;User ID=sa;"
-                                    "Initial Catalog=FABRICA;Data Source=SRV01";
+            << false << "a;b\"c"
+            << "Provider=SQLOLEDB.1;Password=\"a;b\"\"c\";Persist Security Info=True;User ID=sa;"
+               "Initial Catalog=FABRICA;Data Source=SRV01";
         QTest::newRow("report engine, password with separators") << true << "a;b}c"
                                                                  << "dsn=SRV01;uid=sa;pwd={a;b}}c};dsq=FABRICA";
     }
@@ -230,11 +282,9 @@ private slots:
         QFETCH(bool, crystal);
         QFETCH(QString, password);
         QFETCH(QString, expected);
-        mod_Coletor::gsSQL_Pass = QStringLiteral("antes");
-        const QString text = Cls_Security().GetConnString_DB(QStringLiteral("FABRICA"), crystal, QStringLiteral("SRV01"),
-                                                             QStringLiteral("sa"), password);
+        const QString text = Cls_Security().GetConnString_DB(QStringLiteral("FABRICA"), crystal,
+                                                             QStringLiteral("SRV01"), QStringLiteral("sa"), password);
         QCOMPARE(text, expected);
-        QCOMPARE(mod_Coletor::gsSQL_Pass, crystal ? QStringLiteral("antes") : password);
         QCOMPARE(mod_Coletor::gsSQL_Server, crystal ? QString() : QStringLiteral("SRV01"));
         if (!crystal)
             QCOMPARE(platform::db::ConnectionText::parse(text).value(QStringLiteral("Password")), password);
@@ -243,8 +293,9 @@ private slots:
     void suite_screens_are_not_here()
     {
         Cls_Security security;
-        QVERIFY_THROWS_EXCEPTION(platform::Error, security.Login(false, QStringLiteral("SUPERVISOR"), QStringLiteral("x"),
-                                                                 QStringLiteral("FABRICA")));
+        QVERIFY_THROWS_EXCEPTION(
+            platform::Error,
+            security.Login(false, QStringLiteral("SUPERVISOR"), QStringLiteral("x"), QStringLiteral("FABRICA")));
         QVERIFY_THROWS_EXCEPTION(platform::Error, security.ValidateUser(false, QString()));
         QVERIFY(security.UserPkey().isEmpty());
         QVERIFY(security.UserAlia().isEmpty());
@@ -272,17 +323,26 @@ private slots:
         auto* cmdGravar = new QPushButton(QStringLiteral("Gravar"), &form);
         cmdGravar->setObjectName(QStringLiteral("cmdGravar"));
 
-        const QString row = QStringLiteral("INSERT INTO KYX_DetailedRight (deri_fkey, deri_modu, deri_menu_name, deri_righ_tag) "
-                                           "VALUES ('%1', %2, '%3', '%4')");
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("mnuCadastro"), QStringLiteral("VE")));
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("  mnuIncluir "), QStringLiteral("V")));
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("mnuNaoExiste"), QStringLiteral("VE")));
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("mnuExcluir"), QStringLiteral("ve")));
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("cmdGravar"), QStringLiteral("E")));
+        const QString row
+            = QStringLiteral("INSERT INTO KYX_DetailedRight (deri_fkey, deri_modu, deri_menu_name, deri_righ_tag) "
+                             "VALUES ('%1', %2, '%3', '%4')");
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("mnuCadastro"),
+                         QStringLiteral("VE")));
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("  mnuIncluir "),
+                         QStringLiteral("V")));
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("mnuNaoExiste"),
+                         QStringLiteral("VE")));
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("mnuExcluir"),
+                         QStringLiteral("ve")));
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("''"), QStringLiteral("cmdGravar"),
+                         QStringLiteral("E")));
         // Other users' and other modules' rows do not count.
-        db->exec(row.arg(QStringLiteral("0000000001"), QStringLiteral("''"), QStringLiteral("mnuImprimir"), QStringLiteral("VE")));
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("'VENDAS'"), QStringLiteral("mnuImprimir"), QStringLiteral("VE")));
-        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("NULL"), QStringLiteral("mnuImprimir"), QStringLiteral("VE")));
+        db->exec(row.arg(QStringLiteral("0000000001"), QStringLiteral("''"), QStringLiteral("mnuImprimir"),
+                         QStringLiteral("VE")));
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("'VENDAS'"), QStringLiteral("mnuImprimir"),
+                         QStringLiteral("VE")));
+        db->exec(row.arg(QStringLiteral("0000000000"), QStringLiteral("NULL"), QStringLiteral("mnuImprimir"),
+                         QStringLiteral("VE")));
 
         Cls_Security().MenuValidate(&form);
 

@@ -307,7 +307,6 @@ private slots:
         QVERIFY(login.Success());
         QCOMPARE(mod_Coletor::gsSQL_Server, QStringLiteral("srv3,1433"));
         QCOMPARE(mod_Coletor::gsSQL_User, QStringLiteral("usuario3"));
-        QCOMPARE(mod_Coletor::gsSQL_Pass, QStringLiteral("se;nha\"3"));
         QCOMPARE(mod_Coletor::gsDatabase_Name, long_name);
         const auto text = platform::db::ConnectionText::parse(login.StringConexao());
         QCOMPARE(text.value(QStringLiteral("Provider")), QStringLiteral("SQLOLEDB.1"));

@@ -42,7 +42,8 @@ private slots:
     {
         QCOMPARE(gsEnte, QStringLiteral("01"));
         QCOMPARE(gsSite, QStringLiteral("001"));
-        QCOMPARE(gDireitos.Habilitado + gDireitos.Inclusao + gDireitos.Edicao + gDireitos.Exclusao + gDireitos.Impressao,
+        QCOMPARE(gDireitos.Habilitado + gDireitos.Inclusao + gDireitos.Edicao + gDireitos.Exclusao
+                     + gDireitos.Impressao,
                  QStringLiteral("HIEDP"));
         QCOMPARE(gdCor_Vermelho_Claro, double(0xE3E7FF));
         QCOMPARE(gdCor_Azul_Escuro, double(0xC00000));
@@ -52,7 +53,8 @@ private slots:
 
     void executar_sql_remembers_only_statements_that_ran()
     {
-        Executar_SQL(QStringLiteral("UPDATE Item SET item_qty = 3 WHERE item_code = 'A1'"), nullptr, adExecuteNoRecords);
+        Executar_SQL(QStringLiteral("UPDATE Item SET item_qty = 3 WHERE item_code = 'A1'"), nullptr,
+                     adExecuteNoRecords);
         QCOMPARE(gsUltimo_SQL, QStringLiteral("UPDATE Item SET item_qty = 3 WHERE item_code = 'A1'"));
         QVERIFY_THROWS_EXCEPTION(platform::Error, Executar_SQL(QStringLiteral("UPDATE Nada SET x = 1")));
         QCOMPARE(gsUltimo_SQL, QStringLiteral("UPDATE Item SET item_qty = 3 WHERE item_code = 'A1'"));
@@ -67,7 +69,8 @@ private slots:
                                 QStringLiteral("ORDER BY item_code")));
         QCOMPARE(rs.record_count(), 2);
         QCOMPARE(rs.fields(0).toString(), QStringLiteral("A1"));
-        QVERIFY(!Abrir_Recordset(rs, QStringLiteral("item_code"), QStringLiteral("Item"), QStringLiteral("item_qty > 5")));
+        QVERIFY(
+            !Abrir_Recordset(rs, QStringLiteral("item_code"), QStringLiteral("Item"), QStringLiteral("item_qty > 5")));
         QVERIFY(rs.is_open());
         QVERIFY(rs.eof());
     }
@@ -83,8 +86,8 @@ private slots:
                                << QVariant(QStringLiteral("Alfa"));
         QTest::newRow("case and trailing blanks ignored")
             << "item_code" << QVariant(QStringLiteral("a1  ")) << QString() << true << QVariant(QStringLiteral("Alfa"));
-        QTest::newRow("apostrophe in the key") << "item_code" << QVariant(QStringLiteral("B'2")) << QString() << true
-                                               << QVariant();
+        QTest::newRow("apostrophe in the key")
+            << "item_code" << QVariant(QStringLiteral("B'2")) << QString() << true << QVariant();
         QTest::newRow("no row is Empty") << "item_code" << QVariant(QStringLiteral("Z9")) << QString() << true
                                          << QVariant();
         QTest::newRow("GUID without braces, lower case")
@@ -105,8 +108,8 @@ private slots:
         QFETCH(QString, tail);
         QFETCH(bool, quote);
         QFETCH(QVariant, expected);
-        const QVariant value = Buscar_Campo(QStringLiteral("item_name"), QStringLiteral("Item"), column, key, tail,
-                                            nullptr, quote);
+        const QVariant value
+            = Buscar_Campo(QStringLiteral("item_name"), QStringLiteral("Item"), column, key, tail, nullptr, quote);
         // NULL found and nothing found are both Empty.
         QVERIFY(!is_null(value));
         QCOMPARE(value.isValid(), expected.isValid());
@@ -134,12 +137,20 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("site NULL") << "NULL" << "report_directory" << QString() << "/srv/relatorios";
-        QTest::newRow("site empty") << "''" << "Report_Directory" << QString() << "/srv/relatorios";
-        QTest::newRow("site blanks") << "'   '" << "REPORT_DIRECTORY" << QString() << "/srv/relatorios";
-        QTest::newRow("other site only") << "'002'" << "REPORT_DIRECTORY" << QString() << QString();
-        QTest::newRow("asked site") << "'002'" << "REPORT_DIRECTORY" << "002" << "/srv/relatorios";
-        QTest::newRow("missing key") << "NULL" << "NAO_EXISTE" << QString() << QString();
+        QTest::newRow("site NULL") << "NULL"
+                                   << "report_directory" << QString() << "/srv/relatorios";
+        QTest::newRow("site empty") << "''"
+                                    << "Report_Directory" << QString() << "/srv/relatorios";
+        QTest::newRow("site blanks") << "'   '"
+                                     << "REPORT_DIRECTORY" << QString() << "/srv/relatorios";
+        QTest::newRow("other site only") << "'002'"
+                                         << "REPORT_DIRECTORY" << QString() << QString();
+        QTest::newRow("asked site") << "'002'"
+                                    << "REPORT_DIRECTORY"
+                                    << "002"
+                                    << "/srv/relatorios";
+        QTest::newRow("missing key") << "NULL"
+                                     << "NAO_EXISTE" << QString() << QString();
     }
 
     void ler_setting()
@@ -166,11 +177,12 @@ private slots:
         QTest::addColumn<QList<int>>("actions");
         QTest::addColumn<QList<int>>("depths");
         QTest::addColumn<int>("rows");
-        QTest::newRow("begin begin commit commit") << QList<int>{0, 0, 1, 1} << QList<int>{1, 2, 1, 0} << 3;
-        QTest::newRow("single level roll back") << QList<int>{0, 2} << QList<int>{1, 0} << 2;
-        QTest::newRow("commit with nothing open") << QList<int>{1} << QList<int>{0} << 3;
-        QTest::newRow("roll back with nothing open") << QList<int>{2} << QList<int>{0} << 3;
-        QTest::newRow("outer roll back after inner commit") << QList<int>{0, 0, 1, 2} << QList<int>{1, 2, 1, 0} << 2;
+        QTest::newRow("begin begin commit commit") << QList<int> { 0, 0, 1, 1 } << QList<int> { 1, 2, 1, 0 } << 3;
+        QTest::newRow("single level roll back") << QList<int> { 0, 2 } << QList<int> { 1, 0 } << 2;
+        QTest::newRow("commit with nothing open") << QList<int> { 1 } << QList<int> { 0 } << 3;
+        QTest::newRow("roll back with nothing open") << QList<int> { 2 } << QList<int> { 0 } << 3;
+        QTest::newRow("outer roll back after inner commit")
+            << QList<int> { 0, 0, 1, 2 } << QList<int> { 1, 2, 1, 0 } << 2;
     }
 
     void nested_transaction()
@@ -211,7 +223,8 @@ private slots:
         Controlar_Transacao(2);
         QCOMPARE(int(giTransacao_Nivel), 0);
         // The caller ignores the failure and goes on writing: refused, not auto-committed.
-        QVERIFY_THROWS_EXCEPTION(platform::Error, Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('D4')")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('D4')")));
         QVERIFY_THROWS_EXCEPTION(platform::Error, Executar_Comando(QStringLiteral("DELETE FROM Item")));
         // Reads keep working.
         QCOMPARE(count_items(), 2);
@@ -250,6 +263,83 @@ private slots:
         Controlar_Transacao(0); // a component of the outer operation begins and commits
         Controlar_Transacao(1);
         QVERIFY_THROWS_EXCEPTION(platform::Error, Controlar_Transacao(1)); // the outermost level ends here
+    }
+
+    // begin, write, begin, roll back, begin, write, roll back: the second inner roll-back ends
+    // only its own level, so the outer level still cannot write and its commit still raises.
+    void sibling_roll_back_keeps_the_operation_undone()
+    {
+        Controlar_Transacao(TRANSACAO_INICIAR);
+        Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('C3')"));
+        Controlar_Transacao(TRANSACAO_INICIAR);
+        Controlar_Transacao(TRANSACAO_DESFAZER);
+        Controlar_Transacao(TRANSACAO_INICIAR);
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('D4')")));
+        Controlar_Transacao(TRANSACAO_DESFAZER);
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('E5')")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, Controlar_Transacao(TRANSACAO_CONFIRMAR));
+        QCOMPARE(int(giTransacao_Nivel), 0);
+        QVERIFY(!gbTransacao_Aberta);
+        QVERIFY(!db->connection().in_transaction());
+        QCOMPARE(count_items(), 2);
+        // The operation has ended: the next one writes.
+        Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('F6')"));
+        QCOMPARE(count_items(), 3);
+    }
+
+    // A failure reaches the screen's handler after the inner roll-back already put the flags
+    // at 0: the handler ends whatever is open and the operator's next write goes through.
+    void screen_handler_ends_whatever_is_open_data()
+    {
+        QTest::addColumn<QList<int>>("actions");
+        QTest::newRow("after an inner roll-back") << QList<int> { 0, 0, 2 };
+        QTest::newRow("levels still open") << QList<int> { 0, 0 };
+        QTest::newRow("nothing open") << QList<int> {};
+    }
+
+    void screen_handler_ends_whatever_is_open()
+    {
+        QFETCH(QList<int>, actions);
+        for (int action : actions) {
+            Controlar_Transacao(action);
+            if (action == TRANSACAO_INICIAR && giTransacao_Nivel == 1)
+                Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('C3')"));
+        }
+        encerrar_transacoes();
+        QCOMPARE(int(giTransacao_Nivel), 0);
+        QVERIFY(!gbTransacao_Aberta);
+        QVERIFY(!db->connection().in_transaction());
+        QCOMPARE(count_items(), 2);
+        Controlar_Transacao(TRANSACAO_INICIAR);
+        Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('D4')"));
+        Controlar_Transacao(TRANSACAO_CONFIRMAR);
+        QCOMPARE(count_items(), 3);
+    }
+
+    // New code holds a level for a block: it joins the shared operation, and leaving the block
+    // without commit() rolls the whole operation back.
+    void transaction_guard_joins_the_shared_operation()
+    {
+        {
+            platform::db::TransactionGuard nivel(db->connection());
+            Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('C3')"));
+            nivel.commit();
+        }
+        QCOMPARE(count_items(), 3);
+        Controlar_Transacao(TRANSACAO_INICIAR);
+        try {
+            platform::db::TransactionGuard nivel(db->connection());
+            Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('D4')"));
+            throw platform::Error(-1, QStringLiteral("tst"), QStringLiteral("falha"));
+        } catch (const platform::Error&) {
+        }
+        QVERIFY(!db->connection().in_transaction());
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 Executar_SQL(QStringLiteral("INSERT INTO Item (item_code) VALUES ('E5')")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, Controlar_Transacao(TRANSACAO_CONFIRMAR));
+        QCOMPARE(count_items(), 3);
     }
 
     void half_written_operation_rolls_back_when_a_statement_fails()

@@ -7,9 +7,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/db/connection_sqlite.h"
+#include "platform/db/values.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace platform::db;
 
@@ -21,16 +23,15 @@ private:
     std::unique_ptr<Connection> memory()
     {
         auto c = open_embedded(QStringLiteral(":memory:"), EmbeddedOpen::CreateIfMissing);
-        c->execute(database::with_collations(QStringLiteral(
-            "CREATE TABLE Item (\n"
-            "  item_pkey UNIQUEIDENTIFIER PRIMARY KEY,\n"
-            "  item_code VARCHAR(20),\n"
-            "  item_qty DECIMAL(18,4),\n"
-            "  item_count INT,\n"
-            "  item_flag BIT,\n"
-            "  item_date DATETIME,\n"
-            "  item_pic VARBINARY(MAX)\n"
-            ")")));
+        c->execute(database::with_collations(QStringLiteral("CREATE TABLE Item (\n"
+                                                            "  item_pkey UNIQUEIDENTIFIER PRIMARY KEY,\n"
+                                                            "  item_code VARCHAR(20),\n"
+                                                            "  item_qty DECIMAL(18,4),\n"
+                                                            "  item_count INT,\n"
+                                                            "  item_flag BIT,\n"
+                                                            "  item_date DATETIME,\n"
+                                                            "  item_pic VARBINARY(MAX)\n"
+                                                            ")")));
         return c;
     }
 
@@ -73,7 +74,8 @@ private slots:
     {
         Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(9, 30, 5)));
         auto c = memory();
-        Recordset rs = c->execute(QStringLiteral("SELECT GETDATE() AS Agora, NEWID() AS Chave, NULL AS Nada, '' AS Vazio"));
+        Recordset rs
+            = c->execute(QStringLiteral("SELECT GETDATE() AS Agora, NEWID() AS Chave, NULL AS Nada, '' AS Vazio"));
         QCOMPARE(rs.fields(QStringLiteral("Agora")).toDateTime(), QDateTime(QDate(2026, 3, 10), QTime(9, 30, 5)));
         QVERIFY(rs.fields(QStringLiteral("Chave")).toString().startsWith(u'{'));
         QVERIFY(is_null(rs.fields(QStringLiteral("Nada"))));
@@ -85,7 +87,8 @@ private slots:
     {
         auto c = memory();
         qint64 affected = -1;
-        Recordset rs = c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code) VALUES (NEWID(), 'X')"), &affected);
+        Recordset rs
+            = c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code) VALUES (NEWID(), 'X')"), &affected);
         QVERIFY(!rs.is_open());
         QCOMPARE(affected, 1);
         c->execute(QStringLiteral("UPDATE Item SET item_count = 1 WHERE item_code = 'nothing'"), &affected);
@@ -97,9 +100,9 @@ private slots:
         auto c = memory();
         const QString hostile = QStringLiteral("x'); DELETE FROM Item; --");
         c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code, item_date) VALUES (NEWID(), ?, ?)"), nullptr,
-                   {hostile, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))});
+                   { hostile, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)) });
         Recordset rs = c->execute(QStringLiteral("SELECT item_code, item_date FROM Item WHERE item_code = ?"), nullptr,
-                                  {hostile});
+                                  { hostile });
         QCOMPARE(rs.record_count(), 1);
         QCOMPARE(rs.fields(1).toDateTime(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
         QVERIFY_THROWS_EXCEPTION(platform::Error,
@@ -121,7 +124,8 @@ private slots:
     void open_refuses_a_missing_file_and_a_malformed_text()
     {
         QTemporaryDir dir;
-        QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(embedded_text(dir.filePath(QStringLiteral("none.db")))));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 Connection::open(embedded_text(dir.filePath(QStringLiteral("none.db")))));
         QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(QStringLiteral("Provider=SQLOLEDB.1;Data Source")));
         QFile junk(dir.filePath(QStringLiteral("junk.db")));
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -179,7 +183,7 @@ private slots:
             const int a = find_parameter(params, QStringLiteral("@a"))->value.toInt();
             const int b = find_parameter(params, QStringLiteral("@b"))->value.toInt();
             find_parameter(params, QStringLiteral("@total"))->value = a + b;
-            return conn.execute(QStringLiteral("SELECT ? AS TOTAL, 'ok' AS MENSAGEM"), nullptr, {a + b});
+            return conn.execute(QStringLiteral("SELECT ? AS TOTAL, 'ok' AS MENSAGEM"), nullptr, { a + b });
         });
         Command cmd(*c);
         cmd.CommandText = QStringLiteral("sp_test_soma");
@@ -203,13 +207,132 @@ private slots:
         }
     }
 
+    void second_connection_logs_on_from_what_the_first_keeps()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("d.db"));
+        open_embedded(path, EmbeddedOpen::CreateIfMissing)->execute(QStringLiteral("CREATE TABLE T (x INT)"));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, open_embedded(path, EmbeddedOpen::Existing)->open_again());
+        auto first = Connection::open(embedded_text(path));
+        auto second = first->open_again();
+        second->execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        QCOMPARE(first->execute(QStringLiteral("SELECT COUNT(*) FROM T")).fields(0).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, second->open_again());
+    }
+
+    void fields_by_name_ignore_case_and_take_the_first_of_a_name()
+    {
+        auto c = memory();
+        const Recordset rs = c->execute(QStringLiteral("SELECT 1 AS Qtde, 2 AS QTDE, 3 AS Ação"));
+        QCOMPARE(rs.fields(QStringLiteral("qtde")).toInt(), 1);
+        QCOMPARE(rs.fields(QStringLiteral("AÇÃO")).toInt(), 3);
+        QCOMPARE(rs.field_index(QStringLiteral("acao")), -1);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, rs.fields(QStringLiteral("nada")));
+    }
+
+    // The engine would stop reading at the NUL, run what comes before it and never move on.
+    void text_with_a_nul_is_refused_before_anything_runs()
+    {
+        auto c = memory();
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_count) VALUES (NEWID(), 1), (NEWID(), 2)"));
+        const QString text
+            = QStringLiteral("UPDATE Item SET item_qty = 9") + QChar(0) + QStringLiteral(" WHERE item_count = 2");
+        QVERIFY_THROWS_EXCEPTION(platform::Error, c->execute(text));
+        c->begin();
+        QVERIFY_THROWS_EXCEPTION(platform::Error, c->execute(text));
+        c->rollback();
+        QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item WHERE item_qty = 9")).fields(0).toInt(), 0);
+        // A value may hold any character, NUL included, and reads back whole.
+        const QString value = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        c->execute(QStringLiteral("UPDATE Item SET item_code = ? WHERE item_count = 2"), nullptr, { value });
+        QCOMPARE(c->execute(QStringLiteral("SELECT item_code FROM Item WHERE item_count = 2")).fields(0).toString(),
+                 value);
+    }
+
+    void several_statements_run_whole_or_not_at_all()
+    {
+        auto c = memory();
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID()); "
+                                                           "INSERT INTO Nada VALUES (1)")));
+        QVERIFY(!c->in_transaction());
+        // Too few values for the second statement: the first is undone as well.
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (?); "
+                                                           "UPDATE Item SET item_code = ?"),
+                                            nullptr, { new_guid() }));
+        QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 0);
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID()); UPDATE Item SET item_code = 'X'"));
+        QCOMPARE(c->execute(QStringLiteral("SELECT item_code FROM Item")).fields(0).toString(), QStringLiteral("X"));
+    }
+
+    // A kept statement is reset and forgets its values after every run, failed runs included:
+    // it holds no read snapshot and no copy of a value until its next use.
+    void kept_statements_are_reset_after_use()
+    {
+        auto c = memory();
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code) VALUES (NEWID(), ?)"), nullptr,
+                   { QStringLiteral("segredo") });
+        const QString lookup = QStringLiteral("SELECT item_count FROM Item WHERE item_code = ?");
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(c->execute(lookup, nullptr, { QStringLiteral("segredo") }).record_count(), 1);
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 c->execute(QStringLiteral("SELECT json(item_code) FROM Item WHERE item_code = ?"),
+                                            nullptr, { QStringLiteral("segredo") }));
+        sqlite3* db = sqlite_handle(*c);
+        int kept = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+            ++kept;
+            QVERIFY(!sqlite3_stmt_busy(s));
+            char* expanded = sqlite3_expanded_sql(s);
+            QVERIFY2(!QByteArray(expanded).contains("segredo"), expanded);
+            sqlite3_free(expanded);
+        }
+        QVERIFY(kept > 0);
+        // Bounded, however many different texts run.
+        for (int i = 0; i < 500; ++i)
+            c->execute(QStringLiteral("SELECT %1 FROM Item").arg(i));
+        kept = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+            ++kept;
+        QVERIFY2(kept <= 100, qPrintable(QString::number(kept)));
+    }
+
+    // A kept statement never answers with the columns of a table that has changed since,
+    // whether this connection or another terminal changed it.
+    void kept_statements_follow_schema_changes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto a = open_embedded(path, EmbeddedOpen::CreateIfMissing);
+        auto b = open_embedded(path, EmbeddedOpen::Existing);
+        a->execute(QStringLiteral("CREATE TABLE T (x INT)"));
+        a->execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        const QString all = QStringLiteral("SELECT * FROM T");
+        QCOMPARE(a->execute(all).field_names(), QStringList { QStringLiteral("x") });
+
+        a->execute(QStringLiteral("ALTER TABLE T ADD y VARCHAR(10)"));
+        QCOMPARE(a->execute(all).field_names(), (QStringList { QStringLiteral("x"), QStringLiteral("y") }));
+
+        b->execute(QStringLiteral("DROP TABLE T"));
+        b->execute(QStringLiteral("CREATE TABLE T (z DATETIME)"));
+        b->execute(QStringLiteral("INSERT INTO T VALUES ('2026-03-10 08:00:00')"));
+        const Recordset rs = a->execute(all);
+        QCOMPARE(rs.field_names(), QStringList { QStringLiteral("z") });
+        QCOMPARE(rs.fields(0).metaType(), QMetaType::fromType<QDateTime>());
+
+        b->execute(QStringLiteral("DROP TABLE T"));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, a->execute(all));
+    }
+
     void write_barrier_stops_writes_and_lets_reads_through()
     {
         auto c = memory();
         c->procedures().add(QStringLiteral("SP_X"), [](Connection&, QList<Parameter>&) { return Recordset(); });
         c->set_write_barrier(QStringLiteral("desfeita"));
         QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 0);
-        QVERIFY_THROWS_EXCEPTION(platform::Error, c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID())")));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID())")));
         QList<Parameter> none;
         QVERIFY_THROWS_EXCEPTION(platform::Error, c->call_procedure(QStringLiteral("SP_X"), none, 30));
         c->clear_write_barrier();
