@@ -148,7 +148,7 @@ bool Cls_Security::Login(bool bCashDesk_Logon, const QString& sUser_Name, const 
     Q_UNUSED(sUser_Name);
     Q_UNUSED(sUser_Password);
     Q_UNUSED(sDatabase_Name);
-    // The suite's login screen is not part of this program (gfrmLogin_ERP is never set):
+    // The suite's login screen is not part of this program:
     // nobody can be logged in here, and saying so beats answering "not logged in".
     throw platform::Error(-1, QStringLiteral("Cls_Security.Login()"),
                           QStringLiteral("O login do sistema não está disponível neste Coletor. "
@@ -159,7 +159,7 @@ bool Cls_Security::ValidateUser(bool NotCheckSkill, const QString& sForcar_Usuar
 {
     Q_UNUSED(NotCheckSkill);
     Q_UNUSED(sForcar_Usuario_Filial);
-    // As Login: the suite's user-validation screen (gfrmValidar_Usuario) is not part of
+    // As Login: the suite's user-validation screen is not part of
     // this program.
     throw platform::Error(-1, QStringLiteral("Cls_Security.ValidateUser()"),
                           QStringLiteral("A validação de usuário do sistema não está disponível neste Coletor. "

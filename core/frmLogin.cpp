@@ -21,7 +21,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcConector, "coletor.conector")
 
-QString causa_da_falha(const mod_API::Resultado_Captura& r, const QString& programa, const QString& saida,
+QString causa_da_falha(const mod_API::ResultadoCaptura& r, const QString& programa, const QString& saida,
                        bool sem_token, const QString& configuracao)
 {
     if (!r.iniciado)
@@ -174,7 +174,7 @@ void frmLogin::Carregar_Conexoes()
         const QString token = Ler_Token_Conector();
         // The program path is quoted so that a folder with blanks still names one program.
         QString command = QStringLiteral("\"%1\" /msgid:GET_DBS_%2").arg(program, token);
-        mod_API::Resultado_Captura resultado;
+        mod_API::ResultadoCaptura resultado;
         QString saida;
         try {
             saida = mod_API::Executar_Capturar_Saida(command, true, false, true, &resultado);

@@ -22,9 +22,9 @@ QString& pagina_oem()
     return name;
 }
 
-Limites_Captura& limites()
+LimitesCaptura& limites()
 {
-    static Limites_Captura value;
+    static LimitesCaptura value;
     return value;
 }
 
@@ -66,25 +66,25 @@ QString Pagina_Codigo_OEM()
     return pagina_oem();
 }
 
-Limites_Captura Limites_Captura_Atuais()
+LimitesCaptura Limites_Captura_Atuais()
 {
     return limites();
 }
 
-void Definir_Limites_Captura(const Limites_Captura& novos)
+void Definir_Limites_Captura(const LimitesCaptura& novos)
 {
     limites() = novos;
 }
 
 QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool capture_stderr, bool convert_oem,
-                                Resultado_Captura* resultado)
+                                ResultadoCaptura* resultado)
 {
     if (!capture_stdout && !capture_stderr)
         throw platform::Error(5, QStringLiteral("mod_API.Executar_Capturar_Saida"),
                               QStringLiteral("Chamada de procedimento ou argumento inválido."));
 
-    Resultado_Captura local;
-    Resultado_Captura& r = resultado ? *resultado : local;
+    ResultadoCaptura local;
+    ResultadoCaptura& r = resultado ? *resultado : local;
     r = {};
     QProcess process;
     if (!preparar(process, command_line)) {
@@ -112,7 +112,7 @@ QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool
     // Read as it comes so neither a program that never ends nor one that writes without end
     // can hold the caller or fill its memory. The output is decoded once, at the end, so a
     // character split across two reads still decodes whole.
-    const Limites_Captura limite = limites();
+    const LimitesCaptura limite = limites();
     QByteArray bytes;
     QByteArray other;
     auto drain = [&] {

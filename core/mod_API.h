@@ -23,10 +23,10 @@ QString Pagina_Codigo_OEM();
 // Raises error 5 when neither output is asked for; returns "Failed to create process, check
 // the path of the command line." when the program does not start.
 //
-// The wait and the output are bounded (Limites_Captura): a program still running when the time
+// The wait and the output are bounded (LimitesCaptura): a program still running when the time
 // is up, or writing more than the cap, is killed and what it wrote up to then is returned. The
 // optional report tells how the program ended, for a caller that explains failures.
-struct Resultado_Captura
+struct ResultadoCaptura
 {
     bool iniciado = false;
     bool tempo_esgotado = false;
@@ -37,16 +37,16 @@ struct Resultado_Captura
     QString saida_erro; // its standard error when that was not captured (first few KB)
 };
 QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool capture_stderr, bool convert_oem,
-                                Resultado_Captura* resultado = nullptr);
+                                ResultadoCaptura* resultado = nullptr);
 
 // The bounds of Executar_Capturar_Saida: 30 s and 1 MB unless changed (tests shorten the time).
-struct Limites_Captura
+struct LimitesCaptura
 {
     int tempo_ms = 30000;
     qint64 bytes = 1024 * 1024;
 };
-Limites_Captura Limites_Captura_Atuais();
-void Definir_Limites_Captura(const Limites_Captura& limites);
+LimitesCaptura Limites_Captura_Atuais();
+void Definir_Limites_Captura(const LimitesCaptura& limites);
 
 // The system's temporary folder, ending in "/".
 QString Pasta_Temporaria();

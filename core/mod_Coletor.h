@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -73,24 +72,9 @@ extern QString gsUltimo_SQL;
 extern bool gbAtualizando_Grid;
 extern Recordset grsConsulta;
 
-// Screens and values of the wider suite. This program never assigns them: the objects stay
-// absent and the texts empty, and an operation that needs one cannot complete here.
-extern QPointer<QObject> gfrmJanela_Principal;
-extern QPointer<QObject> gfrmProgresso;
-extern QPointer<QObject> gfrmRecibo;
-extern QPointer<QObject> gfrmAbertura_Caixa;
-extern QPointer<QObject> gfrmPagamento;
-extern QPointer<QObject> gfrmPagamento_Cartao;
-extern QPointer<QObject> gfrmAtualiza_Preco;
-extern QPointer<QObject> gfrmFicha_Tecnica;
-extern QPointer<QObject> gfrmContatos;
-extern QPointer<QObject> gfrmFluxo_Operacao;
-extern QPointer<QObject> gfrmSelecao_Equipamento;
-extern QPointer<QObject> gfrmLogin_ERP;
-extern QPointer<QObject> gfrmAutorizacao;
-extern QPointer<QObject> gfrmValidar_Usuario;
-extern QPointer<QObject> gfrmRelatorio_Generico;
-extern QPointer<QObject> gobjPeriodo_Financeiro;
+// Values of the wider suite. This program never assigns them: they read as empty, and an
+// operation that needs one cannot complete here. (The suite's screens behind its form variables
+// are not part of this program, so those variables are not kept either.)
 extern QString gsFilial;
 extern QString gsUF_Empresa;
 extern QString gsBuild;

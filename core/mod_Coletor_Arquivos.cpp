@@ -96,7 +96,7 @@ QList<Token> tokens_of(const QString& sql)
     return out;
 }
 
-struct Tabela_Condicao
+struct TabelaCondicao
 {
     QString tabela;
     QString condicao;
@@ -106,7 +106,7 @@ struct Tabela_Condicao
 // allowed) and the condition as written. Whatever would make the UPDATE built from them touch
 // another table or other rows than the SELECT reads (a join, an alias, a second statement, a
 // missing WHERE) is refused.
-Tabela_Condicao tabela_e_condicao(const QString& sql)
+TabelaCondicao tabela_e_condicao(const QString& sql)
 {
     const QList<Token> t = tokens_of(sql);
     auto text = [&](const Token& tk) { return sql.mid(tk.start, tk.end - tk.start); };
@@ -209,7 +209,7 @@ bool Gravar_Campo_Arquivo(const QVariant& column_value, const QString& path)
 
 bool Gravar_Arquivo_Em_Campo(const QString& query, const QString& column, const QString& path)
 {
-    const Tabela_Condicao alvo = tabela_e_condicao(query);
+    const TabelaCondicao alvo = tabela_e_condicao(query);
     const QString coluna = nome_da_coluna(column);
 
     const std::unique_ptr<platform::db::Connection> conexao = abrir_segunda_conexao();

@@ -48,7 +48,6 @@ private slots:
         QCOMPARE(gdCor_Vermelho_Claro, double(0xE3E7FF));
         QCOMPARE(gdCor_Azul_Escuro, double(0xC00000));
         QVERIFY(gsFilial.isEmpty() && gsUF_Empresa.isEmpty() && gsBuild.isEmpty() && gsModulo.isEmpty());
-        QVERIFY(!gfrmJanela_Principal);
     }
 
     void executar_sql_remembers_only_statements_that_ran()
