@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 Q_DECLARE_METATYPE(terminal::Estado)
 
@@ -173,6 +175,36 @@ class Tela : public frmPrincipal
 public:
     using frmPrincipal::Identificar_Operador;
     using frmPrincipal::Limpar_Tela;
+};
+
+// The database and the main screen over it, as each screen test starts: a fresh database with
+// the small plant above (or the demo plant), day-first dates as the terminal runs with, and the
+// screen. fechar() undoes it all.
+struct Bancada
+{
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    std::unique_ptr<Tela> tela;
+
+    void abrir(const std::function<void(testsupport::SharedDatabase&)>& dados = {})
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        if (dados) {
+            dados(*db);
+        } else {
+            montar(*db);
+            rota(*db);
+        }
+        // "/" in a date pattern is the locale's separator.
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        tela = std::make_unique<Tela>();
+    }
+
+    void fechar()
+    {
+        tela.reset();
+        db.reset();
+        QLocale::setDefault(QLocale::c());
+    }
 };
 
 // A notice of the question dialog as the operator saw it.

@@ -2,8 +2,17 @@
 // from the idle page to the type choice, and the refusals database/demo/DEMO.md promises.
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
+#include "platform/db/Clock.h"
+#include "platform/ui/MarkupList.h"
+#include "platform/ui/NumericEdit.h"
+#include "platform/ui/OptionButton.h"
+#include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
+#include "terminal/frmEquipamento.h"
+#include "terminal/frmInterrupcao.h"
 #include "terminal/frmPrincipal.h"
+#include "terminal/frmUnidades.h"
+#include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/terminal/planta_teste.h"
 
@@ -16,14 +25,12 @@
 using planta::Aviso;
 using planta::Estado;
 using planta::Tela;
+using platform::db::Clock;
 using platform::ui::ModalScript;
 
-class TestFrmPrincipalCaminho : public QObject
+class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::SharedDatabase> db;
-    std::unique_ptr<Tela> tela;
 
     QWidget* teclado() const { return tela->focusWidget() ? tela->focusWidget() : tela.get(); }
 
@@ -38,22 +45,58 @@ class TestFrmPrincipalCaminho : public QObject
         return nomes;
     }
 
+    // F2, the activity and the badge, as the operator comes back to an appointment.
+    void entrar(const QString& codigo, const QString& cracha = QStringLiteral("A7K1001"))
+    {
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), codigo);
+        planta::escanear(teclado(), cracha);
+    }
+
+    QString linha(const QString& sql) { return db->scalar(sql).toString(); }
+
+    // Everything a step may write, row by row.
+    QString retrato()
+    {
+        QString texto;
+        for (const char* consulta : { "SELECT * FROM Production_Order_Moviment_Detail ORDER BY prmd_pkey",
+                                      "SELECT * FROM Production_Order_Moviment_Detail_Times ORDER BY pmdt_pkey",
+                                      "SELECT * FROM Custom_Attributes_Values ORDER BY catv_pkey",
+                                      "SELECT flcr_id, flcr_ouqu_fkey FROM Process_Flow_Report ORDER BY flcr_id" }) {
+            platform::db::Recordset rs = db->connection().execute(QString::fromLatin1(consulta));
+            for (; !rs.eof(); rs.move_next()) {
+                for (int i = 0; i < rs.field_count(); ++i)
+                    texto += rs.fields(i).toString() + u'|';
+                texto += u'\n';
+            }
+        }
+        return texto;
+    }
+
+    // Answers the equipment dialog from the keyboard: the search, Enter to the grid, the first
+    // row and Enter.
+    static platform::ui::ModalAnswer equipamento(const QString& busca)
+    {
+        return [busca](QDialog& d) {
+            auto& e = static_cast<frmEquipamento&>(d);
+            e.txtSearch->setFocus();
+            QTest::keyClicks(e.txtSearch, busca);
+            QTest::keyClick(e.txtSearch, Qt::Key_Return);
+            e.rptEquip->rows().row(0)->set_selected(true);
+            QTest::keyClick(e.rptEquip->focusProxy(), Qt::Key_Return);
+        };
+    }
+
+    static platform::ui::ModalAnswer sim() { return platform::ui::click(QStringLiteral("&Sim")); }
+
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        database::load_demo_data(db->connection());
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        tela = std::make_unique<Tela>();
+        abrir([](testsupport::SharedDatabase& banco) { database::load_demo_data(banco.connection()); });
         tela->show();
     }
 
-    void cleanup()
-    {
-        tela.reset();
-        db.reset();
-        QLocale::setDefault(QLocale::c());
-    }
+    void cleanup() { fechar(); }
 
     void do_ponto_livre_a_escolha_do_tipo()
     {
@@ -110,6 +153,239 @@ private slots:
         QCOMPARE(tela->tabColetor->selected(), 1);
         QVERIFY(tela->contexto().sFlcr_Id.isEmpty());
         QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
+    }
+
+    // The whole road of one appointment with the server's clock: start, pause, resumption and
+    // conclusion, each from the idle page, and the rows each step wrote.
+    void caminho_de_um_apontamento()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 5, 45)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        QVERIFY(tela->cmdInicio->isEnabled());
+        QVERIFY(!tela->cmdPausa->isEnabled());
+        QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, CONFIRME O INÍCIO DA COLETA"));
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().first().text, QStringLiteral("Confirma o INÍCIO do processo de coleta?"));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+        QCOMPARE(avisos.last().fechar_ms, 2000);
+        QCOMPARE(tela->estado(), Estado::Livre);
+        const QString prmd = linha(QStringLiteral("SELECT prmd_pkey FROM Production_Order_Moviment_Detail WHERE "
+                                                  "prmd_id = 'X000000001' AND prmd_concluido = 0"));
+        QVERIFY(!prmd.isEmpty());
+        QCOMPARE(linha(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
+                                      "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
+        QCOMPARE(linha(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
+                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:05:00/0/0"));
+
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 31, 2)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nINTERROMPER"));
+        script.answer([](QDialog& d) {
+            auto& j = static_cast<frmInterrupcao&>(d);
+            QTest::keyClicks(j.txtBuscar, QStringLiteral("FALTA"));
+            j.lstJustificativa->setCurrentRow(0);
+            j.cmdSim->click();
+        });
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento interrompido com sucesso."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(linha(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || oper_desc FROM "
+                                      "Production_Order_Moviment_Detail_Times INNER JOIN Operations_and_Activities "
+                                      "ON pmdt_interrupcao_oper_fkey = oper_pkey WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:31:00/26/FALTA DE MATERIAL"));
+
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 40, 0)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Pausa);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nCONTINUAR"));
+        QCOMPARE(tela->panSituacao->text(), QStringLiteral("Apontamento em Pausa justiciado por: FALTA DE MATERIAL"));
+        script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento retomado com sucesso."));
+
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(15, 2, 59)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        script.answer(sim());
+        script.answer([](QDialog& d) {
+            auto& u = static_cast<frmUnidades&>(d);
+            u.txtQtde->setFocus();
+            QTest::keyClicks(u.txtQtde, QStringLiteral("4"));
+            QTest::keyClick(u.txtQtde, Qt::Key_Return);
+        });
+        script.answer(equipamento(QStringLiteral("BANCADA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(linha(QStringLiteral("SELECT GROUP_CONCAT(pmdt_inicio || '>' || pmdt_fim || '=' || "
+                                      "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:05:00>2026-12-14 14:31:00=26,"
+                                "2026-12-14 14:40:00>2026-12-14 15:02:00=22"));
+        QCOMPARE(linha(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+                                      "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
+                                      "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("48/0/0/4/1/010000"));
+    }
+
+    // Once a paused appointment was shown, the type choice of a new one still reads INTERROMPER.
+    void legenda_da_pausa_na_escolha_do_tipo()
+    {
+        ModalScript script;
+        entrar(QStringLiteral("X000000009"), QStringLiteral("C9P1003"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Pausa);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nCONTINUAR"));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nINTERROMPER"));
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+    }
+
+    void recusas_do_inicio_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("equipamento"); // the dialog's search; empty: not reached
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("suspended programming")
+            << "X000000013" << QString()
+            << "ORDEM DE PRODUÇÃO EM SUSPENSÃO\r\n\r\nAguardando o cliente confirmar o novo furo de fixação.";
+        QTest::newRow("crew limit") << "X000000001"
+                                    << "TORNO"
+                                    << "Acesso Negado!\r\n\r\nEste equipamento atingiu a tripulação máxima "
+                                       "permitida (1), não permitindo novos apontamentos até que os atuais em "
+                                       "andamento sejam concluídos.";
+    }
+
+    // A refused start writes nothing and leaves the type chosen, the start button armed.
+    void recusas_do_inicio()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, equipamento);
+        QFETCH(QString, aviso);
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(codigo);
+        QTest::mouseClick(tela->optTipo[0], Qt::LeftButton);
+        const QString antes = retrato();
+        if (!equipamento.isEmpty()) {
+            script.answer(sim());
+            script.answer(TestFrmPrincipalCaminho::equipamento(equipamento));
+        }
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].texto, aviso);
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QVERIFY(tela->optTipo[0]->value());
+        QVERIFY(tela->cmdInicio->isEnabled());
+    }
+
+    // The release dialog opens on failed samples; "Desistir" refuses the start, a supervisor's
+    // release lets it go on.
+    void liberacao_dimensional_no_inicio()
+    {
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000015"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        {
+            ModalScript script;
+            script.answer(platform::ui::click(QStringLiteral("&Desistir")));
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(avisos.last().texto,
+                     QStringLiteral("Não é possível apontar nessa Ordem de Produção até que "
+                                    "haja liberação das inspeções dimensionais reprovadas."));
+        }
+        {
+            ModalScript script;
+            script.answer(platform::ui::click(QStringLiteral("&Autorizar")));
+            script.answer(testsupport::sign_in(QStringLiteral("SUPERVISOR"), QStringLiteral("coletor123")));
+            script.answer(platform::ui::click(QStringLiteral("&Não")));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(script.shown().last().text, QStringLiteral("Confirma o INÍCIO do processo de coleta?"));
+        }
+        QCOMPARE(linha(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Dimensional WHERE "
+                                      "promd_liberacao_reprova_cuse_fkey IS NULL AND (promd_aprovado_visual = 0 OR "
+                                      "promd_aprovado_dimensional = 0)")),
+                 QStringLiteral("0"));
+    }
+
+    // A failure inside the conclusion's transaction: the error box, the database as before and
+    // the idle page; the same conclusion then goes through.
+    void falha_na_conclusao()
+    {
+        QList<Aviso> avisos;
+        {
+            ModalScript script;
+            entrar(QStringLiteral("X000000001"));
+            QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+            script.answer(sim());
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        }
+        const auto concluir = [&](ModalScript& script) {
+            entrar(QStringLiteral("X000000001"));
+            script.answer(sim());
+            script.answer([](QDialog& d) {
+                auto& u = static_cast<frmUnidades&>(d);
+                u.txtQtde->setFocus();
+                QTest::keyClicks(u.txtQtde, QStringLiteral("2"));
+                QTest::keyClick(u.txtQtde, Qt::Key_Return);
+            });
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        };
+        const QString antes = retrato();
+        {
+            ModalScript script;
+            concluir(script);
+            // The statements before the conclusion's writes have run by the time the
+            // equipment is chosen; the fourth one from there is inside the transaction.
+            script.answer(platform::ui::press(QMessageBox::Ok));
+            db->fail_statement(4);
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QVERIFY2(script.shown().last().text.contains(QStringLiteral("Falha simulada")),
+                     qPrintable(script.shown().last().text));
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(tela->estado(), Estado::Livre);
+            QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+        }
+        {
+            ModalScript script;
+            concluir(script);
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        }
     }
 
     void recusas_da_planta_de_demonstracao_data()
