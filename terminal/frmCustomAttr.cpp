@@ -8,6 +8,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 #include "terminal/Conclusao.h"
+#include "terminal/dialogo_terminal.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,10 +40,7 @@ frmCustomAttr::frmCustomAttr(QWidget* parent)
                               QStringLiteral("&Confirmar"), 15.75);
     cmdDesistir = add_button(*this, QStringLiteral("cmdDesistir"), QRect(4635, 3360, 4080, 1095),
                              QStringLiteral("&Desistir"), 15.75);
-    add_frame_strip(*this, 0, 60, 60, 135, 4830);
-    add_frame_strip(*this, 1, 8820, 60, 135, 4830);
-    add_frame_strip(*this, 2, 180, 4755, 8655, 135);
-    add_frame_strip(*this, 3, 180, 60, 8655, 135);
+    terminal::emoldurar(*this, 9015, 4950);
     mark_button_focus(*this);
 
     // Yes and no exclude each other.

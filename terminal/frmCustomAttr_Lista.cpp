@@ -3,10 +3,10 @@
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
 #include "platform/ui/ReportGrid.h"
-#include "platform/ui/ReportRecord.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 #include "terminal/Dialogos.h"
+#include "terminal/dialogo_terminal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,10 +30,7 @@ frmCustomAttr_Lista::frmCustomAttr_Lista(QWidget* parent)
                               QStringLiteral("&Confirmar"), 15.75);
     cmdDesistir = add_button(*this, QStringLiteral("cmdDesistir"), QRect(4635, 7380, 4080, 1095),
                              QStringLiteral("&Desistir"), 15.75);
-    add_frame_strip(*this, 0, 60, 60, 135, 8760);
-    add_frame_strip(*this, 1, 8820, 60, 135, 8760);
-    add_frame_strip(*this, 2, 180, 8685, 8655, 135);
-    add_frame_strip(*this, 3, 180, 60, 8655, 135);
+    terminal::emoldurar(*this, 9015, 8880);
     mark_button_focus(*this);
     connect(cmdConfirmar, &QPushButton::clicked, this, &frmCustomAttr_Lista::cmdConfirmar_Click);
     connect(cmdDesistir, &QPushButton::clicked, this, &frmCustomAttr_Lista::cmdDesistir_Click);
@@ -56,10 +53,7 @@ void frmCustomAttr_Lista::setObrigatorio(bool obrigatorio)
 
 void frmCustomAttr_Lista::cmdConfirmar_Click()
 {
-    QString valor;
-    if (rptLista->selected_rows().count() > 0)
-        if (ReportRow* linha = rptLista->selected_rows().row(0); linha && linha->record() && linha->record()->item(0))
-            valor = linha->record()->item(0)->value().toString();
+    const QString valor = terminal::valor_selecionado(*rptLista, 0).toString();
     if (m_obrigatorio && valor.isEmpty()) {
         message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
                     QStringLiteral("Esse campo é de preenchimento obrigatório"), QMessageBox::Ok, this);

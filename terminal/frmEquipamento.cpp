@@ -5,11 +5,10 @@
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/ReportGrid.h"
-#include "platform/ui/ReportRecord.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 #include "terminal/Dialogos.h"
-#include "terminal/marca_dagua.h"
+#include "terminal/dialogo_terminal.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -39,19 +38,12 @@ frmEquipamento::frmEquipamento(QWidget* parent)
     rptEquip = new ReportGrid(this);
     rptEquip->setObjectName(QStringLiteral("rptEquip"));
     rptEquip->setGeometry(px_rect(QRect(240, 2340, 14070, 4920)));
-    rptEquip->set_watermark(terminal::marca_dagua(), 20);
-    rptEquip->set_grid_style(2);
-    rptEquip->set_paint_style(4);
-    rptEquip->set_text_font_size(16);
-    rptEquip->set_caption_font_size(16);
+    terminal::aparencia_grade(*rptEquip, 16, 16);
     cmdSim = add_button(*this, QStringLiteral("cmdSim"), QRect(240, 7440, 6900, 1095), QStringLiteral("&Confirmar"),
                         15.75);
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(7410, 7440, 6900, 1095), QStringLiteral("&Desistir"),
                         15.75);
-    add_frame_strip(*this, 0, 60, 60, 135, 8745);
-    add_frame_strip(*this, 1, 14355, 60, 135, 8745);
-    add_frame_strip(*this, 2, 180, 8670, 14190, 135);
-    add_frame_strip(*this, 3, 180, 60, 14190, 135);
+    terminal::emoldurar(*this, 14550, 8865);
     mark_button_focus(*this);
 
     txtSearch->installEventFilter(this);
@@ -118,10 +110,7 @@ void frmEquipamento::rptEquip_KeyDown(int key_code)
 
 void frmEquipamento::Confirmar()
 {
-    QString chave;
-    if (rptEquip->selected_rows().count() > 0)
-        if (ReportRow* linha = rptEquip->selected_rows().row(0); linha && linha->record())
-            chave = linha->record()->item(1) ? linha->record()->item(1)->value().toString() : QString();
+    const QString chave = terminal::valor_selecionado(*rptEquip, 1).toString();
     if (chave.isEmpty()) {
         message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
                     QStringLiteral("Selecione um equipamento primeiro!"), QMessageBox::Ok, this);

@@ -7,6 +7,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 #include "terminal/Dialogos.h"
+#include "terminal/dialogo_terminal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,10 +32,7 @@ frmInterrupcao::frmInterrupcao(QWidget* parent)
                         15.75);
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6675, 6780, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
-    add_frame_strip(*this, 0, 60, 60, 135, 8115);
-    add_frame_strip(*this, 1, 12900, 60, 135, 8115);
-    add_frame_strip(*this, 2, 180, 8040, 12735, 135);
-    add_frame_strip(*this, 3, 180, 60, 12735, 135);
+    terminal::emoldurar(*this, 13095, 8235);
     mark_button_focus(*this);
 
     connect(txtBuscar, &QLineEdit::textChanged, this, &frmInterrupcao::Carregar_Justificativas);

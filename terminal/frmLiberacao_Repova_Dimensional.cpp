@@ -10,7 +10,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 #include "terminal/Inicio.h"
-#include "terminal/marca_dagua.h"
+#include "terminal/dialogo_terminal.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,19 +31,12 @@ frmLiberacao_Repova_Dimensional::frmLiberacao_Repova_Dimensional(QWidget* parent
     rptDimensional = new ReportGrid(this);
     rptDimensional->setObjectName(QStringLiteral("rptDimensional"));
     rptDimensional->setGeometry(px_rect(QRect(240, 1320, 12630, 4560)));
-    rptDimensional->set_watermark(terminal::marca_dagua(), 20);
-    rptDimensional->set_grid_style(2);
-    rptDimensional->set_paint_style(4);
-    rptDimensional->set_text_font_size(16);
-    rptDimensional->set_caption_font_size(12);
+    terminal::aparencia_grade(*rptDimensional, 16, 12);
     cmdSim = add_button(*this, QStringLiteral("cmdSim"), QRect(240, 6060, 6180, 1095), QStringLiteral("&Autorizar"),
                         15.75);
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6690, 6060, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
-    add_frame_strip(*this, 0, 60, 60, 135, 7365);
-    add_frame_strip(*this, 1, 12915, 60, 135, 7365);
-    add_frame_strip(*this, 2, 180, 7290, 12750, 135);
-    add_frame_strip(*this, 3, 180, 60, 12750, 135);
+    terminal::emoldurar(*this, 13110, 7485);
     mark_button_focus(*this);
 
     connect(cmdSim, &QPushButton::clicked, this, &frmLiberacao_Repova_Dimensional::cmdSim_Click);

@@ -19,7 +19,6 @@
 #include "terminal/frmInterrupcao.h"
 #include "terminal/frmLiberacao_Repova_Dimensional.h"
 #include "terminal/frmUnidades.h"
-#include "terminal/marca_dagua.h"
 
 #include <QApplication>
 #include <QDir>
@@ -979,15 +978,6 @@ void frmPrincipal::Exibir_Apontamento(const terminal::AberturaApontamento& abert
         cmdRQD->setEnabled(false);
 }
 
-QPixmap terminal::marca_dagua()
-{
-    for (QWidget* janela : QApplication::topLevelWidgets())
-        if (janela->objectName() == QStringLiteral("frmPrincipal"))
-            if (auto* logo = janela->findChild<QLabel*>(QStringLiteral("picLogo_Watermark")))
-                return logo->pixmap();
-    return {};
-}
-
 // ---- handlers of the terminal's other functions, not built yet -------------------------------
 
 void frmPrincipal::optTipo_Click(int Index)
@@ -1008,6 +998,16 @@ void frmPrincipal::Exibir_Captions_Acao()
     cmdInicio->setText(texto_acao(QStringLiteral("INICIAR")));
     cmdPausa->setText(texto_acao(QStringLiteral("INTERROMPER")));
     cmdFim->setText(texto_acao(QStringLiteral("CONCLUIR")));
+}
+
+std::optional<QString> frmPrincipal::Escolher_Equipamento()
+{
+    frmEquipamento escolha(this);
+    escolha.setOuqu_Pkey_Atual(contexto().sOuqu_Pkey);
+    platform::ui::run_modal(escolha);
+    if (!escolha.Success())
+        return std::nullopt;
+    return escolha.Ouqu_Pkey();
 }
 
 int frmPrincipal::Tipo_Escolhido() const
@@ -1035,17 +1035,11 @@ void frmPrincipal::cmdInicio_Click()
     }
     if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma o INÍCIO do processo de coleta?"), 0, 0, -1, -1))
         return;
-    QString equipamento;
-    {
-        frmEquipamento escolha(this);
-        escolha.setOuqu_Pkey_Atual(contexto().sOuqu_Pkey);
-        platform::ui::run_modal(escolha);
-        if (!escolha.Success())
-            return;
-        equipamento = escolha.Ouqu_Pkey();
-    }
+    const std::optional<QString> equipamento = Escolher_Equipamento();
+    if (!equipamento)
+        return;
 
-    const terminal::ResultadoInicio r = regras.Iniciar_Apontamento(Tipo_Escolhido(), equipamento);
+    const terminal::ResultadoInicio r = regras.Iniciar_Apontamento(Tipo_Escolhido(), *equipamento);
     if (r.recusa) {
         Exibir_Recusa(*r.recusa);
         return;
@@ -1118,15 +1112,9 @@ void frmPrincipal::cmdFim_Click()
                                      QMessageBox::Yes | QMessageBox::No, this)
             != QMessageBox::Yes)
         return;
-    QString equipamento;
-    {
-        frmEquipamento escolha(this);
-        escolha.setOuqu_Pkey_Atual(contexto().sOuqu_Pkey);
-        platform::ui::run_modal(escolha);
-        if (!escolha.Success())
-            return;
-        equipamento = escolha.Ouqu_Pkey();
-    }
+    const std::optional<QString> equipamento = Escolher_Equipamento();
+    if (!equipamento)
+        return;
     // Every answer is collected before anything is written: a cancel leaves nothing behind.
     QList<terminal::RespostaAtributo> respostas;
     for (const terminal::Atributo& a : terminal::atributos_da_operacao(contexto().sOper_Pkey)) {
@@ -1136,7 +1124,7 @@ void frmPrincipal::cmdFim_Click()
         respostas << *resposta;
     }
 
-    const terminal::ResultadoConclusao r = m_terminal.Concluir_Apontamento(qtde, equipamento, respostas);
+    const terminal::ResultadoConclusao r = m_terminal.Concluir_Apontamento(qtde, *equipamento, respostas);
     if (r.saldo_excedido) {
         platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, *r.saldo_excedido, QMessageBox::Ok,
                                   this);

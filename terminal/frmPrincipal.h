@@ -200,6 +200,8 @@ private:
     std::optional<terminal::RespostaAtributo> Perguntar_Atributo(const terminal::Atributo& a);
     // The three action buttons' captions of a running or new appointment.
     void Exibir_Captions_Acao();
+    // The equipment used, with the routing-sheet row's as reference; nullopt when cancelled.
+    std::optional<QString> Escolher_Equipamento();
     // The type chosen on the type buttons: 0 Setup, 1 Produção, 2 Retrabalho.
     int Tipo_Escolhido() const;
     // Clears the main alert line and shows a refusal that closes itself.

@@ -5,6 +5,7 @@
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
+#include "terminal/dialogo_terminal.h"
 
 #include <QLabel>
 #include <cmath>
@@ -25,10 +26,7 @@ frmUnidades::frmUnidades(QWidget* parent)
     txtQtde->set_allow_negative(false);
     txtQtde->set_format(QStringLiteral("#,###,##0.00##"));
     txtQtde->setFont(terminal_font(24));
-    add_frame_strip(*this, 0, 60, 60, 135, 1695);
-    add_frame_strip(*this, 1, 8820, 60, 135, 1695);
-    add_frame_strip(*this, 2, 180, 1620, 8655, 135);
-    add_frame_strip(*this, 3, 180, 60, 8655, 135);
+    terminal::emoldurar(*this, 9015, 1815);
     connect(txtQtde, &NumericEdit::key_down, this, [this](int key, int) { txtQtde_KeyDown(key); });
     mod_Coletor::Centralizar_Form(this);
 }

@@ -1,11 +1,10 @@
 // The appointment's steps on the terminal's rules, without a window, on the demo plant: start,
 // pause, resumption and conclusion with the rows they write, the refusals that write nothing,
 // and a failure at every statement of a step leaving the database as it was.
-#include "database/Schema.h"
 #include "platform/db/Clock.h"
 #include "terminal/Inicio.h"
 #include "terminal/Terminal.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/terminal/planta_demo.h"
 
 #include <QtTest>
 
@@ -27,12 +26,9 @@ QDateTime as(const char* hora)
 
 } // namespace
 
-class TestApontamentoRegras : public QObject
+class TestApontamentoRegras : public QObject, private planta::PlantaDemo
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::SharedDatabase> db;
-    std::unique_ptr<terminal::Terminal> t;
 
     // The scan and the badge, as the collection page runs them before every step.
     terminal::AberturaApontamento identificar(const QString& codigo, const QString& cracha = kJoao)
@@ -54,25 +50,7 @@ class TestApontamentoRegras : public QObject
             .toInt();
     }
 
-    // Everything an appointment step may write, row by row.
-    QString retrato()
-    {
-        QString texto;
-        for (const char* consulta :
-             { "SELECT * FROM Production_Order_Moviment_Detail ORDER BY prmd_pkey",
-               "SELECT * FROM Production_Order_Moviment_Detail_Times ORDER BY pmdt_prmd_fkey, pmdt_inicio",
-               "SELECT * FROM Custom_Attributes_Values ORDER BY catv_cttr_fkey",
-               "SELECT flcr_id, flcr_ouqu_fkey FROM Process_Flow_Report ORDER BY flcr_id",
-               "SELECT * FROM Production_Order_Moviment_Dimensional ORDER BY promd_amostra_sequ" }) {
-            platform::db::Recordset rs = db->connection().execute(QString::fromLatin1(consulta));
-            for (; !rs.eof(); rs.move_next()) {
-                for (int i = 0; i < rs.field_count(); ++i)
-                    texto += rs.fields(i).toString() + u'|';
-                texto += u'\n';
-            }
-        }
-        return texto;
-    }
+    QString retrato() { return planta::retrato(*db); }
 
     QString iniciar(int tipo = 1, const QString& equipamento = kGuilhotina)
     {
@@ -83,18 +61,9 @@ class TestApontamentoRegras : public QObject
     }
 
 private slots:
-    void init()
-    {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        database::load_demo_data(db->connection());
-        t = std::make_unique<terminal::Terminal>();
-    }
+    void init() { abrir(); }
 
-    void cleanup()
-    {
-        t.reset();
-        db.reset();
-    }
+    void cleanup() { fechar(); }
 
     // The main road with the server's clock: every time is cut to the minute, and the pause's
     // gap is counted nowhere.

@@ -14,6 +14,7 @@
 #include "terminal/frmUnidades.h"
 #include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/terminal/planta_demo.h"
 #include "tests/terminal/planta_teste.h"
 
 #include <QGroupBox>
@@ -55,23 +56,7 @@ class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
 
     QString linha(const QString& sql) { return db->scalar(sql).toString(); }
 
-    // Everything a step may write, row by row.
-    QString retrato()
-    {
-        QString texto;
-        for (const char* consulta : { "SELECT * FROM Production_Order_Moviment_Detail ORDER BY prmd_pkey",
-                                      "SELECT * FROM Production_Order_Moviment_Detail_Times ORDER BY pmdt_pkey",
-                                      "SELECT * FROM Custom_Attributes_Values ORDER BY catv_pkey",
-                                      "SELECT flcr_id, flcr_ouqu_fkey FROM Process_Flow_Report ORDER BY flcr_id" }) {
-            platform::db::Recordset rs = db->connection().execute(QString::fromLatin1(consulta));
-            for (; !rs.eof(); rs.move_next()) {
-                for (int i = 0; i < rs.field_count(); ++i)
-                    texto += rs.fields(i).toString() + u'|';
-                texto += u'\n';
-            }
-        }
-        return texto;
-    }
+    QString retrato() { return planta::retrato(*db); }
 
     // Answers the equipment dialog from the keyboard: the search, Enter to the grid, the first
     // row and Enter.
