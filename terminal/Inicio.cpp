@@ -149,8 +149,12 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
     ResultadoInicio r;
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
 
-    // Counted under the transaction's write lock, so two terminals cannot both take the last
-    // place on the equipment.
+    // Counted under a write lock on the equipment's row, taken first, so two terminals cannot
+    // both take its last place: the embedded database holds the lock from the transaction's
+    // start, the server from this no-change update to the commit.
+    mod_Coletor::Executar_SQL(QStringLiteral("UPDATE Our_Equipments SET ouqu_tripulacao = ouqu_tripulacao "
+                                             "WHERE ouqu_pkey = ?"),
+                              nullptr, mod_Coletor::adExecuteNoRecords, { equipamento });
     const qint16 limite = limite_tripulacao(equipamento);
     if (limite >= 1 && apontamentos_abertos_no_equipamento(equipamento) >= limite) {
         r.recusa = Recusa { QStringLiteral("Acesso Negado!") + kQuebra + kQuebra

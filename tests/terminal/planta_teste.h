@@ -227,6 +227,16 @@ inline platform::ui::ModalAnswer notar(QList<Aviso>* avisos)
     };
 }
 
+// Types into a field of a dialog as the operator does, once the dialog has the keyboard (a
+// numeric field shows its formatted value until then).
+inline void digitar(QWidget* campo, const QString& texto)
+{
+    campo->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(campo->window()));
+    campo->setFocus();
+    QTest::keyClicks(campo, texto);
+}
+
 // Types into a field as a scanner does: the text, then Enter.
 inline void escanear(QWidget* campo, const QString& texto)
 {

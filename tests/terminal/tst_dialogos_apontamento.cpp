@@ -16,6 +16,7 @@
 #include "terminal/frmUnidades.h"
 #include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/terminal/planta_teste.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,15 +41,6 @@ QStringList coluna(platform::ui::ReportGrid& grid, int item = 0)
     for (int i = 0; i < grid.rows().count(); ++i)
         textos << grid.rows().row(i)->record()->item(item)->text();
     return textos;
-}
-
-// Types into a field as the operator does, once it has the keyboard.
-void digitar(QWidget* campo, const QString& texto)
-{
-    campo->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(campo->window()));
-    campo->setFocus();
-    QTest::keyClicks(campo, texto);
 }
 
 // Shows a dialog through the modal seam, with its answer run on it.
@@ -107,7 +99,7 @@ private slots:
         unidades.setSaldo_Pendente(10);
         ModalScript script;
         script.answer([&](QDialog&) {
-            digitar(unidades.txtQtde, digitado);
+            planta::digitar(unidades.txtQtde, digitado);
             QTest::keyClick(unidades.txtQtde, Qt::Key_Return);
             if (!recusa.isEmpty())
                 QTest::keyClick(unidades.txtQtde, Qt::Key_Escape);
@@ -157,7 +149,7 @@ private slots:
         frmEquipamento equipamento;
         ModalScript script;
         script.answer([&](QDialog&) {
-            digitar(equipamento.txtSearch, QStringLiteral("TORNO"));
+            planta::digitar(equipamento.txtSearch, QStringLiteral("TORNO"));
             QTest::keyClick(equipamento.txtSearch, Qt::Key_Return);
             QWidget* grade = equipamento.rptEquip->focusProxy();
             QTest::keyClick(grade, Qt::Key_Return);
@@ -233,11 +225,11 @@ private slots:
         ModalScript script;
         script.answer([&](QDialog&) {
             if (tipo == 2)
-                digitar(atributo.txtNumero, texto);
+                planta::digitar(atributo.txtNumero, texto);
             else if (tipo == 4 && !texto.isEmpty())
                 (texto == u"S" ? atributo.optSim : atributo.optNao)->click();
             else
-                digitar(atributo.txtDado, texto);
+                planta::digitar(atributo.txtDado, texto);
             atributo.cmdConfirmar->click();
             if (!recusa.isEmpty())
                 atributo.cmdDesistir->click();

@@ -8,6 +8,8 @@
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
+#include "terminal/frmCustomAttr.h"
+#include "terminal/frmCustomAttr_Lista.h"
 #include "terminal/frmEquipamento.h"
 #include "terminal/frmInterrupcao.h"
 #include "terminal/frmPrincipal.h"
@@ -212,8 +214,7 @@ private slots:
         script.answer(sim());
         script.answer([](QDialog& d) {
             auto& u = static_cast<frmUnidades&>(d);
-            u.txtQtde->setFocus();
-            QTest::keyClicks(u.txtQtde, QStringLiteral("4"));
+            planta::digitar(u.txtQtde, QStringLiteral("4"));
             QTest::keyClick(u.txtQtde, Qt::Key_Return);
         });
         script.answer(equipamento(QStringLiteral("BANCADA")));
@@ -233,6 +234,165 @@ private slots:
                                       "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                            .arg(prmd)),
                  QStringLiteral("48/0/0/4/1/010000"));
+    }
+
+    // Units carried over are told once the start is committed, with the amount itself.
+    void aviso_de_unidades_parciais()
+    {
+        db->exec(QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_id = 'X000000001', "
+                                "prmd_qtde_parcial_deixada = 1.5 WHERE prmd_pkey = "
+                                "'{0E000000-0000-4000-8000-000000000001}'"));
+        ModalScript script;
+        QList<Aviso> avisos;
+        bool transacao_aberta = true;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer([&](QDialog& d) {
+            transacao_aberta = mod_Coletor::gobjConexao->in_transaction();
+            platform::ui::click(QStringLiteral("&Ok"))(d);
+        });
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().at(2).text,
+                 QStringLiteral("ATENÇÃO! Existem unidades não completadas em apontamentos anteriores que deverão ser "
+                                "continuados nestes (Saldo: 1,5 Unidades)"));
+        QVERIFY(!transacao_aberta);
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+    }
+
+    void quantidade_zero_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("pergunta");
+        QTest::newRow("Setup") << 0 << false;
+        QTest::newRow("Produção") << 1 << true;
+    }
+
+    // A zero quantity asks only for production and rework; "No" writes nothing.
+    void quantidade_zero()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, pergunta);
+        QList<Aviso> avisos;
+        {
+            ModalScript script;
+            entrar(QStringLiteral("X000000001"));
+            QTest::mouseClick(tela->optTipo[std::size_t(tipo)], Qt::LeftButton);
+            script.answer(sim());
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        }
+        ModalScript script;
+        entrar(QStringLiteral("X000000001"));
+        const QString antes = retrato();
+        script.answer(sim());
+        script.answer([](QDialog& d) {
+            auto& u = static_cast<frmUnidades&>(d);
+            planta::digitar(u.txtQtde, QStringLiteral("0"));
+            QTest::keyClick(u.txtQtde, Qt::Key_Return);
+        });
+        if (pergunta) {
+            script.answer(platform::ui::press(QMessageBox::No));
+        } else {
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer(planta::notar(&avisos));
+        }
+        QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        if (pergunta) {
+            QCOMPARE(script.shown().last().text,
+                     QStringLiteral("Você especificou uma quantidade igual a zero para um apontamento de "
+                                    "Produção/Retrabalho, confirma essa posição?"));
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        } else {
+            QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        }
+    }
+
+    // The operation's attributes are asked in name order after the equipment; a cancel at the
+    // third leaves nothing written and the appointment open, answering all writes them with
+    // the conclusion.
+    void atributos_na_conclusao()
+    {
+        db->exec(QStringLiteral("UPDATE Custom_Attributes SET cttr_oper_fkey = "
+                                "'{0A000000-0000-4000-8000-000000000001}'"));
+        QList<Aviso> avisos;
+        {
+            ModalScript script;
+            entrar(QStringLiteral("X000000001"));
+            QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+            script.answer(sim());
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        }
+        const auto ate_o_equipamento = [&](ModalScript& script) {
+            entrar(QStringLiteral("X000000001"));
+            script.answer(sim());
+            script.answer([](QDialog& d) {
+                auto& u = static_cast<frmUnidades&>(d);
+                planta::digitar(u.txtQtde, QStringLiteral("3"));
+                QTest::keyClick(u.txtQtde, Qt::Key_Return);
+            });
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                QCOMPARE(a.lblAtributo->text(), QStringLiteral("Corrente Média (A)"));
+                planta::digitar(a.txtNumero, QStringLiteral("180"));
+                a.cmdConfirmar->click();
+            });
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                a.optSim->click();
+                a.cmdConfirmar->click();
+            });
+        };
+        const QString antes = retrato();
+        {
+            ModalScript script;
+            ate_o_equipamento(script);
+            script.answer(platform::ui::click(QStringLiteral("&Desistir")));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        }
+        {
+            ModalScript script;
+            ate_o_equipamento(script);
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                a.txtDado->setFocus();
+                QTest::keyClicks(a.txtDado, QStringLiteral(" L-77 "));
+                QTest::keyClick(a.txtDado, Qt::Key_Return);
+            });
+            script.answer([](QDialog& d) {
+                auto& l = static_cast<frmCustomAttr_Lista&>(d);
+                l.rptLista->rows().row(2)->set_selected(true);
+                l.cmdConfirmar->click();
+            });
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                a.txtDado->setFocus();
+                QTest::keyClicks(a.txtDado, QStringLiteral("30/06/2027"));
+                a.cmdConfirmar->click();
+            });
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        }
+        QCOMPARE(linha(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || IFNULL(catv_value_numeric, "
+                                      "'') || IFNULL(catv_value_datetime, '') || IFNULL(catv_value_boolean, ''), '/') "
+                                      "FROM (SELECT * FROM Custom_Attributes_Values ORDER BY catv_cttr_fkey)")),
+                 QStringLiteral("TIG/L-77/180/2027-06-30 00:00:00/1"));
     }
 
     // Once a paused appointment was shown, the type choice of a new one still reads INTERROMPER.
@@ -341,8 +501,7 @@ private slots:
             script.answer(sim());
             script.answer([](QDialog& d) {
                 auto& u = static_cast<frmUnidades&>(d);
-                u.txtQtde->setFocus();
-                QTest::keyClicks(u.txtQtde, QStringLiteral("2"));
+                planta::digitar(u.txtQtde, QStringLiteral("2"));
                 QTest::keyClick(u.txtQtde, Qt::Key_Return);
             });
             script.answer(equipamento(QStringLiteral("GUILHOTINA")));
