@@ -395,6 +395,57 @@ private slots:
                  QStringLiteral("TIG/L-77/180/2027-06-30 00:00:00/1"));
     }
 
+    void pausa_ou_retomada_feita_em_outro_terminal_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("cracha");
+        QTest::addColumn<QString>("outro_terminal"); // what the other terminal wrote meanwhile
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("paused elsewhere")
+            << "X000000011"
+            << "B3M1002"
+            << "UPDATE Production_Order_Moviment_Detail_Times SET pmdt_fim = '2026-12-11 09:00', "
+               "pmdt_interrupcao_oper_fkey = '{0A000000-0000-4000-8000-000000000021}' WHERE pmdt_fim IS NULL"
+            << "Este apontamento já foi interrompido ou concluído em outro terminal.";
+        QTest::newRow("resumed elsewhere")
+            << "X000000009"
+            << "C9P1003"
+            << "INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio) "
+               "VALUES (NEWID(), '{0E000000-0000-4000-8000-000000000003}', '2026-12-10 10:00')"
+            << "Este apontamento já foi retomado ou concluído em outro terminal.";
+    }
+
+    // What another terminal did between the badge and the button stands: a notice, the idle
+    // page, nothing written here.
+    void pausa_ou_retomada_feita_em_outro_terminal()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, cracha);
+        QFETCH(QString, outro_terminal);
+        QFETCH(QString, aviso);
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(codigo, cracha);
+        const bool pausar = tela->estado() == Estado::Apontamento_Em_Andamento;
+        db->exec(outro_terminal);
+        const QString antes = retrato();
+        if (pausar)
+            script.answer([](QDialog& d) {
+                auto& j = static_cast<frmInterrupcao&>(d);
+                j.lstJustificativa->setCurrentRow(0);
+                j.cmdSim->click();
+            });
+        else
+            script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].texto, aviso);
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(tela->estado(), Estado::Livre);
+    }
+
     // Once a paused appointment was shown, the type choice of a new one still reads INTERROMPER.
     void legenda_da_pausa_na_escolha_do_tipo()
     {
