@@ -1,5 +1,6 @@
 #include "terminal/dialogo_terminal.h"
 
+#include "core/mod_Coletor_Screen.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/ReportRecord.h"
 #include "platform/ui/terminal_look.h"
@@ -33,6 +34,25 @@ void emoldurar(QWidget& dialogo, int largura, int altura)
     platform::ui::add_frame_strip(dialogo, 1, largura - 195, 60, 135, altura - 120);
     platform::ui::add_frame_strip(dialogo, 2, 180, altura - 195, largura - 360, 135);
     platform::ui::add_frame_strip(dialogo, 3, 180, 60, largura - 360, 135);
+}
+
+void no_evento(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const std::exception& erro) {
+        mod_Coletor::Exibir_Erro(erro);
+    }
+}
+
+Ampulheta::Ampulheta()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Ampulheta::~Ampulheta()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 QVariant valor_selecionado(platform::ui::ReportGrid& grade, int item)

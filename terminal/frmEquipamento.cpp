@@ -10,7 +10,6 @@
 #include "terminal/Dialogos.h"
 #include "terminal/dialogo_terminal.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,10 +46,11 @@ frmEquipamento::frmEquipamento(QWidget* parent)
     mark_button_focus(*this);
 
     txtSearch->installEventFilter(this);
-    connect(txtSearch, &QLineEdit::textChanged, this, &frmEquipamento::Carregar_Equipamentos);
+    connect(txtSearch, &QLineEdit::textChanged, this,
+            [this] { terminal::no_evento([this] { Carregar_Equipamentos(); }); });
     for (OptionButton* o : { optTodos, optRota })
         connect(o, &OptionButton::selected, this, [this] {
-            Carregar_Equipamentos();
+            terminal::no_evento([this] { Carregar_Equipamentos(); });
             rptEquip->setFocus();
         });
     connect(rptEquip, &ReportGrid::key_down, this, [this](int key, int) { rptEquip_KeyDown(key); });
@@ -71,7 +71,7 @@ void frmEquipamento::showEvent(QShowEvent* event)
 
 void frmEquipamento::Carregar_Equipamentos()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const terminal::Ampulheta ampulheta;
     rptEquip->bind(terminal::listar_equipamentos(txtSearch->text(), optRota->value(), m_ouqu_pkey_atual));
     if (ReportColumn* chave = rptEquip->columns().find(1))
         chave->set_visible(false);
@@ -80,7 +80,6 @@ void frmEquipamento::Carregar_Equipamentos()
         texto->set_width(100);
     }
     rptEquip->populate();
-    QApplication::restoreOverrideCursor();
 }
 
 bool frmEquipamento::eventFilter(QObject* watched, QEvent* event)

@@ -35,7 +35,8 @@ frmInterrupcao::frmInterrupcao(QWidget* parent)
     terminal::emoldurar(*this, 13095, 8235);
     mark_button_focus(*this);
 
-    connect(txtBuscar, &QLineEdit::textChanged, this, &frmInterrupcao::Carregar_Justificativas);
+    connect(txtBuscar, &QLineEdit::textChanged, this,
+            [this] { terminal::no_evento([this] { Carregar_Justificativas(); }); });
     connect(cmdSim, &QPushButton::clicked, this, &frmInterrupcao::cmdSim_Click);
     connect(cmdNao, &QPushButton::clicked, this, &frmInterrupcao::cmdNao_Click);
     mod_Coletor::Centralizar_Form(this);

@@ -12,7 +12,6 @@
 #include "terminal/Inicio.h"
 #include "terminal/dialogo_terminal.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -48,7 +47,7 @@ frmLiberacao_Repova_Dimensional::~frmLiberacao_Repova_Dimensional() = default;
 
 void frmLiberacao_Repova_Dimensional::KYXLoad(const QString& sProm_Pkey)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const terminal::Ampulheta ampulheta;
     m_prom_pkey = sProm_Pkey;
     rptDimensional->bind(terminal::listar_inspecoes_reprovadas(sProm_Pkey));
     const int larguras[] = { 30, 15, 25, 15, 15 };
@@ -65,7 +64,6 @@ void frmLiberacao_Repova_Dimensional::KYXLoad(const QString& sProm_Pkey)
                                   ? QString()
                                   : platform::format_value(data->value(), QStringLiteral("dd/MM/yyyy")));
     rptDimensional->populate();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmLiberacao_Repova_Dimensional::cmdSim_Click()
@@ -74,13 +72,14 @@ void frmLiberacao_Repova_Dimensional::cmdSim_Click()
     run_modal(seguranca);
     if (!seguranca.Success())
         return;
-    try {
+    // A failed release leaves the dialog open for another try or a cancel.
+    bool liberado = false;
+    terminal::no_evento([&] {
         terminal::liberar_inspecoes_reprovadas(m_prom_pkey, seguranca.Usuario_Autorizador_Pkey());
-    } catch (const std::exception& erro) {
-        // Nothing was released: the dialog stays open for another try or a cancel.
-        mod_Coletor::Exibir_Erro(erro);
+        liberado = true;
+    });
+    if (!liberado)
         return;
-    }
     m_success = true;
     done(QDialog::Accepted);
 }

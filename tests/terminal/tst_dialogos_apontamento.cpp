@@ -312,6 +312,34 @@ private slots:
                      .toString(),
                  QStringLiteral("0000000001"));
     }
+
+    // A release that fails shows the error box, releases nothing and keeps the dialog open.
+    void liberacao_que_falha()
+    {
+        const QString prom = QStringLiteral("{0C000000-0000-4000-8000-000000000005}");
+        frmLiberacao_Repova_Dimensional liberacao;
+        liberacao.KYXLoad(prom);
+        ModalScript script;
+        script.answer([&](QDialog&) {
+            liberacao.cmdSim->click();
+            QVERIFY(liberacao.isVisible());
+            liberacao.cmdNao->click();
+        });
+        script.answer([&](QDialog& d) {
+            testsupport::sign_in(QStringLiteral("SUPERVISOR"), QStringLiteral("coletor123"))(d);
+            db->fail_statement(1);
+        });
+        script.answer(platform::ui::press(QMessageBox::Ok));
+        platform::ui::run_modal(liberacao);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QVERIFY2(script.shown().at(2).text.contains(QStringLiteral("Falha simulada")),
+                 qPrintable(script.shown().at(2).text));
+        QVERIFY(!liberacao.Success());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Dimensional WHERE "
+                                           "promd_liberacao_reprova_cuse_fkey IS NOT NULL"))
+                     .toInt(),
+                 0);
+    }
 };
 
 QTEST_MAIN(TestDialogosApontamento)
