@@ -547,7 +547,8 @@ private slots:
             QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
             QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         }
-        const auto concluir = [&](ModalScript& script) {
+        // falhar: the statement, counted from the equipment's choice, that fails (0: none).
+        const auto concluir = [&](ModalScript& script, int falhar) {
             entrar(QStringLiteral("X000000001"));
             script.answer(sim());
             script.answer([](QDialog& d) {
@@ -555,19 +556,22 @@ private slots:
                 planta::digitar(u.txtQtde, QStringLiteral("2"));
                 QTest::keyClick(u.txtQtde, Qt::Key_Return);
             });
-            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer([&, falhar](QDialog& d) {
+                equipamento(QStringLiteral("GUILHOTINA"))(d);
+                if (falhar > 0)
+                    db->fail_statement(falhar);
+            });
         };
         const QString antes = retrato();
         {
             ModalScript script;
-            concluir(script);
-            // The statements before the conclusion's writes have run by the time the
-            // equipment is chosen; the fourth one from there is inside the transaction.
+            // From the equipment's choice: the attributes, then the transaction's reads, the
+            // slice closed and the totals; the eleventh, its last write, fails.
+            concluir(script, 11);
             script.answer(platform::ui::press(QMessageBox::Ok));
-            db->fail_statement(4);
             QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
             QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
-            QVERIFY2(script.shown().last().text.contains(QStringLiteral("Falha simulada")),
+            QVERIFY2(script.shown().last().text.contains(QStringLiteral("Falha simulada no comando 11.")),
                      qPrintable(script.shown().last().text));
             QCOMPARE(retrato(), antes);
             QCOMPARE(tela->estado(), Estado::Livre);
@@ -575,7 +579,7 @@ private slots:
         }
         {
             ModalScript script;
-            concluir(script);
+            concluir(script, 0);
             script.answer(planta::notar(&avisos));
             QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
             QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
