@@ -74,6 +74,31 @@ class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
         };
     }
 
+    // Starts an appointment of the type on X000000001 with the GUILHOTINA, through the screen.
+    void iniciar_pela_tela(int tipo)
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[std::size_t(tipo)], Qt::LeftButton);
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+    }
+
+    // Answers the quantity dialog: the quantity typed, then Enter.
+    static platform::ui::ModalAnswer unidades(const QString& qtde)
+    {
+        return [qtde](QDialog& d) {
+            auto& u = static_cast<frmUnidades&>(d);
+            planta::digitar(u.txtQtde, qtde);
+            QTest::keyClick(u.txtQtde, Qt::Key_Return);
+        };
+    }
+
     static platform::ui::ModalAnswer sim() { return platform::ui::click(QStringLiteral("&Sim")); }
 
 private slots:
@@ -212,11 +237,7 @@ private slots:
         entrar(QStringLiteral("X000000001"));
         QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
         script.answer(sim());
-        script.answer([](QDialog& d) {
-            auto& u = static_cast<frmUnidades&>(d);
-            planta::digitar(u.txtQtde, QStringLiteral("4"));
-            QTest::keyClick(u.txtQtde, Qt::Key_Return);
-        });
+        script.answer(unidades(QStringLiteral("4")));
         script.answer(equipamento(QStringLiteral("BANCADA")));
         script.answer(planta::notar(&avisos));
         QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
@@ -277,25 +298,12 @@ private slots:
         QFETCH(int, tipo);
         QFETCH(bool, pergunta);
         QList<Aviso> avisos;
-        {
-            ModalScript script;
-            entrar(QStringLiteral("X000000001"));
-            QTest::mouseClick(tela->optTipo[std::size_t(tipo)], Qt::LeftButton);
-            script.answer(sim());
-            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
-            script.answer(planta::notar(&avisos));
-            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
-            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
-        }
+        iniciar_pela_tela(tipo);
         ModalScript script;
         entrar(QStringLiteral("X000000001"));
         const QString antes = retrato();
         script.answer(sim());
-        script.answer([](QDialog& d) {
-            auto& u = static_cast<frmUnidades&>(d);
-            planta::digitar(u.txtQtde, QStringLiteral("0"));
-            QTest::keyClick(u.txtQtde, Qt::Key_Return);
-        });
+        script.answer(unidades(QStringLiteral("0")));
         if (pergunta) {
             script.answer(platform::ui::press(QMessageBox::No));
         } else {
@@ -323,24 +331,11 @@ private slots:
         db->exec(QStringLiteral("UPDATE Custom_Attributes SET cttr_oper_fkey = "
                                 "'{0A000000-0000-4000-8000-000000000001}'"));
         QList<Aviso> avisos;
-        {
-            ModalScript script;
-            entrar(QStringLiteral("X000000001"));
-            QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
-            script.answer(sim());
-            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
-            script.answer(planta::notar(&avisos));
-            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
-            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
-        }
+        iniciar_pela_tela(1);
         const auto ate_o_equipamento = [&](ModalScript& script) {
             entrar(QStringLiteral("X000000001"));
             script.answer(sim());
-            script.answer([](QDialog& d) {
-                auto& u = static_cast<frmUnidades&>(d);
-                planta::digitar(u.txtQtde, QStringLiteral("3"));
-                QTest::keyClick(u.txtQtde, Qt::Key_Return);
-            });
+            script.answer(unidades(QStringLiteral("3")));
             script.answer(equipamento(QStringLiteral("GUILHOTINA")));
             script.answer([](QDialog& d) {
                 auto& a = static_cast<frmCustomAttr&>(d);
@@ -537,25 +532,12 @@ private slots:
     void falha_na_conclusao()
     {
         QList<Aviso> avisos;
-        {
-            ModalScript script;
-            entrar(QStringLiteral("X000000001"));
-            QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
-            script.answer(sim());
-            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
-            script.answer(planta::notar(&avisos));
-            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
-            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
-        }
+        iniciar_pela_tela(1);
         // falhar: the statement, counted from the equipment's choice, that fails (0: none).
         const auto concluir = [&](ModalScript& script, int falhar) {
             entrar(QStringLiteral("X000000001"));
             script.answer(sim());
-            script.answer([](QDialog& d) {
-                auto& u = static_cast<frmUnidades&>(d);
-                planta::digitar(u.txtQtde, QStringLiteral("2"));
-                QTest::keyClick(u.txtQtde, Qt::Key_Return);
-            });
+            script.answer(unidades(QStringLiteral("2")));
             script.answer([&, falhar](QDialog& d) {
                 equipamento(QStringLiteral("GUILHOTINA"))(d);
                 if (falhar > 0)
