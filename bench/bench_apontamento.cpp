@@ -47,12 +47,30 @@ QString guid(int prefix, int i)
         .arg(i, 6, 16, QLatin1Char('0'))
         .toUpper();
 }
-QString programacao(int p) { return guid(0xC0, p); }
-QString ordem(int p) { return guid(0xB0, p); }
-QString codigo(int linha) { return QStringLiteral("X%1").arg(linha, 9, 10, QLatin1Char('0')); }
-QString funcionario(int e) { return QStringLiteral("01001%1").arg(e, 4, 10, QLatin1Char('0')); }
-QString cracha(int e) { return QStringLiteral("ABC%1").arg(e, 4, 10, QLatin1Char('0')); }
-QString equipamento(int q) { return QStringLiteral("%1").arg(q, 6, 10, QLatin1Char('0')); }
+QString programacao(int p)
+{
+    return guid(0xC0, p);
+}
+QString ordem(int p)
+{
+    return guid(0xB0, p);
+}
+QString codigo(int linha)
+{
+    return QStringLiteral("X%1").arg(linha, 9, 10, QLatin1Char('0'));
+}
+QString funcionario(int e)
+{
+    return QStringLiteral("01001%1").arg(e, 4, 10, QLatin1Char('0'));
+}
+QString cracha(int e)
+{
+    return QStringLiteral("ABC%1").arg(e, 4, 10, QLatin1Char('0'));
+}
+QString equipamento(int q)
+{
+    return QStringLiteral("%1").arg(q, 6, 10, QLatin1Char('0'));
+}
 
 // The activities the steps work on: their programming's first row, so that no earlier activity
 // holds them back. A has only concluded appointments; B has a running one, C a paused one, D a
@@ -70,7 +88,8 @@ QString database_path()
 void exec(sqlite3* db, const QString& sql)
 {
     char* erro = nullptr;
-    if (sqlite3_exec(db, platform::db::translate_tsql(sql).toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+    if (sqlite3_exec(db, platform::db::translate_tsql(sql).toUtf8().constData(), nullptr, nullptr, &erro)
+        != SQLITE_OK) {
         std::fprintf(stderr, "%s\n%s\n", erro, qPrintable(sql));
         sqlite3_free(erro);
         std::abort();
@@ -85,25 +104,31 @@ void build_database(const QString& path)
         auto c = database::create_database(partial);
         sqlite3* db = platform::db::sqlite_handle(*c);
         exec(db, QStringLiteral("BEGIN"));
-        exec(db, QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_inativo, "
-                                "oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, "
-                                "oper_coletor) VALUES ('%1', 1, 'CORTE', 0, 0, 0, 0, 0, 0)")
-                     .arg(kOperacao));
-        exec(db, QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_inativo, "
-                                "oper_bloqueio, oper_coletor) VALUES ('%1', 2, 'FALTA DE MATERIAL', 0, 0, 1)")
-                     .arg(kMotivo));
-        exec(db, QStringLiteral("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('P1', 'P-1', 'PECA')"));
+        exec(db,
+             QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_inativo, "
+                            "oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, "
+                            "oper_coletor) VALUES ('%1', 1, 'CORTE', 0, 0, 0, 0, 0, 0)")
+                 .arg(kOperacao));
+        exec(db,
+             QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_inativo, "
+                            "oper_bloqueio, oper_coletor) VALUES ('%1', 2, 'FALTA DE MATERIAL', 0, 0, 1)")
+                 .arg(kMotivo));
+        exec(db,
+             QStringLiteral("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('P1', 'P-1', 'PECA')"));
         for (int q = 1; q <= kEquipment; ++q)
-            exec(db, QStringLiteral("INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, "
-                                    "ouqu_tripulacao) VALUES ('%1', 'EQUIPAMENTO %1', 'Centro %2', %2, %3)")
-                         .arg(equipamento(q))
-                         .arg(q % 10)
-                         .arg(q == 1 ? 50 : 0));
+            exec(db,
+                 QStringLiteral("INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, "
+                                "ouqu_tripulacao) VALUES ('%1', 'EQUIPAMENTO %1', 'Centro %2', %2, %3)")
+                     .arg(equipamento(q))
+                     .arg(q % 10)
+                     .arg(q == 1 ? 50 : 0));
         for (int e = 1; e <= kEmployees; ++e) {
-            exec(db, QStringLiteral("INSERT INTO Employee (empl_pkey, empl_desc) VALUES ('%1', 'OPERADOR %1')")
-                         .arg(funcionario(e)));
-            exec(db, QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('%1', 'ABC')")
-                         .arg(funcionario(e)));
+            exec(db,
+                 QStringLiteral("INSERT INTO Employee (empl_pkey, empl_desc) VALUES ('%1', 'OPERADOR %1')")
+                     .arg(funcionario(e)));
+            exec(db,
+                 QStringLiteral("INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave) VALUES ('%1', 'ABC')")
+                     .arg(funcionario(e)));
         }
 
         sqlite3_stmt* pror = nullptr;
@@ -135,11 +160,12 @@ void build_database(const QString& path)
         sqlite3_finalize(prom);
 
         sqlite3_stmt* flcr = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
-                           "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
-                           "flcr_sequencia) VALUES (?, ?, ?, 'P1', ?, ?, '10', 5, ?, ?, 0)",
-                           -1, &flcr, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+            "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
+            "flcr_sequencia) VALUES (?, ?, ?, 'P1', ?, ?, '10', 5, ?, ?, 0)",
+            -1, &flcr, nullptr);
         const QByteArray operacao = kOperacao.toUtf8();
         for (int l = 0; l < kRoutingRows; ++l) {
             const QByteArray chave = guid(0xD0, l).toUtf8();
@@ -491,7 +517,8 @@ int imprimir_planos()
     for (const Passo& p : passos()) {
         for (const auto& [sql, valores] : comandos_do_passo(p)) {
             sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto = (QStringLiteral("EXPLAIN QUERY PLAN ") + platform::db::translate_tsql(sql)).toUtf8();
+            const QByteArray texto
+                = (QStringLiteral("EXPLAIN QUERY PLAN ") + platform::db::translate_tsql(sql)).toUtf8();
             if (sqlite3_prepare_v2(fixture().raw, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
                 continue;
             QStringList plano;
