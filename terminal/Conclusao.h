@@ -1,7 +1,44 @@
 #pragma once
 
-// Conclusion of the open appointment (states 5 and 6).
-// Its rules are written here, beside the others of the terminal; the main screen's handler
-// gathers, calls them and shows what they answer. None is built yet.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Conclusion of the open appointment (states 5 and 6): the operation's custom attributes, the
+// answers the screen collects, and Terminal::Concluir_Apontamento, which writes them with the
+// rest in one transaction.
 namespace terminal {
+
+// One custom attribute of an operation, as the conclusion asks it.
+struct Atributo
+{
+    QString cttr_pkey;
+    QString cttr_name; // trimmed
+    QString cttr_description; // trimmed, NULL as empty
+    QString cttr_type; // as stored, untrimmed
+    bool cttr_required = false;
+    bool com_lista = false; // a text attribute with allowed values: asked from the list
+};
+
+// The attributes of the operation, by name.
+QList<Atributo> atributos_da_operacao(const QString& oper_pkey);
+
+// One answer: the value column it goes to (empty: a row without a value column) and the value;
+// an invalid or NULL value is written as NULL.
+struct RespostaAtributo
+{
+    QString cttr_pkey;
+    QString coluna;
+    QVariant valor;
+};
+
+// A date as the operator types it (day first, as the terminal's regional settings have it, or
+// year first); nullopt when the text is no date.
+std::optional<QDate> ler_data(const QString& texto);
+
+// The refusal of a quantity above the pending balance, with the quantity as the operator reads it.
+QString mensagem_saldo_excedido(double qtde);
+
 } // namespace terminal

@@ -1,7 +1,7 @@
 #pragma once
 
-// Pause and resumption of the open appointment (states 5 and 6).
-// Its rules are written here, beside the others of the terminal; the main screen's handler
-// gathers, calls them and shows what they answer. None is built yet.
+// Pause and resumption of the open appointment (states 5 and 6): Terminal::Interromper_Apontamento
+// and Terminal::Continuar_Apontamento. Each writes one statement, guarded so that a tap twice
+// or on two terminals never leaves two open slices or a pause over a pause.
 namespace terminal {
 } // namespace terminal

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "terminal/Conclusao.h"
 #include "terminal/Contexto.h"
 #include "terminal/operador.h"
 #include "terminal/rota.h"
 
+#include <QDateTime>
 #include <array>
 #include <optional>
 
@@ -79,6 +81,27 @@ struct CargaEstado
     QString equipamento_np; // state 9
 };
 
+// The server's clock cut to the minute: the time every appointment step records.
+QDateTime no_minuto(const QDateTime& instante);
+QDateTime agora_no_servidor();
+
+// What a start answers: a refusal (nothing written), or the appointment started with the
+// partial units S it took over from earlier appointments (0: none).
+struct ResultadoInicio
+{
+    std::optional<Recusa> recusa;
+    double saldo_parcial = 0;
+};
+
+// What a conclusion answers: nothing when concluded; the refusal of a quantity above the
+// pending balance read again from the database (a message box); or a notice when the
+// appointment was concluded elsewhere. Neither refusal writes anything.
+struct ResultadoConclusao
+{
+    std::optional<QString> saldo_excedido;
+    std::optional<Recusa> aviso;
+};
+
 class Terminal
 {
 public:
@@ -96,6 +119,35 @@ public:
     // The operator's open appointment on the activity, or the type choice of a new one. Sets
     // sPrmd_Pkey and sPmdt_Pkey for an open one; empties sTcpr_Pkey when it is another's.
     AberturaApontamento Carregar_Apontamento_Aberto();
+
+    // ---- start (state 4, type chosen) --------------------------------------------------------
+    // A suspended programming refuses the start.
+    std::optional<Recusa> Verificar_Suspensao() const;
+    // True when the programming has failed samples waiting for a release.
+    bool Inspecoes_Pendentes() const;
+    static Recusa Recusa_Inspecoes();
+    // Starts an appointment of the type (0 Setup, 1 Produção, 2 Retrabalho) on the equipment, in
+    // one transaction: the crew limit counted under the write lock, the routing-sheet row moved
+    // to the equipment, the appointment, the partial units it takes over and its first slice.
+    // Sets sOuqu_Pkey and sPrmd_Pkey once committed.
+    ResultadoInicio Iniciar_Apontamento(int tipo, const QString& equipamento);
+    // After a committed start: the order's automatic picking, when the order asks for it.
+    void Picking_Apos_Inicio();
+
+    // ---- pause and resumption (states 5 and 6) ---------------------------------------------
+    // Closes the appointment's running slice (sPmdt_Pkey) at the server's minute with the
+    // reason. A notice, and nothing written, when it was no longer running.
+    std::optional<Recusa> Interromper_Apontamento(const QString& motivo);
+    // Opens a new slice of the type for the paused appointment. A notice, and nothing
+    // written, when it has an open slice already or was concluded.
+    std::optional<Recusa> Continuar_Apontamento(int tipo);
+
+    // ---- conclusion (states 5 and 6) --------------------------------------------------------
+    // In one transaction: the pending balance checked again, the answers of the custom
+    // attributes, the running slice closed at the server's minute (a paused appointment keeps
+    // its pause), the totals per type and the quantity less the units taken over at the start.
+    ResultadoConclusao Concluir_Apontamento(double qtde, const QString& equipamento,
+                                            const QList<RespostaAtributo>& respostas);
 
     // What the state shows from the database, for the current context.
     CargaEstado Carregar_Estado(Estado estado) const;

@@ -8,10 +8,17 @@
 #include "platform/Format.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/MarkupList.h"
+#include "platform/ui/NumericEdit.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
+#include "terminal/frmCustomAttr.h"
+#include "terminal/frmCustomAttr_Lista.h"
+#include "terminal/frmEquipamento.h"
+#include "terminal/frmInterrupcao.h"
+#include "terminal/frmLiberacao_Repova_Dimensional.h"
+#include "terminal/frmUnidades.h"
 
 #include <QApplication>
 #include <QDir>
@@ -959,7 +966,9 @@ void frmPrincipal::Exibir_Apontamento(const terminal::AberturaApontamento& abert
         cmdRQD->setEnabled(true);
         return;
     }
-    // A new appointment: the types the operation allows.
+    // A new appointment: the types the operation allows, under the captions of a new one
+    // whatever appointment was shown before.
+    Exibir_Captions_Acao();
     for (std::size_t i = 0; i < optTipo.size(); ++i) {
         optTipo[i]->set_value(false);
         optTipo[i]->setEnabled(abertura.tipos_permitidos[i]);
@@ -974,13 +983,210 @@ void frmPrincipal::Exibir_Apontamento(const terminal::AberturaApontamento& abert
 void frmPrincipal::optTipo_Click(int Index)
 {
     Q_UNUSED(Index);
+    // An open appointment on screen only shows its type.
+    if (!contexto().sPrmd_Pkey.isEmpty())
+        return;
+    cmdInicio->setEnabled(true);
+    cmdPausa->setEnabled(false);
+    cmdFim->setEnabled(false);
+    Exibir_Captions_Acao();
+    Exibir_Alerta(QStringLiteral("POR FAVOR, CONFIRME O INÍCIO DA COLETA"), true);
 }
 
-void frmPrincipal::cmdInicio_Click() { }
+void frmPrincipal::Exibir_Captions_Acao()
+{
+    cmdInicio->setText(texto_acao(QStringLiteral("INICIAR")));
+    cmdPausa->setText(texto_acao(QStringLiteral("INTERROMPER")));
+    cmdFim->setText(texto_acao(QStringLiteral("CONCLUIR")));
+}
 
-void frmPrincipal::cmdPausa_Click() { }
+std::optional<QString> frmPrincipal::Escolher_Equipamento()
+{
+    frmEquipamento escolha(this);
+    escolha.setOuqu_Pkey_Atual(contexto().sOuqu_Pkey);
+    platform::ui::run_modal(escolha);
+    if (!escolha.Success())
+        return std::nullopt;
+    return escolha.Ouqu_Pkey();
+}
 
-void frmPrincipal::cmdFim_Click() { }
+int frmPrincipal::Tipo_Escolhido() const
+{
+    if (optTipo[0]->value())
+        return 0;
+    return optTipo[2]->value() ? 2 : 1;
+}
+
+void frmPrincipal::cmdInicio_Click()
+{
+    terminal::Terminal& regras = m_terminal;
+    if (const std::optional<terminal::Recusa> suspensa = regras.Verificar_Suspensao()) {
+        Exibir_Recusa(*suspensa);
+        return;
+    }
+    if (regras.Inspecoes_Pendentes()) {
+        frmLiberacao_Repova_Dimensional liberacao(this);
+        liberacao.KYXLoad(contexto().sProm_Pkey);
+        platform::ui::run_modal(liberacao);
+        if (!liberacao.Success()) {
+            Exibir_Recusa(terminal::Terminal::Recusa_Inspecoes());
+            return;
+        }
+    }
+    if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma o INÍCIO do processo de coleta?"), 0, 0, -1, -1))
+        return;
+    const std::optional<QString> equipamento = Escolher_Equipamento();
+    if (!equipamento)
+        return;
+
+    const terminal::ResultadoInicio r = regras.Iniciar_Apontamento(Tipo_Escolhido(), *equipamento);
+    if (r.recusa) {
+        Exibir_Recusa(*r.recusa);
+        return;
+    }
+    // Shown once the start is committed: the operator's reading holds no lock.
+    if (r.saldo_parcial > 0)
+        Cls_Question().ShowQuestion(
+            QStringLiteral("ATENÇÃO! Existem unidades não completadas em apontamentos anteriores que deverão ser "
+                           "continuados nestes (Saldo: ")
+                + platform::text_form(r.saldo_parcial) + QStringLiteral(" Unidades)"),
+            1, 0, -1, -1);
+    regras.Picking_Apos_Inicio();
+    Cls_Question().ShowQuestion(QStringLiteral("Apontamento coletado com sucesso."), 2, 2000, -1, -1);
+    Definir_Estado(Estado::Livre);
+}
+
+void frmPrincipal::cmdPausa_Click()
+{
+    std::optional<terminal::Recusa> aviso;
+    if (m_estado == Estado::Apontamento_Em_Andamento) {
+        QString motivo;
+        {
+            frmInterrupcao justificativa(this);
+            platform::ui::run_modal(justificativa);
+            if (!justificativa.Success())
+                return;
+            motivo = justificativa.Oper_Pkey();
+        }
+        aviso = m_terminal.Interromper_Apontamento(motivo);
+        if (!aviso)
+            Cls_Question().ShowQuestion(QStringLiteral("Apontamento interrompido com sucesso."), 2, 2000, -1, -1);
+    } else if (m_estado == Estado::Apontamento_Em_Pausa) {
+        if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma continuidade do apontamento?"), 0, 0, -1, -1))
+            return;
+        aviso = m_terminal.Continuar_Apontamento(Tipo_Escolhido());
+        if (!aviso)
+            Cls_Question().ShowQuestion(QStringLiteral("Apontamento retomado com sucesso."), 2, 2000, -1, -1);
+    } else {
+        return;
+    }
+    // Paused or resumed meanwhile on another terminal: nothing was written here.
+    if (aviso)
+        Exibir_Recusa(*aviso);
+    Definir_Estado(Estado::Livre);
+}
+
+void frmPrincipal::cmdFim_Click()
+{
+    if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma a CONCLUSÃO deste apontamento?"), 0, 0, -1, -1))
+        return;
+    const double pendente = contexto().dSaldo_Pendente;
+    double qtde = 0;
+    {
+        frmUnidades unidades(this);
+        unidades.setSaldo_Pendente(pendente);
+        platform::ui::run_modal(unidades);
+        if (!unidades.Success())
+            return;
+        qtde = unidades.Quantidade();
+    }
+    if (pendente < qtde) {
+        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
+                                  terminal::mensagem_saldo_excedido(qtde), QMessageBox::Ok, this);
+        return;
+    }
+    if (qtde == 0 && !optTipo[0]->value()
+        && platform::ui::message_box(QMessageBox::Question, mod_Coletor::TITULO_SISTEMA,
+                                     QStringLiteral("Você especificou uma quantidade igual a zero para um apontamento "
+                                                    "de Produção/Retrabalho, confirma essa posição?"),
+                                     QMessageBox::Yes | QMessageBox::No, this)
+            != QMessageBox::Yes)
+        return;
+    const std::optional<QString> equipamento = Escolher_Equipamento();
+    if (!equipamento)
+        return;
+    // Every answer is collected before anything is written: a cancel leaves nothing behind.
+    QList<terminal::RespostaAtributo> respostas;
+    for (const terminal::Atributo& a : terminal::atributos_da_operacao(contexto().sOper_Pkey)) {
+        const std::optional<terminal::RespostaAtributo> resposta = Perguntar_Atributo(a);
+        if (!resposta)
+            return;
+        respostas << *resposta;
+    }
+
+    const terminal::ResultadoConclusao r = m_terminal.Concluir_Apontamento(qtde, *equipamento, respostas);
+    if (r.saldo_excedido) {
+        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, *r.saldo_excedido, QMessageBox::Ok,
+                                  this);
+        return;
+    }
+    if (r.aviso)
+        Exibir_Recusa(*r.aviso);
+    else
+        Cls_Question().ShowQuestion(QStringLiteral("Apontamento concluído com sucesso."), 2, 2000, -1, -1);
+    Definir_Estado(Estado::Livre);
+}
+
+std::optional<terminal::RespostaAtributo> frmPrincipal::Perguntar_Atributo(const terminal::Atributo& a)
+{
+    terminal::RespostaAtributo r { a.cttr_pkey, {}, {} };
+    if (a.com_lista) {
+        frmCustomAttr_Lista lista(this);
+        lista.lblAtributo->setText(a.cttr_name);
+        lista.lblMemo->setText(a.cttr_description);
+        lista.setObrigatorio(a.cttr_required);
+        lista.KYXLoad(a.cttr_pkey);
+        platform::ui::run_modal(lista);
+        if (!lista.Success())
+            return std::nullopt;
+        r.coluna = QStringLiteral("catv_value_string");
+        r.valor = lista.Texto.trimmed();
+        return r;
+    }
+    frmCustomAttr livre(this);
+    const QString& tipo = a.cttr_type;
+    const int tipo_dados = tipo == u"S"_s ? 1 : tipo == u"N"_s ? 2 : tipo == u"D"_s ? 3 : tipo == u"B"_s ? 4 : 0;
+    livre.setTipoDados(tipo_dados);
+    livre.lblAtributo->setText(a.cttr_name);
+    livre.lblMemo->setText(a.cttr_description);
+    livre.setObrigatorio(a.cttr_required);
+    platform::ui::run_modal(livre);
+    if (!livre.Success())
+        return std::nullopt;
+    switch (tipo_dados) {
+    case 1:
+        r.coluna = u"catv_value_string"_s;
+        r.valor = livre.txtDado->text().trimmed();
+        break;
+    case 2:
+        r.coluna = u"catv_value_numeric"_s;
+        r.valor = mod_Coletor::Numero_Texto_SQL(livre.txtNumero->value(), 2).toDouble();
+        break;
+    case 3: {
+        r.coluna = u"catv_value_datetime"_s;
+        const std::optional<QDate> data = terminal::ler_data(livre.txtDado->text());
+        r.valor = data ? QVariant(*data) : QVariant();
+        break;
+    }
+    case 4:
+        r.coluna = u"catv_value_boolean"_s;
+        r.valor = livre.optSim->value() ? QVariant(true) : livre.optNao->value() ? QVariant(false) : QVariant();
+        break;
+    default:
+        break;
+    }
+    return r;
+}
 
 void frmPrincipal::cmdRQD_Click() { }
 

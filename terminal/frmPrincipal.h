@@ -196,6 +196,14 @@ private:
 
     // Shows the open appointment the rules found, or offers the type choice of a new one.
     void Exibir_Apontamento(const terminal::AberturaApontamento& abertura);
+    // Asks one custom attribute of the conclusion; nullopt when the operator gave up.
+    std::optional<terminal::RespostaAtributo> Perguntar_Atributo(const terminal::Atributo& a);
+    // The three action buttons' captions of a running or new appointment.
+    void Exibir_Captions_Acao();
+    // The equipment used, with the routing-sheet row's as reference; nullopt when cancelled.
+    std::optional<QString> Escolher_Equipamento();
+    // The type chosen on the type buttons: 0 Setup, 1 Produção, 2 Retrabalho.
+    int Tipo_Escolhido() const;
     // Clears the main alert line and shows a refusal that closes itself.
     void Exibir_Recusa(const terminal::Recusa& recusa);
     bool Encerrar_Modulo();

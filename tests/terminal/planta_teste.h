@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 Q_DECLARE_METATYPE(terminal::Estado)
 
@@ -175,6 +177,36 @@ public:
     using frmPrincipal::Limpar_Tela;
 };
 
+// The database and the main screen over it, as each screen test starts: a fresh database with
+// the small plant above (or the demo plant), day-first dates as the terminal runs with, and the
+// screen. fechar() undoes it all.
+struct Bancada
+{
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    std::unique_ptr<Tela> tela;
+
+    void abrir(const std::function<void(testsupport::SharedDatabase&)>& dados = {})
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        if (dados) {
+            dados(*db);
+        } else {
+            montar(*db);
+            rota(*db);
+        }
+        // "/" in a date pattern is the locale's separator.
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        tela = std::make_unique<Tela>();
+    }
+
+    void fechar()
+    {
+        tela.reset();
+        db.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+};
+
 // A notice of the question dialog as the operator saw it.
 struct Aviso
 {
@@ -193,6 +225,16 @@ inline platform::ui::ModalAnswer notar(QList<Aviso>* avisos)
                          label ? label->y() : -1 });
         platform::ui::expire_timers()(dialog);
     };
+}
+
+// Types into a field of a dialog as the operator does, once the dialog has the keyboard (a
+// numeric field shows its formatted value until then).
+inline void digitar(QWidget* campo, const QString& texto)
+{
+    campo->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(campo->window()));
+    campo->setFocus();
+    QTest::keyClicks(campo, texto);
 }
 
 // Types into a field as a scanner does: the text, then Enter.

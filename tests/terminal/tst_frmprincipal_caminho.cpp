@@ -2,9 +2,21 @@
 // from the idle page to the type choice, and the refusals database/demo/DEMO.md promises.
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
+#include "platform/db/Clock.h"
+#include "platform/ui/MarkupList.h"
+#include "platform/ui/NumericEdit.h"
+#include "platform/ui/OptionButton.h"
+#include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
+#include "terminal/frmCustomAttr.h"
+#include "terminal/frmCustomAttr_Lista.h"
+#include "terminal/frmEquipamento.h"
+#include "terminal/frmInterrupcao.h"
 #include "terminal/frmPrincipal.h"
+#include "terminal/frmUnidades.h"
+#include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/terminal/planta_demo.h"
 #include "tests/terminal/planta_teste.h"
 
 #include <QGroupBox>
@@ -16,14 +28,12 @@
 using planta::Aviso;
 using planta::Estado;
 using planta::Tela;
+using platform::db::Clock;
 using platform::ui::ModalScript;
 
-class TestFrmPrincipalCaminho : public QObject
+class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::SharedDatabase> db;
-    std::unique_ptr<Tela> tela;
 
     QWidget* teclado() const { return tela->focusWidget() ? tela->focusWidget() : tela.get(); }
 
@@ -38,22 +48,67 @@ class TestFrmPrincipalCaminho : public QObject
         return nomes;
     }
 
+    // F2, the activity and the badge, as the operator comes back to an appointment.
+    void entrar(const QString& codigo, const QString& cracha = QStringLiteral("A7K1001"))
+    {
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), codigo);
+        planta::escanear(teclado(), cracha);
+    }
+
+    QString linha(const QString& sql) { return db->scalar(sql).toString(); }
+
+    QString retrato() { return planta::retrato(*db); }
+
+    // Answers the equipment dialog from the keyboard: the search, Enter to the grid, the first
+    // row and Enter.
+    static platform::ui::ModalAnswer equipamento(const QString& busca)
+    {
+        return [busca](QDialog& d) {
+            auto& e = static_cast<frmEquipamento&>(d);
+            e.txtSearch->setFocus();
+            QTest::keyClicks(e.txtSearch, busca);
+            QTest::keyClick(e.txtSearch, Qt::Key_Return);
+            e.rptEquip->rows().row(0)->set_selected(true);
+            QTest::keyClick(e.rptEquip->focusProxy(), Qt::Key_Return);
+        };
+    }
+
+    // Starts an appointment of the type on X000000001 with the GUILHOTINA, through the screen.
+    void iniciar_pela_tela(int tipo)
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[std::size_t(tipo)], Qt::LeftButton);
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+    }
+
+    // Answers the quantity dialog: the quantity typed, then Enter.
+    static platform::ui::ModalAnswer unidades(const QString& qtde)
+    {
+        return [qtde](QDialog& d) {
+            auto& u = static_cast<frmUnidades&>(d);
+            planta::digitar(u.txtQtde, qtde);
+            QTest::keyClick(u.txtQtde, Qt::Key_Return);
+        };
+    }
+
+    static platform::ui::ModalAnswer sim() { return platform::ui::click(QStringLiteral("&Sim")); }
+
 private slots:
     void init()
     {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        database::load_demo_data(db->connection());
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        tela = std::make_unique<Tela>();
+        abrir([](testsupport::SharedDatabase& banco) { database::load_demo_data(banco.connection()); });
         tela->show();
     }
 
-    void cleanup()
-    {
-        tela.reset();
-        db.reset();
-        QLocale::setDefault(QLocale::c());
-    }
+    void cleanup() { fechar(); }
 
     void do_ponto_livre_a_escolha_do_tipo()
     {
@@ -110,6 +165,408 @@ private slots:
         QCOMPARE(tela->tabColetor->selected(), 1);
         QVERIFY(tela->contexto().sFlcr_Id.isEmpty());
         QVERIFY(tela->contexto().sTcpr_Pkey.isEmpty());
+    }
+
+    // The whole road of one appointment with the server's clock: start, pause, resumption and
+    // conclusion, each from the idle page, and the rows each step wrote.
+    void caminho_de_um_apontamento()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 5, 45)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        QVERIFY(tela->cmdInicio->isEnabled());
+        QVERIFY(!tela->cmdPausa->isEnabled());
+        QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, CONFIRME O INÍCIO DA COLETA"));
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().first().text, QStringLiteral("Confirma o INÍCIO do processo de coleta?"));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+        QCOMPARE(avisos.last().fechar_ms, 2000);
+        QCOMPARE(tela->estado(), Estado::Livre);
+        const QString prmd = linha(QStringLiteral("SELECT prmd_pkey FROM Production_Order_Moviment_Detail WHERE "
+                                                  "prmd_id = 'X000000001' AND prmd_concluido = 0"));
+        QVERIFY(!prmd.isEmpty());
+        QCOMPARE(linha(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
+                                      "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
+        QCOMPARE(linha(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
+                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:05:00/0/0"));
+
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 31, 2)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nINTERROMPER"));
+        script.answer([](QDialog& d) {
+            auto& j = static_cast<frmInterrupcao&>(d);
+            QTest::keyClicks(j.txtBuscar, QStringLiteral("FALTA"));
+            j.lstJustificativa->setCurrentRow(0);
+            j.cmdSim->click();
+        });
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento interrompido com sucesso."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(linha(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || oper_desc FROM "
+                                      "Production_Order_Moviment_Detail_Times INNER JOIN Operations_and_Activities "
+                                      "ON pmdt_interrupcao_oper_fkey = oper_pkey WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:31:00/26/FALTA DE MATERIAL"));
+
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 40, 0)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Pausa);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nCONTINUAR"));
+        QCOMPARE(tela->panSituacao->text(), QStringLiteral("Apontamento em Pausa justiciado por: FALTA DE MATERIAL"));
+        script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento retomado com sucesso."));
+
+        Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(15, 2, 59)));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        script.answer(sim());
+        script.answer(unidades(QStringLiteral("4")));
+        script.answer(equipamento(QStringLiteral("BANCADA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(linha(QStringLiteral("SELECT GROUP_CONCAT(pmdt_inicio || '>' || pmdt_fim || '=' || "
+                                      "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
+                           .arg(prmd)),
+                 QStringLiteral("2026-12-14 14:05:00>2026-12-14 14:31:00=26,"
+                                "2026-12-14 14:40:00>2026-12-14 15:02:00=22"));
+        QCOMPARE(linha(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+                                      "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
+                                      "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd)),
+                 QStringLiteral("48/0/0/4/1/010000"));
+    }
+
+    // Units carried over are told once the start is committed, with the amount itself.
+    void aviso_de_unidades_parciais()
+    {
+        db->exec(QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_id = 'X000000001', "
+                                "prmd_qtde_parcial_deixada = 1.5 WHERE prmd_pkey = "
+                                "'{0E000000-0000-4000-8000-000000000001}'"));
+        ModalScript script;
+        QList<Aviso> avisos;
+        bool transacao_aberta = true;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer([&](QDialog& d) {
+            transacao_aberta = mod_Coletor::gobjConexao->in_transaction();
+            platform::ui::click(QStringLiteral("&Ok"))(d);
+        });
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().at(2).text,
+                 QStringLiteral("ATENÇÃO! Existem unidades não completadas em apontamentos anteriores que deverão ser "
+                                "continuados nestes (Saldo: 1,5 Unidades)"));
+        QVERIFY(!transacao_aberta);
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+    }
+
+    void quantidade_zero_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("pergunta");
+        QTest::newRow("Setup") << 0 << false;
+        QTest::newRow("Produção") << 1 << true;
+    }
+
+    // A zero quantity asks only for production and rework; "No" writes nothing.
+    void quantidade_zero()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, pergunta);
+        QList<Aviso> avisos;
+        iniciar_pela_tela(tipo);
+        ModalScript script;
+        entrar(QStringLiteral("X000000001"));
+        const QString antes = retrato();
+        script.answer(sim());
+        script.answer(unidades(QStringLiteral("0")));
+        if (pergunta) {
+            script.answer(platform::ui::press(QMessageBox::No));
+        } else {
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer(planta::notar(&avisos));
+        }
+        QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        if (pergunta) {
+            QCOMPARE(script.shown().last().text,
+                     QStringLiteral("Você especificou uma quantidade igual a zero para um apontamento de "
+                                    "Produção/Retrabalho, confirma essa posição?"));
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        } else {
+            QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        }
+    }
+
+    // The operation's attributes are asked in name order after the equipment; a cancel at the
+    // third leaves nothing written and the appointment open, answering all writes them with
+    // the conclusion.
+    void atributos_na_conclusao()
+    {
+        db->exec(QStringLiteral("UPDATE Custom_Attributes SET cttr_oper_fkey = "
+                                "'{0A000000-0000-4000-8000-000000000001}'"));
+        QList<Aviso> avisos;
+        iniciar_pela_tela(1);
+        const auto ate_o_equipamento = [&](ModalScript& script) {
+            entrar(QStringLiteral("X000000001"));
+            script.answer(sim());
+            script.answer(unidades(QStringLiteral("3")));
+            script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                QCOMPARE(a.lblAtributo->text(), QStringLiteral("Corrente Média (A)"));
+                planta::digitar(a.txtNumero, QStringLiteral("180"));
+                a.cmdConfirmar->click();
+            });
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                a.optSim->click();
+                a.cmdConfirmar->click();
+            });
+        };
+        const QString antes = retrato();
+        {
+            ModalScript script;
+            ate_o_equipamento(script);
+            script.answer(platform::ui::click(QStringLiteral("&Desistir")));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        }
+        {
+            ModalScript script;
+            ate_o_equipamento(script);
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                a.txtDado->setFocus();
+                QTest::keyClicks(a.txtDado, QStringLiteral(" L-77 "));
+                QTest::keyClick(a.txtDado, Qt::Key_Return);
+            });
+            script.answer([](QDialog& d) {
+                auto& l = static_cast<frmCustomAttr_Lista&>(d);
+                l.rptLista->rows().row(2)->set_selected(true);
+                l.cmdConfirmar->click();
+            });
+            script.answer([](QDialog& d) {
+                auto& a = static_cast<frmCustomAttr&>(d);
+                a.txtDado->setFocus();
+                QTest::keyClicks(a.txtDado, QStringLiteral("30/06/2027"));
+                a.cmdConfirmar->click();
+            });
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        }
+        QCOMPARE(linha(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || IFNULL(catv_value_numeric, "
+                                      "'') || IFNULL(catv_value_datetime, '') || IFNULL(catv_value_boolean, ''), '/') "
+                                      "FROM (SELECT * FROM Custom_Attributes_Values ORDER BY catv_cttr_fkey)")),
+                 QStringLiteral("TIG/L-77/180/2027-06-30 00:00:00/1"));
+    }
+
+    void pausa_ou_retomada_feita_em_outro_terminal_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("cracha");
+        QTest::addColumn<QString>("outro_terminal"); // what the other terminal wrote meanwhile
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("paused elsewhere")
+            << "X000000011"
+            << "B3M1002"
+            << "UPDATE Production_Order_Moviment_Detail_Times SET pmdt_fim = '2026-12-11 09:00', "
+               "pmdt_interrupcao_oper_fkey = '{0A000000-0000-4000-8000-000000000021}' WHERE pmdt_fim IS NULL"
+            << "Este apontamento já foi interrompido ou concluído em outro terminal.";
+        QTest::newRow("resumed elsewhere")
+            << "X000000009"
+            << "C9P1003"
+            << "INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio) "
+               "VALUES (NEWID(), '{0E000000-0000-4000-8000-000000000003}', '2026-12-10 10:00')"
+            << "Este apontamento já foi retomado ou concluído em outro terminal.";
+    }
+
+    // What another terminal did between the badge and the button stands: a notice, the idle
+    // page, nothing written here.
+    void pausa_ou_retomada_feita_em_outro_terminal()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, cracha);
+        QFETCH(QString, outro_terminal);
+        QFETCH(QString, aviso);
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(codigo, cracha);
+        const bool pausar = tela->estado() == Estado::Apontamento_Em_Andamento;
+        db->exec(outro_terminal);
+        const QString antes = retrato();
+        if (pausar)
+            script.answer([](QDialog& d) {
+                auto& j = static_cast<frmInterrupcao&>(d);
+                j.lstJustificativa->setCurrentRow(0);
+                j.cmdSim->click();
+            });
+        else
+            script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].texto, aviso);
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(tela->estado(), Estado::Livre);
+    }
+
+    // Once a paused appointment was shown, the type choice of a new one still reads INTERROMPER.
+    void legenda_da_pausa_na_escolha_do_tipo()
+    {
+        ModalScript script;
+        entrar(QStringLiteral("X000000009"), QStringLiteral("C9P1003"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Pausa);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nCONTINUAR"));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nINTERROMPER"));
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+    }
+
+    void recusas_do_inicio_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("equipamento"); // the dialog's search; empty: not reached
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("suspended programming")
+            << "X000000013" << QString()
+            << "ORDEM DE PRODUÇÃO EM SUSPENSÃO\r\n\r\nAguardando o cliente confirmar o novo furo de fixação.";
+        QTest::newRow("crew limit") << "X000000001"
+                                    << "TORNO"
+                                    << "Acesso Negado!\r\n\r\nEste equipamento atingiu a tripulação máxima "
+                                       "permitida (1), não permitindo novos apontamentos até que os atuais em "
+                                       "andamento sejam concluídos.";
+    }
+
+    // A refused start writes nothing and leaves the type chosen, the start button armed.
+    void recusas_do_inicio()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, equipamento);
+        QFETCH(QString, aviso);
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(codigo);
+        QTest::mouseClick(tela->optTipo[0], Qt::LeftButton);
+        const QString antes = retrato();
+        if (!equipamento.isEmpty()) {
+            script.answer(sim());
+            script.answer(TestFrmPrincipalCaminho::equipamento(equipamento));
+        }
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos[0].texto, aviso);
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QVERIFY(tela->optTipo[0]->value());
+        QVERIFY(tela->cmdInicio->isEnabled());
+    }
+
+    // The release dialog opens on failed samples; "Desistir" refuses the start, a supervisor's
+    // release lets it go on.
+    void liberacao_dimensional_no_inicio()
+    {
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000015"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        {
+            ModalScript script;
+            script.answer(platform::ui::click(QStringLiteral("&Desistir")));
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(avisos.last().texto,
+                     QStringLiteral("Não é possível apontar nessa Ordem de Produção até que "
+                                    "haja liberação das inspeções dimensionais reprovadas."));
+        }
+        {
+            ModalScript script;
+            script.answer(platform::ui::click(QStringLiteral("&Autorizar")));
+            script.answer(testsupport::sign_in(QStringLiteral("SUPERVISOR"), QStringLiteral("coletor123")));
+            script.answer(platform::ui::click(QStringLiteral("&Não")));
+            QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(script.shown().last().text, QStringLiteral("Confirma o INÍCIO do processo de coleta?"));
+        }
+        QCOMPARE(linha(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Dimensional WHERE "
+                                      "promd_liberacao_reprova_cuse_fkey IS NULL AND (promd_aprovado_visual = 0 OR "
+                                      "promd_aprovado_dimensional = 0)")),
+                 QStringLiteral("0"));
+    }
+
+    // A failure inside the conclusion's transaction: the error box, the database as before and
+    // the idle page; the same conclusion then goes through.
+    void falha_na_conclusao()
+    {
+        QList<Aviso> avisos;
+        iniciar_pela_tela(1);
+        // falhar: the statement, counted from the equipment's choice, that fails (0: none).
+        const auto concluir = [&](ModalScript& script, int falhar) {
+            entrar(QStringLiteral("X000000001"));
+            script.answer(sim());
+            script.answer(unidades(QStringLiteral("2")));
+            script.answer([&, falhar](QDialog& d) {
+                equipamento(QStringLiteral("GUILHOTINA"))(d);
+                if (falhar > 0)
+                    db->fail_statement(falhar);
+            });
+        };
+        const QString antes = retrato();
+        {
+            ModalScript script;
+            // From the equipment's choice: the attributes, then the transaction's reads, the
+            // slice closed and the totals; the eleventh, its last write, fails.
+            concluir(script, 11);
+            script.answer(platform::ui::press(QMessageBox::Ok));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QVERIFY2(script.shown().last().text.contains(QStringLiteral("Falha simulada no comando 11.")),
+                     qPrintable(script.shown().last().text));
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(tela->estado(), Estado::Livre);
+            QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+        }
+        {
+            ModalScript script;
+            concluir(script, 0);
+            script.answer(planta::notar(&avisos));
+            QTest::mouseClick(tela->cmdFim, Qt::LeftButton);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
+        }
     }
 
     void recusas_da_planta_de_demonstracao_data()

@@ -54,12 +54,9 @@ platform::db::Procedure restricao(const QVariant& mensagem, const QVariant& bloq
 
 } // namespace
 
-class TestIdentificacaoAtividade : public QObject
+class TestIdentificacaoAtividade : public QObject, private planta::Bancada
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::SharedDatabase> db;
-    std::unique_ptr<Tela> tela;
 
     // F2 and a scan; the notices are let close and noted.
     void escanear_atividade(const QString& codigo, ModalScript& script, QList<Aviso>& avisos, int notices = 1)
@@ -87,21 +84,9 @@ class TestIdentificacaoAtividade : public QObject
     }
 
 private slots:
-    void init()
-    {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        montar(*db);
-        rota(*db);
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        tela = std::make_unique<Tela>();
-    }
+    void init() { abrir(); }
 
-    void cleanup()
-    {
-        tela.reset();
-        db.reset();
-        QLocale::setDefault(QLocale::c());
-    }
+    void cleanup() { fechar(); }
 
     void atividade_aceita_enche_o_painel_data()
     {

@@ -39,12 +39,9 @@ platform::db::Procedure identificacao(const QVariant& mensagem, const QVariant& 
 
 } // namespace
 
-class TestIdentificacaoOperador : public QObject
+class TestIdentificacaoOperador : public QObject, private planta::Bancada
 {
     Q_OBJECT
-
-    std::unique_ptr<testsupport::SharedDatabase> db;
-    std::unique_ptr<Tela> tela;
 
     // F2 and an accepted scan: the screen waits for the badge.
     void atividade(const QString& codigo = QStringLiteral("X000000001"))
@@ -78,22 +75,9 @@ class TestIdentificacaoOperador : public QObject
     }
 
 private slots:
-    void init()
-    {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        montar(*db);
-        rota(*db);
-        // The terminal runs with day-first dates; "/" in a date pattern is the locale's separator.
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        tela = std::make_unique<Tela>();
-    }
+    void init() { abrir(); }
 
-    void cleanup()
-    {
-        tela.reset();
-        db.reset();
-        QLocale::setDefault(QLocale::c());
-    }
+    void cleanup() { fechar(); }
 
     void cracha_data()
     {

@@ -2,32 +2,20 @@
 // answer and what they leave in the context.
 #include "database/Schema.h"
 #include "terminal/Terminal.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/terminal/planta_demo.h"
 
 #include <QtTest>
 
 using terminal::Pagina;
 
-class TestTerminalRegras : public QObject
+class TestTerminalRegras : public QObject, private planta::PlantaDemo
 {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::SharedDatabase> db;
-    std::unique_ptr<terminal::Terminal> t;
-
 private slots:
-    void init()
-    {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        database::load_demo_data(db->connection());
-        t = std::make_unique<terminal::Terminal>();
-    }
+    void init() { abrir(); }
 
-    void cleanup()
-    {
-        t.reset();
-        db.reset();
-    }
+    void cleanup() { fechar(); }
 
     void atividade_data()
     {

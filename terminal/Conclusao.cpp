@@ -1,0 +1,163 @@
+#include "terminal/Conclusao.h"
+
+#include "core/Cls_Record.h"
+#include "core/mod_Coletor.h"
+#include "core/valores.h"
+#include "platform/Format.h"
+#include "platform/db/Connection.h"
+#include "terminal/Terminal.h"
+#include "terminal/consultar.h"
+#include "terminal/rota.h"
+
+namespace terminal {
+
+QList<Atributo> atributos_da_operacao(const QString& oper_pkey)
+{
+    QList<Atributo> lista;
+    mod_Coletor::Recordset rs
+        = consultar(QStringLiteral("SELECT cttr_pkey, cttr_name, cttr_description, cttr_type, cttr_required, "
+                                   "(SELECT COUNT(0) FROM Custom_Attributes_Defaults WHERE cadf_cttr_fkey = cttr_pkey) "
+                                   "AS Total FROM Custom_Attributes WHERE cttr_oper_fkey = ? ORDER BY cttr_name"),
+                    { oper_pkey });
+    for (; rs.is_open() && !rs.eof(); rs.move_next()) {
+        Atributo a;
+        a.cttr_pkey = core::texto(rs.fields(QStringLiteral("cttr_pkey")));
+        a.cttr_name = core::texto(rs.fields(QStringLiteral("cttr_name"))).trimmed();
+        a.cttr_description = core::texto(rs.fields(QStringLiteral("cttr_description"))).trimmed();
+        a.cttr_type = core::texto(rs.fields(QStringLiteral("cttr_type")));
+        a.cttr_required = core::sim(rs.fields(QStringLiteral("cttr_required")));
+        a.com_lista
+            = a.cttr_type.trimmed() == QStringLiteral("S") && core::numero(rs.fields(QStringLiteral("Total"))) > 0;
+        lista << a;
+    }
+    return lista;
+}
+
+std::optional<QDate> ler_data(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    for (const QString& formato :
+         { QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("dd/MM/yy"),
+           QStringLiteral("d/M/yy"), QStringLiteral("dd-MM-yyyy"), QStringLiteral("yyyy-MM-dd") }) {
+        QDate data = QDate::fromString(t, formato);
+        if (data.isValid()) {
+            // Two-digit years are of this century, as the operator means them.
+            if (formato.endsWith(QStringLiteral("/yy")) && data.year() < 2000)
+                data = data.addYears(100);
+            return data;
+        }
+    }
+    return std::nullopt;
+}
+
+QString mensagem_saldo_excedido(double qtde)
+{
+    return QStringLiteral("O saldo informado (") + platform::text_form(qtde)
+        + QStringLiteral(") excede o total programado, o que não é permitido conforme as configurações atuais. Em "
+                         "caso de dúvidas contate o responsável pelo setor.");
+}
+
+ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& equipamento,
+                                                  const QList<RespostaAtributo>& respostas)
+{
+    const Contexto& c = m_contexto;
+    ResultadoConclusao r;
+    platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
+
+    // Read under the transaction's write lock: what another terminal concluded meanwhile counts.
+    if (!core::sim(mod_Coletor::Buscar_Campo(QStringLiteral("CASE WHEN prmd_concluido = 0 THEN 1 ELSE 0 END"),
+                                             QStringLiteral("Production_Order_Moviment_Detail"),
+                                             QStringLiteral("prmd_pkey"), c.sPrmd_Pkey))) {
+        r.aviso = Recusa { QStringLiteral("Este apontamento já foi concluído em outro terminal."), 5000, -1 };
+        return r;
+    }
+    const double programada = core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prom_qty"),
+                                                                     QStringLiteral("Production_Order_Moviment"),
+                                                                     QStringLiteral("prom_pkey"), c.sProm_Pkey));
+    const double pendente
+        = mod_Coletor::Numero_Texto_SQL(
+              programada - quantidade_concluida(c.sFlcr_Id) - saldo_rqd(c.sProm_Pkey, c.sProd_Pai_Pkey), 2)
+              .toDouble();
+    if (pendente < qtde) {
+        r.saldo_excedido = mensagem_saldo_excedido(qtde);
+        return r;
+    }
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    for (const RespostaAtributo& resposta : respostas) {
+        rec.AddNew(QStringLiteral("Custom_Attributes_Values"));
+        rec.Fd(QStringLiteral("catv_pkey"), QStringLiteral("NEWID()"), Fd_Raw);
+        rec.Fd(QStringLiteral("catv_cttr_fkey"), resposta.cttr_pkey, Fd_Text);
+        rec.Fd(QStringLiteral("catv_cust_fkey"), QStringLiteral("NULL"), Fd_Raw);
+        rec.Fd(QStringLiteral("catv_prod_fkey"), QStringLiteral("NULL"), Fd_Raw);
+        if (!resposta.coluna.isEmpty()) {
+            if (!resposta.valor.isValid() || resposta.valor.isNull())
+                rec.Fd(resposta.coluna, QStringLiteral("NULL"), Fd_Raw);
+            else
+                rec.Fd(resposta.coluna, resposta.valor);
+        }
+        rec.Fd(QStringLiteral("catv_prmd_fkey"), c.sPrmd_Pkey, Fd_Text);
+        rec.CreateSQL();
+        mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
+    }
+
+    // Only a running slice is closed; a paused appointment keeps its pause, end and reason, and
+    // ends where the pause began.
+    mod_Coletor::Recordset aberta
+        = consultar(QStringLiteral("SELECT TOP 1 pmdt_pkey, pmdt_inicio FROM Production_Order_Moviment_Detail_Times "
+                                   "WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL ORDER BY pmdt_inicio DESC"),
+                    { c.sPrmd_Pkey });
+    if (aberta.is_open() && !aberta.eof()) {
+        const QDateTime inicio = no_minuto(aberta.fields(QStringLiteral("pmdt_inicio")).toDateTime());
+        const QDateTime fim = agora_no_servidor();
+        rec.Edit(QStringLiteral("Production_Order_Moviment_Detail_Times"),
+                 QStringLiteral("WHERE pmdt_pkey = ? AND pmdt_fim IS NULL"));
+        rec.Fd(QStringLiteral("pmdt_fim"), fim, Fd_Date);
+        rec.Fd(QStringLiteral("pmdt_interrupcao_oper_fkey"), QStringLiteral("NULL"), Fd_Raw);
+        rec.Fd(QStringLiteral("pmdt_total_minutos"), inicio.isValid() ? double(inicio.secsTo(fim) / 60) : 0.0,
+               Fd_Double);
+        rec.CreateSQL();
+        QVariantList valores = rec.parameters();
+        valores << aberta.fields(QStringLiteral("pmdt_pkey"));
+        mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+    }
+
+    mod_Coletor::Recordset totais = consultar(
+        QStringLiteral("SELECT ISNULL(SUM(CASE WHEN pmdt_is_setup = 1 THEN pmdt_total_minutos ELSE 0 END), 0) "
+                       "AS Total_Setup, "
+                       "ISNULL(SUM(CASE WHEN pmdt_is_retrabalho = 1 THEN pmdt_total_minutos ELSE 0 END), 0) "
+                       "AS Total_Retrabalho, "
+                       "ISNULL(SUM(CASE WHEN pmdt_is_setup = 0 AND pmdt_is_retrabalho = 0 THEN pmdt_total_minutos "
+                       "ELSE 0 END), 0) AS Total_Producao "
+                       "FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ?"),
+        { c.sPrmd_Pkey });
+    const auto total
+        = [&](const char* nome) { return double(qint32(core::numero(totais.fields(QString::fromLatin1(nome))))); };
+    const double continuada
+        = mod_Coletor::Numero_Texto_SQL(
+              core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prmd_qtde_parcial_continuada"),
+                                                     QStringLiteral("Production_Order_Moviment_Detail"),
+                                                     QStringLiteral("prmd_pkey"), c.sPrmd_Pkey)),
+              2)
+              .toDouble();
+
+    rec.Edit(QStringLiteral("Production_Order_Moviment_Detail"),
+             QStringLiteral("WHERE prmd_pkey = ? AND prmd_concluido = 0"));
+    rec.Fd(QStringLiteral("prmd_tempo_producao"), total("Total_Producao"), Fd_Double);
+    rec.Fd(QStringLiteral("prmd_tempo_setup"), total("Total_Setup"), Fd_Double);
+    rec.Fd(QStringLiteral("prmd_tempo_retrabalho"), total("Total_Retrabalho"), Fd_Double);
+    rec.Fd(QStringLiteral("prmd_qtde"), qtde - continuada, Fd_Double);
+    rec.Fd(QStringLiteral("prmd_concluido"), true, Fd_Boolean);
+    rec.Fd(QStringLiteral("prmd_qtde_parcial_deixada"), 0, Fd_Double);
+    rec.Fd(QStringLiteral("prmd_ouqu_fkey"), equipamento, Fd_Text);
+    rec.CreateSQL();
+    QVariantList valores = rec.parameters();
+    valores << c.sPrmd_Pkey;
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+
+    transacao.commit();
+    return r;
+}
+
+} // namespace terminal

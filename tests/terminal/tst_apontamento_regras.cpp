@@ -1,0 +1,506 @@
+// The appointment's steps on the terminal's rules, without a window, on the demo plant: start,
+// pause, resumption and conclusion with the rows they write, the refusals that write nothing,
+// and a failure at every statement of a step leaving the database as it was.
+#include "platform/db/Clock.h"
+#include "terminal/Inicio.h"
+#include "terminal/Terminal.h"
+#include "tests/terminal/planta_demo.h"
+
+#include <QtTest>
+
+using platform::db::Clock;
+
+namespace {
+
+const QString kJoao = QStringLiteral("A7K1001");
+const QString kGuilhotina = QStringLiteral("010001");
+const QString kBancada = QStringLiteral("010000");
+const QString kTorno = QStringLiteral("030001");
+const QString kFaltaMaterial = QStringLiteral("{0A000000-0000-4000-8000-000000000020}");
+const QString kAjuste = QStringLiteral("{0A000000-0000-4000-8000-000000000021}");
+
+QDateTime as(const char* hora)
+{
+    return QDateTime(QDate(2026, 12, 14), QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss")));
+}
+
+} // namespace
+
+class TestApontamentoRegras : public QObject, private planta::PlantaDemo
+{
+    Q_OBJECT
+
+    // The scan and the badge, as the collection page runs them before every step.
+    terminal::AberturaApontamento identificar(const QString& codigo, const QString& cracha = kJoao)
+    {
+        t = std::make_unique<terminal::Terminal>();
+        const terminal::ResultadoAtividade a = t->Identificar_Atividade(codigo);
+        [&] { QVERIFY2(a.atividade && !a.recusa, qPrintable(codigo)); }();
+        [&] { QVERIFY(t->Identificar_Operador(cracha, terminal::Pagina::Coleta).aceito); }();
+        return t->Carregar_Apontamento_Aberto();
+    }
+
+    QVariant valor(const QString& sql) { return db->scalar(sql); }
+
+    int abertos(const QString& prmd)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times "
+                                    "WHERE pmdt_prmd_fkey = '%1' AND pmdt_fim IS NULL")
+                         .arg(prmd))
+            .toInt();
+    }
+
+    QString retrato() { return planta::retrato(*db); }
+
+    QString iniciar(int tipo = 1, const QString& equipamento = kGuilhotina)
+    {
+        const terminal::ResultadoInicio r = t->Iniciar_Apontamento(tipo, equipamento);
+        if (r.recusa)
+            return {};
+        return t->contexto().sPrmd_Pkey;
+    }
+
+private slots:
+    void init() { abrir(); }
+
+    void cleanup() { fechar(); }
+
+    // The main road with the server's clock: every time is cut to the minute, and the pause's
+    // gap is counted nowhere.
+    void caminho_principal()
+    {
+        Clock::set_fixed(as("14:05:45"));
+        QVERIFY(!identificar(QStringLiteral("X000000001")).em_curso);
+        const QString prmd = iniciar(1, kGuilhotina);
+        QVERIFY(!prmd.isEmpty());
+        QCOMPARE(valor(QStringLiteral("SELECT prmd_apon_date FROM Production_Order_Moviment_Detail "
+                                      "WHERE prmd_pkey = '%1'")
+                           .arg(prmd))
+                     .toDateTime(),
+                 as("14:05:00"));
+        QCOMPARE(valor(QStringLiteral("SELECT prmd_tcpr_fkey || '/' || prmd_ouqu_fkey || '/' || prmd_id || '/' || "
+                                      "prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("010011001/010001/X000000001/0"));
+        QCOMPARE(valor(QStringLiteral("SELECT flcr_ouqu_fkey FROM Process_Flow_Report WHERE flcr_id = 'X000000001'"))
+                     .toString(),
+                 kGuilhotina);
+        QCOMPARE(valor(QStringLiteral("SELECT pmdt_inicio FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toDateTime(),
+                 as("14:05:00"));
+
+        Clock::set_fixed(as("14:31:02"));
+        const terminal::AberturaApontamento andamento = identificar(QStringLiteral("X000000001"));
+        QVERIFY(andamento.em_curso && !andamento.em_curso->pausa);
+        QCOMPARE(andamento.em_curso->tipo, 1);
+        QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+        QCOMPARE(valor(QStringLiteral("SELECT pmdt_fim FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toDateTime(),
+                 as("14:31:00"));
+        QCOMPARE(valor(QStringLiteral("SELECT pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toInt(),
+                 26);
+
+        Clock::set_fixed(as("14:40:00"));
+        const terminal::AberturaApontamento pausa = identificar(QStringLiteral("X000000001"));
+        QVERIFY(pausa.em_curso && pausa.em_curso->pausa);
+        QVERIFY(!t->Continuar_Apontamento(pausa.em_curso->tipo));
+        QCOMPARE(abertos(prmd), 1);
+
+        Clock::set_fixed(as("15:02:59"));
+        QVERIFY(identificar(QStringLiteral("X000000001")).em_curso);
+        const terminal::ResultadoConclusao r = t->Concluir_Apontamento(4, kBancada, {});
+        QVERIFY(!r.saldo_excedido && !r.aviso);
+        QCOMPARE(abertos(prmd), 0);
+        QCOMPARE(valor(QStringLiteral("SELECT GROUP_CONCAT(pmdt_total_minutos || '@' || pmdt_fim) FROM (SELECT * FROM "
+                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1' "
+                                      "ORDER BY pmdt_inicio)")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("26@2026-12-14 14:31:00,22@2026-12-14 15:02:00"));
+        QCOMPARE(valor(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+                                      "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
+                                      "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("48/0/0/4/1/010000"));
+        // The equipment chosen at the conclusion is the appointment's only.
+        QCOMPARE(valor(QStringLiteral("SELECT flcr_ouqu_fkey FROM Process_Flow_Report WHERE flcr_id = 'X000000001'"))
+                     .toString(),
+                 kGuilhotina);
+    }
+
+    void tipo_da_fatia_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<int>("retrabalho");
+        QTest::newRow("Setup") << 0 << 1 << 0;
+        QTest::newRow("Produção") << 1 << 0 << 0;
+        QTest::newRow("Retrabalho") << 2 << 0 << 1;
+    }
+
+    // The type is the slice's, at the start and again at every resumption.
+    void tipo_da_fatia()
+    {
+        QFETCH(int, tipo);
+        QFETCH(int, setup);
+        QFETCH(int, retrabalho);
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = iniciar(tipo);
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Interromper_Apontamento(kAjuste));
+        const terminal::AberturaApontamento pausa = identificar(QStringLiteral("X000000001"));
+        QCOMPARE(pausa.em_curso->tipo, tipo);
+        QVERIFY(!t->Continuar_Apontamento(pausa.em_curso->tipo));
+        QCOMPARE(valor(QStringLiteral("SELECT SUM(pmdt_is_setup) || '/' || SUM(pmdt_is_retrabalho) FROM "
+                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("%1/%2").arg(setup * 2).arg(retrabalho * 2));
+    }
+
+    void suspensao()
+    {
+        identificar(QStringLiteral("X000000013"));
+        const std::optional<terminal::Recusa> r = t->Verificar_Suspensao();
+        QVERIFY(r);
+        QCOMPARE(r->texto,
+                 QStringLiteral("ORDEM DE PRODUÇÃO EM SUSPENSÃO\r\n\r\nAguardando o cliente confirmar o novo "
+                                "furo de fixação."));
+        QCOMPARE(r->fechar_ms, 5000);
+        QCOMPARE(r->topo, qint16(800));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Verificar_Suspensao());
+    }
+
+    // The release dialog lists exactly what its release covers: a failure of either verdict,
+    // not released yet; a sample released before keeps its first release.
+    void inspecoes_reprovadas()
+    {
+        identificar(QStringLiteral("X000000015"));
+        const QString prom = t->contexto().sProm_Pkey;
+        db->exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Dimensional (promd_prom_fkey, promd_model_id, "
+                                "promd_amostra_sequ, promd_aprovado_visual, promd_aprovado_dimensional) "
+                                "VALUES ('%1', NULL, 91, 0, 1)")
+                     .arg(prom));
+        db->exec(
+            QStringLiteral("INSERT INTO Production_Order_Moviment_Dimensional (promd_prom_fkey, promd_amostra_sequ, "
+                           "promd_aprovado_visual, promd_aprovado_dimensional, promd_liberacao_reprova_cuse_fkey, "
+                           "promd_liberacao_reprova_data) VALUES ('%1', 92, 0, 0, '0000000009', '2026-01-01')")
+                .arg(prom));
+        QVERIFY(t->Inspecoes_Pendentes());
+        const int pendentes = terminal::inspecoes_reprovadas(prom);
+        QVERIFY(pendentes >= 2);
+        platform::db::Recordset lista = terminal::listar_inspecoes_reprovadas(prom);
+        int linhas = 0;
+        bool visual = false;
+        for (; !lista.eof(); lista.move_next(), ++linhas)
+            visual = visual || lista.fields(QStringLiteral("Coleta Nº")).toInt() == 91;
+        QCOMPARE(linhas, pendentes);
+        QVERIFY(visual);
+
+        terminal::liberar_inspecoes_reprovadas(prom, QStringLiteral("0000000001"));
+        QVERIFY(!t->Inspecoes_Pendentes());
+        QCOMPARE(valor(QStringLiteral("SELECT promd_liberacao_reprova_cuse_fkey FROM "
+                                      "Production_Order_Moviment_Dimensional WHERE promd_amostra_sequ = 92"))
+                     .toString(),
+                 QStringLiteral("0000000009"));
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Dimensional WHERE "
+                                      "promd_liberacao_reprova_cuse_fkey = '0000000001'"))
+                     .toInt(),
+                 pendentes);
+    }
+
+    void tripulacao_data()
+    {
+        QTest::addColumn<QString>("preparo"); // SQL run before the start; empty: none
+        QTest::addColumn<QString>("equipamento");
+        QTest::addColumn<bool>("recusado");
+        // Maria's appointment is open on the lathe, whose limit is 1.
+        QTest::newRow("limit reached") << QString() << kTorno << true;
+        QTest::newRow("no limit (NULL)") << QString() << kBancada << false;
+        QTest::newRow("no limit (0)") << QString() << kGuilhotina << false;
+        QTest::newRow("no limit (negative)")
+            << QStringLiteral("UPDATE Our_Equipments SET ouqu_tripulacao = -1 WHERE ouqu_pkey = '030001'") << kTorno
+            << false;
+        QTest::newRow("room left") << QStringLiteral("UPDATE Our_Equipments SET ouqu_tripulacao = 2 WHERE ouqu_pkey = "
+                                                     "'030001'")
+                                   << kTorno << false;
+        QTest::newRow("open before May 2018")
+            << QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_apon_date = '2018-04-30 23:59' "
+                              "WHERE prmd_ouqu_fkey = '030001' AND prmd_concluido = 0")
+            << kTorno << false;
+        QTest::newRow("non-productive") << QStringLiteral(
+            "UPDATE Production_Order_Moviment_Detail SET prmd_prom_fkey = NULL "
+            "WHERE prmd_ouqu_fkey = '030001' AND prmd_concluido = 0")
+                                        << kTorno << false;
+    }
+
+    void tripulacao()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(QString, equipamento);
+        QFETCH(bool, recusado);
+        if (!preparo.isEmpty())
+            db->exec(preparo);
+        identificar(QStringLiteral("X000000001"));
+        const QString antes = retrato();
+        const terminal::ResultadoInicio r = t->Iniciar_Apontamento(1, equipamento);
+        QCOMPARE(r.recusa.has_value(), recusado);
+        if (recusado) {
+            QCOMPARE(r.recusa->texto,
+                     QStringLiteral("Acesso Negado!\r\n\r\nEste equipamento atingiu a tripulação máxima permitida (1), "
+                                    "não permitindo novos apontamentos até que os atuais em andamento sejam "
+                                    "concluídos."));
+            QCOMPARE(r.recusa->fechar_ms, 10000);
+            QCOMPARE(r.recusa->topo, qint16(300));
+            QCOMPARE(retrato(), antes);
+            QVERIFY(t->contexto().sPrmd_Pkey.isEmpty());
+            QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+        }
+    }
+
+    // With room for one, the first of two terminals starts and the second is refused.
+    void tripulacao_de_um_em_dois_terminais()
+    {
+        db->exec(QStringLiteral("UPDATE Our_Equipments SET ouqu_tripulacao = 1 WHERE ouqu_pkey = '010001'"));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!iniciar(1, kGuilhotina).isEmpty());
+        terminal::Terminal outro;
+        outro.Identificar_Atividade(QStringLiteral("X000000001"));
+        outro.Identificar_Operador(QStringLiteral("B3M1002"), terminal::Pagina::Coleta);
+        QVERIFY(outro.Iniciar_Apontamento(1, kGuilhotina).recusa);
+    }
+
+    // Units left incomplete by earlier appointments, of any operator, are taken over once.
+    void unidades_parciais()
+    {
+        db->exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, "
+                                "prmd_tcpr_fkey, prmd_id, prmd_qtde, prmd_concluido, prmd_qtde_parcial_deixada) "
+                                "VALUES ('{0F000000-0000-4000-8000-000000000001}', "
+                                "'{0C000000-0000-4000-8000-000000000001}', '010011002', 'X000000001', 0, 1, 1)"));
+        db->exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, "
+                                "prmd_tcpr_fkey, prmd_id, prmd_qtde, prmd_concluido, prmd_qtde_parcial_deixada) "
+                                "VALUES ('{0F000000-0000-4000-8000-000000000002}', "
+                                "'{0C000000-0000-4000-8000-000000000001}', '010011003', 'X000000001', 0, 1, 0.5)"));
+        identificar(QStringLiteral("X000000001"));
+        const terminal::ResultadoInicio r = t->Iniciar_Apontamento(1, kGuilhotina);
+        QVERIFY(!r.recusa);
+        QCOMPARE(r.saldo_parcial, 1.5);
+        const QString prmd = t->contexto().sPrmd_Pkey;
+        QCOMPARE(valor(QStringLiteral("SELECT prmd_qtde_parcial_continuada FROM Production_Order_Moviment_Detail "
+                                      "WHERE prmd_pkey = '%1'")
+                           .arg(prmd))
+                     .toDouble(),
+                 1.5);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Detail WHERE "
+                                      "prmd_qtde_parcial_usada_em_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toInt(),
+                 2);
+
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Concluir_Apontamento(10, kGuilhotina, {}).saldo_excedido);
+        QCOMPARE(valor(QStringLiteral("SELECT prmd_qtde FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd))
+                     .toDouble(),
+                 8.5);
+
+        // Taken over once: the next start finds none.
+        identificar(QStringLiteral("X000000001"));
+        QCOMPARE(t->Iniciar_Apontamento(1, kBancada).saldo_parcial, 0.0);
+    }
+
+    // A second tap, or another terminal, never writes a pause over a pause nor a second open
+    // slice.
+    void pausa_e_retomada_repetidas()
+    {
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = iniciar();
+        identificar(QStringLiteral("X000000001"));
+        terminal::Terminal segundo = *t;
+        Clock::advance_minutes(5);
+        QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+        const QString depois_da_pausa = retrato();
+        Clock::advance_minutes(5);
+        const std::optional<terminal::Recusa> aviso = segundo.Interromper_Apontamento(kAjuste);
+        QVERIFY(aviso);
+        QCOMPARE(aviso->texto, QStringLiteral("Este apontamento já foi interrompido ou concluído em outro terminal."));
+        QCOMPARE(retrato(), depois_da_pausa);
+
+        identificar(QStringLiteral("X000000001"));
+        segundo = *t;
+        QVERIFY(!t->Continuar_Apontamento(1));
+        QVERIFY(segundo.Continuar_Apontamento(1));
+        QCOMPARE(abertos(prmd), 1);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE "
+                                      "pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toInt(),
+                 2);
+    }
+
+    // Concluded from a pause: the pause keeps its end and reason and is not counted as work.
+    void conclusao_em_pausa()
+    {
+        Clock::set_fixed(as("09:00:10"));
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = iniciar(0);
+        Clock::set_fixed(as("09:30:50"));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+        Clock::set_fixed(as("11:00:00"));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Concluir_Apontamento(0, kGuilhotina, {}).saldo_excedido);
+        QCOMPARE(valor(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_interrupcao_oper_fkey || '/' || "
+                                      "pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("2026-12-14 09:30:00/%1/30").arg(kFaltaMaterial));
+        QCOMPARE(valor(QStringLiteral("SELECT prmd_tempo_setup || '/' || prmd_concluido FROM "
+                                      "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("30/1"));
+    }
+
+    // The balance is read again at the conclusion: what another terminal concluded meanwhile
+    // counts, and a refused conclusion writes nothing.
+    void conclusao_saldo_do_banco()
+    {
+        identificar(QStringLiteral("X000000001"));
+        iniciar();
+        identificar(QStringLiteral("X000000001"));
+        QCOMPARE(t->contexto().dSaldo_Pendente, 10.0);
+        db->exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, "
+                                "prmd_tcpr_fkey, prmd_id, prmd_qtde, prmd_concluido) VALUES "
+                                "('{0F000000-0000-4000-8000-000000000003}', '{0C000000-0000-4000-8000-000000000001}', "
+                                "'010011002', 'X000000001', 7.5, 1)"));
+        const QString antes = retrato();
+        const terminal::ResultadoConclusao r
+            = t->Concluir_Apontamento(4, kGuilhotina,
+                                      { { QStringLiteral("{1A000000-0000-4000-8000-000000000002}"),
+                                          QStringLiteral("catv_value_string"), QStringLiteral("L-1") } });
+        QVERIFY(r.saldo_excedido);
+        QVERIFY(r.saldo_excedido->startsWith(QStringLiteral("O saldo informado (4) excede o total programado")));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!t->Concluir_Apontamento(2.5, kGuilhotina, {}).saldo_excedido);
+
+        // Concluded meanwhile on another terminal: a notice, nothing written.
+        const QString concluido = retrato();
+        const terminal::ResultadoConclusao de_novo = t->Concluir_Apontamento(0, kGuilhotina, {});
+        QVERIFY(de_novo.aviso);
+        QCOMPARE(retrato(), concluido);
+    }
+
+    // The answers are written with the conclusion, in its transaction, each in its column.
+    void atributos()
+    {
+        identificar(QStringLiteral("X000000001"));
+        iniciar();
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = t->contexto().sPrmd_Pkey;
+        const QList<terminal::RespostaAtributo> respostas {
+            { QStringLiteral("{1A000000-0000-4000-8000-000000000001}"), QStringLiteral("catv_value_string"),
+              QStringLiteral("MIG") },
+            { QStringLiteral("{1A000000-0000-4000-8000-000000000003}"), QStringLiteral("catv_value_numeric"), 180.5 },
+            { QStringLiteral("{1A000000-0000-4000-8000-000000000004}"), QStringLiteral("catv_value_datetime"),
+              QVariant() },
+            { QStringLiteral("{1A000000-0000-4000-8000-000000000005}"), QStringLiteral("catv_value_boolean"), true },
+        };
+        QVERIFY(!t->Concluir_Apontamento(1, kGuilhotina, respostas).saldo_excedido);
+        QCOMPARE(valor(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || ':' || "
+                                      "IFNULL(catv_value_numeric, '') || ':' || IFNULL(catv_value_datetime, 'NULL') "
+                                      "|| ':' || IFNULL(catv_value_boolean, '')) FROM (SELECT * FROM "
+                                      "Custom_Attributes_Values WHERE catv_prmd_fkey = '%1' ORDER BY catv_cttr_fkey)")
+                           .arg(prmd))
+                     .toString(),
+                 QStringLiteral("MIG::NULL:,:180.5:NULL:,::NULL:,::NULL:1"));
+        const auto atributos
+            = terminal::atributos_da_operacao(QStringLiteral("{0A000000-0000-4000-8000-000000000003}"));
+        QCOMPARE(atributos.size(), 5);
+        QCOMPARE(atributos.first().cttr_name, QStringLiteral("Corrente Média (A)"));
+        int com_lista = 0;
+        for (const terminal::Atributo& a : atributos)
+            com_lista += a.com_lista ? 1 : 0;
+        QCOMPARE(com_lista, 1);
+    }
+
+    void falha_em_cada_comando_data()
+    {
+        QTest::addColumn<QString>("passo");
+        QTest::newRow("start") << "inicio";
+        QTest::newRow("start with partial units") << "inicio_parcial";
+        QTest::newRow("pause") << "pausa";
+        QTest::newRow("resumption") << "retomada";
+        QTest::newRow("conclusion") << "conclusao";
+    }
+
+    // Whichever statement of a step fails, the database is as before the step, nothing stays
+    // open, and the same step then succeeds.
+    void falha_em_cada_comando()
+    {
+        QFETCH(QString, passo);
+        if (passo == u"inicio_parcial")
+            db->exec(QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_id = 'X000000001', "
+                                    "prmd_qtde_parcial_deixada = 0.5 WHERE prmd_pkey = "
+                                    "'{0E000000-0000-4000-8000-000000000001}'"));
+        identificar(QStringLiteral("X000000001"));
+        if (passo != u"inicio" && passo != u"inicio_parcial") {
+            iniciar();
+            identificar(QStringLiteral("X000000001"));
+            if (passo == u"retomada") {
+                QVERIFY(!t->Interromper_Apontamento(kAjuste));
+                identificar(QStringLiteral("X000000001"));
+            }
+        }
+        const terminal::Contexto contexto = t->contexto();
+        Clock::advance_minutes(7);
+        const auto executar = [&] {
+            if (passo.startsWith(u"inicio"))
+                QVERIFY(!t->Iniciar_Apontamento(1, kGuilhotina).recusa);
+            else if (passo == u"pausa")
+                QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+            else if (passo == u"retomada")
+                QVERIFY(!t->Continuar_Apontamento(1));
+            else
+                QVERIFY(!t->Concluir_Apontamento(3, kBancada,
+                                                 { { QStringLiteral("{1A000000-0000-4000-8000-000000000002}"),
+                                                     QStringLiteral("catv_value_string"), QStringLiteral("L-7") } })
+                             .saldo_excedido);
+        };
+        const QString antes = retrato();
+        int falhas = 0;
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 40, "the step never completed");
+            db->fail_statement(n);
+            try {
+                executar();
+                break;
+            } catch (const std::exception&) {
+                ++falhas;
+                mod_Coletor::encerrar_transacoes();
+                QCOMPARE(retrato(), antes);
+                QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+                t->contexto() = contexto;
+            }
+        }
+        // The step ran all its statements before the last armed one: its failure falls on the
+        // next statement, which is spent here.
+        QVERIFY_THROWS_EXCEPTION(std::exception, db->scalar(QStringLiteral("SELECT 1")));
+        QVERIFY(falhas >= 1);
+        QVERIFY(retrato() != antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApontamentoRegras)
+#include "tst_apontamento_regras.moc"
