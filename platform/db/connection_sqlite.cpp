@@ -262,7 +262,15 @@ private:
         const auto it = m_translations.constFind(sql);
         if (it != m_translations.constEnd())
             return it.value();
-        QString text = translate_tsql(sql);
+        // Translations depend on the declared column types: a new or altered table makes
+        // both stale.
+        const qint64 cookie = schema_cookie(m_db);
+        if (cookie != m_schema_cookie) {
+            m_schema = read_schema_types(m_db);
+            m_schema_cookie = cookie;
+            m_translations.clear();
+        }
+        QString text = translate_tsql(sql, &m_schema);
         if (m_translations.size() > 2000)
             m_translations.clear();
         m_translations.insert(sql, text);
@@ -391,6 +399,8 @@ private:
 
     sqlite3* m_db;
     QHash<QString, QString> m_translations;
+    SchemaTypes m_schema;
+    qint64 m_schema_cookie = -1;
     QElapsedTimer m_timer;
     qint64 m_limit_ms = 0;
     bool m_timed_out = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/tsql_translate.h"
+
 struct sqlite3;
 
 namespace platform::db {
@@ -12,7 +14,16 @@ namespace platform::db {
 //   ENCRYPTBYPASSPHRASE(p, x), DECRYPTBYPASSPHRASE(p, x);
 //   TSQL_LEFT, TSQL_RIGHT, TSQL_LEN, TSQL_SUBSTRING, TSQL_VARCHAR, TSQL_CHAR, TSQL_GUID and
 //   TSQL_DATETIME, the targets of translate_tsql().
+// It also sets the handle up as the layer needs it: double-quoted texts are names only (a
+// misspelt "[column]" is an error, never a text), and the Bloom-filter optimisation of
+// SQLite 3.40 is off, since it drops join matches that differ only by trailing blanks.
 // Raises platform::Error when SQLite refuses a registration.
 void install_tsql_functions(sqlite3* db);
+
+// The declared types of every column of the main and temporary schemas, for translate_tsql().
+SchemaTypes read_schema_types(sqlite3* db);
+
+// Changes whenever a table of the main or temporary schema is created, altered or dropped.
+qint64 schema_cookie(sqlite3* db);
 
 } // namespace platform::db

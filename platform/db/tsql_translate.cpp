@@ -1,9 +1,10 @@
 #include "platform/db/tsql_translate.h"
 
 #include "platform/Error.h"
+#include "platform/db/text_collation.h"
 
 #include <QVarLengthArray>
-
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -16,12 +17,12 @@ namespace {
 enum class Kind : quint8 {
     Space,
     Comment,
-    String,    // '...'
-    NString,   // N'...'
-    Quoted,    // "..."
+    String, // '...'
+    NString, // N'...'
+    Quoted, // "..."
     Bracketed, // [...]
     Number,
-    Word,      // keywords, names, @variables, #temp names
+    Word, // keywords, names, @variables, #temp names
     Punct,
 };
 
@@ -31,7 +32,7 @@ struct Token
     bool text_result = false; // a CAST/CONVERT rewritten to a text result
     qsizetype pos = 0;
     qsizetype len = 0;
-    qsizetype match = -1;     // partner of a parenthesis
+    qsizetype match = -1; // partner of a parenthesis
 };
 
 // How one token is written out. Prefix and suffix survive a removal, so that a LIMIT
@@ -61,8 +62,7 @@ bool is_ascii_letter(char16_t c)
 
 bool is_word_start(char16_t c)
 {
-    return is_ascii_letter(c) || c == u'_' || c == u'@' || c == u'#'
-        || (c >= 0x80 && QChar(c).isLetter());
+    return is_ascii_letter(c) || c == u'_' || c == u'@' || c == u'#' || (c >= 0x80 && QChar(c).isLetter());
 }
 
 bool is_word_char(char16_t c)
@@ -70,8 +70,10 @@ bool is_word_char(char16_t c)
     return is_word_start(c) || is_digit(c) || c == u'$' || (c >= 0x80 && QChar(c).isLetterOrNumber());
 }
 
+[[noreturn]] void unsupported(const QString& construct);
+
 // End (one past) of a quoted run starting at `open`, where a doubled closing character
-// stands for itself. An unterminated run goes to the end; SQLite reports it.
+// stands for itself; -1 when the run is never closed.
 qsizetype end_of_quoted(QStringView s, qsizetype open, char16_t close)
 {
     const qsizetype n = s.size();
@@ -86,7 +88,16 @@ qsizetype end_of_quoted(QStringView s, qsizetype open, char16_t close)
             ++j;
         }
     }
-    return n;
+    return -1;
+}
+
+// A run left open would swallow the rest of the text (and, for a "[", turn it into one
+// name); the statement is refused before any part of its batch runs.
+qsizetype closed(qsizetype end, const QString& opener)
+{
+    if (end < 0)
+        unsupported(opener + u" sem fechamento"_s);
+    return end;
 }
 
 std::vector<Token> tokenize(QStringView s)
@@ -124,18 +135,20 @@ std::vector<Token> tokenize(QStringView s)
                     ++i;
                 }
             }
+            if (depth > 0)
+                unsupported(u"comentário /* sem fechamento"_s);
             kind = Kind::Comment;
         } else if (c == u'\'') {
-            i = end_of_quoted(s, i, u'\'');
+            i = closed(end_of_quoted(s, i, u'\''), u"'"_s);
             kind = Kind::String;
         } else if ((c == u'N' || c == u'n') && next == u'\'') {
-            i = end_of_quoted(s, i + 1, u'\'');
+            i = closed(end_of_quoted(s, i + 1, u'\''), u"'"_s);
             kind = Kind::NString;
         } else if (c == u'"') {
-            i = end_of_quoted(s, i, u'"');
+            i = closed(end_of_quoted(s, i, u'"'), u"\""_s);
             kind = Kind::Quoted;
         } else if (c == u'[') {
-            i = end_of_quoted(s, i, u']');
+            i = closed(end_of_quoted(s, i, u']'), u"["_s);
             kind = Kind::Bracketed;
         } else if (is_digit(c) || (c == u'.' && is_digit(next))) {
             const bool hex = c == u'0' && (next == u'x' || next == u'X');
@@ -144,8 +157,8 @@ std::vector<Token> tokenize(QStringView s)
                 const char16_t d = s[i].unicode();
                 if (is_digit(d) || is_ascii_letter(d) || d == u'.' || d == u'_') {
                     ++i;
-                } else if (!hex && (d == u'+' || d == u'-') && (s[i - 1] == u'e' || s[i - 1] == u'E')
-                           && i + 1 < n && is_digit(s[i + 1].unicode())) {
+                } else if (!hex && (d == u'+' || d == u'-') && (s[i - 1] == u'e' || s[i - 1] == u'E') && i + 1 < n
+                           && is_digit(s[i + 1].unicode())) {
                     ++i;
                 } else {
                     break;
@@ -163,10 +176,12 @@ std::vector<Token> tokenize(QStringView s)
                 || (c == u'!' && (next == u'=' || next == u'<' || next == u'>')))
                 ++i;
         }
-        Token token{kind, false, start, i - start, -1};
+        Token token { kind, false, start, i - start, -1 };
         const auto index = static_cast<qsizetype>(out.size());
         if (kind == Kind::Punct && token.len == 1) {
             if (c == u'(') {
+                if (open_parens.size() >= kMaxNesting)
+                    unsupported(u"mais de %1 níveis de parênteses"_s.arg(kMaxNesting));
                 open_parens.append(index);
             } else if (c == u')' && !open_parens.isEmpty()) {
                 const qsizetype open = open_parens.back();
@@ -237,8 +252,9 @@ struct Operand
 class Translator
 {
 public:
-    explicit Translator(const QString& sql)
+    Translator(const QString& sql, const SchemaTypes* schema)
         : m_sql(sql)
+        , m_schema(schema)
         , m_tok(tokenize(sql))
         , m_n(static_cast<qsizetype>(m_tok.size()))
     {
@@ -285,6 +301,7 @@ public:
 
 private:
     const QString& m_sql;
+    const SchemaTypes* m_schema;
     std::vector<Token> m_tok;
     qsizetype m_n;
     std::vector<Edit> m_edits;
@@ -293,10 +310,7 @@ private:
     bool m_has_text_cast = false;
 
     const Token& tok(qsizetype i) const { return m_tok[static_cast<size_t>(i)]; }
-    QStringView text(qsizetype i) const
-    {
-        return QStringView(m_sql).mid(tok(i).pos, tok(i).len);
-    }
+    QStringView text(qsizetype i) const { return QStringView(m_sql).mid(tok(i).pos, tok(i).len); }
     bool valid(qsizetype i) const { return i >= 0 && i < m_n; }
     bool word_is(qsizetype i, QLatin1String keyword) const
     {
@@ -309,9 +323,7 @@ private:
     }
     bool is_name(qsizetype i) const
     {
-        return valid(i)
-            && (tok(i).kind == Kind::Word || tok(i).kind == Kind::Quoted
-                || tok(i).kind == Kind::Bracketed);
+        return valid(i) && (tok(i).kind == Kind::Word || tok(i).kind == Kind::Quoted || tok(i).kind == Kind::Bracketed);
     }
     bool is_integer(qsizetype i) const
     {
@@ -322,10 +334,7 @@ private:
                 return false;
         return true;
     }
-    bool significant(qsizetype i) const
-    {
-        return tok(i).kind != Kind::Space && tok(i).kind != Kind::Comment;
-    }
+    bool significant(qsizetype i) const { return tok(i).kind != Kind::Space && tok(i).kind != Kind::Comment; }
     // First significant token after i (m_n when none).
     qsizetype next_sig(qsizetype i) const
     {
@@ -344,8 +353,7 @@ private:
     }
     bool starts_statement(qsizetype i) const
     {
-        return word_is(i, "SELECT"_L1) || word_is(i, "INSERT"_L1) || word_is(i, "UPDATE"_L1)
-            || word_is(i, "DELETE"_L1);
+        return word_is(i, "SELECT"_L1) || word_is(i, "INSERT"_L1) || word_is(i, "UPDATE"_L1) || word_is(i, "DELETE"_L1);
     }
     bool is_compound(qsizetype i) const
     {
@@ -395,15 +403,26 @@ private:
             if (word_is(i, "@@IDENTITY"_L1))
                 unsupported(u"@@IDENTITY"_s);
             break;
+        case u'#':
+            // A #temp table lives in the connection's temporary schema.
+            if (w.startsWith(u"##"))
+                unsupported(u"tabela temporária global "_s + w.toString());
+            else if (w.size() > 1)
+                replace(i, u"temp.\""_s + w.toString().replace(u"\""_s, u"\"\""_s) + u'"');
+            break;
         case u'C':
             if (word_is(i, "CAST"_L1))
                 on_cast(i);
+            else if (word_is(i, "CREATE"_L1) && word_is(next_sig(i), "SEQUENCE"_L1))
+                on_create_sequence(i);
             else if (word_is(i, "CONVERT"_L1))
                 on_convert(i);
             break;
         case u'D':
             if (word_is(i, "DATEDIFF"_L1))
                 on_datediff(i);
+            else if (call && (word_is(i, "DATEADD"_L1) || word_is(i, "DATEPART"_L1)))
+                on_date_part(i);
             else if (word_is(i, "DECLARE"_L1))
                 unsupported(u"DECLARE"_s);
             break;
@@ -425,14 +444,19 @@ private:
                 replace(i, u"TSQL_LEFT"_s);
             else if (call && word_is(i, "LEN"_L1))
                 replace(i, u"TSQL_LEN"_s);
+            else if (word_is(i, "LIKE"_L1))
+                on_like(i);
             break;
         case u'M':
             if (word_is(i, "MERGE"_L1))
                 unsupported(u"MERGE"_s);
             break;
+        case u'N':
+            if (word_is(i, "NEXT"_L1) && word_is(next_sig(i), "VALUE"_L1))
+                on_next_value(i);
+            break;
         case u'O':
-            if (word_is(i, "OUTPUT"_L1)
-                && (word_is(next_sig(i), "INSERTED"_L1) || word_is(next_sig(i), "DELETED"_L1)))
+            if (word_is(i, "OUTPUT"_L1) && (word_is(next_sig(i), "INSERTED"_L1) || word_is(next_sig(i), "DELETED"_L1)))
                 unsupported(u"OUTPUT"_s);
             break;
         case u'R':
@@ -449,6 +473,8 @@ private:
         case u'T':
             if (word_is(i, "TOP"_L1))
                 on_top(i);
+            else if (call && word_is(i, "TRY_CAST"_L1))
+                on_cast(i, true);
             break;
         case u'U':
             if (word_is(i, "UPDATE"_L1))
@@ -463,6 +489,74 @@ private:
         }
     }
 
+    // The text of tokens [from, to] as written out, without blanks: a qualified name.
+    QString rendered(qsizetype from, qsizetype to) const
+    {
+        QString out;
+        for (qsizetype j = from; j <= to; ++j) {
+            if (!significant(j))
+                continue;
+            const bool replaced = !m_edits.empty() && m_edits[static_cast<size_t>(j)].replaced;
+            out += replaced ? m_edits[static_cast<size_t>(j)].text : text(j).toString();
+        }
+        return out;
+    }
+
+    // The value of a '...' or N'...' literal.
+    QString literal_value(qsizetype i) const
+    {
+        QStringView t = text(i);
+        if (tok(i).kind == Kind::NString)
+            t = t.mid(1);
+        return t.mid(1, t.size() - 2).toString().replace(u"''"_s, u"'"_s);
+    }
+
+    static QString quote(const QString& value) { return u'\'' + QString(value).replace(u"'"_s, u"''"_s) + u'\''; }
+
+    bool is_operator_before(qsizetype i) const
+    {
+        if (!valid(i) || tok(i).kind != Kind::Punct)
+            return false;
+        const QStringView t = text(i);
+        return t == u"+" || t == u"-" || t == u"*" || t == u"/" || t == u"%" || t == u"&" || t == u"|" || t == u"^"
+            || t == u"~" || t == u".";
+    }
+
+    // column LIKE 'AB%': the registered like() hides the prefix from the planner, so the
+    // prefix is also given as a range of the column's own collation, which an index serves.
+    void on_like(qsizetype like)
+    {
+        if (!m_schema)
+            return;
+        const qsizetype lit = next_sig(like);
+        if (!valid(lit) || (tok(lit).kind != Kind::String && tok(lit).kind != Kind::NString)
+            || word_is(next_sig(lit), "ESCAPE"_L1))
+            return;
+        const qsizetype last = prev_sig(like);
+        if (!is_name(last) || (tok(last).kind == Kind::Word && is_clause_keyword(last)))
+            return;
+        qsizetype first = last;
+        while (punct_is(prev_sig(first), u'.') && is_name(prev_sig(prev_sig(first))))
+            first = prev_sig(prev_sig(first));
+        if (is_operator_before(prev_sig(first)))
+            return;
+        const auto column = m_schema->constFind(plain_name(tok(last).kind, text(last)).toLower());
+        if (column == m_schema->constEnd() || !column->server_text)
+            return;
+        const QString pattern = literal_value(lit);
+        qsizetype end = 0;
+        while (end < pattern.size() && pattern[end] != u'%' && pattern[end] != u'_' && pattern[end] != u'[')
+            ++end;
+        const QString prefix = pattern.left(end);
+        const auto bound = prefix_upper_bound(prefix);
+        if (!bound)
+            return;
+        const QString name = rendered(first, last);
+        edit(first).prefix
+            += u'(' + name + u" >= "_s + quote(prefix) + u" AND "_s + name + u" < "_s + quote(*bound) + u" AND "_s;
+        edit(lit).suffix += u')';
+    }
+
     // ( NOLOCK ), ( UPDLOCK, HOLDLOCK ) ...: SQLite locks the whole file for a writer and
     // write transactions begin IMMEDIATE, so these hints have nothing left to ask for.
     bool is_hint_list(qsizetype open) const
@@ -473,9 +567,8 @@ private:
         bool want_hint = true;
         for (qsizetype j = next_sig(open); j < close; j = next_sig(j)) {
             if (want_hint) {
-                if (!(word_is(j, "NOLOCK"_L1) || word_is(j, "TABLOCKX"_L1)
-                      || word_is(j, "UPDLOCK"_L1) || word_is(j, "HOLDLOCK"_L1)
-                      || word_is(j, "ROWLOCK"_L1)))
+                if (!(word_is(j, "NOLOCK"_L1) || word_is(j, "TABLOCKX"_L1) || word_is(j, "UPDLOCK"_L1)
+                      || word_is(j, "HOLDLOCK"_L1) || word_is(j, "ROWLOCK"_L1)))
                     return false;
             } else if (!punct_is(j, u',')) {
                 return false;
@@ -517,8 +610,8 @@ private:
         remove(i, remove_to);
 
         const qsizetype before_select = prev_sig(select);
-        bool branch = is_compound(before_select)
-            || (word_is(before_select, "ALL"_L1) && is_compound(prev_sig(before_select)));
+        bool branch
+            = is_compound(before_select) || (word_is(before_select, "ALL"_L1) && is_compound(prev_sig(before_select)));
         qsizetype last = count_end;
         for (qsizetype j = after; j < m_n; j = next_sig(j)) {
             if (punct_is(j, u'(')) {
@@ -547,6 +640,58 @@ private:
         }
     }
 
+    // DATEADD(unit, n, d) and DATEPART(unit, d): the unit becomes its canonical name.
+    void on_date_part(qsizetype i)
+    {
+        const qsizetype open = next_sig(i);
+        const qsizetype unit = next_sig(open);
+        if (!valid(unit) || tok(unit).kind != Kind::Word)
+            unsupported(text(i).toString().toUpper() + u"(...)"_s);
+        static const struct
+        {
+            QLatin1String name;
+            QLatin1String canonical;
+        } units[] = {
+            { "YEAR"_L1, "year"_L1 },
+            { "YY"_L1, "year"_L1 },
+            { "YYYY"_L1, "year"_L1 },
+            { "QUARTER"_L1, "quarter"_L1 },
+            { "QQ"_L1, "quarter"_L1 },
+            { "Q"_L1, "quarter"_L1 },
+            { "MONTH"_L1, "month"_L1 },
+            { "MM"_L1, "month"_L1 },
+            { "M"_L1, "month"_L1 },
+            { "DAYOFYEAR"_L1, "dayofyear"_L1 },
+            { "DY"_L1, "dayofyear"_L1 },
+            { "Y"_L1, "dayofyear"_L1 },
+            { "DAY"_L1, "day"_L1 },
+            { "DD"_L1, "day"_L1 },
+            { "D"_L1, "day"_L1 },
+            { "WEEK"_L1, "week"_L1 },
+            { "WK"_L1, "week"_L1 },
+            { "WW"_L1, "week"_L1 },
+            { "WEEKDAY"_L1, "weekday"_L1 },
+            { "DW"_L1, "weekday"_L1 },
+            { "HOUR"_L1, "hour"_L1 },
+            { "HH"_L1, "hour"_L1 },
+            { "MINUTE"_L1, "minute"_L1 },
+            { "MI"_L1, "minute"_L1 },
+            { "N"_L1, "minute"_L1 },
+            { "SECOND"_L1, "second"_L1 },
+            { "SS"_L1, "second"_L1 },
+            { "S"_L1, "second"_L1 },
+            { "MILLISECOND"_L1, "millisecond"_L1 },
+            { "MS"_L1, "millisecond"_L1 },
+        };
+        for (const auto& u : units) {
+            if (word_is(unit, u.name)) {
+                replace(unit, u'\'' + QString(u.canonical) + u'\'');
+                return;
+            }
+        }
+        unsupported(text(i).toString().toUpper() + u"("_s + text(unit).toString() + u", ...)"_s);
+    }
+
     void on_datediff(qsizetype i)
     {
         const qsizetype open = next_sig(i);
@@ -560,12 +705,12 @@ private:
             QLatin1String name;
             QLatin1String canonical;
         } units[] = {
-            {"YEAR"_L1, "year"_L1},     {"YY"_L1, "year"_L1},     {"YYYY"_L1, "year"_L1},
-            {"MONTH"_L1, "month"_L1},   {"MM"_L1, "month"_L1},    {"M"_L1, "month"_L1},
-            {"DAY"_L1, "day"_L1},       {"DD"_L1, "day"_L1},      {"D"_L1, "day"_L1},
-            {"HOUR"_L1, "hour"_L1},     {"HH"_L1, "hour"_L1},     {"MINUTE"_L1, "minute"_L1},
-            {"MI"_L1, "minute"_L1},     {"N"_L1, "minute"_L1},    {"SECOND"_L1, "second"_L1},
-            {"SS"_L1, "second"_L1},     {"S"_L1, "second"_L1},
+            { "YEAR"_L1, "year"_L1 },   { "YY"_L1, "year"_L1 },  { "YYYY"_L1, "year"_L1 },
+            { "MONTH"_L1, "month"_L1 }, { "MM"_L1, "month"_L1 }, { "M"_L1, "month"_L1 },
+            { "DAY"_L1, "day"_L1 },     { "DD"_L1, "day"_L1 },   { "D"_L1, "day"_L1 },
+            { "HOUR"_L1, "hour"_L1 },   { "HH"_L1, "hour"_L1 },  { "MINUTE"_L1, "minute"_L1 },
+            { "MI"_L1, "minute"_L1 },   { "N"_L1, "minute"_L1 }, { "SECOND"_L1, "second"_L1 },
+            { "SS"_L1, "second"_L1 },   { "S"_L1, "second"_L1 },
         };
         for (const auto& u : units) {
             if (word_is(unit, u.name)) {
@@ -631,27 +776,46 @@ private:
         if (word_is(first, "VARCHAR"_L1) || word_is(first, "NVARCHAR"_L1)) {
             if (args.size() > 1)
                 return std::nullopt;
-            return Target{u"TSQL_VARCHAR"_s, length_close(), true};
+            return Target { u"TSQL_VARCHAR"_s, length_close(), true };
         }
         if (word_is(first, "CHAR"_L1)) {
             if (args.size() > 1 || !no_max())
                 return std::nullopt;
-            return Target{u"TSQL_CHAR"_s, length_close(), true};
+            return Target { u"TSQL_CHAR"_s, length_close(), true };
         }
-        if (word_is(first, "INT"_L1) || word_is(first, "INTEGER"_L1) || word_is(first, "BIGINT"_L1)) {
-            if (!args.isEmpty())
+        // Numbers from text follow the server's rules (see TSQL_INT and TSQL_NUMBER).
+        static const struct
+        {
+            QLatin1String name;
+            int bits;
+        } integers[] = {
+            { "INT"_L1, 32 }, { "INTEGER"_L1, 32 }, { "BIGINT"_L1, 64 }, { "SMALLINT"_L1, 16 }, { "TINYINT"_L1, 8 }
+        };
+        for (const auto& type : integers) {
+            if (word_is(first, type.name)) {
+                if (!args.isEmpty())
+                    return std::nullopt;
+                return Target { u"TSQL_INT"_s, u", %1)"_s.arg(type.bits), false };
+            }
+        }
+        if (word_is(first, "FLOAT"_L1) || word_is(first, "REAL"_L1)) {
+            if (args.size() > 1 || !no_max())
                 return std::nullopt;
-            return Target{u"CAST"_s, u" AS INTEGER)"_s, false};
+            return Target { u"TSQL_NUMBER"_s, u", -1)"_s, false };
         }
-        if (word_is(first, "FLOAT"_L1) || word_is(first, "DECIMAL"_L1) || word_is(first, "NUMERIC"_L1)) {
+        if (word_is(first, "DECIMAL"_L1) || word_is(first, "NUMERIC"_L1)) {
             if (args.size() > 2 || !no_max())
                 return std::nullopt;
-            return Target{u"CAST"_s, u" AS REAL)"_s, false};
+            // DECIMAL alone is DECIMAL(18, 0).
+            const QString scale = args.size() == 2 ? text(args[1]).toString() : u"0"_s;
+            return Target { u"TSQL_NUMBER"_s, u", "_s + scale + u')', false };
         }
+        if (word_is(first, "MONEY"_L1) && args.isEmpty())
+            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false };
         if (word_is(first, "UNIQUEIDENTIFIER"_L1) && args.isEmpty())
-            return Target{u"TSQL_GUID"_s, u")"_s, false};
+            return Target { u"TSQL_GUID"_s, u")"_s, false };
         if (word_is(first, "DATETIME"_L1) && args.isEmpty())
-            return Target{u"TSQL_DATETIME"_s, u")"_s, false};
+            return Target { u"TSQL_DATETIME"_s, u")"_s, false };
         return std::nullopt;
     }
 
@@ -665,8 +829,39 @@ private:
         }
     }
 
-    // CAST(x AS type) -> head(x<close>
-    void on_cast(qsizetype i)
+    // Whether tokens [from, to) are an expression the server types as datetime: GETDATE(),
+    // DATEADD(...), a cast to DATETIME or a column declared as a date.
+    bool is_datetime_expression(qsizetype from, qsizetype to) const
+    {
+        const qsizetype first = from < m_n && !significant(from) ? next_sig(from) : from;
+        if (!valid(first) || first >= to)
+            return false;
+        if (word_is(first, "GETDATE"_L1) || word_is(first, "DATEADD"_L1)) {
+            const qsizetype open = next_sig(first);
+            return punct_is(open, u'(') && tok(open).match >= 0 && next_sig(tok(open).match) >= to;
+        }
+        if ((word_is(first, "CAST"_L1) || word_is(first, "CONVERT"_L1)) && punct_is(next_sig(first), u'(')) {
+            const qsizetype close = tok(next_sig(first)).match;
+            if (close < 0 || next_sig(close) < to)
+                return false;
+            for (qsizetype j = next_sig(next_sig(first)); j < close; j = next_sig(j))
+                if (word_is(j, "DATETIME"_L1) || word_is(j, "SMALLDATETIME"_L1) || word_is(j, "DATE"_L1))
+                    return true;
+            return false;
+        }
+        if (!m_schema || !is_name(first))
+            return false;
+        qsizetype last = first;
+        while (punct_is(next_sig(last), u'.') && is_name(next_sig(next_sig(last))))
+            last = next_sig(next_sig(last));
+        if (next_sig(last) < to)
+            return false;
+        const auto column = m_schema->constFind(plain_name(tok(last).kind, text(last)).toLower());
+        return column != m_schema->constEnd() && column->declared.contains(u"DATE"_s);
+    }
+
+    // CAST(x AS type) -> head(x<close>; TRY_CAST gives NULL where CAST fails.
+    void on_cast(qsizetype i, bool try_only = false)
     {
         const qsizetype open = next_sig(i);
         if (!punct_is(open, u'(') || tok(open).match < 0)
@@ -681,12 +876,23 @@ private:
                 break;
             }
         }
+        const QString name = try_only ? u"TRY_CAST"_s : u"CAST"_s;
         if (as < 0)
-            unsupported(u"CAST sem AS"_s);
+            unsupported(name + u" sem AS"_s);
         const qsizetype type = next_sig(as);
-        const auto target = parse_target(type, close);
+        auto target = parse_target(type, close);
         if (!target)
-            unsupported(u"CAST(... AS "_s + source_text(type, close) + u')');
+            unsupported(name + u"(... AS "_s + source_text(type, close) + u')');
+        if (try_only) {
+            if (target->head == u"TSQL_INT"_s || target->head == u"TSQL_NUMBER"_s)
+                target->close.insert(target->close.size() - 1, u", 1"_s);
+            else if (!target->text)
+                unsupported(u"TRY_CAST(... AS "_s + source_text(type, close) + u')');
+        }
+        if (target->text && is_datetime_expression(open + 1, as)) {
+            target->head += u"(TSQL_DATE_TEXT"_s;
+            target->close.prepend(u')');
+        }
         apply_target(i, close, *target);
         remove(prev_sig(as) + 1, close - 1);
     }
@@ -699,7 +905,7 @@ private:
         if (!punct_is(open, u'(') || tok(open).match < 0)
             return;
         const qsizetype close = tok(open).match;
-        qsizetype commas[2] = {-1, -1};
+        qsizetype commas[2] = { -1, -1 };
         int found = 0;
         for (qsizetype j = next_sig(open); j < close && found < 2; j = next_sig(j)) {
             if (punct_is(j, u'(') && tok(j).match >= 0)
@@ -709,14 +915,101 @@ private:
         }
         if (found == 0)
             unsupported(u"CONVERT sem expressão"_s);
-        if (found == 2)
-            unsupported(u"CONVERT com estilo"_s);
         const qsizetype type = next_sig(open);
-        const auto target = parse_target(type, commas[0]);
+        auto target = parse_target(type, commas[0]);
         if (!target)
             unsupported(u"CONVERT("_s + source_text(type, commas[0]) + u", ...)"_s);
+        if (found == 2) {
+            // Styles of dates: to text, or text read as a date.
+            static const int styles[] = { 0, 23, 100, 101, 102, 103, 104, 105, 108, 111, 112, 120, 121 };
+            const qsizetype style = next_sig(commas[1]);
+            const int number = is_integer(style) ? text(style).toInt() : -1;
+            const bool known = next_sig(style) == close
+                && std::find(std::begin(styles), std::end(styles), number) != std::end(styles);
+            if (!known || !(target->text || target->head == u"TSQL_DATETIME"_s))
+                unsupported(u"CONVERT com estilo "_s + source_text(style, close));
+            if (target->text) {
+                target->head += u"(TSQL_DATE_TEXT"_s;
+                target->close.prepend(u", "_s + QString::number(number) + u')');
+            } else {
+                target->head = u"TSQL_DATETIME_STYLE"_s;
+                target->close = u", "_s + QString::number(number) + u')';
+            }
+            remove(prev_sig(commas[1]) + 1, close - 1);
+        } else if (target->text && is_datetime_expression(next_sig(commas[0]), close)) {
+            target->head += u"(TSQL_DATE_TEXT"_s;
+            target->close.prepend(u')');
+        }
         apply_target(i, close, *target);
         remove(open + 1, next_sig(commas[0]) - 1);
+    }
+
+    // NEXT VALUE FOR name: sequences are rows of KYX_Sequence; drawing one is an UPDATE that
+    // returns the new value, which only the form "SELECT NEXT VALUE FOR name [AS alias]"
+    // can carry.
+    void on_next_value(qsizetype i)
+    {
+        const qsizetype value = next_sig(i);
+        const qsizetype for_word = next_sig(value);
+        const auto name = table_name(next_sig(for_word));
+        const qsizetype select = prev_sig(i);
+        if (!word_is(for_word, "FOR"_L1) || !name || !word_is(select, "SELECT"_L1) || valid(prev_sig(select)))
+            unsupported(u"NEXT VALUE FOR fora de \"SELECT NEXT VALUE FOR sequência\""_s);
+        qsizetype end = next_sig(name->first);
+        QString alias;
+        if (word_is(end, "AS"_L1) && is_name(next_sig(end))) {
+            alias = plain_name(tok(next_sig(end)).kind, text(next_sig(end)));
+            end = next_sig(next_sig(end));
+        } else if (is_name(end) && tok(end).kind != Kind::Word) {
+            alias = plain_name(tok(end).kind, text(end));
+            end = next_sig(end);
+        }
+        if (punct_is(end, u';'))
+            end = next_sig(end);
+        if (end < m_n)
+            unsupported(u"NEXT VALUE FOR fora de \"SELECT NEXT VALUE FOR sequência\""_s);
+        replace(select,
+                u"UPDATE KYX_Sequence SET seq_value = seq_value + seq_increment WHERE seq_name = "_s
+                    + quote(name->second) + u" RETURNING seq_value"_s
+                    + (alias.isEmpty() ? QString() : u" AS \""_s + alias + u'"'));
+        remove(select + 1, m_n - 1);
+    }
+
+    // CREATE SEQUENCE name [AS type] [START WITH n] [INCREMENT BY m]
+    void on_create_sequence(qsizetype i)
+    {
+        const qsizetype seq = next_sig(i);
+        const auto name = table_name(next_sig(seq));
+        if (!name)
+            unsupported(u"CREATE SEQUENCE"_s);
+        qint64 start = 1;
+        qint64 increment = 1;
+        qsizetype j = next_sig(name->first);
+        const auto number_at = [&](qsizetype k, qint64& out) {
+            bool negative = false;
+            if (punct_is(k, u'-')) {
+                negative = true;
+                k = next_sig(k);
+            }
+            if (!is_integer(k))
+                unsupported(u"CREATE SEQUENCE"_s);
+            out = text(k).toLongLong() * (negative ? -1 : 1);
+            return next_sig(k);
+        };
+        while (j < m_n && !punct_is(j, u';')) {
+            if (word_is(j, "AS"_L1) && (word_is(next_sig(j), "INT"_L1) || word_is(next_sig(j), "BIGINT"_L1)))
+                j = next_sig(next_sig(j));
+            else if (word_is(j, "START"_L1) && word_is(next_sig(j), "WITH"_L1))
+                j = number_at(next_sig(next_sig(j)), start);
+            else if (word_is(j, "INCREMENT"_L1) && word_is(next_sig(j), "BY"_L1))
+                j = number_at(next_sig(next_sig(j)), increment);
+            else
+                unsupported(u"CREATE SEQUENCE ... "_s + text(j).toString());
+        }
+        replace(i,
+                u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ("_s + quote(name->second)
+                    + u", "_s + QString::number(start - increment) + u", "_s + QString::number(increment) + u')');
+        remove(i + 1, j - 1);
     }
 
     // A possibly qualified table name starting at i: its last token, and the name itself.
@@ -727,7 +1020,7 @@ private:
         qsizetype last = i;
         while (punct_is(next_sig(last), u'.') && is_name(next_sig(next_sig(last))))
             last = next_sig(next_sig(last));
-        return std::pair{last, plain_name(tok(last).kind, text(last))};
+        return std::pair { last, plain_name(tok(last).kind, text(last)) };
     }
 
     // UPDATE T SET ... FROM T WHERE ...: the FROM only repeats the target, and SQLite's own
@@ -762,8 +1055,8 @@ private:
             k = next_sig(tok(next_sig(k)).match);
         else if (is_hint_list(k))
             k = next_sig(tok(k).match);
-        const bool ends = k >= m_n || punct_is(k, u';') || punct_is(k, u')')
-            || word_is(k, "WHERE"_L1) || starts_statement(k);
+        const bool ends
+            = k >= m_n || punct_is(k, u';') || punct_is(k, u')') || word_is(k, "WHERE"_L1) || starts_statement(k);
         if (!ends)
             unsupported(u"UPDATE ... FROM com junções"_s);
         if (source->second.compare(target->second, Qt::CaseInsensitive) != 0)
@@ -788,11 +1081,10 @@ private:
     bool is_clause_keyword(qsizetype i) const
     {
         static const QLatin1String keywords[] = {
-            "SELECT"_L1, "DISTINCT"_L1, "ALL"_L1,   "FROM"_L1,   "WHERE"_L1, "AND"_L1,
-            "OR"_L1,     "NOT"_L1,      "IN"_L1,    "ON"_L1,     "AS"_L1,    "WHEN"_L1,
-            "THEN"_L1,   "ELSE"_L1,     "VALUES"_L1, "BY"_L1,    "SET"_L1,   "HAVING"_L1,
-            "IS"_L1,     "LIKE"_L1,     "BETWEEN"_L1, "EXISTS"_L1, "UNION"_L1, "EXCEPT"_L1,
-            "INTERSECT"_L1, "JOIN"_L1,  "RETURN"_L1, "INTO"_L1,  "WITH"_L1,  "TOP"_L1,
+            "SELECT"_L1,    "DISTINCT"_L1, "ALL"_L1,    "FROM"_L1, "WHERE"_L1,   "AND"_L1,    "OR"_L1,     "NOT"_L1,
+            "IN"_L1,        "ON"_L1,       "AS"_L1,     "WHEN"_L1, "THEN"_L1,    "ELSE"_L1,   "VALUES"_L1, "BY"_L1,
+            "SET"_L1,       "HAVING"_L1,   "IS"_L1,     "LIKE"_L1, "BETWEEN"_L1, "EXISTS"_L1, "UNION"_L1,  "EXCEPT"_L1,
+            "INTERSECT"_L1, "JOIN"_L1,     "RETURN"_L1, "INTO"_L1, "WITH"_L1,    "TOP"_L1,
         };
         for (const QLatin1String& k : keywords)
             if (word_is(i, k))
@@ -806,21 +1098,21 @@ private:
         switch (t.kind) {
         case Kind::String:
         case Kind::NString:
-            return Operand{i, true};
+            return Operand { i, true };
         case Kind::Number:
-            return Operand{i, false};
+            return Operand { i, false };
         case Kind::Punct:
             if (punct_is(i, u'?'))
-                return Operand{i, false};
+                return Operand { i, false };
             if (punct_is(i, u'(') && t.match >= 0 && t.match < to)
-                return Operand{t.match, scan_level(i + 1, t.match)};
+                return Operand { t.match, scan_level(i + 1, t.match) };
             return std::nullopt;
         case Kind::Word:
             if (is_clause_keyword(i))
                 return std::nullopt;
             // CASE ... END stands for a value; its words are not a call.
             if (word_is(i, "CASE"_L1) || word_is(i, "END"_L1))
-                return Operand{i, false};
+                return Operand { i, false };
             [[fallthrough]];
         case Kind::Quoted:
         case Kind::Bracketed: {
@@ -837,9 +1129,9 @@ private:
             const qsizetype open = next_sig(last);
             if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to) {
                 scan_level(open + 1, tok(open).match);
-                return Operand{tok(open).match, last == i && t.text_result};
+                return Operand { tok(open).match, last == i && t.text_result };
             }
-            return Operand{last, false};
+            return Operand { last, false };
         }
         default:
             return std::nullopt;
@@ -894,9 +1186,9 @@ private:
 
 } // namespace
 
-QString translate_tsql(const QString& sql)
+QString translate_tsql(const QString& sql, const SchemaTypes* schema)
 {
-    return Translator(sql).run();
+    return Translator(sql, schema).run();
 }
 
 } // namespace platform::db

@@ -13,6 +13,8 @@ class TestTsqlTranslate : public QObject
 private slots:
     void translates_data();
     void translates();
+    void like_prefix_becomes_a_range_data();
+    void like_prefix_becomes_a_range();
     void refuses_data();
     void refuses();
 };
@@ -27,13 +29,11 @@ void TestTsqlTranslate::translates_data()
 
     QTest::newRow("ISNULL call") << u"SELECT ISNULL(a, 0), isnull (b, '') FROM t"_s
                                  << u"SELECT IFNULL(a, 0), IFNULL (b, '') FROM t"_s;
-    QTest::newRow("IS NULL untouched") << u"SELECT a FROM t WHERE b IS NULL"_s
-                                       << u"SELECT a FROM t WHERE b IS NULL"_s;
+    QTest::newRow("IS NULL untouched") << u"SELECT a FROM t WHERE b IS NULL"_s << u"SELECT a FROM t WHERE b IS NULL"_s;
 
     QTest::newRow("TOP n with ORDER BY") << u"SELECT TOP 1 a FROM t ORDER BY b DESC"_s
                                          << u"SELECT a FROM t ORDER BY b DESC LIMIT 1"_s;
-    QTest::newRow("DISTINCT TOP (n)") << u"SELECT DISTINCT TOP (5) a FROM t"_s
-                                      << u"SELECT DISTINCT a FROM t LIMIT 5"_s;
+    QTest::newRow("DISTINCT TOP (n)") << u"SELECT DISTINCT TOP (5) a FROM t"_s << u"SELECT DISTINCT a FROM t LIMIT 5"_s;
     QTest::newRow("TOP in a subquery")
         << u"SELECT x FROM (SELECT TOP 1 a AS x FROM t ORDER BY a) AS s WHERE x IN (SELECT TOP 2 k FROM u)"_s
         << u"SELECT x FROM (SELECT a AS x FROM t ORDER BY a LIMIT 1) AS s WHERE x IN (SELECT k FROM u LIMIT 2)"_s;
@@ -60,44 +60,57 @@ void TestTsqlTranslate::translates_data()
         << u"SELECT DATEDIFF(Minute, MAX(f), GETDATE()), DATEDIFF(dd, a, b), DATEDIFF(HH, a, b), DATEDIFF(s, a, b), DATEDIFF(mi, a, b), DATEDIFF(Year, a, b)"_s
         << u"SELECT DATEDIFF('minute', MAX(f), GETDATE()), DATEDIFF('day', a, b), DATEDIFF('hour', a, b), DATEDIFF('second', a, b), DATEDIFF('minute', a, b), DATEDIFF('year', a, b)"_s;
 
-    QTest::newRow("CAST to varchar")
-        << u"SELECT CAST(a AS VARCHAR(MAX)), CAST(a AS nvarchar(10)), CAST(a AS VARCHAR)"_s
-        << u"SELECT TSQL_VARCHAR(a), TSQL_VARCHAR(a, 10), TSQL_VARCHAR(a, 30)"_s;
+    QTest::newRow("CAST to varchar") << u"SELECT CAST(a AS VARCHAR(MAX)), CAST(a AS nvarchar(10)), CAST(a AS VARCHAR)"_s
+                                     << u"SELECT TSQL_VARCHAR(a), TSQL_VARCHAR(a, 10), TSQL_VARCHAR(a, 30)"_s;
     QTest::newRow("CAST to char") << u"SELECT CAST(a AS CHAR(4))"_s << u"SELECT TSQL_CHAR(a, 4)"_s;
-    QTest::newRow("CAST to integers")
-        << u"SELECT CAST(SUBSTRING(c, 4, 5) AS INT), CAST(b AS BIGINT)"_s
-        << u"SELECT CAST(TSQL_SUBSTRING(c, 4, 5) AS INTEGER), CAST(b AS INTEGER)"_s;
+    QTest::newRow("CAST to integers") << u"SELECT CAST(SUBSTRING(c, 4, 5) AS INT), CAST(b AS BIGINT)"_s
+                                      << u"SELECT TSQL_INT(TSQL_SUBSTRING(c, 4, 5), 32), TSQL_INT(b, 64)"_s;
     QTest::newRow("CAST to real numbers")
         << u"SELECT MAX(CAST(n AS NUMERIC(20,4))), CAST(n AS DECIMAL(10, 2)), CAST(n AS FLOAT)"_s
-        << u"SELECT MAX(CAST(n AS REAL)), CAST(n AS REAL), CAST(n AS REAL)"_s;
+        << u"SELECT MAX(TSQL_NUMBER(n, 4)), TSQL_NUMBER(n, 2), TSQL_NUMBER(n, -1)"_s;
     QTest::newRow("nested CAST to uniqueidentifier")
         << u"SELECT CAST(CAST(DECRYPTBYPASSPHRASE(CAST(k AS VARCHAR(MAX)), g) AS VARCHAR(MAX)) AS UNIQUEIDENTIFIER)"_s
         << u"SELECT TSQL_GUID(TSQL_VARCHAR(DECRYPTBYPASSPHRASE(TSQL_VARCHAR(k), g)))"_s;
     QTest::newRow("CAST to datetime") << u"SELECT CAST('2026-01-05' AS DATETIME)"_s
                                       << u"SELECT TSQL_DATETIME('2026-01-05')"_s;
     QTest::newRow("CONVERT without style")
-        << u"SELECT CONVERT(VARCHAR(10), a), CONVERT(INT, b)"_s
-        << u"SELECT TSQL_VARCHAR(a, 10), CAST(b AS INTEGER)"_s;
+        << u"SELECT CONVERT(VARCHAR(10), a), CONVERT(INT, b)"_s << u"SELECT TSQL_VARCHAR(a, 10), TSQL_INT(b, 32)"_s;
+    QTest::newRow("TRY_CAST") << u"SELECT TRY_CAST(SUBSTRING(c, 1, 2) AS INT), TRY_CAST(m AS DECIMAL(9,2))"_s
+                              << u"SELECT TSQL_INT(TSQL_SUBSTRING(c, 1, 2), 32, 1), TSQL_NUMBER(m, 2, 1)"_s;
+    QTest::newRow("CONVERT with date styles")
+        << u"SELECT CONVERT(VARCHAR(10), d, 103), CONVERT(DATETIME, '05/03/2024', 103)"_s
+        << u"SELECT TSQL_VARCHAR(TSQL_DATE_TEXT(d, 103), 10), TSQL_DATETIME_STYLE('05/03/2024', 103)"_s;
+    QTest::newRow("a datetime cast to text takes the default form")
+        << u"SELECT cast(getdate() as varchar(max)), CAST(DATEADD(dd, 1, x) AS VARCHAR(20))"_s
+        << u"SELECT TSQL_VARCHAR(TSQL_DATE_TEXT(getdate())), TSQL_VARCHAR(TSQL_DATE_TEXT(DATEADD('day', 1, x)), 20)"_s;
+    QTest::newRow("DATEADD and DATEPART units")
+        << u"SELECT DATEADD(Month, -1, a), DATEPART(dw, a), DATEPART(yyyy, a), YEAR(a)"_s
+        << u"SELECT DATEADD('month', -1, a), DATEPART('weekday', a), DATEPART('year', a), YEAR(a)"_s;
+    QTest::newRow("NEXT VALUE FOR")
+        << u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s
+        << u"UPDATE KYX_Sequence SET seq_value = seq_value + seq_increment WHERE seq_name = 'Seq_kard_selected_tag' RETURNING seq_value"_s;
+    QTest::newRow("CREATE SEQUENCE")
+        << u"CREATE SEQUENCE dbo.Seq_x AS INT START WITH 10 INCREMENT BY 5"_s
+        << u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ('Seq_x', 5, 5)"_s;
+    QTest::newRow("#temp tables")
+        << u"CREATE TABLE #A (k INT); INSERT INTO #A SELECT k FROM t; DROP TABLE #A"_s
+        << u"CREATE TABLE temp.\"#A\" (k INT); INSERT INTO temp.\"#A\" SELECT k FROM t; DROP TABLE temp.\"#A\""_s;
 
     QTest::newRow("LEFT, RIGHT, LEN, SUBSTRING calls")
         << u"SELECT LEFT(a, 2), Right(a, 3), LEN(a), SUBSTRING(a, 1, 2) FROM t LEFT JOIN u ON u.k = t.k RIGHT OUTER JOIN v ON 1 = 1"_s
         << u"SELECT TSQL_LEFT(a, 2), TSQL_RIGHT(a, 3), TSQL_LEN(a), TSQL_SUBSTRING(a, 1, 2) FROM t LEFT JOIN u ON u.k = t.k RIGHT OUTER JOIN v ON 1 = 1"_s;
-    QTest::newRow("registered functions kept")
-        << u"SELECT FORMAT(n, '0000000000'), ISNUMERIC(x), GETDATE(), NEWID()"_s
-        << u"SELECT FORMAT(n, '0000000000'), ISNUMERIC(x), GETDATE(), NEWID()"_s;
+    QTest::newRow("registered functions kept") << u"SELECT FORMAT(n, '0000000000'), ISNUMERIC(x), GETDATE(), NEWID()"_s
+                                               << u"SELECT FORMAT(n, '0000000000'), ISNUMERIC(x), GETDATE(), NEWID()"_s;
 
-    QTest::newRow("+ with a literal concatenates")
-        << u"SELECT 'Op: ' + a + ' - ' + t.b, N'x'+c FROM t"_s
-        << u"SELECT 'Op: ' || a || ' - ' || t.b, 'x'||c FROM t"_s;
+    QTest::newRow("+ with a literal concatenates") << u"SELECT 'Op: ' + a + ' - ' + t.b, N'x'+c FROM t"_s
+                                                   << u"SELECT 'Op: ' || a || ' - ' || t.b, 'x'||c FROM t"_s;
     QTest::newRow("+ with a cast to text concatenates")
         << u"SELECT CAST(n AS VARCHAR(10)) + c, ISNULL(d, 0) + CONVERT(VARCHAR(5), e) FROM t"_s
         << u"SELECT TSQL_VARCHAR(n, 10) || c, IFNULL(d, 0) || TSQL_VARCHAR(e, 5) FROM t"_s;
-    QTest::newRow("+ through calls and groups")
-        << u"SELECT (a + 'x') + b, f(c + d) + 'y', UPPER(a + 'z') FROM t"_s
-        << u"SELECT (a || 'x') || b, f(c + d) || 'y', UPPER(a || 'z') FROM t"_s;
-    QTest::newRow("numeric + untouched")
-        << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s
-        << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s;
+    QTest::newRow("+ through calls and groups") << u"SELECT (a + 'x') + b, f(c + d) + 'y', UPPER(a + 'z') FROM t"_s
+                                                << u"SELECT (a || 'x') || b, f(c + d) || 'y', UPPER(a || 'z') FROM t"_s;
+    QTest::newRow("numeric + untouched") << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s
+                                         << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s;
     QTest::newRow("chain next to * keeps its grouping")
         << u"SELECT 'x' + a * 2, 'y' + b"_s << u"SELECT 'x' + a * 2, 'y' || b"_s;
 
@@ -107,12 +120,10 @@ void TestTsqlTranslate::translates_data()
     QTest::newRow("UPDATE ... FROM a bracketed target")
         << u"UPDATE [dbo].[Stock] SET a = 1 FROM dbo.Stock"_s << u"UPDATE \"dbo\".\"Stock\" SET a = 1"_s;
 
-    QTest::newRow("literals untouched")
-        << u"SELECT 'TOP 1 ISNULL( [x] WITH (NOLOCK) it''s', N'ação [y]' FROM t"_s
-        << u"SELECT 'TOP 1 ISNULL( [x] WITH (NOLOCK) it''s', 'ação [y]' FROM t"_s;
-    QTest::newRow("brackets become quotes")
-        << u"SELECT [Order Id], [a]]b], [say \"hi\"] FROM [My Table]"_s
-        << u"SELECT \"Order Id\", \"a]b\", \"say \"\"hi\"\"\" FROM \"My Table\""_s;
+    QTest::newRow("literals untouched") << u"SELECT 'TOP 1 ISNULL( [x] WITH (NOLOCK) it''s', N'ação [y]' FROM t"_s
+                                        << u"SELECT 'TOP 1 ISNULL( [x] WITH (NOLOCK) it''s', 'ação [y]' FROM t"_s;
+    QTest::newRow("brackets become quotes") << u"SELECT [Order Id], [a]]b], [say \"hi\"] FROM [My Table]"_s
+                                            << u"SELECT \"Order Id\", \"a]b\", \"say \"\"hi\"\"\" FROM \"My Table\""_s;
     QTest::newRow("quoted names and comments untouched")
         << u"SELECT \"ISNULL(\" /* TOP 1 /* LEFT(a) */ [b] */ FROM t -- ISNULL(a) + 'x'\n"_s
         << u"SELECT \"ISNULL(\" /* TOP 1 /* LEFT(a) */ [b] */ FROM t -- ISNULL(a) + 'x'\n"_s;
@@ -125,34 +136,69 @@ void TestTsqlTranslate::translates()
     QCOMPARE(translate_tsql(tsql), sqlite);
 }
 
+void TestTsqlTranslate::like_prefix_becomes_a_range_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("sqlite");
+
+    QTest::newRow("text column")
+        << u"SELECT a FROM t WHERE code LIKE 'AB%' AND n LIKE '1%'"_s
+        << u"SELECT a FROM t WHERE (code >= 'AB' AND code < 'ac' AND code LIKE 'AB%') AND n LIKE '1%'"_s;
+    QTest::newRow("qualified, bracketed, N literal")
+        << u"SELECT 1 FROM t WHERE t.[code] LIKE N'x''y_'"_s
+        << u"SELECT 1 FROM t WHERE (t.\"code\" >= 'x''y' AND t.\"code\" < 'x''z' AND t.\"code\" LIKE 'x''y_')"_s;
+    QTest::newRow("no prefix, NOT LIKE, ESCAPE, parameter, expression untouched")
+        << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x + code LIKE 'A%'"_s
+        << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x + code LIKE 'A%'"_s;
+}
+
+void TestTsqlTranslate::like_prefix_becomes_a_range()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, sqlite);
+    platform::db::SchemaTypes schema;
+    schema.insert(u"code"_s, { u"VARCHAR(20)"_s, true });
+    schema.insert(u"n"_s, { u"INT"_s, false });
+    QCOMPARE(translate_tsql(tsql, &schema), sqlite);
+}
+
 void TestTsqlTranslate::refuses_data()
 {
     QTest::addColumn<QString>("tsql");
     QTest::addColumn<QString>("construct");
 
     QTest::newRow("TOP PERCENT") << u"SELECT TOP 10 PERCENT a FROM t"_s << u"TOP ... PERCENT"_s;
-    QTest::newRow("TOP WITH TIES") << u"SELECT TOP (5) WITH TIES a FROM t ORDER BY a"_s
-                                   << u"TOP ... WITH TIES"_s;
+    QTest::newRow("TOP WITH TIES") << u"SELECT TOP (5) WITH TIES a FROM t ORDER BY a"_s << u"TOP ... WITH TIES"_s;
     QTest::newRow("TOP of a parameter") << u"SELECT TOP (?) a FROM t"_s << u"TOP (expressão)"_s;
     QTest::newRow("TOP outside SELECT") << u"DELETE TOP (1) FROM t"_s << u"TOP fora de SELECT"_s;
     QTest::newRow("SELECT INTO") << u"SELECT a INTO t2 FROM t"_s << u"SELECT ... INTO"_s;
     QTest::newRow("IDENTITY") << u"CREATE TABLE t (k INT IDENTITY(1,1))"_s << u"IDENTITY"_s;
     QTest::newRow("@@IDENTITY") << u"SELECT @@IDENTITY"_s << u"@@IDENTITY"_s;
     QTest::newRow("SCOPE_IDENTITY") << u"SELECT SCOPE_IDENTITY()"_s << u"SCOPE_IDENTITY()"_s;
-    QTest::newRow("MERGE") << u"MERGE INTO t USING u ON t.k = u.k WHEN MATCHED THEN DELETE;"_s
-                           << u"MERGE"_s;
+    QTest::newRow("MERGE") << u"MERGE INTO t USING u ON t.k = u.k WHEN MATCHED THEN DELETE;"_s << u"MERGE"_s;
     QTest::newRow("OUTPUT clause") << u"INSERT INTO t (a) OUTPUT INSERTED.k VALUES (1)"_s << u"OUTPUT"_s;
     QTest::newRow("DECLARE") << u"DECLARE @n INT"_s << u"DECLARE"_s;
     QTest::newRow("EXEC") << u"EXEC sp_who"_s << u"EXEC"_s;
     QTest::newRow("UPDATE FROM with a join")
-        << u"UPDATE t SET a = u.b FROM t INNER JOIN u ON u.k = t.k WHERE t.k = 1"_s
-        << u"UPDATE ... FROM com junções"_s;
-    QTest::newRow("UPDATE FROM another table") << u"UPDATE t SET a = 1 FROM u WHERE t.k = u.k"_s
-                                               << u"UPDATE ... FROM com outra tabela"_s;
-    QTest::newRow("CONVERT with a style") << u"SELECT CONVERT(VARCHAR(10), d, 103)"_s
-                                          << u"CONVERT com estilo"_s;
+        << u"UPDATE t SET a = u.b FROM t INNER JOIN u ON u.k = t.k WHERE t.k = 1"_s << u"UPDATE ... FROM com junções"_s;
+    QTest::newRow("UPDATE FROM another table")
+        << u"UPDATE t SET a = 1 FROM u WHERE t.k = u.k"_s << u"UPDATE ... FROM com outra tabela"_s;
+    QTest::newRow("CONVERT with an unknown style")
+        << u"SELECT CONVERT(VARCHAR(10), d, 131)"_s << u"CONVERT com estilo 131"_s;
+    QTest::newRow("NEXT VALUE FOR in an INSERT") << u"INSERT INTO t VALUES (NEXT VALUE FOR s)"_s
+                                                 << u"NEXT VALUE FOR fora de \"SELECT NEXT VALUE FOR sequência\""_s;
+    QTest::newRow("global temp table") << u"SELECT * FROM ##G"_s << u"tabela temporária global ##G"_s;
     QTest::newRow("CAST to an unknown type") << u"SELECT CAST(x AS XML)"_s << u"CAST(... AS XML)"_s;
     QTest::newRow("DATEDIFF week") << u"SELECT DATEDIFF(week, a, b)"_s << u"DATEDIFF(week, ...)"_s;
+    QTest::newRow("unterminated [") << u"SELECT [no_such_col FROM t; DELETE FROM t"_s << u"[ sem fechamento"_s;
+    QTest::newRow("unterminated '") << u"UPDATE t SET a = 1; SELECT 'x"_s << u"' sem fechamento"_s;
+    QTest::newRow("unterminated N'") << u"SELECT N'x"_s << u"' sem fechamento"_s;
+    QTest::newRow("unterminated \"") << u"SELECT \"x FROM t"_s << u"\" sem fechamento"_s;
+    QTest::newRow("unterminated /*") << u"SELECT 1 /* /* */"_s << u"comentário /* sem fechamento"_s;
+    QTest::newRow("30,000 parentheses") << QString(30000, u'(') + u'1' + QString(30000, u')')
+                                        << u"mais de 100 níveis de parênteses"_s;
+    QTest::newRow("101 parentheses") << u"SELECT "_s + QString(101, u'(') + u'1' + QString(101, u')')
+                                     << u"mais de 100 níveis de parênteses"_s;
 }
 
 void TestTsqlTranslate::refuses()
