@@ -43,6 +43,20 @@ struct Edit
     QString text;
     QString suffix;
     bool replaced = false;
+    bool hidden = false; // part of a DECLARE or SET that the batch no longer holds
+    qsizetype value_from = -1; // a @variable: its value is written from tokens [from, to)
+    qsizetype value_to = -1;
+    QString value_head; // around the value: the cast to the variable's type
+    QString value_close;
+};
+
+// A declared @variable: its type, and the tokens of the value last SET, if any.
+struct Variable
+{
+    QString head;
+    QString close;
+    qsizetype from = -1;
+    qsizetype to = -1;
 };
 
 bool is_space(char16_t c)
@@ -302,6 +316,7 @@ public:
 private:
     const QString& m_sql;
     const SchemaTypes* m_schema;
+    QHash<QString, Variable> m_variables;
     std::vector<Token> m_tok;
     qsizetype m_n;
     std::vector<Edit> m_edits;
@@ -382,16 +397,165 @@ private:
     {
         QString out;
         out.reserve(m_sql.size() + 32);
-        for (qsizetype i = 0; i < m_n; ++i) {
+        write_range(out, 0, m_n, true);
+        return out;
+    }
+
+    void write_range(QString& out, qsizetype from, qsizetype to, bool skip_hidden) const
+    {
+        for (qsizetype i = from; i < to; ++i) {
             const Edit& e = m_edits[static_cast<size_t>(i)];
+            if (skip_hidden && e.hidden)
+                continue;
             out += e.prefix;
-            if (e.replaced)
+            if (e.value_from >= 0) {
+                out += e.value_head + u'(';
+                write_range(out, e.value_from, e.value_to, false);
+                out += e.value_close;
+            } else if (e.value_to == 0) {
+                out += e.value_head + u"(NULL"_s + e.value_close; // declared, never set
+            } else if (e.replaced) {
                 out += e.text;
-            else
+            } else {
                 out += text(i);
+            }
             out += e.suffix;
         }
-        return out;
+    }
+
+    // Statement keywords that end a SET @v = value or a DECLARE at the top level.
+    bool ends_batch_statement(qsizetype i) const
+    {
+        return starts_statement(i) || word_is(i, "SET"_L1) || word_is(i, "DECLARE"_L1) || punct_is(i, u';')
+            || word_is(i, "IF"_L1) || word_is(i, "WHILE"_L1) || word_is(i, "BEGIN"_L1) || word_is(i, "END"_L1)
+            || word_is(i, "DROP"_L1) || word_is(i, "CREATE"_L1);
+    }
+
+    // The end (exclusive) of an expression starting at i: the next statement at its level.
+    qsizetype expression_end(qsizetype i) const
+    {
+        qsizetype last = i;
+        for (qsizetype j = i; j < m_n; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
+                j = last = tok(j).match;
+                continue;
+            }
+            if (punct_is(j, u')') || punct_is(j, u',') || (j > i && ends_batch_statement(j)))
+                break;
+            // CASE ... END belongs to the expression.
+            if (word_is(j, "CASE"_L1)) {
+                int depth = 0;
+                for (qsizetype k = j; k < m_n; k = next_sig(k)) {
+                    if (word_is(k, "CASE"_L1))
+                        ++depth;
+                    else if (word_is(k, "END"_L1) && --depth == 0) {
+                        j = k;
+                        break;
+                    }
+                }
+            }
+            last = j;
+        }
+        return last + 1;
+    }
+
+    void hide(qsizetype from, qsizetype to)
+    {
+        for (qsizetype j = from; j < to; ++j)
+            edit(j).hidden = true;
+    }
+
+    // DECLARE @a TYPE [= value] [, @b TYPE ...]: the variables live only in this batch, so
+    // each use becomes its value, cast to the declared type.
+    void on_declare(qsizetype i)
+    {
+        qsizetype j = next_sig(i);
+        for (;;) {
+            if (!valid(j) || tok(j).kind != Kind::Word || !text(j).startsWith(u'@') || text(j).startsWith(u"@@"))
+                unsupported(u"DECLARE"_s);
+            const QString name = text(j).toString().toLower();
+            qsizetype type = next_sig(j);
+            if (word_is(type, "AS"_L1))
+                type = next_sig(type);
+            if (word_is(type, "TABLE"_L1) || word_is(type, "CURSOR"_L1))
+                unsupported(u"DECLARE ... "_s + text(type).toString().toUpper());
+            qsizetype type_end = next_sig(type);
+            if (punct_is(type_end, u'(') && tok(type_end).match >= 0)
+                type_end = next_sig(tok(type_end).match);
+            const auto target = parse_target(type, type_end);
+            if (!target)
+                unsupported(u"DECLARE "_s + text(j).toString() + u' ' + source_text(type, type_end));
+            Variable v { target->head, target->close, -1, -1 };
+            j = type_end;
+            if (punct_is(j, u'=')) {
+                v.from = next_sig(j);
+                v.to = expression_end(v.from);
+                j = next_sig(v.to - 1);
+            }
+            m_variables.insert(name, v);
+            if (!punct_is(j, u','))
+                break;
+            j = next_sig(j);
+        }
+        hide(i, j);
+    }
+
+    // SET @v = value. Other SET options of a connection mean nothing to the embedded
+    // database: NOCOUNT and DATEFORMAT are dropped, the rest refused.
+    bool on_set(qsizetype i)
+    {
+        const qsizetype var = next_sig(i);
+        if (word_is(var, "NOCOUNT"_L1) || word_is(var, "DATEFORMAT"_L1)) {
+            const qsizetype value = next_sig(var);
+            hide(i, value + 1);
+            return true;
+        }
+        if (!valid(var) || tok(var).kind != Kind::Word || !text(var).startsWith(u'@'))
+            return false;
+        const auto it = m_variables.find(text(var).toString().toLower());
+        if (it == m_variables.end())
+            unsupported(u"variável não declarada "_s + text(var).toString());
+        const qsizetype eq = next_sig(var);
+        if (!punct_is(eq, u'='))
+            unsupported(u"SET "_s + text(var).toString() + u" sem ="_s);
+        it->from = next_sig(eq);
+        it->to = expression_end(it->from);
+        hide(i, it->to);
+        return true;
+    }
+
+    // Whether the SET at i is the SET of an UPDATE statement.
+    bool in_update(qsizetype i) const
+    {
+        for (qsizetype j = prev_sig(i); j >= 0; j = prev_sig(j)) {
+            if (punct_is(j, u')') && tok(j).match >= 0) {
+                j = tok(j).match;
+                continue;
+            }
+            if (punct_is(j, u'(') || punct_is(j, u';'))
+                return false;
+            if (word_is(j, "UPDATE"_L1))
+                return true;
+            if (ends_batch_statement(j))
+                return false;
+        }
+        return false;
+    }
+
+    void on_variable(qsizetype i)
+    {
+        const auto it = m_variables.constFind(text(i).toString().toLower());
+        if (it == m_variables.constEnd())
+            unsupported(u"variável não declarada "_s + text(i).toString());
+        Edit& e = edit(i);
+        e.value_head = it->head;
+        e.value_close = it->close;
+        if (it->from >= 0) {
+            e.value_from = it->from;
+            e.value_to = it->to;
+        } else {
+            e.value_to = 0;
+        }
     }
 
     void on_word(qsizetype i)
@@ -402,6 +566,8 @@ private:
         case u'@':
             if (word_is(i, "@@IDENTITY"_L1))
                 unsupported(u"@@IDENTITY"_s);
+            else if (!w.startsWith(u"@@"))
+                on_variable(i);
             break;
         case u'#':
             // A #temp table lives in the connection's temporary schema.
@@ -424,7 +590,7 @@ private:
             else if (call && (word_is(i, "DATEADD"_L1) || word_is(i, "DATEPART"_L1)))
                 on_date_part(i);
             else if (word_is(i, "DECLARE"_L1))
-                unsupported(u"DECLARE"_s);
+                on_declare(i);
             break;
         case u'E':
             if (word_is(i, "EXEC"_L1) || word_is(i, "EXECUTE"_L1))
@@ -464,6 +630,8 @@ private:
                 replace(i, u"TSQL_RIGHT"_s);
             break;
         case u'S':
+            if (word_is(i, "SET"_L1) && !in_update(i) && on_set(i))
+                break;
             // SQLite's substr counts a negative start from the end; the server does not.
             if (call && word_is(i, "SUBSTRING"_L1))
                 replace(i, u"TSQL_SUBSTRING"_s);
@@ -1007,8 +1175,11 @@ private:
                 unsupported(u"CREATE SEQUENCE ... "_s + text(j).toString());
         }
         replace(i,
-                u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ("_s + quote(name->second)
-                    + u", "_s + QString::number(start - increment) + u", "_s + QString::number(increment) + u')');
+                u"CREATE TABLE IF NOT EXISTS KYX_Sequence (seq_name VARCHAR(128) PRIMARY KEY COLLATE TSQL_TEXT, "
+                u"seq_value BIGINT NOT NULL, seq_increment BIGINT NOT NULL); "
+                u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ("_s
+                    + quote(name->second) + u", "_s + QString::number(start - increment) + u", "_s
+                    + QString::number(increment) + u')');
         remove(i + 1, j - 1);
     }
 

@@ -91,7 +91,13 @@ void TestTsqlTranslate::translates_data()
         << u"UPDATE KYX_Sequence SET seq_value = seq_value + seq_increment WHERE seq_name = 'Seq_kard_selected_tag' RETURNING seq_value"_s;
     QTest::newRow("CREATE SEQUENCE")
         << u"CREATE SEQUENCE dbo.Seq_x AS INT START WITH 10 INCREMENT BY 5"_s
-        << u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ('Seq_x', 5, 5)"_s;
+        << u"CREATE TABLE IF NOT EXISTS KYX_Sequence (seq_name VARCHAR(128) PRIMARY KEY COLLATE TSQL_TEXT, seq_value BIGINT NOT NULL, seq_increment BIGINT NOT NULL); INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ('Seq_x', 5, 5)"_s;
+    QTest::newRow("DECLARE and SET feed a later statement")
+        << u"DECLARE @codigo VARCHAR(MAX)\r\nSET @codigo = (SELECT ISNULL(MAX(n), 0)+1 FROM t WHERE a = 1)\r\nINSERT INTO t (n, c) VALUES (@codigo, 'x' + @Codigo)"_s
+        << u"\r\nINSERT INTO t (n, c) VALUES (TSQL_VARCHAR((SELECT IFNULL(MAX(n), 0)+1 FROM t WHERE a = 1)), 'x' || TSQL_VARCHAR((SELECT IFNULL(MAX(n), 0)+1 FROM t WHERE a = 1)))"_s;
+    QTest::newRow("DECLARE with a value, SET NOCOUNT, UPDATE ... SET untouched")
+        << u"SET NOCOUNT ON; DECLARE @n INT = 2, @m INT; UPDATE t SET a = @n WHERE b = @m"_s
+        << u"; ; UPDATE t SET a = TSQL_INT(2, 32) WHERE b = TSQL_INT(NULL, 32)"_s;
     QTest::newRow("#temp tables")
         << u"CREATE TABLE #A (k INT); INSERT INTO #A SELECT k FROM t; DROP TABLE #A"_s
         << u"CREATE TABLE temp.\"#A\" (k INT); INSERT INTO temp.\"#A\" SELECT k FROM t; DROP TABLE temp.\"#A\""_s;
@@ -177,7 +183,8 @@ void TestTsqlTranslate::refuses_data()
     QTest::newRow("SCOPE_IDENTITY") << u"SELECT SCOPE_IDENTITY()"_s << u"SCOPE_IDENTITY()"_s;
     QTest::newRow("MERGE") << u"MERGE INTO t USING u ON t.k = u.k WHEN MATCHED THEN DELETE;"_s << u"MERGE"_s;
     QTest::newRow("OUTPUT clause") << u"INSERT INTO t (a) OUTPUT INSERTED.k VALUES (1)"_s << u"OUTPUT"_s;
-    QTest::newRow("DECLARE") << u"DECLARE @n INT"_s << u"DECLARE"_s;
+    QTest::newRow("DECLARE a table") << u"DECLARE @t TABLE (k INT)"_s << u"DECLARE ... TABLE"_s;
+    QTest::newRow("undeclared variable") << u"SELECT @x"_s << u"variável não declarada @x"_s;
     QTest::newRow("EXEC") << u"EXEC sp_who"_s << u"EXEC"_s;
     QTest::newRow("UPDATE FROM with a join")
         << u"UPDATE t SET a = u.b FROM t INNER JOIN u ON u.k = t.k WHERE t.k = 1"_s << u"UPDATE ... FROM com junções"_s;

@@ -1,0 +1,163 @@
+// What the embedded backend answers for T-SQL constructs, against what the server answers
+// (from the vendor's T-SQL reference). Each row runs through the public connection API.
+#include "database/Schema.h"
+#include "platform/Error.h"
+#include "platform/db/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/connection_sqlite.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace platform::db;
+
+class TestTsqlConformance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Clock::reset(); }
+    void answers_as_the_server_data();
+    void answers_as_the_server();
+    void batch_with_variables_reports_the_insert();
+    void sequence_draws_increasing_values();
+};
+
+namespace {
+
+// Each table every row may use.
+const QString kSetup = uR"(
+CREATE TABLE T (
+  t_key INT PRIMARY KEY,
+  t_code VARCHAR(10),
+  t_num INT,
+  t_date DATETIME
+);
+INSERT INTO T VALUES (1, 'ab', 10, '2024-03-05 14:07:00');
+INSERT INTO T VALUES (2, 'AB ', 20, '2024-12-31 23:59:59');
+INSERT INTO T VALUES (3, 'cd', NULL, NULL);
+CREATE TABLE U (u_key INT PRIMARY KEY, u_t_key INT, u_val VARCHAR(10));
+INSERT INTO U VALUES (1, 1, 'x');
+INSERT INTO U VALUES (2, 2, 'y');
+)"_s;
+
+} // namespace
+
+void TestTsqlConformance::answers_as_the_server_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("result"); // first column of the first row; an invalid QVariant for an error
+    QTest::addColumn<QString>("error"); // part of the server's message
+
+    // Missing functions and statements
+    QTest::newRow("YEAR") << u"SELECT YEAR(t_date) FROM T WHERE t_key = 1"_s << QVariant(2024) << QString();
+    QTest::newRow("MONTH, DAY") << u"SELECT MONTH(t_date) * 100 + DAY(t_date) FROM T WHERE t_key = 2"_s
+                                << QVariant(1231) << QString();
+    QTest::newRow("RIGHT(YEAR(GETDATE()), 2)")
+        << u"SELECT RIGHT(YEAR(GETDATE()), 2)"_s << QVariant(u"26"_s) << QString();
+    QTest::newRow("DATEPART weekday, Sunday first")
+        << u"SELECT DATEPART(dw, '2024-03-03')"_s << QVariant(1) << QString();
+    QTest::newRow("DATEPART quarter") << u"SELECT DATEPART(qq, t_date) FROM T WHERE t_key = 2"_s << QVariant(4)
+                                      << QString();
+    QTest::newRow("DATEADD month keeps the last day")
+        << u"SELECT DATEADD(month, 1, '2024-01-31')"_s << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))
+        << QString();
+    QTest::newRow("DATEADD day, negative") << u"SELECT DATEADD(dd, -1, t_date) FROM T WHERE t_key = 1"_s
+                                           << QVariant(QDateTime(QDate(2024, 3, 4), QTime(14, 7))) << QString();
+    QTest::newRow("DATALENGTH keeps trailing blanks")
+        << u"SELECT DATALENGTH(t_code) FROM T WHERE t_key = 2"_s << QVariant(3) << QString();
+    QTest::newRow("DATALENGTH of int") << u"SELECT DATALENGTH(t_num) FROM T WHERE t_key = 1"_s << QVariant(4)
+                                       << QString();
+    QTest::newRow("CONVERT style 103") << u"SELECT CONVERT(VARCHAR(10), t_date, 103) FROM T WHERE t_key = 1"_s
+                                       << QVariant(u"05/03/2024"_s) << QString();
+    QTest::newRow("CONVERT style 112") << u"SELECT CONVERT(VARCHAR(8), t_date, 112) FROM T WHERE t_key = 1"_s
+                                       << QVariant(u"20240305"_s) << QString();
+    QTest::newRow("CONVERT text style 103 to datetime")
+        << u"SELECT CONVERT(DATETIME, '05/03/2024', 103)"_s << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
+        << QString();
+    QTest::newRow("#temp table created, used, dropped")
+        << u"CREATE TABLE #A (k INT); INSERT INTO #A SELECT t_key FROM T; SELECT COUNT(*) FROM #A; DROP TABLE #A"_s
+        << QVariant(3) << QString();
+
+    // Conversions
+    QTest::newRow("CAST text to INT") << u"SELECT CAST(' 42 ' AS INT)"_s << QVariant(42) << QString();
+    QTest::newRow("CAST '1.5' AS INT fails")
+        << u"SELECT CAST('1.5' AS INT)"_s << QVariant() << u"converting the varchar value '1.5' to data type int"_s;
+    QTest::newRow("CAST '1E003' AS INT fails")
+        << u"SELECT CAST('1E003' AS INT)"_s << QVariant() << u"converting the varchar value '1E003' to data type int"_s;
+    QTest::newRow("CAST out of int range fails")
+        << u"SELECT CAST('2147483648' AS INT)"_s << QVariant() << u"overflow"_s;
+    QTest::newRow("CAST real to INT truncates") << u"SELECT CAST(-2.7 AS INT)"_s << QVariant(-2) << QString();
+    QTest::newRow("TRY_CAST gives NULL") << u"SELECT ISNULL(TRY_CAST('1.5' AS INT), -1)"_s << QVariant(-1) << QString();
+    QTest::newRow("TRY_CAST of a number") << u"SELECT TRY_CAST('0012' AS INT)"_s << QVariant(12) << QString();
+    QTest::newRow("CAST text to DECIMAL rounds")
+        << u"SELECT CAST('2.345' AS DECIMAL(5,2))"_s << QVariant(2.35) << QString();
+    QTest::newRow("CAST 'abc' AS DECIMAL fails")
+        << u"SELECT CAST('abc' AS DECIMAL(5,2))"_s << QVariant() << u"converting data type varchar to numeric"_s;
+
+    // Dates as text
+    QTest::newRow("datetime to varchar, default form") << u"SELECT CAST(t_date AS VARCHAR(30)) FROM T WHERE t_key = 1"_s
+                                                       << QVariant(u"Mar  5 2024  2:07PM"_s) << QString();
+    QTest::newRow("GETDATE to varchar(max)")
+        << u"SELECT cast(getdate() as varchar(max))"_s << QVariant(u"Jan 10 2026 12:00AM"_s) << QString();
+
+    // Collation
+    QTest::newRow("UPPER of accented letters") << u"SELECT UPPER('ação')"_s << QVariant(u"AÇÃO"_s) << QString();
+    QTest::newRow("LIKE prefix, case and trailing blanks")
+        << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB%'"_s << QVariant(2) << QString();
+
+    // Refused before anything runs
+    QTest::newRow("unterminated [ runs nothing")
+        << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
+    QTest::newRow("misspelt [column] is an error")
+        << u"SELECT [no_such_col] FROM T"_s << QVariant() << u"no_such_col"_s;
+}
+
+void TestTsqlConformance::answers_as_the_server()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    Clock::set_fixed(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    try {
+        Recordset rs = c->execute(statement);
+        QVERIFY2(error.isEmpty(), qPrintable(u"no error; expected "_s + error));
+        QVERIFY(!rs.eof());
+        const QVariant value = rs.fields(0);
+        if (result.typeId() == QMetaType::Double)
+            QCOMPARE(value.toDouble(), result.toDouble());
+        else
+            QCOMPARE(value, result);
+    } catch (const platform::Error& e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(error, Qt::CaseInsensitive), qPrintable(e.description()));
+    }
+    // Nothing half-run: the rows of the setup are all there.
+    QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+}
+
+void TestTsqlConformance::batch_with_variables_reports_the_insert()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    qint64 rows = 0;
+    c->execute(u"DECLARE @codigo VARCHAR(MAX)\r\nSET @codigo = (SELECT ISNULL(MAX(t_key), 0)+1 FROM T)\r\n"
+               "INSERT INTO T (t_key, t_code) VALUES (@codigo, 'N' + @codigo)"_s,
+               &rows);
+    QCOMPARE(rows, 1);
+    Recordset rs = c->execute(u"SELECT t_code FROM T WHERE t_key = 4"_s);
+    QCOMPARE(rs.fields(0), QVariant(u"N4"_s));
+}
+
+void TestTsqlConformance::sequence_draws_increasing_values()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(u"CREATE SEQUENCE Seq_kard_selected_tag START WITH 1 INCREMENT BY 1"_s);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 1);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestTsqlConformance)
+#include "tst_tsql_conformance.moc"
