@@ -1365,6 +1365,62 @@ void fn_decrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         result_blob(ctx, *clear);
 }
 
+// --- errors the server raises where SQLite gives NULL or the first row --------------------------
+
+// The divisor of "/" and "%": the server raises where SQLite would quietly give NULL. A text
+// divisor is read as the number the division would convert it to.
+void fn_divisor(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    bool zero = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        zero = sqlite3_value_int64(v) == 0;
+        break;
+    case SQLITE_FLOAT:
+        zero = sqlite3_value_double(v) == 0.0;
+        break;
+    case SQLITE_TEXT:
+        zero = sqlite3_value_numeric_type(v) != SQLITE_TEXT && sqlite3_value_double(v) == 0.0;
+        break;
+    default:
+        break;
+    }
+    if (zero)
+        result_error(ctx, "Divide by zero error encountered.");
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+// The value of a scalar sub-query: NULL for no row, the row's value for one, an error for more.
+struct SingleValue
+{
+    sqlite3_value* value;
+    qint64 rows;
+};
+
+void single_step(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, sizeof(SingleValue)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    if (++state->rows > 1)
+        return result_error(ctx,
+                            "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+                            "=, !=, <, <= , >, >= or when the subquery is used as an expression.");
+    state->value = sqlite3_value_dup(argv[0]);
+}
+
+void single_final(sqlite3_context* ctx)
+{
+    auto* state = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !state->value)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, state->value);
+    sqlite3_value_free(state->value);
+    state->value = nullptr;
+}
+
 // --- registration ---------------------------------------------------------------------------
 
 using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -1414,6 +1470,7 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_INT", 3, true, fn_int },
     { "TSQL_NUMBER", 2, true, fn_number },
     { "TSQL_NUMBER", 3, true, fn_number },
+    { "TSQL_DIVISOR", 1, true, fn_divisor },
 };
 
 void check(sqlite3* db, int rc, const char* what)
@@ -1495,6 +1552,10 @@ void install_tsql_functions(sqlite3* db)
         check(db, sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.function, nullptr, nullptr, nullptr),
               f.name);
     }
+    check(db,
+          sqlite3_create_function_v2(db, "TSQL_SINGLE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     single_step, single_final, nullptr),
+          "TSQL_SINGLE");
 }
 
 } // namespace platform::db

@@ -292,6 +292,10 @@ public:
             case Kind::Punct:
                 if (punct_is(i, u'+')) {
                     m_has_plus = true;
+                } else if (punct_is(i, u'/') || punct_is(i, u'%')) {
+                    on_division(i);
+                } else if (punct_is(i, u'(') && word_is(next_sig(i), "SELECT"_L1)) {
+                    on_sub_query(i);
                 } else if (punct_is(i, u'(') && is_hint_list(i)) {
                     // Old form without WITH: FROM T (NOLOCK)
                     const qsizetype p = prev_sig(i);
@@ -463,6 +467,115 @@ private:
     {
         for (qsizetype j = from; j < to; ++j)
             edit(j).hidden = true;
+    }
+
+    // The last token of the operand that starts at i and binds tighter than any operator:
+    // a literal, a name, a call, a group or CASE ... END, after any unary sign.
+    qsizetype primary_end(qsizetype i) const
+    {
+        while (punct_is(i, u'-') || punct_is(i, u'+') || punct_is(i, u'~'))
+            i = next_sig(i);
+        if (!valid(i))
+            return -1;
+        if (punct_is(i, u'('))
+            return tok(i).match;
+        if (word_is(i, "CASE"_L1)) {
+            int depth = 0;
+            for (qsizetype k = i; k < m_n; k = next_sig(k)) {
+                if (word_is(k, "CASE"_L1))
+                    ++depth;
+                else if (word_is(k, "END"_L1) && --depth == 0)
+                    return k;
+            }
+            return -1;
+        }
+        if (!is_name(i))
+            return tok(i).kind == Kind::Punct && !punct_is(i, u'?') ? -1 : i;
+        qsizetype last = i;
+        while (punct_is(next_sig(last), u'.') && is_name(next_sig(next_sig(last))))
+            last = next_sig(next_sig(last));
+        if (punct_is(next_sig(last), u'('))
+            return tok(next_sig(last)).match;
+        return last;
+    }
+
+    // a / b and a % b: SQLite gives NULL for a zero divisor, the server raises.
+    void on_division(qsizetype i)
+    {
+        const qsizetype first = next_sig(i);
+        const qsizetype last = primary_end(first);
+        if (last < 0)
+            return;
+        if (first == last && tok(first).kind == Kind::Number && text(first).toString().toDouble() != 0.0)
+            return;
+        edit(first).prefix += u"TSQL_DIVISOR("_s;
+        edit(last).suffix.prepend(u')');
+    }
+
+    // Whether the select list starting at `first` (up to `close`) aggregates without GROUP
+    // BY, and so gives exactly one row.
+    bool is_one_row_aggregate(qsizetype first, qsizetype close) const
+    {
+        static const QLatin1String aggregates[] = { "COUNT"_L1, "MAX"_L1, "MIN"_L1, "SUM"_L1, "AVG"_L1 };
+        bool aggregate = false;
+        bool in_list = true;
+        for (qsizetype j = first; j < close; j = next_sig(j)) {
+            if (word_is(j, "FROM"_L1))
+                in_list = false;
+            if (word_is(j, "GROUP"_L1) || is_compound(j))
+                return false;
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
+                if (!in_list || word_is(next_sig(j), "SELECT"_L1)) {
+                    j = tok(j).match;
+                    continue;
+                }
+            }
+            if (in_list && punct_is(next_sig(j), u'('))
+                for (const QLatin1String& name : aggregates)
+                    aggregate = aggregate || word_is(j, name);
+        }
+        return aggregate;
+    }
+
+    // A sub-query used as a value: SQLite takes its first row, the server raises when there is
+    // more than one. A sub-query after IN or EXISTS, or one in FROM, is a set and stays.
+    void on_sub_query(qsizetype open)
+    {
+        const qsizetype close = tok(open).match;
+        if (close < 0)
+            return;
+        qsizetype before = prev_sig(open);
+        if (word_is(before, "IN"_L1) || word_is(before, "EXISTS"_L1) || word_is(before, "FROM"_L1)
+            || word_is(before, "JOIN"_L1) || word_is(before, "APPLY"_L1) || word_is(before, "AS"_L1)
+            || word_is(before, "ALL"_L1) || word_is(before, "ANY"_L1) || word_is(before, "SOME"_L1)
+            || is_compound(before) || !valid(before) || punct_is(before, u';') || punct_is(before, u')'))
+            return;
+        if (punct_is(before, u'(') && (word_is(prev_sig(before), "IN"_L1) || word_is(prev_sig(before), "EXISTS"_L1)))
+            return;
+        // INSERT INTO T (a, b) (SELECT ...) and a statement after a closing name list.
+        if (punct_is(before, u',')) {
+            // FROM a, (SELECT ...) b: walk back over this level to the clause it belongs to.
+            for (qsizetype j = prev_sig(before); j >= 0; j = prev_sig(j)) {
+                if (punct_is(j, u')') && tok(j).match >= 0) {
+                    j = tok(j).match;
+                    continue;
+                }
+                if (punct_is(j, u'(') || word_is(j, "SELECT"_L1) || word_is(j, "SET"_L1) || word_is(j, "WHERE"_L1)
+                    || word_is(j, "VALUES"_L1) || word_is(j, "BY"_L1))
+                    break;
+                if (word_is(j, "FROM"_L1) || word_is(j, "JOIN"_L1))
+                    return;
+            }
+        }
+        // TOP 1 and a lone aggregate give one row at most.
+        const qsizetype select = next_sig(open);
+        const qsizetype first = next_sig(select);
+        if (word_is(first, "TOP"_L1) && text(next_sig(first)) == u"1"_s)
+            return;
+        if (is_one_row_aggregate(first, close))
+            return;
+        edit(open).suffix += u"WITH kyx_scalar(v) AS ("_s;
+        edit(close).prefix += u") SELECT TSQL_SINGLE(v) FROM kyx_scalar"_s;
     }
 
     // DECLARE @a TYPE [= value] [, @b TYPE ...]: the variables live only in this batch, so

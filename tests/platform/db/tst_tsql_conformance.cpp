@@ -106,6 +106,32 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("LIKE prefix, case and trailing blanks")
         << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB%'"_s << QVariant(2) << QString();
 
+    // Errors where the server raises them
+    QTest::newRow("division by zero") << u"SELECT t_num / 0 FROM T WHERE t_key = 1"_s << QVariant()
+                                      << u"Divide by zero error encountered"_s;
+    QTest::newRow("division by a zero expression")
+        << u"SELECT 10 / (t_num - 10) FROM T WHERE t_key = 1"_s << QVariant() << u"Divide by zero"_s;
+    QTest::newRow("modulo by zero") << u"SELECT 5 % 0"_s << QVariant() << u"Divide by zero"_s;
+    QTest::newRow("division by NULL is NULL")
+        << u"SELECT ISNULL(10 / t_num, -1) FROM T WHERE t_key = 3"_s << QVariant(-1) << QString();
+    QTest::newRow("integer division truncates") << u"SELECT 7 / 2"_s << QVariant(3) << QString();
+    QTest::newRow("sub-query of two rows as a value") << u"SELECT (SELECT t_key FROM T WHERE t_code = 'ab')"_s
+                                                      << QVariant() << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("sub-query of two rows in UPDATE writes nothing")
+        << u"UPDATE U SET u_val = (SELECT t_code FROM T WHERE t_key < 3)"_s << QVariant()
+        << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("sub-query of one row")
+        << u"SELECT (SELECT t_key FROM T WHERE t_code = 'cd')"_s << QVariant(3) << QString();
+    QTest::newRow("sub-query of no row is NULL")
+        << u"SELECT ISNULL((SELECT t_key FROM T WHERE t_code = 'zz'), -1)"_s << QVariant(-1) << QString();
+    QTest::newRow("correlated sub-query")
+        << u"SELECT (SELECT u_val FROM U WHERE u_t_key = T.t_key) FROM T WHERE t_key = 2"_s << QVariant(u"y"_s)
+        << QString();
+    QTest::newRow("sub-query after IN is a set")
+        << u"SELECT COUNT(*) FROM T WHERE t_key IN (SELECT u_t_key FROM U)"_s << QVariant(2) << QString();
+    QTest::newRow("sub-query in FROM is a set")
+        << u"SELECT COUNT(*) FROM (SELECT t_key FROM T) AS q"_s << QVariant(3) << QString();
+
     // Refused before anything runs
     QTest::newRow("unterminated [ runs nothing")
         << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
