@@ -35,6 +35,14 @@ struct Token
     qsizetype match = -1; // partner of a parenthesis
 };
 
+// Part of a rewritten statement: a text, or tokens [from, to) of the original as written out.
+struct Piece
+{
+    QString text;
+    qsizetype from = -1;
+    qsizetype to = -1;
+};
+
 // How one token is written out. Prefix and suffix survive a removal, so that a LIMIT
 // attached to a dropped table hint is still written.
 struct Edit
@@ -48,6 +56,7 @@ struct Edit
     qsizetype value_to = -1;
     QString value_head; // around the value: the cast to the variable's type
     QString value_close;
+    std::vector<Piece> pieces; // when not empty, written in place of the token
 };
 
 // A declared @variable: its type, and the tokens of the value last SET, if any.
@@ -418,6 +427,13 @@ private:
                 out += e.value_close;
             } else if (e.value_to == 0) {
                 out += e.value_head + u"(NULL"_s + e.value_close; // declared, never set
+            } else if (!e.pieces.empty()) {
+                for (const Piece& piece : e.pieces) {
+                    if (piece.from >= 0)
+                        write_range(out, piece.from, piece.to, false);
+                    else
+                        out += piece.text;
+                }
             } else if (e.replaced) {
                 out += e.text;
             } else {
@@ -704,6 +720,8 @@ private:
                 on_date_part(i);
             else if (word_is(i, "DECLARE"_L1))
                 on_declare(i);
+            else if (word_is(i, "DELETE"_L1))
+                on_delete(i);
             break;
         case u'E':
             if (word_is(i, "EXEC"_L1) || word_is(i, "EXECUTE"_L1))
@@ -1307,22 +1325,136 @@ private:
         return std::pair { last, plain_name(tok(last).kind, text(last)) };
     }
 
-    // UPDATE T SET ... FROM T WHERE ...: the FROM only repeats the target, and SQLite's own
-    // UPDATE ... FROM would join the target with itself, so it is dropped.
+    // --- UPDATE ... FROM and DELETE ... FROM ------------------------------------------------
+
+    // One table of a FROM list: tokens [first, last] name it (or hold a derived table).
+    struct Source
+    {
+        qsizetype first;
+        qsizetype last;
+        QString name; // empty for a derived table
+        QString alias;
+    };
+
+    bool is_join_word(qsizetype i) const
+    {
+        static const QLatin1String words[]
+            = { "ON"_L1,   "INNER"_L1, "LEFT"_L1, "RIGHT"_L1,  "FULL"_L1,  "CROSS"_L1, "OUTER"_L1,
+                "JOIN"_L1, "WHERE"_L1, "WITH"_L1, "OPTION"_L1, "GROUP"_L1, "ORDER"_L1 };
+        for (const QLatin1String& w : words)
+            if (word_is(i, w))
+                return true;
+        return false;
+    }
+
+    // The end (exclusive) of the statement that holds i: a ";" or the next statement at the
+    // top level.
+    qsizetype statement_end(qsizetype i) const
+    {
+        qsizetype j = next_sig(i);
+        for (; j < m_n; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
+                j = tok(j).match;
+                continue;
+            }
+            if (punct_is(j, u';') || punct_is(j, u')') || starts_statement(j) || ends_batch_statement(j))
+                break;
+        }
+        return j;
+    }
+
+    // The FROM list starting after `from`, up to WHERE or `end`.
+    std::vector<Source> from_list(qsizetype from, qsizetype end, qsizetype& where) const
+    {
+        std::vector<Source> sources;
+        where = end;
+        bool want = true;
+        for (qsizetype j = next_sig(from); j < end; j = next_sig(j)) {
+            if (word_is(j, "WHERE"_L1)) {
+                where = j;
+                break;
+            }
+            if (want) {
+                Source src { j, j, QString(), QString() };
+                if (punct_is(j, u'(') && tok(j).match >= 0) {
+                    src.last = tok(j).match;
+                } else if (const auto name = table_name(j)) {
+                    src.last = name->first;
+                    src.name = name->second;
+                } else {
+                    unsupported(u"lista FROM de UPDATE/DELETE"_s);
+                }
+                qsizetype k = next_sig(src.last);
+                if (word_is(k, "WITH"_L1) && is_hint_list(next_sig(k)))
+                    k = next_sig(tok(next_sig(k)).match);
+                else if (is_hint_list(k))
+                    k = next_sig(tok(k).match);
+                if (word_is(k, "AS"_L1))
+                    k = next_sig(k);
+                if (k < end && is_name(k) && !is_join_word(k)) {
+                    src.alias = plain_name(tok(k).kind, text(k));
+                    k = next_sig(k);
+                }
+                sources.push_back(src);
+                want = false;
+                j = prev_sig(k);
+                continue;
+            }
+            if (punct_is(j, u'(') && tok(j).match >= 0)
+                j = tok(j).match;
+            else if (word_is(j, "JOIN"_L1) || punct_is(j, u','))
+                want = true;
+            else if (word_is(j, "APPLY"_L1))
+                unsupported(u"APPLY"_s);
+        }
+        return sources;
+    }
+
+    // The source of a FROM list that an UPDATE or DELETE names as its target: by alias, or by
+    // the table's name when it has none; nullptr when it is not in the list.
+    const Source* target_source(const std::vector<Source>& sources, const QString& target) const
+    {
+        for (const Source& src : sources)
+            if (!src.alias.isEmpty() && src.alias.compare(target, Qt::CaseInsensitive) == 0)
+                return &src;
+        const Source* found = nullptr;
+        for (const Source& src : sources) {
+            if (src.name.compare(target, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!src.alias.isEmpty() || found)
+                unsupported(u"alvo ambíguo "_s + target);
+            found = &src;
+        }
+        return found;
+    }
+
+    // UPDATE target SET ... FROM list [WHERE ...]. The list is read as the server reads it and
+    // the target is the row of that list named by alias or table. SQLite's own UPDATE ... FROM
+    // joins the target with the list, so:
+    //   - a list that only repeats the target is dropped;
+    //   - a list without the target keeps SQLite's form, which is the server's meaning there;
+    //   - otherwise the list becomes a derived table giving the target's rowid with the new
+    //     values, and the update joins it by rowid.
     void on_update(qsizetype i)
     {
         const auto target = table_name(next_sig(i));
         if (!target)
             return;
+        qsizetype set = next_sig(target->first);
+        if (word_is(set, "WITH"_L1) && is_hint_list(next_sig(set)))
+            set = next_sig(tok(next_sig(set)).match);
+        else if (is_hint_list(set))
+            set = next_sig(tok(set).match);
+        if (!word_is(set, "SET"_L1))
+            return;
+        const qsizetype end = statement_end(set);
         qsizetype from = -1;
-        for (qsizetype j = next_sig(target->first); j < m_n; j = next_sig(j)) {
-            if (punct_is(j, u'(')) {
-                if (tok(j).match < 0)
-                    return;
+        for (qsizetype j = next_sig(set); j < end; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
                 j = tok(j).match;
                 continue;
             }
-            if (punct_is(j, u')') || punct_is(j, u';') || word_is(j, "WHERE"_L1) || starts_statement(j))
+            if (word_is(j, "WHERE"_L1))
                 return;
             if (word_is(j, "FROM"_L1)) {
                 from = j;
@@ -1331,21 +1463,135 @@ private:
         }
         if (from < 0)
             return;
-        const auto source = table_name(next_sig(from));
-        if (!source)
-            unsupported(u"UPDATE ... FROM"_s);
-        qsizetype k = next_sig(source->first);
-        if (word_is(k, "WITH"_L1) && is_hint_list(next_sig(k)))
-            k = next_sig(tok(next_sig(k)).match);
-        else if (is_hint_list(k))
-            k = next_sig(tok(k).match);
-        const bool ends
-            = k >= m_n || punct_is(k, u';') || punct_is(k, u')') || word_is(k, "WHERE"_L1) || starts_statement(k);
-        if (!ends)
-            unsupported(u"UPDATE ... FROM com junções"_s);
-        if (source->second.compare(target->second, Qt::CaseInsensitive) != 0)
-            unsupported(u"UPDATE ... FROM com outra tabela"_s);
-        remove(prev_sig(from) + 1, prev_sig(k));
+
+        // The assignments: column = value, split at the top level.
+        struct Assignment
+        {
+            qsizetype column;
+            qsizetype value_from;
+            qsizetype value_to;
+        };
+        std::vector<Assignment> assignments;
+        for (qsizetype j = next_sig(set); j < from;) {
+            qsizetype column = j;
+            while (punct_is(next_sig(column), u'.') && is_name(next_sig(next_sig(column))))
+                column = next_sig(next_sig(column));
+            const qsizetype eq = next_sig(column);
+            if (!is_name(j) || text(j).startsWith(u'@') || !punct_is(eq, u'='))
+                unsupported(u"UPDATE ... SET "_s + source_text(j, from));
+            remove(j, column - 1); // SQLite takes no qualifier on the column set
+            qsizetype k = next_sig(eq);
+            const qsizetype value = k;
+            for (; k < from; k = next_sig(k)) {
+                if (punct_is(k, u'(') && tok(k).match >= 0)
+                    k = tok(k).match;
+                else if (punct_is(k, u','))
+                    break;
+            }
+            assignments.push_back({ column, value, prev_sig(k) + 1 });
+            j = k < from ? next_sig(k) : from;
+        }
+
+        qsizetype where = end;
+        const std::vector<Source> sources = from_list(from, end, where);
+        const Source* src = target_source(sources, target->second);
+        if (!src)
+            return; // SQLite's UPDATE ... FROM: the target joins the list
+        if (src->name.isEmpty())
+            unsupported(u"UPDATE de uma tabela derivada"_s);
+        if (sources.size() == 1 && src->alias.isEmpty() && where_holds_no_join(from, where)) {
+            remove(prev_sig(from) + 1, prev_sig(where));
+            return;
+        }
+        Edit& e = edit(i);
+        e.pieces.push_back({ u"UPDATE "_s });
+        e.pieces.push_back({ QString(), src->first, src->last + 1 });
+        e.pieces.push_back({ u" SET "_s });
+        for (size_t a = 0; a < assignments.size(); ++a) {
+            if (a > 0)
+                e.pieces.push_back({ u", "_s });
+            e.pieces.push_back({ QString(), assignments[a].column, assignments[a].column + 1 });
+            e.pieces.push_back({ u" = kyx_q.kyx_v%1"_s.arg(a) });
+        }
+        e.pieces.push_back({ u" FROM (SELECT "_s });
+        push_reference(e, *src);
+        e.pieces.push_back({ u".rowid AS kyx_rowid"_s });
+        for (size_t a = 0; a < assignments.size(); ++a) {
+            e.pieces.push_back({ u", "_s });
+            e.pieces.push_back({ QString(), assignments[a].value_from, assignments[a].value_to });
+            e.pieces.push_back({ u" AS kyx_v%1"_s.arg(a) });
+        }
+        e.pieces.push_back({ u" FROM "_s });
+        e.pieces.push_back({ QString(), next_sig(from), prev_sig(end) + 1 });
+        e.pieces.push_back({ u") AS kyx_q WHERE "_s });
+        e.pieces.push_back({ QString(), src->first, src->last + 1 });
+        e.pieces.push_back({ u".rowid = kyx_q.kyx_rowid"_s });
+        hide(i + 1, prev_sig(end) + 1);
+    }
+
+    // Whether [from, where) is a lone table with its hints only.
+    bool where_holds_no_join(qsizetype from, qsizetype where) const
+    {
+        for (qsizetype j = next_sig(from); j < where; j = next_sig(j))
+            if (word_is(j, "JOIN"_L1) || punct_is(j, u','))
+                return false;
+        return true;
+    }
+
+    void push_reference(Edit& e, const Source& src) const
+    {
+        if (!src.alias.isEmpty())
+            e.pieces.push_back({ u'"' + QString(src.alias).replace(u"\""_s, u"\"\""_s) + u'"' });
+        else
+            e.pieces.push_back({ QString(), src.first, src.last + 1 });
+    }
+
+    // DELETE [FROM] target FROM list [WHERE ...]: the rows of the target that the list gives,
+    // by rowid. DELETE target WHERE ... (no FROM at all) is the server's short form.
+    void on_delete(qsizetype i)
+    {
+        qsizetype first_from = next_sig(i);
+        qsizetype name_at = first_from;
+        if (word_is(first_from, "FROM"_L1))
+            name_at = next_sig(first_from);
+        else
+            first_from = -1;
+        const auto target = table_name(name_at);
+        if (!target || word_is(name_at, "TOP"_L1))
+            return;
+        const qsizetype end = statement_end(name_at);
+        qsizetype from = -1;
+        for (qsizetype j = next_sig(target->first); j < end; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
+                j = tok(j).match;
+                continue;
+            }
+            if (word_is(j, "WHERE"_L1))
+                break;
+            if (word_is(j, "FROM"_L1)) {
+                from = j;
+                break;
+            }
+        }
+        if (from < 0) {
+            if (first_from < 0)
+                edit(i).suffix += u" FROM"_s;
+            return;
+        }
+        qsizetype where = end;
+        const std::vector<Source> sources = from_list(from, end, where);
+        const Source* src = target_source(sources, target->second);
+        if (!src || src->name.isEmpty())
+            unsupported(u"DELETE "_s + target->second + u" FROM uma lista sem essa tabela"_s);
+        Edit& e = edit(i);
+        e.pieces.push_back({ u"DELETE FROM "_s });
+        e.pieces.push_back({ QString(), src->first, src->last + 1 });
+        e.pieces.push_back({ u" WHERE rowid IN (SELECT "_s });
+        push_reference(e, *src);
+        e.pieces.push_back({ u".rowid FROM "_s });
+        e.pieces.push_back({ QString(), next_sig(from), prev_sig(end) + 1 });
+        e.pieces.push_back({ u")"_s });
+        hide(i + 1, prev_sig(end) + 1);
     }
 
     // --- "+" between strings --------------------------------------------------------------

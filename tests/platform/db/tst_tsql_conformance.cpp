@@ -106,6 +106,30 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("LIKE prefix, case and trailing blanks")
         << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB%'"_s << QVariant(2) << QString();
 
+    // UPDATE ... FROM and DELETE ... FROM
+    QTest::newRow("UPDATE alias FROM a join")
+        << u"UPDATE a SET a.t_num = ISNULL(a.t_num, 0) + LEN(b.u_val) FROM T a INNER JOIN U b ON b.u_t_key = a.t_key "
+           "WHERE b.u_val = 'y'; SELECT SUM(t_num) FROM T"_s
+        << QVariant(31) << QString();
+    QTest::newRow("UPDATE table FROM a join on the table name")
+        << u"UPDATE T SET t_code = U.u_val FROM T INNER JOIN U ON U.u_t_key = T.t_key; "
+           "SELECT COUNT(*) FROM T WHERE t_code IN ('x', 'y')"_s
+        << QVariant(2) << QString();
+    QTest::newRow("UPDATE FROM another table joins the target")
+        << u"UPDATE T SET T.t_num = u_key * 100 FROM U WHERE u_t_key = t_key; SELECT SUM(t_num) FROM T"_s
+        << QVariant(300) << QString();
+    QTest::newRow("UPDATE alias FROM a LEFT JOIN keeps unmatched rows")
+        << u"UPDATE t SET t_num = ISNULL(u.u_key, 0) FROM T t LEFT JOIN U u ON u.u_t_key = t.t_key; "
+           "SELECT COUNT(*) FROM T WHERE t_num = 0"_s
+        << QVariant(1) << QString();
+    QTest::newRow("DELETE alias FROM a join")
+        << u"DELETE u FROM U u INNER JOIN T t ON t.t_key = u.u_t_key WHERE t.t_code = 'AB'; SELECT COUNT(*) FROM U"_s
+        << QVariant(0) << QString();
+    QTest::newRow("DELETE FROM table FROM a LEFT JOIN")
+        << u"DELETE FROM U FROM U LEFT JOIN T ON T.t_key = U.u_t_key AND T.t_num > 10 WHERE T.t_key IS NULL; "
+           "SELECT MAX(u_key) FROM U"_s
+        << QVariant(2) << QString();
+
     // Errors where the server raises them
     QTest::newRow("division by zero") << u"SELECT t_num / 0 FROM T WHERE t_key = 1"_s << QVariant()
                                       << u"Divide by zero error encountered"_s;

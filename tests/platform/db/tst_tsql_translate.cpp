@@ -120,6 +120,24 @@ void TestTsqlTranslate::translates_data()
     QTest::newRow("chain next to * keeps its grouping")
         << u"SELECT 'x' + a * 2, 'y' + b"_s << u"SELECT 'x' + a * 2, 'y' || b"_s;
 
+    QTest::newRow("UPDATE ... FROM a join, by alias")
+        << u"UPDATE a SET a.x = ISNULL(b.y, 0), z = 1 FROM T a INNER JOIN U b ON b.k = a.k WHERE b.w = 2;"_s
+        << u"UPDATE T SET x = kyx_q.kyx_v0, z = kyx_q.kyx_v1 FROM (SELECT \"a\".rowid AS kyx_rowid, IFNULL(b.y, 0) AS "
+           "kyx_v0, 1 AS kyx_v1 FROM T a INNER JOIN U b ON b.k = a.k WHERE b.w = 2) AS kyx_q WHERE T.rowid = "
+           "kyx_q.kyx_rowid;"_s;
+    QTest::newRow("UPDATE ... FROM another table joins the target")
+        << u"UPDATE t SET t.a = u.b FROM u WHERE t.k = u.k"_s << u"UPDATE t SET a = u.b FROM u WHERE t.k = u.k"_s;
+    QTest::newRow("DELETE alias FROM a join")
+        << u"DELETE a FROM T AS a LEFT JOIN U b ON b.k = a.k WHERE b.k IS NULL"_s
+        << u"DELETE FROM T WHERE rowid IN (SELECT \"a\".rowid FROM T AS a LEFT JOIN U b ON b.k = a.k WHERE b.k IS NULL)"_s;
+    QTest::newRow("DELETE FROM table FROM a join")
+        << u"DELETE FROM T FROM T INNER JOIN U ON U.k = T.k; SELECT 1"_s
+        << u"DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T INNER JOIN U ON U.k = T.k); SELECT 1"_s;
+    QTest::newRow("UPDATE ... FROM a join with a variable")
+        << u"DECLARE @n INT = 2; UPDATE a SET x = @n / a.y FROM T a, U b WHERE b.k = a.k"_s
+        << u"; UPDATE T SET x = kyx_q.kyx_v0 FROM (SELECT \"a\".rowid AS kyx_rowid, TSQL_INT(2, 32) / "
+           "TSQL_DIVISOR(a.y) AS kyx_v0 FROM T a, U b WHERE b.k = a.k) AS kyx_q WHERE T.rowid = kyx_q.kyx_rowid"_s;
+    QTest::newRow("DELETE without FROM") << u"DELETE T WHERE k = 1"_s << u"DELETE FROM T WHERE k = 1"_s;
     QTest::newRow("UPDATE ... FROM the target")
         << u"UPDATE T SET a = (SELECT MAX(b) FROM U) FROM t WITH (NOLOCK) WHERE k = ?"_s
         << u"UPDATE T SET a = (SELECT MAX(b) FROM U) WHERE k = ?"_s;
@@ -186,10 +204,10 @@ void TestTsqlTranslate::refuses_data()
     QTest::newRow("DECLARE a table") << u"DECLARE @t TABLE (k INT)"_s << u"DECLARE ... TABLE"_s;
     QTest::newRow("undeclared variable") << u"SELECT @x"_s << u"variável não declarada @x"_s;
     QTest::newRow("EXEC") << u"EXEC sp_who"_s << u"EXEC"_s;
-    QTest::newRow("UPDATE FROM with a join")
-        << u"UPDATE t SET a = u.b FROM t INNER JOIN u ON u.k = t.k WHERE t.k = 1"_s << u"UPDATE ... FROM com junções"_s;
-    QTest::newRow("UPDATE FROM another table")
-        << u"UPDATE t SET a = 1 FROM u WHERE t.k = u.k"_s << u"UPDATE ... FROM com outra tabela"_s;
+    QTest::newRow("UPDATE FROM with the target twice")
+        << u"UPDATE t SET a = 1 FROM t x INNER JOIN t y ON y.k = x.k"_s << u"alvo ambíguo t"_s;
+    QTest::newRow("DELETE FROM a list without the target")
+        << u"DELETE t FROM u WHERE u.k = 1"_s << u"DELETE t FROM uma lista sem essa tabela"_s;
     QTest::newRow("CONVERT with an unknown style")
         << u"SELECT CONVERT(VARCHAR(10), d, 131)"_s << u"CONVERT com estilo 131"_s;
     QTest::newRow("NEXT VALUE FOR in an INSERT") << u"INSERT INTO t VALUES (NEXT VALUE FOR s)"_s
