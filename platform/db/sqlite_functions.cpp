@@ -1133,10 +1133,13 @@ void fn_int(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const bool negative = digits.startsWith(u'-');
         if (negative)
             digits = digits.mid(1);
-        bool plain = !digits.isEmpty();
+        // The server reads an empty or blank text as 0.
+        bool plain = !digits.isEmpty() || trimmed.isEmpty();
         for (const QChar c : digits)
             plain = plain && c >= u'0' && c <= u'9';
-        if (plain)
+        if (plain && trimmed.isEmpty())
+            ok = true;
+        else if (plain)
             value = digits.toLongLong(&ok) * (negative ? -1 : 1);
         if (!plain) {
             fail(u"Conversion failed when converting the varchar value '%1' to data type int."_s.arg(text));
@@ -1365,6 +1368,60 @@ void fn_decrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         result_blob(ctx, *clear);
 }
 
+// --- typed arithmetic ------------------------------------------------------------------------
+
+// TSQL_ADD_DAYS(a, b): a datetime plus a number of days (fractions are parts of a day), with
+// the datetime on either side, as datetime + n and n + datetime are on the server.
+void fn_add_days(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]) || is_null(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool date_first = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+    const auto t = date_value(argv[date_first ? 0 : 1]);
+    if (!t) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    const double days = sqlite3_value_double(argv[date_first ? 1 : 0]);
+    const QDateTime r = t->addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
+        result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.");
+        return;
+    }
+    QString text = datetime_to_text(r);
+    if (const int ms = r.time().msec())
+        text += u'.' + QString::number(ms).rightJustified(3, u'0');
+    result_text(ctx, text);
+}
+
+// TSQL_DECIMAL_TEXT(x, scale): a DECIMAL(p, scale) value as the server writes it as text,
+// with exactly `scale` digits after the point. A text passes unchanged.
+void fn_decimal_text(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 38));
+    if (type == SQLITE_INTEGER) {
+        QString text = QString::number(sqlite3_value_int64(argv[0]));
+        if (scale > 0)
+            text += u'.' + QString(scale, u'0');
+        result_text(ctx, text);
+        return;
+    }
+    const double v = sqlite3_value_double(argv[0]);
+    const double factor = std::pow(10.0, scale);
+    const double rounded = std::round(v * factor) / factor;
+    QString text = QString::number(rounded, 'f', scale);
+    if (text.startsWith(u'-') && rounded == 0.0)
+        text.remove(0, 1);
+    result_text(ctx, text);
+}
+
 // --- errors the server raises where SQLite gives NULL or the first row --------------------------
 
 // The divisor of "/" and "%": the server raises where SQLite would quietly give NULL. A text
@@ -1471,6 +1528,8 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_NUMBER", 2, true, fn_number },
     { "TSQL_NUMBER", 3, true, fn_number },
     { "TSQL_DIVISOR", 1, true, fn_divisor },
+    { "TSQL_ADD_DAYS", 2, true, fn_add_days },
+    { "TSQL_DECIMAL_TEXT", 2, true, fn_decimal_text },
 };
 
 void check(sqlite3* db, int rc, const char* what)

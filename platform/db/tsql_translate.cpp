@@ -29,7 +29,6 @@ enum class Kind : quint8 {
 struct Token
 {
     Kind kind;
-    bool text_result = false; // a CAST/CONVERT rewritten to a text result
     qsizetype pos = 0;
     qsizetype len = 0;
     qsizetype match = -1; // partner of a parenthesis
@@ -199,7 +198,7 @@ std::vector<Token> tokenize(QStringView s)
                 || (c == u'!' && (next == u'=' || next == u'<' || next == u'>')))
                 ++i;
         }
-        Token token { kind, false, start, i - start, -1 };
+        Token token { kind, start, i - start, -1 };
         const auto index = static_cast<qsizetype>(out.size());
         if (kind == Kind::Punct && token.len == 1) {
             if (c == u'(') {
@@ -258,18 +257,78 @@ QString plain_name(Kind kind, QStringView text)
                           u"Construção T-SQL não suportada no banco embutido: "_s + construct);
 }
 
+
+// The type the server gives an expression, as far as the translation needs it. Number is a
+// number of unknown kind (a product of unknowns); Unknown is anything not resolved.
+enum class Type : quint8 { Unknown, Text, Int, Decimal, Float, Number, DateTime, Guid };
+
+struct ExprType
+{
+    Type type = Type::Unknown;
+    int scale = 0; // Decimal: digits after the point
+    int length = -1; // Text: declared length, -1 when none or MAX
+
+    bool numeric() const
+    {
+        return type == Type::Int || type == Type::Decimal || type == Type::Float || type == Type::Number;
+    }
+};
+
+// A declared column or variable type ("VARCHAR(20)", "DECIMAL(18,4)", "MONEY") as an ExprType.
+ExprType type_of_declared(QStringView declared)
+{
+    const qsizetype open = declared.indexOf(u'(');
+    const QStringView name = (open < 0 ? declared : declared.left(open)).trimmed();
+    QList<int> args;
+    if (open >= 0) {
+        const qsizetype close = declared.indexOf(u')', open);
+        for (const QStringView a : declared.mid(open + 1, close < 0 ? -1 : close - open - 1).split(u','))
+            args.append(a.trimmed().toInt());
+    }
+    const auto is = [&](QLatin1String n) { return name.compare(n, Qt::CaseInsensitive) == 0; };
+    if (is("VARCHAR"_L1) || is("NVARCHAR"_L1) || is("CHAR"_L1) || is("NCHAR"_L1))
+        return { Type::Text, 0, args.isEmpty() || args[0] <= 0 ? -1 : args[0] };
+    if (is("TEXT"_L1) || is("NTEXT"_L1))
+        return { Type::Text, 0, -1 };
+    if (is("INT"_L1) || is("INTEGER"_L1) || is("BIGINT"_L1) || is("SMALLINT"_L1) || is("TINYINT"_L1) || is("BIT"_L1))
+        return { Type::Int };
+    if (is("DECIMAL"_L1) || is("NUMERIC"_L1))
+        return { Type::Decimal, args.size() > 1 ? args[1] : 0 };
+    if (is("MONEY"_L1) || is("SMALLMONEY"_L1))
+        return { Type::Decimal, 4 };
+    if (is("FLOAT"_L1) || is("REAL"_L1))
+        return { Type::Float };
+    if (is("DATETIME"_L1) || is("SMALLDATETIME"_L1) || is("DATE"_L1))
+        return { Type::DateTime };
+    if (is("UNIQUEIDENTIFIER"_L1))
+        return { Type::Guid };
+    return {};
+}
+
 // What a CAST/CONVERT target becomes: CAST(x AS T) is written head(x<close>.
 struct Target
 {
     QString head;
     QString close;
     bool text = false;
+    ExprType type;
 };
 
-struct Operand
+// What a CAST or CONVERT gives, and the tokens [from, to) of the value it converts.
+struct CastInfo
 {
-    qsizetype last; // index of the operand's last token
-    bool stringy;
+    ExprType type;
+    qsizetype from;
+    qsizetype to;
+    bool money = false; // converted value is MONEY: its text has two decimals
+};
+
+// One operand as the typed pass reads it: tokens [first, last] and its type.
+struct Span
+{
+    qsizetype first;
+    qsizetype last;
+    ExprType type;
 };
 
 class Translator
@@ -289,19 +348,13 @@ public:
             const Token& t = m_tok[static_cast<size_t>(i)];
             switch (t.kind) {
             case Kind::NString:
-                m_has_string = true;
                 replace(i, text(i).mid(1).toString());
-                break;
-            case Kind::String:
-                m_has_string = true;
                 break;
             case Kind::Bracketed:
                 replace(i, bracketed_to_quoted(text(i)));
                 break;
             case Kind::Punct:
-                if (punct_is(i, u'+')) {
-                    m_has_plus = true;
-                } else if (punct_is(i, u'/') || punct_is(i, u'%')) {
+                if (punct_is(i, u'/') || punct_is(i, u'%')) {
                     on_division(i);
                 } else if (punct_is(i, u'(') && word_is(next_sig(i), "SELECT"_L1)) {
                     on_sub_query(i);
@@ -319,8 +372,7 @@ public:
                 break;
             }
         }
-        if (m_has_plus && (m_has_string || m_has_text_cast))
-            scan_level(0, m_n);
+        scan(0, m_n);
         if (m_edits.empty())
             return m_sql;
         return write();
@@ -333,9 +385,8 @@ private:
     std::vector<Token> m_tok;
     qsizetype m_n;
     std::vector<Edit> m_edits;
-    bool m_has_plus = false;
-    bool m_has_string = false;
-    bool m_has_text_cast = false;
+    QHash<qsizetype, CastInfo> m_casts; // by the CAST/CONVERT token
+    QHash<QString, ExprType> m_variable_types;
 
     const Token& tok(qsizetype i) const { return m_tok[static_cast<size_t>(i)]; }
     QStringView text(qsizetype i) const { return QStringView(m_sql).mid(tok(i).pos, tok(i).len); }
@@ -615,6 +666,7 @@ private:
             if (!target)
                 unsupported(u"DECLARE "_s + text(j).toString() + u' ' + source_text(type, type_end));
             Variable v { target->head, target->close, -1, -1 };
+            m_variable_types.insert(name, target->type);
             j = type_end;
             if (punct_is(j, u'=')) {
                 v.from = next_sig(j);
@@ -1072,15 +1124,20 @@ private:
                 return u")"_s;
             return u", "_s + text(args[0]).toString() + u')';
         };
+        const auto text_type = [&]() -> ExprType {
+            if (args.isEmpty())
+                return { Type::Text, 0, 30 };
+            return { Type::Text, 0, word_is(args[0], "MAX"_L1) ? -1 : text(args[0]).toInt() };
+        };
         if (word_is(first, "VARCHAR"_L1) || word_is(first, "NVARCHAR"_L1)) {
             if (args.size() > 1)
                 return std::nullopt;
-            return Target { u"TSQL_VARCHAR"_s, length_close(), true };
+            return Target { u"TSQL_VARCHAR"_s, length_close(), true, text_type() };
         }
         if (word_is(first, "CHAR"_L1)) {
             if (args.size() > 1 || !no_max())
                 return std::nullopt;
-            return Target { u"TSQL_CHAR"_s, length_close(), true };
+            return Target { u"TSQL_CHAR"_s, length_close(), true, text_type() };
         }
         // Numbers from text follow the server's rules (see TSQL_INT and TSQL_NUMBER).
         static const struct
@@ -1094,38 +1151,35 @@ private:
             if (word_is(first, type.name)) {
                 if (!args.isEmpty())
                     return std::nullopt;
-                return Target { u"TSQL_INT"_s, u", %1)"_s.arg(type.bits), false };
+                return Target { u"TSQL_INT"_s, u", %1)"_s.arg(type.bits), false, { Type::Int } };
             }
         }
         if (word_is(first, "FLOAT"_L1) || word_is(first, "REAL"_L1)) {
             if (args.size() > 1 || !no_max())
                 return std::nullopt;
-            return Target { u"TSQL_NUMBER"_s, u", -1)"_s, false };
+            return Target { u"TSQL_NUMBER"_s, u", -1)"_s, false, { Type::Float } };
         }
         if (word_is(first, "DECIMAL"_L1) || word_is(first, "NUMERIC"_L1)) {
             if (args.size() > 2 || !no_max())
                 return std::nullopt;
             // DECIMAL alone is DECIMAL(18, 0).
             const QString scale = args.size() == 2 ? text(args[1]).toString() : u"0"_s;
-            return Target { u"TSQL_NUMBER"_s, u", "_s + scale + u')', false };
+            return Target { u"TSQL_NUMBER"_s, u", "_s + scale + u')', false, { Type::Decimal, scale.toInt() } };
         }
         if (word_is(first, "MONEY"_L1) && args.isEmpty())
-            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false };
+            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false, { Type::Decimal, 4 } };
         if (word_is(first, "UNIQUEIDENTIFIER"_L1) && args.isEmpty())
-            return Target { u"TSQL_GUID"_s, u")"_s, false };
+            return Target { u"TSQL_GUID"_s, u")"_s, false, { Type::Guid } };
         if (word_is(first, "DATETIME"_L1) && args.isEmpty())
-            return Target { u"TSQL_DATETIME"_s, u")"_s, false };
+            return Target { u"TSQL_DATETIME"_s, u")"_s, false, { Type::DateTime } };
         return std::nullopt;
     }
 
-    void apply_target(qsizetype head, qsizetype close, const Target& target)
+    void apply_target(qsizetype head, qsizetype close, const Target& target, qsizetype from, qsizetype to)
     {
         replace(head, target.head);
         replace(close, target.close);
-        if (target.text) {
-            m_tok[static_cast<size_t>(head)].text_result = true;
-            m_has_text_cast = true;
-        }
+        m_casts.insert(head, CastInfo { target.type, from, to });
     }
 
     // Whether tokens [from, to) are an expression the server types as datetime: GETDATE(),
@@ -1192,7 +1246,7 @@ private:
             target->head += u"(TSQL_DATE_TEXT"_s;
             target->close.prepend(u')');
         }
-        apply_target(i, close, *target);
+        apply_target(i, close, *target, open + 1, as);
         remove(prev_sig(as) + 1, close - 1);
     }
 
@@ -1239,7 +1293,7 @@ private:
             target->head += u"(TSQL_DATE_TEXT"_s;
             target->close.prepend(u')');
         }
-        apply_target(i, close, *target);
+        apply_target(i, close, *target, next_sig(commas[0]), found == 2 ? commas[1] : close);
         remove(open + 1, next_sig(commas[0]) - 1);
     }
 
@@ -1594,120 +1648,346 @@ private:
         hide(i + 1, prev_sig(end) + 1);
     }
 
-    // --- "+" between strings --------------------------------------------------------------
+    // --- the typed pass ---------------------------------------------------------------------
     //
-    // In T-SQL a string operand turns a chain of "+" into concatenation. Each parenthesis
-    // level is read as chains of operands (names, literals, calls, groups) joined by "+";
-    // a chain holding a string literal or a cast to text gets "||". A chain next to an
-    // operator that binds tighter than "+" in T-SQL but looser than "||" in SQLite is left
-    // alone, since its grouping would change.
+    // Each parenthesis level is read as chains of terms joined by "+" and "-", a term being
+    // operands joined by "*", "/" and "%". With the types of the operands (literals, declared
+    // columns and variables, calls) each step of a chain is written as the server computes it:
+    // text + text concatenates ("||"), text +/- number converts the text to the number (and
+    // raises where it is no number), datetime +/- number moves by days. A comparison of a text
+    // with a number converts the text. ISNULL takes the type of its first argument, AVG of an
+    // integer is an integer, and a decimal cast to text keeps its scale.
 
-    bool binds_tighter(qsizetype i) const
+    static bool is_comparison(QStringView t)
     {
-        return punct_is(i, u'*') || punct_is(i, u'/') || punct_is(i, u'%') || punct_is(i, u'-');
+        return t == u"=" || t == u"<>" || t == u"!=" || t == u"<" || t == u">" || t == u"<=" || t == u">=" || t == u"!<"
+            || t == u"!>";
     }
 
     // Keywords that a "(" may follow without making a call: SELECT (a + 'x') is a group.
     bool is_clause_keyword(qsizetype i) const
     {
         static const QLatin1String keywords[] = {
-            "SELECT"_L1,    "DISTINCT"_L1, "ALL"_L1,    "FROM"_L1, "WHERE"_L1,   "AND"_L1,    "OR"_L1,     "NOT"_L1,
-            "IN"_L1,        "ON"_L1,       "AS"_L1,     "WHEN"_L1, "THEN"_L1,    "ELSE"_L1,   "VALUES"_L1, "BY"_L1,
-            "SET"_L1,       "HAVING"_L1,   "IS"_L1,     "LIKE"_L1, "BETWEEN"_L1, "EXISTS"_L1, "UNION"_L1,  "EXCEPT"_L1,
-            "INTERSECT"_L1, "JOIN"_L1,     "RETURN"_L1, "INTO"_L1, "WITH"_L1,    "TOP"_L1,
+            "SELECT"_L1,    "DISTINCT"_L1, "ALL"_L1,    "FROM"_L1,  "WHERE"_L1,   "AND"_L1,    "OR"_L1,     "NOT"_L1,
+            "IN"_L1,        "ON"_L1,       "AS"_L1,     "WHEN"_L1,  "THEN"_L1,    "ELSE"_L1,   "VALUES"_L1, "BY"_L1,
+            "SET"_L1,       "HAVING"_L1,   "IS"_L1,     "LIKE"_L1,  "BETWEEN"_L1, "EXISTS"_L1, "UNION"_L1,  "EXCEPT"_L1,
+            "INTERSECT"_L1, "JOIN"_L1,     "RETURN"_L1, "INTO"_L1,  "WITH"_L1,    "TOP"_L1,    "END"_L1,    "ESCAPE"_L1,
+            "ORDER"_L1,     "GROUP"_L1,    "ASC"_L1,    "DESC"_L1,  "DECLARE"_L1, "UPDATE"_L1, "DELETE"_L1, "INSERT"_L1,
+            "CREATE"_L1,    "DROP"_L1,     "TABLE"_L1,  "INNER"_L1, "OUTER"_L1,   "CROSS"_L1,  "FULL"_L1,
         };
         for (const QLatin1String& k : keywords)
             if (word_is(i, k))
                 return true;
-        return false;
+        // LEFT JOIN, but LEFT(a, 1)
+        return (word_is(i, "LEFT"_L1) || word_is(i, "RIGHT"_L1)) && !punct_is(next_sig(i), u'(');
     }
 
-    std::optional<Operand> operand_at(qsizetype i, qsizetype to)
+    ExprType literal_number_type(qsizetype i) const
     {
+        const QStringView t = text(i);
+        if (t.contains(u'e') || t.contains(u'E'))
+            return { Type::Float };
+        const qsizetype dot = t.indexOf(u'.');
+        if (dot < 0)
+            return { Type::Int };
+        return { Type::Decimal, static_cast<int>(t.size() - dot - 1) };
+    }
+
+    ExprType column_type(qsizetype last) const
+    {
+        if (!m_schema)
+            return {};
+        const auto column = m_schema->constFind(plain_name(tok(last).kind, text(last)).toLower());
+        if (column == m_schema->constEnd())
+            return {};
+        return type_of_declared(column->declared);
+    }
+
+    void wrap(qsizetype first, qsizetype last, const QString& head, const QString& close)
+    {
+        Edit& f = edit(first);
+        f.prefix.prepend(head);
+        edit(last).suffix += close;
+    }
+
+    // The text-to-number conversion of the server, towards `to`.
+    void convert_text(const Span& s, const ExprType& to)
+    {
+        if (to.type == Type::Int)
+            wrap(s.first, s.last, u"TSQL_INT("_s, u", 32)"_s);
+        else if (to.type == Type::Decimal)
+            wrap(s.first, s.last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(to.scale));
+        else
+            wrap(s.first, s.last, u"TSQL_NUMBER("_s, u", -1)"_s);
+    }
+
+    static ExprType arithmetic(const ExprType& a, const ExprType& b)
+    {
+        if (a.type == Type::Float || b.type == Type::Float)
+            return { Type::Float };
+        if (a.type == Type::Decimal || b.type == Type::Decimal)
+            return { Type::Decimal,
+                     std::max(a.type == Type::Decimal ? a.scale : 0, b.type == Type::Decimal ? b.scale : 0) };
+        if (a.type == Type::Int && b.type == Type::Int)
+            return { Type::Int };
+        return { Type::Number };
+    }
+
+    // The arguments of a call: tokens between open and its match, split at the top level.
+    std::vector<std::pair<qsizetype, qsizetype>> arguments(qsizetype open) const
+    {
+        std::vector<std::pair<qsizetype, qsizetype>> out;
+        const qsizetype close = tok(open).match;
+        qsizetype start = open + 1;
+        for (qsizetype j = next_sig(open); j < close; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0)
+                j = tok(j).match;
+            else if (punct_is(j, u',')) {
+                out.emplace_back(start, j);
+                start = j + 1;
+            }
+        }
+        if (next_sig(open) < close)
+            out.emplace_back(start, close);
+        return out;
+    }
+
+    ExprType call_type(qsizetype name, qsizetype open)
+    {
+        const qsizetype close = tok(open).match;
+        if (const auto cast = m_casts.constFind(name); cast != m_casts.constEnd()) {
+            const ExprType value = scan(cast->from, cast->to);
+            const qsizetype first = next_sig(cast->from - 1);
+            const qsizetype last = prev_sig(cast->to);
+            if (cast->type.type == Type::Text && value.type == Type::Decimal && first <= last)
+                wrap(first, last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(value.scale == 4 ? 4 : value.scale));
+            // Anything after the value (a CONVERT style) is scanned for its own calls.
+            if (cast->to < close)
+                scan(cast->to, close);
+            return cast->type;
+        }
+        const auto args = arguments(open);
+        std::vector<ExprType> types;
+        std::vector<Span> spans;
+        for (const auto& [from, to] : args) {
+            types.push_back(scan(from, to));
+            spans.push_back({ next_sig(from - 1), prev_sig(to), types.back() });
+        }
+        const auto is = [&](QLatin1String n) { return word_is(name, n); };
+        const ExprType first = types.empty() ? ExprType {} : types.front();
+        if (is("ISNULL"_L1) && types.size() == 2) {
+            const Span& b = spans[1];
+            if (first.type == Type::Text && first.length > 0 && types[1].type == Type::Text)
+                wrap(b.first, b.last, u"TSQL_VARCHAR("_s, u", %1)"_s.arg(first.length));
+            else if (first.numeric() && first.type != Type::Number && types[1].type == Type::Text)
+                convert_text(b, first);
+            else if (first.type == Type::DateTime && types[1].type == Type::Text)
+                wrap(b.first, b.last, u"TSQL_DATETIME("_s, u")"_s);
+            return first.type == Type::Unknown ? ExprType {} : first;
+        }
+        if (is("AVG"_L1)) {
+            if (first.type == Type::Int) {
+                edit(name).prefix.prepend(u"CAST("_s);
+                edit(close).suffix += u" AS INTEGER)"_s;
+            }
+            return first;
+        }
+        if (is("MAX"_L1) || is("MIN"_L1) || is("SUM"_L1) || is("ABS"_L1) || is("ROUND"_L1) || is("FLOOR"_L1)
+            || is("CEILING"_L1) || is("COALESCE"_L1))
+            return first;
+        static const QLatin1String texts[] = { "UPPER"_L1, "LOWER"_L1,  "LTRIM"_L1,     "RTRIM"_L1,   "TRIM"_L1,
+                                               "LEFT"_L1,  "RIGHT"_L1,  "SUBSTRING"_L1, "REPLACE"_L1, "REPLICATE"_L1,
+                                               "SPACE"_L1, "FORMAT"_L1, "STUFF"_L1,     "REVERSE"_L1, "CONCAT"_L1 };
+        for (const QLatin1String& n : texts)
+            if (is(n))
+                return { Type::Text };
+        static const QLatin1String ints[]
+            = { "LEN"_L1,      "DATALENGTH"_L1, "YEAR"_L1,      "MONTH"_L1,     "DAY"_L1,  "DATEPART"_L1,
+                "DATEDIFF"_L1, "COUNT"_L1,      "CHARINDEX"_L1, "ISNUMERIC"_L1, "ASCII"_L1 };
+        for (const QLatin1String& n : ints)
+            if (is(n))
+                return { Type::Int };
+        if (is("GETDATE"_L1) || is("DATEADD"_L1))
+            return { Type::DateTime };
+        if (is("NEWID"_L1))
+            return { Type::Guid };
+        return {};
+    }
+
+    // One operand starting at i (before `to`): its span and type, having scanned what it holds.
+    std::optional<Span> primary_at(qsizetype i, qsizetype to)
+    {
+        if (i >= to)
+            return std::nullopt;
+        if (punct_is(i, u'-') || punct_is(i, u'+')) {
+            const auto inner = primary_at(next_sig(i), to);
+            if (!inner)
+                return std::nullopt;
+            return Span { i, inner->last, inner->type };
+        }
         const Token& t = tok(i);
         switch (t.kind) {
         case Kind::String:
         case Kind::NString:
-            return Operand { i, true };
+            return Span { i, i, { Type::Text } };
         case Kind::Number:
-            return Operand { i, false };
+            return Span { i, i, literal_number_type(i) };
         case Kind::Punct:
             if (punct_is(i, u'?'))
-                return Operand { i, false };
-            if (punct_is(i, u'(') && t.match >= 0 && t.match < to)
-                return Operand { t.match, scan_level(i + 1, t.match) };
+                return Span { i, i, {} };
+            if (punct_is(i, u'(') && t.match >= 0 && t.match < to) {
+                const bool query = word_is(next_sig(i), "SELECT"_L1);
+                const ExprType inner = scan(i + 1, t.match);
+                return Span { i, t.match, query ? ExprType {} : inner };
+            }
             return std::nullopt;
-        case Kind::Word:
+        case Kind::Word: {
             if (is_clause_keyword(i))
                 return std::nullopt;
-            // CASE ... END stands for a value; its words are not a call.
-            if (word_is(i, "CASE"_L1) || word_is(i, "END"_L1))
-                return Operand { i, false };
-            [[fallthrough]];
-        case Kind::Quoted:
-        case Kind::Bracketed: {
-            qsizetype last = i;
-            for (;;) {
-                const qsizetype dot = next_sig(last);
-                if (dot >= to || !punct_is(dot, u'.'))
-                    break;
-                const qsizetype part = next_sig(dot);
-                if (part >= to || !(is_name(part) || punct_is(part, u'*')))
-                    break;
-                last = part;
+            if (word_is(i, "NULL"_L1))
+                return Span { i, i, {} };
+            if (word_is(i, "CASE"_L1)) {
+                int depth = 0;
+                for (qsizetype k = i; k < to; k = next_sig(k)) {
+                    if (word_is(k, "CASE"_L1)) {
+                        ++depth;
+                    } else if (word_is(k, "END"_L1) && --depth == 0) {
+                        scan(i + 1, k);
+                        return Span { i, k, {} };
+                    }
+                }
+                return std::nullopt;
             }
-            const qsizetype open = next_sig(last);
-            if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to) {
-                scan_level(open + 1, tok(open).match);
-                return Operand { tok(open).match, last == i && t.text_result };
+            if (text(i).startsWith(u'@')) {
+                const auto v = m_variable_types.constFind(text(i).toString().toLower());
+                return Span { i, i, v == m_variable_types.constEnd() ? ExprType {} : *v };
             }
-            return Operand { last, false };
+            break;
         }
+        case Kind::Quoted:
+        case Kind::Bracketed:
+            break;
         default:
             return std::nullopt;
         }
+        qsizetype last = i;
+        for (;;) {
+            const qsizetype dot = next_sig(last);
+            if (dot >= to || !punct_is(dot, u'.'))
+                break;
+            const qsizetype part = next_sig(dot);
+            if (part >= to || !(is_name(part) || punct_is(part, u'*')))
+                break;
+            last = part;
+        }
+        const qsizetype open = next_sig(last);
+        if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to)
+            return Span { i, tok(open).match, call_type(last, open) };
+        return Span { i, last, column_type(last) };
     }
 
-    // Tokens [from, to) of one level. True when they are one chain with a string result.
-    bool scan_level(qsizetype from, qsizetype to)
+    // A term: operands joined by "*", "/" and "%".
+    std::optional<Span> term_at(qsizetype i, qsizetype to)
+    {
+        auto span = primary_at(i, to);
+        if (!span)
+            return std::nullopt;
+        for (;;) {
+            const qsizetype op = next_sig(span->last);
+            if (op >= to || !(punct_is(op, u'*') || punct_is(op, u'/') || punct_is(op, u'%')))
+                break;
+            // "SELECT *" and "t.*" are no products.
+            const auto next = primary_at(next_sig(op), to);
+            if (!next)
+                break;
+            span = Span { span->first, next->last, arithmetic(span->type, next->type) };
+        }
+        return span;
+    }
+
+    // A chain of terms joined by "+" and "-", written as the server computes each step.
+    std::optional<Span> chain_at(qsizetype i, qsizetype to)
+    {
+        auto acc = term_at(i, to);
+        if (!acc)
+            return std::nullopt;
+        for (;;) {
+            const qsizetype op = next_sig(acc->last);
+            if (op >= to || !(punct_is(op, u'+') || punct_is(op, u'-')))
+                break;
+            const auto next = term_at(next_sig(op), to);
+            if (!next)
+                break;
+            const bool plus = punct_is(op, u'+');
+            const ExprType a = acc->type;
+            const ExprType b = next->type;
+            ExprType result;
+            if (plus && a.type == Type::Text && (b.type == Type::Text || b.type == Type::Unknown)) {
+                replace(op, u"||"_s);
+                result = { Type::Text };
+            } else if (plus && b.type == Type::Text && a.type == Type::Unknown) {
+                replace(op, u"||"_s);
+                result = { Type::Text };
+            } else if (a.type == Type::DateTime && b.numeric()) {
+                wrap(acc->first, acc->last, u"TSQL_ADD_DAYS("_s, QString());
+                replace(op, plus ? u", "_s : u", -("_s);
+                edit(next->last).suffix += plus ? u")"_s : u"))"_s;
+                result = a;
+            } else if (plus && b.type == Type::DateTime && a.numeric()) {
+                wrap(acc->first, acc->last, u"TSQL_ADD_DAYS("_s, QString());
+                edit(next->last).suffix += u")"_s;
+                replace(op, u", "_s);
+                // TSQL_ADD_DAYS(n, d) reads either order
+                result = b;
+            } else if (a.type == Type::Text && b.numeric() && b.type != Type::Number) {
+                convert_text(*acc, b);
+                result = b;
+            } else if (b.type == Type::Text && a.numeric() && a.type != Type::Number) {
+                convert_text(*next, a);
+                result = a;
+            } else if (a.numeric() && b.numeric()) {
+                result = arithmetic(a, b);
+            }
+            acc = Span { acc->first, next->last, result };
+        }
+        return acc;
+    }
+
+    // Tokens [from, to) of one level; the type when they are one expression.
+    ExprType scan(qsizetype from, qsizetype to)
     {
         qsizetype first = from;
         while (first < to && !significant(first))
             ++first;
-        bool whole = false;
+        ExprType whole;
         qsizetype i = first;
         while (i < to) {
-            const auto op = operand_at(i, to);
-            if (!op) {
+            const auto chain = chain_at(i, to);
+            if (!chain) {
                 i = next_sig(i);
                 continue;
             }
-            bool stringy = op->stringy;
-            qsizetype last = op->last;
-            QVarLengthArray<qsizetype, 8> pluses;
-            for (;;) {
-                const qsizetype plus = next_sig(last);
-                if (plus >= to || !punct_is(plus, u'+'))
-                    break;
-                const qsizetype k = next_sig(plus);
-                if (k >= to)
-                    break;
-                const auto next = operand_at(k, to);
-                if (!next)
-                    break;
-                pluses.append(plus);
-                stringy = stringy || next->stringy;
-                last = next->last;
+            qsizetype after = next_sig(chain->last);
+            if (after < to && tok(after).kind == Kind::Punct && is_comparison(text(after))) {
+                const qsizetype before = prev_sig(chain->first);
+                const bool assignment = word_is(before, "SET"_L1) || punct_is(before, u',')
+                    || word_is(before, "SELECT"_L1) || valid(before) == false || word_is(before, "DECLARE"_L1);
+                const auto right = chain_at(next_sig(after), to);
+                if (right) {
+                    if (!(assignment && text(after) == u"="_s)) {
+                        if (chain->type.type == Type::Text && right->type.numeric() && right->type.type != Type::Number)
+                            convert_text(*chain, right->type);
+                        else if (right->type.type == Type::Text && chain->type.numeric()
+                                 && chain->type.type != Type::Number)
+                            convert_text(*right, chain->type);
+                    }
+                    after = next_sig(right->last);
+                }
+                i = after;
+                continue;
             }
-            const qsizetype before = prev_sig(i);
-            const qsizetype after = next_sig(last);
-            if (stringy && !pluses.isEmpty() && !(before >= from && binds_tighter(before))
-                && !(after < to && binds_tighter(after))) {
-                for (const qsizetype plus : pluses)
-                    replace(plus, u"||"_s);
-            }
-            if (i == first && after >= to)
-                whole = stringy;
+            if (chain->first == first && after >= to)
+                whole = chain->type;
             i = after;
         }
         return whole;

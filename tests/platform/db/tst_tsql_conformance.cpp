@@ -31,11 +31,15 @@ CREATE TABLE T (
   t_key INT PRIMARY KEY,
   t_code VARCHAR(10),
   t_num INT,
-  t_date DATETIME
+  t_date DATETIME,
+  t_flag VARCHAR(1),
+  t_text VARCHAR(20),
+  t_price DECIMAL(18,4),
+  t_cost MONEY
 );
-INSERT INTO T VALUES (1, 'ab', 10, '2024-03-05 14:07:00');
-INSERT INTO T VALUES (2, 'AB ', 20, '2024-12-31 23:59:59');
-INSERT INTO T VALUES (3, 'cd', NULL, NULL);
+INSERT INTO T VALUES (1, 'ab', 10, '2024-03-05 14:07:00', NULL, '01', 1.5, 10.1);
+INSERT INTO T VALUES (2, 'AB ', 20, '2024-12-31 23:59:59', 'S', 'x', 2.25, 20.2);
+INSERT INTO T VALUES (3, 'cd', NULL, NULL, NULL, NULL, NULL, NULL);
 CREATE TABLE U (u_key INT PRIMARY KEY, u_t_key INT, u_val VARCHAR(10));
 INSERT INTO U VALUES (1, 1, 'x');
 INSERT INTO U VALUES (2, 2, 'y');
@@ -129,6 +133,49 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"DELETE FROM U FROM U LEFT JOIN T ON T.t_key = U.u_t_key AND T.t_num > 10 WHERE T.t_key IS NULL; "
            "SELECT MAX(u_key) FROM U"_s
         << QVariant(2) << QString();
+
+    // Types of expressions
+    QTest::newRow("ISNULL has the type of its first argument (varchar(1))")
+        << u"SELECT ISNULL(t_flag, 'STRING') FROM T WHERE t_key = 1"_s << QVariant(u"S"_s) << QString();
+    QTest::newRow("ISNULL of an int column with ''")
+        << u"SELECT ISNULL(t_num, '') FROM T WHERE t_key = 3"_s << QVariant(0) << QString();
+    QTest::newRow("'1' + 2 adds") << u"SELECT '1' + 2"_s << QVariant(3) << QString();
+    QTest::newRow("text column + int adds")
+        << u"SELECT t_text + 1 FROM T WHERE t_key = 1"_s << QVariant(2) << QString();
+    QTest::newRow("'A000000001' + 1 fails") << u"SELECT 'A000000001' + 1"_s << QVariant()
+                                            << u"converting the varchar value 'A000000001' to data type int"_s;
+    QTest::newRow("ISNULL(a, '') + b concatenates")
+        << u"SELECT ISNULL(t_flag, '') + t_code FROM T WHERE t_key = 1"_s << QVariant(u"ab"_s) << QString();
+    QTest::newRow("UPPER(a) + LOWER(b) concatenates")
+        << u"SELECT UPPER(t_code) + LOWER(t_text) FROM T WHERE t_key = 2"_s << QVariant(u"AB x"_s) << QString();
+    QTest::newRow("LEFT + RIGHT concatenates")
+        << u"SELECT LEFT('AB', 1) + RIGHT('CD', 1)"_s << QVariant(u"AD"_s) << QString();
+    QTest::newRow("two text columns concatenate")
+        << u"SELECT t_code + t_text FROM T WHERE t_key = 1"_s << QVariant(u"ab01"_s) << QString();
+    QTest::newRow("GETDATE() - 1 is yesterday")
+        << u"SELECT GETDATE() - 1"_s << QVariant(QDateTime(QDate(2026, 1, 9), QTime(0, 0))) << QString();
+    QTest::newRow("datetime column + 1.5 days") << u"SELECT t_date + 1.5 FROM T WHERE t_key = 1"_s
+                                                << QVariant(QDateTime(QDate(2024, 3, 7), QTime(2, 7))) << QString();
+    QTest::newRow("'01' = 1 is true") << u"SELECT CASE WHEN '01' = 1 THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
+    QTest::newRow("a text column = number fails on a row that is no number")
+        << u"SELECT COUNT(*) FROM T WHERE t_text = 1"_s << QVariant() << u"'x'"_s;
+    QTest::newRow("text = number converts the text")
+        << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text = 1"_s << QVariant(1) << QString();
+    QTest::newRow("non-numeric text = number fails")
+        << u"SELECT COUNT(*) FROM T WHERE t_code = 1"_s << QVariant() << u"converting the varchar value"_s;
+    QTest::newRow("AVG of an int column is an int")
+        << u"SELECT AVG(t_num) FROM T WHERE t_key < 3 OR t_key = 3"_s << QVariant(15) << QString();
+    QTest::newRow("AVG of int truncates") << u"SELECT AVG(t_key) FROM T WHERE t_key < 3"_s << QVariant(1) << QString();
+    QTest::newRow("CAST('' AS INT) is 0") << u"SELECT CAST('' AS INT)"_s << QVariant(0) << QString();
+    QTest::newRow("CAST(decimal AS VARCHAR) keeps the scale")
+        << u"SELECT CAST(CAST(1.50 AS DECIMAL(5,2)) AS VARCHAR(10))"_s << QVariant(u"1.50"_s) << QString();
+    QTest::newRow("CAST(decimal column AS VARCHAR)")
+        << u"SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 1"_s << QVariant(u"1.5000"_s) << QString();
+    QTest::newRow("decimal literal to text")
+        << u"SELECT CONVERT(VARCHAR(10), 2.50)"_s << QVariant(u"2.50"_s) << QString();
+    QTest::newRow("text + decimal literal concatenates after conversion")
+        << u"SELECT 'V: ' + CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 2"_s << QVariant(u"V: 2.2500"_s)
+        << QString();
 
     // Errors where the server raises them
     QTest::newRow("division by zero") << u"SELECT t_num / 0 FROM T WHERE t_key = 1"_s << QVariant()

@@ -173,7 +173,7 @@ void TestTsqlTranslate::like_prefix_becomes_a_range_data()
         << u"SELECT 1 FROM t WHERE (t.\"code\" >= 'x''y' AND t.\"code\" < 'x''z' AND t.\"code\" LIKE 'x''y_')"_s;
     QTest::newRow("no prefix, NOT LIKE, ESCAPE, parameter, expression untouched")
         << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x + code LIKE 'A%'"_s
-        << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x + code LIKE 'A%'"_s;
+        << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x || code LIKE 'A%'"_s;
 }
 
 void TestTsqlTranslate::like_prefix_becomes_a_range()
