@@ -782,12 +782,32 @@ void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    // The server reads an empty or blank text as its day zero.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && text_of(argv[0]).trimmed().isEmpty()) {
+        result_text(ctx, u"1900-01-01 00:00:00"_s);
+        return;
+    }
     const auto t = datetime_arg(argv[0]);
     if (!t) {
         result_error(ctx, "Conversion failed when converting date and/or time from character string.");
         return;
     }
     result_text(ctx, datetime_to_text(*t));
+}
+
+// CAST(uniqueidentifier AS VARCHAR): the 36 characters, upper case, without braces.
+void fn_guid_text(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto guid = canonical_guid(text_of(argv[0]));
+    if (!guid) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    result_text(ctx, guid->mid(1, 36));
 }
 
 // --- dates -----------------------------------------------------------------------------------
@@ -1528,6 +1548,7 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_NUMBER", 2, true, fn_number },
     { "TSQL_NUMBER", 3, true, fn_number },
     { "TSQL_DIVISOR", 1, true, fn_divisor },
+    { "TSQL_GUID_TEXT", 1, true, fn_guid_text },
     { "TSQL_ADD_DAYS", 2, true, fn_add_days },
     { "TSQL_DECIMAL_TEXT", 2, true, fn_decimal_text },
 };

@@ -257,7 +257,6 @@ QString plain_name(Kind kind, QStringView text)
                           u"Construção T-SQL não suportada no banco embutido: "_s + construct);
 }
 
-
 // The type the server gives an expression, as far as the translation needs it. Number is a
 // number of unknown kind (a product of unknowns); Unknown is anything not resolved.
 enum class Type : quint8 { Unknown, Text, Int, Decimal, Float, Number, DateTime, Guid };
@@ -1760,7 +1759,9 @@ private:
             const qsizetype first = next_sig(cast->from - 1);
             const qsizetype last = prev_sig(cast->to);
             if (cast->type.type == Type::Text && value.type == Type::Decimal && first <= last)
-                wrap(first, last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(value.scale == 4 ? 4 : value.scale));
+                wrap(first, last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(value.scale));
+            else if (cast->type.type == Type::Text && value.type == Type::Guid && first <= last)
+                wrap(first, last, u"TSQL_GUID_TEXT("_s, u")"_s);
             // Anything after the value (a CONVERT style) is scanned for its own calls.
             if (cast->to < close)
                 scan(cast->to, close);
@@ -1953,6 +1954,69 @@ private:
         return acc;
     }
 
+    // A text compared with a number is converted to the number, with a GUID to a GUID.
+    void compare(const Span& a, const Span& b)
+    {
+        const auto fixed_number = [](const ExprType& t) { return t.numeric() && t.type != Type::Number; };
+        if (a.type.type == Type::Text && fixed_number(b.type))
+            convert_text(a, b.type);
+        else if (b.type.type == Type::Text && fixed_number(a.type))
+            convert_text(b, a.type);
+        else if (a.type.type == Type::Text && b.type.type == Type::Guid)
+            wrap(a.first, a.last, u"TSQL_GUID("_s, u")"_s);
+        else if (b.type.type == Type::Text && a.type.type == Type::Guid)
+            wrap(b.first, b.last, u"TSQL_GUID("_s, u")"_s);
+    }
+
+    // column = value in SET or VALUES: a text stored in a date column is read as a date
+    // ('' is the server's day zero).
+    void assign(const ExprType& column, const Span& value)
+    {
+        if (column.type == Type::DateTime && value.type.type == Type::Text)
+            wrap(value.first, value.last, u"TSQL_DATETIME("_s, u")"_s);
+    }
+
+    // INSERT INTO T (columns) VALUES (...)[, (...)]: each value against its column's type.
+    // Returns the token after the last row, or i when the statement has another form.
+    qsizetype insert_values(qsizetype i, qsizetype to)
+    {
+        qsizetype j = next_sig(i);
+        if (word_is(j, "INTO"_L1))
+            j = next_sig(j);
+        const auto name = table_name(j);
+        if (!name)
+            return i;
+        const qsizetype open = next_sig(name->first);
+        if (!punct_is(open, u'(') || tok(open).match < 0 || !word_is(next_sig(tok(open).match), "VALUES"_L1))
+            return i;
+        std::vector<ExprType> columns;
+        for (const auto& [from, end] : arguments(open)) {
+            const qsizetype c = prev_sig(end);
+            columns.push_back(valid(c) && is_name(c) ? column_type(c) : ExprType {});
+        }
+        qsizetype row = next_sig(next_sig(tok(open).match));
+        qsizetype last = next_sig(tok(open).match);
+        while (row < to && punct_is(row, u'(') && tok(row).match >= 0) {
+            size_t k = 0;
+            for (const auto& [from, end] : arguments(row)) {
+                const qsizetype first = next_sig(from - 1);
+                const auto value = chain_at(first, end);
+                if (value && next_sig(value->last) >= end) {
+                    if (k < columns.size())
+                        assign(columns[k], *value);
+                } else {
+                    scan(from, end);
+                }
+                ++k;
+            }
+            last = tok(row).match;
+            if (!punct_is(next_sig(last), u','))
+                break;
+            row = next_sig(next_sig(last));
+        }
+        return next_sig(last);
+    }
+
     // Tokens [from, to) of one level; the type when they are one expression.
     ExprType scan(qsizetype from, qsizetype to)
     {
@@ -1962,6 +2026,13 @@ private:
         ExprType whole;
         qsizetype i = first;
         while (i < to) {
+            if (word_is(i, "INSERT"_L1)) {
+                const qsizetype after = insert_values(i, to);
+                if (after != i) {
+                    i = after;
+                    continue;
+                }
+            }
             const auto chain = chain_at(i, to);
             if (!chain) {
                 i = next_sig(i);
@@ -1974,13 +2045,10 @@ private:
                     || word_is(before, "SELECT"_L1) || valid(before) == false || word_is(before, "DECLARE"_L1);
                 const auto right = chain_at(next_sig(after), to);
                 if (right) {
-                    if (!(assignment && text(after) == u"="_s)) {
-                        if (chain->type.type == Type::Text && right->type.numeric() && right->type.type != Type::Number)
-                            convert_text(*chain, right->type);
-                        else if (right->type.type == Type::Text && chain->type.numeric()
-                                 && chain->type.type != Type::Number)
-                            convert_text(*right, chain->type);
-                    }
+                    if (assignment && text(after) == u"="_s)
+                        assign(chain->type, *right);
+                    else
+                        compare(*chain, *right);
                     after = next_sig(right->last);
                 }
                 i = after;

@@ -21,6 +21,7 @@ private slots:
     void answers_as_the_server();
     void batch_with_variables_reports_the_insert();
     void sequence_draws_increasing_values();
+    void empty_text_inserted_into_a_date_column_is_day_zero();
 };
 
 namespace {
@@ -35,11 +36,12 @@ CREATE TABLE T (
   t_flag VARCHAR(1),
   t_text VARCHAR(20),
   t_price DECIMAL(18,4),
-  t_cost MONEY
+  t_cost MONEY,
+  t_guid UNIQUEIDENTIFIER
 );
-INSERT INTO T VALUES (1, 'ab', 10, '2024-03-05 14:07:00', NULL, '01', 1.5, 10.1);
-INSERT INTO T VALUES (2, 'AB ', 20, '2024-12-31 23:59:59', 'S', 'x', 2.25, 20.2);
-INSERT INTO T VALUES (3, 'cd', NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO T VALUES (1, 'ab', 10, '2024-03-05 14:07:00', NULL, '01', 1.5, 10.1, '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');
+INSERT INTO T VALUES (2, 'AB ', 20, '2024-12-31 23:59:59', 'S', 'x', 2.25, 20.2, NULL);
+INSERT INTO T VALUES (3, 'cd', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 CREATE TABLE U (u_key INT PRIMARY KEY, u_t_key INT, u_val VARCHAR(10));
 INSERT INTO U VALUES (1, 1, 'x');
 INSERT INTO U VALUES (2, 2, 'y');
@@ -104,6 +106,26 @@ void TestTsqlConformance::answers_as_the_server_data()
                                                        << QVariant(u"Mar  5 2024  2:07PM"_s) << QString();
     QTest::newRow("GETDATE to varchar(max)")
         << u"SELECT cast(getdate() as varchar(max))"_s << QVariant(u"Jan 10 2026 12:00AM"_s) << QString();
+
+    // GUIDs and dates from text
+    QTest::newRow("CAST(uniqueidentifier AS VARCHAR(36))")
+        << u"SELECT CAST(t_guid AS VARCHAR(36)) FROM T WHERE t_key = 1"_s
+        << QVariant(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s) << QString();
+    QTest::newRow("LEN of a GUID as text is 36")
+        << u"SELECT LEN(CONVERT(VARCHAR(36), t_guid)) FROM T WHERE t_key = 1"_s << QVariant(36) << QString();
+    QTest::newRow("GUID = text compares as GUIDs")
+        << u"SELECT COUNT(*) FROM T WHERE t_guid = '6f9619ff-8b86-d011-b42d-00c04fc964ff'"_s << QVariant(1)
+        << QString();
+    QTest::newRow("text = GUID compares as GUIDs")
+        << u"SELECT COUNT(*) FROM T WHERE '{6f9619ff-8b86-d011-b42d-00c04fc964ff}' = t_guid"_s << QVariant(1)
+        << QString();
+    QTest::newRow("GUID = malformed text fails")
+        << u"SELECT COUNT(*) FROM T WHERE t_guid = 'abc'"_s << QVariant() << u"character string to uniqueidentifier"_s;
+    QTest::newRow("'' set into a date column is day zero")
+        << u"UPDATE T SET t_date = '' WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
+        << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) << QString();
+    QTest::newRow("CAST('' AS DATETIME) is day zero")
+        << u"SELECT CAST('' AS DATETIME)"_s << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) << QString();
 
     // Collation
     QTest::newRow("UPPER of accented letters") << u"SELECT UPPER('ação')"_s << QVariant(u"AÇÃO"_s) << QString();
@@ -254,6 +276,18 @@ void TestTsqlConformance::sequence_draws_increasing_values()
     c->execute(u"CREATE SEQUENCE Seq_kard_selected_tag START WITH 1 INCREMENT BY 1"_s);
     QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 1);
     QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 2);
+}
+
+void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    c->execute(u"INSERT INTO T (t_key, t_date, t_code) VALUES (4, '', 'x'), (5, '2024-01-02', '')"_s);
+    Recordset rs = c->execute(u"SELECT t_date, t_code FROM T WHERE t_key >= 4 ORDER BY t_key"_s);
+    QCOMPARE(rs.fields(0), QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))));
+    rs.move_next();
+    QCOMPARE(rs.fields(0), QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))));
+    QCOMPARE(rs.fields(1), QVariant(QString()));
 }
 
 QTEST_GUILESS_MAIN(TestTsqlConformance)
