@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/db/text_collation.h"
+#include "platform/db/values.h"
 
 #include <QVarLengthArray>
 #include <algorithm>
@@ -328,6 +329,7 @@ struct Span
     qsizetype first;
     qsizetype last;
     ExprType type;
+    bool column = false; // a bare column: it compares with its own collation
 };
 
 class Translator
@@ -761,6 +763,8 @@ private:
                 on_cast(i);
             else if (word_is(i, "CREATE"_L1) && word_is(next_sig(i), "SEQUENCE"_L1))
                 on_create_sequence(i);
+            else if (word_is(i, "CREATE"_L1) && word_is(next_sig(i), "TABLE"_L1))
+                on_create_table(i);
             else if (word_is(i, "CONVERT"_L1))
                 on_convert(i);
             break;
@@ -1378,6 +1382,51 @@ private:
         return std::pair { last, plain_name(tok(last).kind, text(last)) };
     }
 
+    // CREATE TABLE at run time (a #temp table too): its columns get the collations of the
+    // schema's (see database::with_collations), and (MAX) sizes, which SQLite does not read,
+    // are dropped.
+    void on_create_table(qsizetype i)
+    {
+        const auto name = table_name(next_sig(next_sig(i)));
+        if (!name)
+            return;
+        const qsizetype open = next_sig(name->first);
+        if (!punct_is(open, u'(') || tok(open).match < 0)
+            return;
+        for (const auto& [from, to] : arguments(open)) {
+            const qsizetype column = next_sig(from - 1);
+            const qsizetype type = next_sig(column);
+            if (!is_name(column) || !valid(type) || type >= to || tok(type).kind != Kind::Word)
+                continue;
+            static const QLatin1String constraints[]
+                = { "CONSTRAINT"_L1, "PRIMARY"_L1, "UNIQUE"_L1, "FOREIGN"_L1, "CHECK"_L1, "INDEX"_L1 };
+            bool constraint = false;
+            for (const QLatin1String& c : constraints)
+                constraint = constraint || word_is(column, c);
+            if (constraint)
+                continue;
+            qsizetype type_end = type;
+            const qsizetype size = next_sig(type);
+            if (punct_is(size, u'(') && tok(size).match >= 0 && tok(size).match < to) {
+                type_end = tok(size).match;
+                if (word_is(next_sig(size), "MAX"_L1))
+                    remove(size, type_end);
+            }
+            bool has_collation = false;
+            for (qsizetype j = type_end; j < to; j = next_sig(j))
+                has_collation = has_collation || word_is(j, "COLLATE"_L1);
+            if (has_collation)
+                continue;
+            const ExprType declared = type_of_declared(text(type));
+            const char* collation = declared.type == Type::Text ? kTextCollation
+                : declared.type == Type::Guid                   ? kGuidCollation
+                : declared.type == Type::DateTime               ? kDateTimeCollation
+                                                                : nullptr;
+            if (collation)
+                edit(type_end).suffix += u" COLLATE "_s + QLatin1String(collation);
+        }
+    }
+
     // --- UPDATE ... FROM and DELETE ... FROM ------------------------------------------------
 
     // One table of a FROM list: tokens [first, last] name it (or hold a derived table).
@@ -1884,7 +1933,7 @@ private:
         const qsizetype open = next_sig(last);
         if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to)
             return Span { i, tok(open).match, call_type(last, open) };
-        return Span { i, last, column_type(last) };
+        return Span { i, last, column_type(last), true };
     }
 
     // A term: operands joined by "*", "/" and "%".
@@ -1962,10 +2011,20 @@ private:
             convert_text(a, b.type);
         else if (b.type.type == Type::Text && fixed_number(a.type))
             convert_text(b, a.type);
+        else if (a.type.type == Type::Text && b.type.type == Type::Text && !a.column && !b.column)
+            collate(a);
         else if (a.type.type == Type::Text && b.type.type == Type::Guid)
             wrap(a.first, a.last, u"TSQL_GUID("_s, u")"_s);
         else if (b.type.type == Type::Text && a.type.type == Type::Guid)
             wrap(b.first, b.last, u"TSQL_GUID("_s, u")"_s);
+    }
+
+    // A text expression that is no bare column has no collation in SQLite; the server's
+    // default one is given to it.
+    void collate(const Span& s)
+    {
+        edit(s.first).prefix.prepend(u'(');
+        edit(s.last).suffix += u") COLLATE "_s + QLatin1String(kTextCollation);
     }
 
     // column = value in SET or VALUES: a text stored in a date column is read as a date
@@ -2024,8 +2083,27 @@ private:
         while (first < to && !significant(first))
             ++first;
         ExprType whole;
+        // Lists whose text items sort, group or are made distinct: ORDER BY and GROUP BY
+        // always, the select list of a compound or a SELECT DISTINCT.
+        bool compound = false;
+        for (qsizetype j = first; j < to; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0)
+                j = tok(j).match;
+            else if (is_compound(j) && !word_is(next_sig(j), "ALL"_L1))
+                compound = true;
+        }
+        bool sorting_list = false;
         qsizetype i = first;
         while (i < to) {
+            if (word_is(i, "SELECT"_L1)) {
+                const qsizetype next = next_sig(i);
+                sorting_list = compound || word_is(next, "DISTINCT"_L1);
+            } else if (word_is(i, "BY"_L1) && (word_is(prev_sig(i), "ORDER"_L1) || word_is(prev_sig(i), "GROUP"_L1))) {
+                sorting_list = true;
+            } else if (word_is(i, "FROM"_L1) || word_is(i, "WHERE"_L1) || word_is(i, "HAVING"_L1)
+                       || word_is(i, "INTO"_L1) || is_compound(i) || punct_is(i, u';') || starts_statement(i)) {
+                sorting_list = word_is(i, "SELECT"_L1) && compound;
+            }
             if (word_is(i, "INSERT"_L1)) {
                 const qsizetype after = insert_values(i, to);
                 if (after != i) {
@@ -2053,6 +2131,12 @@ private:
                 }
                 i = after;
                 continue;
+            }
+            if (sorting_list && chain->type.type == Type::Text && !chain->column) {
+                const qsizetype before = prev_sig(chain->first);
+                if (punct_is(before, u',') || word_is(before, "SELECT"_L1) || word_is(before, "DISTINCT"_L1)
+                    || word_is(before, "BY"_L1))
+                    collate(*chain);
             }
             if (chain->first == first && after >= to)
                 whole = chain->type;

@@ -128,6 +128,37 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT CAST('' AS DATETIME)"_s << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) << QString();
 
     // Collation
+    QTest::newRow("function result compares case-blind")
+        << u"SELECT COUNT(*) FROM T WHERE LEFT(t_code, 1) = 'A'"_s << QVariant(2) << QString();
+    QTest::newRow("literal compared with literal")
+        << u"SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
+    QTest::newRow("UPPER result against a column")
+        << u"SELECT COUNT(*) FROM T WHERE UPPER(t_code) = t_code"_s << QVariant(3) << QString();
+    QTest::newRow("UNION removes duplicates case-blind")
+        << u"SELECT COUNT(*) FROM (SELECT 'a' AS v UNION SELECT 'A ' UNION SELECT 'b') AS q"_s << QVariant(2)
+        << QString();
+    QTest::newRow("UNION of columns removes duplicates")
+        << u"SELECT COUNT(*) FROM (SELECT t_code FROM T WHERE t_key = 1 UNION SELECT t_code FROM T WHERE t_key = 2) AS q"_s
+        << QVariant(1) << QString();
+    QTest::newRow("ORDER BY over UNION sorts case-blind")
+        << u"SELECT v FROM (SELECT 'b' AS v UNION ALL SELECT 'A' UNION ALL SELECT 'c') AS q ORDER BY v"_s
+        << QVariant(u"A"_s) << QString();
+    QTest::newRow("ORDER BY an aggregate sorts case-blind")
+        << u"SELECT t_key FROM T GROUP BY t_key ORDER BY MAX(UPPER(t_code)) DESC, t_key"_s << QVariant(3) << QString();
+    QTest::newRow("ORDER BY a function result")
+        << u"SELECT t_key FROM T ORDER BY LOWER(t_code) DESC, t_key DESC"_s << QVariant(3) << QString();
+    QTest::newRow("DISTINCT of function results")
+        << u"SELECT COUNT(*) FROM (SELECT DISTINCT RTRIM(t_code) AS c FROM T) AS q"_s << QVariant(2) << QString();
+    QTest::newRow("GROUP BY a function result")
+        << u"SELECT COUNT(*) FROM (SELECT LEFT(t_code, 1) AS c FROM T GROUP BY LEFT(t_code, 1)) AS q"_s << QVariant(2)
+        << QString();
+    QTest::newRow("CREATE TABLE at run time compares as the schema")
+        << u"CREATE TABLE R (r VARCHAR(MAX)); INSERT INTO R VALUES ('Ab '); SELECT COUNT(*) FROM R WHERE r = 'aB'; DROP TABLE R"_s
+        << QVariant(1) << QString();
+    QTest::newRow("#temp table compares as the schema")
+        << u"CREATE TABLE #R (r VARCHAR(10), g UNIQUEIDENTIFIER); INSERT INTO #R VALUES ('a', NEWID()); "
+           "SELECT COUNT(*) FROM #R a INNER JOIN T ON T.t_code = UPPER(a.r) + 'B'; DROP TABLE #R"_s
+        << QVariant(2) << QString();
     QTest::newRow("UPPER of accented letters") << u"SELECT UPPER('ação')"_s << QVariant(u"AÇÃO"_s) << QString();
     QTest::newRow("LIKE prefix, case and trailing blanks")
         << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB%'"_s << QVariant(2) << QString();
