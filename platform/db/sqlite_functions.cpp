@@ -1442,6 +1442,81 @@ void fn_decimal_text(sqlite3_context* ctx, int, sqlite3_value** argv)
     result_text(ctx, text);
 }
 
+// --- exact decimals ---------------------------------------------------------------------------
+//
+// DECIMAL and MONEY values are stored as SQLite reals. Each decimal result of the translated
+// arithmetic is rounded to the scale the server would give it (TSQL_NUMBER), so that binary
+// noise never reaches a comparison; sums of decimal columns are added as integers scaled by
+// their declared scale, which is exact.
+
+double power_of_ten(qint64 digits)
+{
+    return std::pow(10.0, static_cast<double>(digits));
+}
+
+// ROUND(x, d[, truncate]): d may be negative (ROUND(123.456, -1) is 120.000); halves round
+// away from zero; a non-zero third argument cuts instead.
+void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(2, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 digits = std::clamp<qint64>(sqlite3_value_int64(argv[1]), -38, 38);
+    const bool cut = argc == 3 && !is_null(argv[2]) && sqlite3_value_int64(argv[2]) != 0;
+    const auto apply = [cut](double v) { return cut ? std::trunc(v) : std::round(v); };
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_value_int64(argv[0]);
+        if (digits >= 0 || digits < -18) {
+            sqlite3_result_int64(ctx, digits >= 0 ? v : 0);
+            return;
+        }
+        qint64 factor = 1;
+        for (qint64 k = 0; k < -digits; ++k)
+            factor *= 10;
+        const qint64 magnitude = v < 0 ? -v : v;
+        const qint64 rounded = (cut ? magnitude / factor : (magnitude + factor / 2) / factor) * factor;
+        sqlite3_result_int64(ctx, v < 0 ? -rounded : rounded);
+        return;
+    }
+    const double v = sqlite3_value_double(argv[0]);
+    const double result = digits >= 0 ? apply(v * power_of_ten(digits)) / power_of_ten(digits)
+                                      : apply(v / power_of_ten(-digits)) * power_of_ten(-digits);
+    sqlite3_result_double(ctx, result);
+}
+
+struct DecimalSum
+{
+    qint64 sum;
+    qint64 scale;
+    bool any;
+};
+
+// TSQL_SUM_DECIMAL(x, scale): SUM over a DECIMAL(p, scale) or MONEY column.
+void sum_decimal_step(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    if (is_null(argv[0]))
+        return;
+    state->scale = std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 18);
+    const double scaled = sqlite3_value_double(argv[0]) * power_of_ten(state->scale);
+    if (!(std::fabs(scaled) < 9.2e18))
+        return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    if (__builtin_add_overflow(state->sum, static_cast<qint64>(std::llround(scaled)), &state->sum))
+        return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    state->any = true;
+}
+
+void sum_decimal_final(sqlite3_context* ctx)
+{
+    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !state->any)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, static_cast<double>(state->sum) / power_of_ten(state->scale));
+}
+
 // --- errors the server raises where SQLite gives NULL or the first row --------------------------
 
 // The divisor of "/" and "%": the server raises where SQLite would quietly give NULL. A text
@@ -1548,6 +1623,8 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_NUMBER", 2, true, fn_number },
     { "TSQL_NUMBER", 3, true, fn_number },
     { "TSQL_DIVISOR", 1, true, fn_divisor },
+    { "ROUND", 2, true, fn_round },
+    { "ROUND", 3, true, fn_round },
     { "TSQL_GUID_TEXT", 1, true, fn_guid_text },
     { "TSQL_ADD_DAYS", 2, true, fn_add_days },
     { "TSQL_DECIMAL_TEXT", 2, true, fn_decimal_text },
@@ -1636,6 +1713,10 @@ void install_tsql_functions(sqlite3* db)
           sqlite3_create_function_v2(db, "TSQL_SINGLE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                      single_step, single_final, nullptr),
           "TSQL_SINGLE");
+    check(db,
+          sqlite3_create_function_v2(db, "TSQL_SUM_DECIMAL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     sum_decimal_step, sum_decimal_final, nullptr),
+          "TSQL_SUM_DECIMAL");
 }
 
 } // namespace platform::db

@@ -1842,6 +1842,12 @@ private:
             }
             return first;
         }
+        if (is("SUM"_L1) && first.type == Type::Decimal && spans.size() == 1
+            && !word_is(spans[0].first, "DISTINCT"_L1)) {
+            replace(name, u"TSQL_SUM_DECIMAL"_s);
+            edit(close).prefix += u", %1"_s.arg(first.scale);
+            return first;
+        }
         if (is("MAX"_L1) || is("MIN"_L1) || is("SUM"_L1) || is("ABS"_L1) || is("ROUND"_L1) || is("FLOOR"_L1)
             || is("CEILING"_L1) || is("COALESCE"_L1))
             return first;
@@ -1950,7 +1956,17 @@ private:
             const auto next = primary_at(next_sig(op), to);
             if (!next)
                 break;
-            span = Span { span->first, next->last, arithmetic(span->type, next->type) };
+            ExprType result = arithmetic(span->type, next->type);
+            // A product of decimals has the sum of their scales.
+            if (punct_is(op, u'*') && result.type == Type::Decimal) {
+                result.scale = std::min(18,
+                                        (span->type.type == Type::Decimal ? span->type.scale : 0)
+                                            + (next->type.type == Type::Decimal ? next->type.scale : 0));
+                wrap(span->first, next->last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(result.scale));
+            } else if (!punct_is(op, u'*') && result.type == Type::Decimal) {
+                result = { Type::Float }; // the server's quotient scale is not followed
+            }
+            span = Span { span->first, next->last, result };
         }
         return span;
     }
@@ -1997,6 +2013,8 @@ private:
                 result = a;
             } else if (a.numeric() && b.numeric()) {
                 result = arithmetic(a, b);
+                if (result.type == Type::Decimal)
+                    wrap(acc->first, next->last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(result.scale));
             }
             acc = Span { acc->first, next->last, result };
         }
@@ -2033,6 +2051,8 @@ private:
     {
         if (column.type == Type::DateTime && value.type.type == Type::Text)
             wrap(value.first, value.last, u"TSQL_DATETIME("_s, u")"_s);
+        else if (column.type == Type::Decimal && (value.type.type == Type::Decimal || value.type.type == Type::Float))
+            wrap(value.first, value.last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(column.scale));
     }
 
     // INSERT INTO T (columns) VALUES (...)[, (...)]: each value against its column's type.

@@ -230,6 +230,27 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT 'V: ' + CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 2"_s << QVariant(u"V: 2.2500"_s)
         << QString();
 
+    // Exact decimals
+    QTest::newRow("10.10 + 20.20 = 30.30 in a WHERE")
+        << u"SELECT COUNT(*) FROM T WHERE 10.10 + 20.20 = 30.30"_s << QVariant(3) << QString();
+    QTest::newRow("1.1 * 1.1 = 1.21") << u"SELECT CASE WHEN 1.1 * 1.1 = 1.21 THEN 1 ELSE 0 END"_s << QVariant(1)
+                                      << QString();
+    QTest::newRow("decimal columns add exactly")
+        << u"SELECT COUNT(*) FROM T WHERE t_cost + t_price = 11.6 AND t_key = 1"_s << QVariant(1) << QString();
+    QTest::newRow("SUM over money without binary noise")
+        << u"SELECT CASE WHEN SUM(t_cost) = 30.3 THEN 1 ELSE 0 END FROM T"_s << QVariant(1) << QString();
+    QTest::newRow("SUM over money as text")
+        << u"SELECT CAST(SUM(t_cost) AS VARCHAR(20)) FROM T"_s << QVariant(u"30.3000"_s) << QString();
+    QTest::newRow("ROUND to tens") << u"SELECT CAST(ROUND(123.456, -1) AS VARCHAR(10))"_s << QVariant(u"120.000"_s)
+                                   << QString();
+    QTest::newRow("ROUND to tens, value") << u"SELECT ROUND(123.456, -1)"_s << QVariant(120.0) << QString();
+    QTest::newRow("ROUND half away from zero") << u"SELECT ROUND(-2.5, 0)"_s << QVariant(-3.0) << QString();
+    QTest::newRow("ROUND of an int to hundreds") << u"SELECT ROUND(1250, -2)"_s << QVariant(1300) << QString();
+    QTest::newRow("ROUND with truncation") << u"SELECT ROUND(123.456, 1, 1)"_s << QVariant(123.4) << QString();
+    QTest::newRow("a decimal column keeps its scale when set")
+        << u"UPDATE T SET t_price = 1.23456 WHERE t_key = 3; SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 3"_s
+        << QVariant(u"1.2346"_s) << QString();
+
     // Errors where the server raises them
     QTest::newRow("division by zero") << u"SELECT t_num / 0 FROM T WHERE t_key = 1"_s << QVariant()
                                       << u"Divide by zero error encountered"_s;
