@@ -1544,6 +1544,14 @@ void fn_divisor(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_value(ctx, v);
 }
 
+// TSQL_REQUIRE(count, message): NULL when count is not zero, else the error `message`.
+void fn_require(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_int64(argv[0]) == 0)
+        return result_text_error(ctx, text_of(argv[1]));
+    sqlite3_result_null(ctx);
+}
+
 // The value of a scalar sub-query: NULL for no row, the row's value for one, an error for more.
 struct SingleValue
 {
@@ -1623,6 +1631,7 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_NUMBER", 2, true, fn_number },
     { "TSQL_NUMBER", 3, true, fn_number },
     { "TSQL_DIVISOR", 1, true, fn_divisor },
+    { "TSQL_REQUIRE", 2, true, fn_require },
     { "ROUND", 2, true, fn_round },
     { "ROUND", 3, true, fn_round },
     { "TSQL_GUID_TEXT", 1, true, fn_guid_text },

@@ -355,7 +355,9 @@ public:
                 replace(i, bracketed_to_quoted(text(i)));
                 break;
             case Kind::Punct:
-                if (punct_is(i, u'/') || punct_is(i, u'%')) {
+                if (punct_is(i, u'|') && i + 1 < m_n && punct_is(i + 1, u'|')) {
+                    unsupported(u"operador ||"_s);
+                } else if (punct_is(i, u'/') || punct_is(i, u'%')) {
                     on_division(i);
                 } else if (punct_is(i, u'(') && word_is(next_sig(i), "SELECT"_L1)) {
                     on_sub_query(i);
@@ -367,6 +369,7 @@ public:
                 }
                 break;
             case Kind::Word:
+                check_word(i);
                 on_word(i);
                 break;
             default:
@@ -738,6 +741,35 @@ private:
         } else {
             e.value_to = 0;
         }
+    }
+
+    // Fail closed on statement forms: the first word of a statement must be one the layer
+    // translates, and words of SQLite's own dialect are refused by name.
+    void check_word(qsizetype i) const
+    {
+        static const QLatin1String sqlite_only[]
+            = { "LIMIT"_L1,  "AUTOINCREMENT"_L1, "PRAGMA"_L1, "GLOB"_L1,      "REGEXP"_L1,
+                "ATTACH"_L1, "DETACH"_L1,        "VACUUM"_L1, "RETURNING"_L1, "REINDEX"_L1 };
+        for (const QLatin1String& w : sqlite_only)
+            if (word_is(i, w))
+                unsupported(text(i).toString().toUpper());
+        if (word_is(i, "INSERT"_L1) && word_is(next_sig(i), "OR"_L1))
+            unsupported(u"INSERT OR"_s);
+        if (word_is(i, "REPLACE"_L1) && word_is(next_sig(i), "INTO"_L1))
+            unsupported(u"REPLACE INTO"_s);
+        if (word_is(i, "ON"_L1) && word_is(next_sig(i), "CONFLICT"_L1))
+            unsupported(u"ON CONFLICT"_s);
+        const qsizetype before = prev_sig(i);
+        if (valid(before) && !punct_is(before, u';'))
+            return;
+        static const QLatin1String statements[]
+            = { "SELECT"_L1,  "INSERT"_L1,  "UPDATE"_L1, "DELETE"_L1, "CREATE"_L1, "DROP"_L1,
+                "DECLARE"_L1, "SET"_L1,     "WITH"_L1,   "BEGIN"_L1,  "COMMIT"_L1, "ROLLBACK"_L1,
+                "EXEC"_L1,    "EXECUTE"_L1, "MERGE"_L1,  "EXPLAIN"_L1 };
+        for (const QLatin1String& w : statements)
+            if (word_is(i, w))
+                return;
+        unsupported(u"comando "_s + text(i).toString().toUpper());
     }
 
     void on_word(qsizetype i)
@@ -1324,8 +1356,18 @@ private:
             end = next_sig(end);
         if (end < m_n)
             unsupported(u"NEXT VALUE FOR fora de \"SELECT NEXT VALUE FOR sequência\""_s);
+        // A sequence never created is the server's "invalid object": without KYX_Sequence the
+        // statement would fail on that table's name, and without its row it would give no row.
+        const QString invalid = u"Invalid object name '%1'."_s.arg(name->second);
+        if (m_schema && !m_schema->contains(u"seq_increment"_s))
+            throw platform::Error(208, u"platform.db.translate"_s, invalid);
+        // The check is a statement without columns, so that the UPDATE's row stays the first
+        // result; the key it compares with is computed once, before the lookup.
         replace(select,
-                u"UPDATE KYX_Sequence SET seq_value = seq_value + seq_increment WHERE seq_name = "_s
+                u"DELETE FROM KYX_Sequence WHERE seq_name = TSQL_REQUIRE((SELECT COUNT(*) FROM KYX_Sequence WHERE "
+                u"seq_name = "_s
+                    + quote(name->second) + u"), "_s + quote(invalid)
+                    + u"); UPDATE KYX_Sequence SET seq_value = seq_value + seq_increment WHERE seq_name = "_s
                     + quote(name->second) + u" RETURNING seq_value"_s
                     + (alias.isEmpty() ? QString() : u" AS \""_s + alias + u'"'));
         remove(select + 1, m_n - 1);
@@ -1811,9 +1853,9 @@ private:
                 wrap(first, last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(value.scale));
             else if (cast->type.type == Type::Text && value.type == Type::Guid && first <= last)
                 wrap(first, last, u"TSQL_GUID_TEXT("_s, u")"_s);
-            // Anything after the value (a CONVERT style) is scanned for its own calls.
-            if (cast->to < close)
-                scan(cast->to, close);
+            // A CONVERT style after the value is scanned for its own calls.
+            if (cast->to < close && punct_is(cast->to, u','))
+                scan(cast->to + 1, close);
             return cast->type;
         }
         const auto args = arguments(open);
@@ -1868,6 +1910,84 @@ private:
         if (is("NEWID"_L1))
             return { Type::Guid };
         return {};
+    }
+
+    // Whether name(...) at [first, last] is a call, not a table with its columns or hints,
+    // a type with its size or a constraint with its columns.
+    bool is_call(qsizetype first, qsizetype last, qsizetype open) const
+    {
+        // A hint list, or the name and columns of a common table expression: n(i) AS (...).
+        const qsizetype as = next_sig(tok(open).match);
+        if (is_hint_list(open) || (word_is(as, "AS"_L1) && punct_is(next_sig(as), u'(')))
+            return false;
+        const qsizetype before = prev_sig(first);
+        static const QLatin1String tables[] = { "INTO"_L1,   "TABLE"_L1, "JOIN"_L1,       "FROM"_L1, "UPDATE"_L1,
+                                                "INSERT"_L1, "WITH"_L1,  "REFERENCES"_L1, "EXEC"_L1, "EXECUTE"_L1 };
+        for (const QLatin1String& w : tables)
+            if (word_is(before, w))
+                return false;
+        if (word_is(before, "ON"_L1) && word_is(prev_sig(prev_sig(before)), "INDEX"_L1))
+            return false;
+        static const QLatin1String not_calls[] = {
+            "VARCHAR"_L1,   "NVARCHAR"_L1, "CHAR"_L1,    "NCHAR"_L1,   "DECIMAL"_L1, "NUMERIC"_L1,
+            "VARBINARY"_L1, "BINARY"_L1,   "FLOAT"_L1,   "KEY"_L1,     "UNIQUE"_L1,  "CHECK"_L1,
+            "DEFAULT"_L1,   "OVER"_L1,     "PRIMARY"_L1, "FOREIGN"_L1,
+        };
+        for (const QLatin1String& w : not_calls)
+            if (word_is(last, w))
+                // CHAR(65) is a call; a CHAR(1) after a column or variable name is its type.
+                return word_is(last, "CHAR"_L1) && !(is_name(before) && !is_clause_keyword(before));
+        return true;
+    }
+
+    // Fail closed: a function the layer neither translates nor knows to mean the same on both
+    // databases is refused by name, so that SQLite never runs its own function of that name.
+    void check_function(qsizetype name) const
+    {
+        static const QLatin1String known[] = {
+            "ISNULL"_L1,
+            "CAST"_L1,
+            "TRY_CAST"_L1,
+            "CONVERT"_L1,
+            "LEFT"_L1,
+            "RIGHT"_L1,
+            "LEN"_L1,
+            "SUBSTRING"_L1,
+            "DATEDIFF"_L1,
+            "DATEADD"_L1,
+            "DATEPART"_L1,
+            "YEAR"_L1,
+            "MONTH"_L1,
+            "DAY"_L1,
+            "GETDATE"_L1,
+            "NEWID"_L1,
+            "FORMAT"_L1,
+            "ISNUMERIC"_L1,
+            "DATALENGTH"_L1,
+            "UPPER"_L1,
+            "LOWER"_L1,
+            "ROUND"_L1,
+            "COUNT"_L1,
+            "SUM"_L1,
+            "MAX"_L1,
+            "MIN"_L1,
+            "AVG"_L1,
+            "ABS"_L1,
+            "COALESCE"_L1,
+            "NULLIF"_L1,
+            "REPLACE"_L1,
+            "LTRIM"_L1,
+            "RTRIM"_L1,
+            "IIF"_L1,
+            "CHAR"_L1,
+            "ROW_NUMBER"_L1,
+            "ENCRYPTBYPASSPHRASE"_L1,
+            "DECRYPTBYPASSPHRASE"_L1,
+        };
+        for (const QLatin1String& k : known)
+            if (word_is(name, k))
+                return;
+        unsupported(u"função "_s + text(name).toString());
     }
 
     // One operand starting at i (before `to`): its span and type, having scanned what it holds.
@@ -1937,8 +2057,11 @@ private:
             last = part;
         }
         const qsizetype open = next_sig(last);
-        if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to)
+        if (open < to && punct_is(open, u'(') && tok(open).match >= 0 && tok(open).match < to
+            && is_call(i, last, open)) {
+            check_function(last);
             return Span { i, tok(open).match, call_type(last, open) };
+        }
         return Span { i, last, column_type(last), true };
     }
 

@@ -21,6 +21,7 @@ private slots:
     void answers_as_the_server();
     void batch_with_variables_reports_the_insert();
     void sequence_draws_increasing_values();
+    void sequence_never_created_is_named();
     void empty_text_inserted_into_a_date_column_is_day_zero();
 };
 
@@ -328,6 +329,23 @@ void TestTsqlConformance::sequence_draws_increasing_values()
     c->execute(u"CREATE SEQUENCE Seq_kard_selected_tag START WITH 1 INCREMENT BY 1"_s);
     QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 1);
     QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 2);
+}
+
+void TestTsqlConformance::sequence_never_created_is_named()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    for (int created = 0; created < 2; ++created) {
+        // Without any sequence, then with another one only.
+        try {
+            c->execute(u"SELECT NEXT VALUE FOR Seq_missing"_s);
+            QFAIL("no error");
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.description(), u"Invalid object name 'Seq_missing'."_s);
+        }
+        if (created == 0)
+            c->execute(u"CREATE SEQUENCE Seq_other START WITH 5"_s);
+    }
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_other"_s).fields(0).toLongLong(), 5);
 }
 
 void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()

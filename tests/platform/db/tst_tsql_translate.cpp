@@ -88,7 +88,10 @@ void TestTsqlTranslate::translates_data()
         << u"SELECT DATEADD('month', -1, a), DATEPART('weekday', a), DATEPART('year', a), YEAR(a)"_s;
     QTest::newRow("NEXT VALUE FOR")
         << u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s
-        << u"UPDATE KYX_Sequence SET seq_value = seq_value + seq_increment WHERE seq_name = 'Seq_kard_selected_tag' RETURNING seq_value"_s;
+        << u"DELETE FROM KYX_Sequence WHERE seq_name = TSQL_REQUIRE((SELECT COUNT(*) FROM KYX_Sequence WHERE seq_name "
+           u"= "
+           "'Seq_kard_selected_tag'), 'Invalid object name ''Seq_kard_selected_tag''.'); UPDATE KYX_Sequence SET "
+           "seq_value = seq_value + seq_increment WHERE seq_name = 'Seq_kard_selected_tag' RETURNING seq_value"_s;
     QTest::newRow("CREATE SEQUENCE")
         << u"CREATE SEQUENCE dbo.Seq_x AS INT START WITH 10 INCREMENT BY 5"_s
         << u"CREATE TABLE IF NOT EXISTS KYX_Sequence (seq_name VARCHAR(128) PRIMARY KEY COLLATE TSQL_TEXT, seq_value BIGINT NOT NULL, seq_increment BIGINT NOT NULL); INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ('Seq_x', 5, 5)"_s;
@@ -113,8 +116,9 @@ void TestTsqlTranslate::translates_data()
     QTest::newRow("+ with a cast to text concatenates")
         << u"SELECT CAST(n AS VARCHAR(10)) + c, ISNULL(d, 0) + CONVERT(VARCHAR(5), e) FROM t"_s
         << u"SELECT TSQL_VARCHAR(n, 10) || c, IFNULL(d, 0) || TSQL_VARCHAR(e, 5) FROM t"_s;
-    QTest::newRow("+ through calls and groups") << u"SELECT (a + 'x') + b, f(c + d) + 'y', UPPER(a + 'z') FROM t"_s
-                                                << u"SELECT (a || 'x') || b, f(c + d) || 'y', UPPER(a || 'z') FROM t"_s;
+    QTest::newRow("+ through calls and groups")
+        << u"SELECT (a + 'x') + b, ABS(c + d) + 'y', UPPER(a + 'z') FROM t"_s
+        << u"SELECT (a || 'x') || b, ABS(c + d) || 'y', UPPER(a || 'z') FROM t"_s;
     QTest::newRow("numeric + untouched") << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s
                                          << u"SELECT a + b, kard_actu_qtde + kard_lock_qtde FROM t WHERE c = d + 1"_s;
     QTest::newRow("chain next to * keeps its grouping")
@@ -204,6 +208,18 @@ void TestTsqlTranslate::refuses_data()
     QTest::newRow("DECLARE a table") << u"DECLARE @t TABLE (k INT)"_s << u"DECLARE ... TABLE"_s;
     QTest::newRow("undeclared variable") << u"SELECT @x"_s << u"variável não declarada @x"_s;
     QTest::newRow("EXEC") << u"EXEC sp_who"_s << u"EXEC"_s;
+    QTest::newRow("unknown function") << u"SELECT CHARINDEX('a', b) FROM t"_s << u"função CHARINDEX"_s;
+    QTest::newRow("SQLite's IFNULL") << u"SELECT IFNULL(a, 0) FROM t"_s << u"função IFNULL"_s;
+    QTest::newRow("SQLite's strftime") << u"SELECT strftime('%Y', d) FROM t"_s << u"função strftime"_s;
+    QTest::newRow("qualified unknown function") << u"SELECT dbo.fn_x(a) FROM t"_s << u"função fn_x"_s;
+    QTest::newRow("SQLite's ||") << u"SELECT a || b FROM t"_s << u"operador ||"_s;
+    QTest::newRow("SQLite's LIMIT") << u"SELECT a FROM t LIMIT 1"_s << u"LIMIT"_s;
+    QTest::newRow("SQLite's INSERT OR") << u"INSERT OR REPLACE INTO t VALUES (1)"_s << u"INSERT OR"_s;
+    QTest::newRow("SQLite's REPLACE INTO") << u"REPLACE INTO t VALUES (1)"_s << u"REPLACE INTO"_s;
+    QTest::newRow("SQLite's AUTOINCREMENT")
+        << u"CREATE TABLE x (k INTEGER PRIMARY KEY AUTOINCREMENT)"_s << u"AUTOINCREMENT"_s;
+    QTest::newRow("SQLite's PRAGMA") << u"PRAGMA table_info(t)"_s << u"PRAGMA"_s;
+    QTest::newRow("unknown statement") << u"SELECT 1; TRUNCATE TABLE t"_s << u"comando TRUNCATE"_s;
     QTest::newRow("UPDATE FROM with the target twice")
         << u"UPDATE t SET a = 1 FROM t x INNER JOIN t y ON y.k = x.k"_s << u"alvo ambíguo t"_s;
     QTest::newRow("DELETE FROM a list without the target")
