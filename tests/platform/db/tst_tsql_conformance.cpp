@@ -160,6 +160,12 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"CREATE TABLE #R (r VARCHAR(10), g UNIQUEIDENTIFIER); INSERT INTO #R VALUES ('a', NEWID()); "
            "SELECT COUNT(*) FROM #R a INNER JOIN T ON T.t_code = UPPER(a.r) + 'B'; DROP TABLE #R"_s
         << QVariant(2) << QString();
+    QTest::newRow("LIKE ignores the value's trailing blanks")
+        << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB'"_s << QVariant(2) << QString();
+    QTest::newRow("LIKE keeps the pattern's trailing blanks")
+        << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'ab '"_s << QVariant(1) << QString();
+    QTest::newRow("LIKE on a function result")
+        << u"SELECT COUNT(*) FROM T WHERE UPPER(t_code) + ' ' LIKE 'ab'"_s << QVariant(2) << QString();
     QTest::newRow("UPPER of accented letters") << u"SELECT UPPER('ação')"_s << QVariant(u"AÇÃO"_s) << QString();
     QTest::newRow("LIKE prefix, case and trailing blanks")
         << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB%'"_s << QVariant(2) << QString();
