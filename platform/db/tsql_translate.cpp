@@ -801,7 +801,10 @@ private:
                 on_convert(i);
             break;
         case u'D':
-            if (word_is(i, "DATEDIFF"_L1))
+            // dbo.Name: the server's default schema; the embedded database has one schema only.
+            if (word_is(i, "DBO"_L1) && punct_is(next_sig(i), u'.') && !punct_is(prev_sig(i), u'.'))
+                remove(i, next_sig(i));
+            else if (word_is(i, "DATEDIFF"_L1))
                 on_datediff(i);
             else if (call && (word_is(i, "DATEADD"_L1) || word_is(i, "DATEPART"_L1)))
                 on_date_part(i);
@@ -1983,6 +1986,8 @@ private:
             "ROW_NUMBER"_L1,
             "ENCRYPTBYPASSPHRASE"_L1,
             "DECRYPTBYPASSPHRASE"_L1,
+            // A function registered in sqlite_functions.cpp joins this list with its row in the
+            // conformance table.
         };
         for (const QLatin1String& k : known)
             if (word_is(name, k))

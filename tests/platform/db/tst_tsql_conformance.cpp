@@ -284,6 +284,10 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("sub-query in FROM is a set")
         << u"SELECT COUNT(*) FROM (SELECT t_key FROM T) AS q"_s << QVariant(3) << QString();
 
+    QTest::newRow("dbo. schema") << u"SELECT COUNT(*) FROM dbo.T WHERE dbo.T.t_key > 1"_s << QVariant(2) << QString();
+    QTest::newRow("unknown function refused by name")
+        << u"SELECT dbo.Fc_Unknown(t_key) FROM T"_s << QVariant() << u"função Fc_Unknown"_s;
+
     // Refused before anything runs
     QTest::newRow("unterminated [ runs nothing")
         << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
