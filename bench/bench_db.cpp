@@ -270,6 +270,20 @@ void BM_TypedJoin_Translate(benchmark::State& state)
 }
 BENCHMARK(BM_TypedJoin_Translate);
 
+// The keyed lookup Buscar_Campo writes, a new text for every key: its translation is paid on
+// every call.
+void BM_Lookup_Translate(benchmark::State& state)
+{
+    const platform::db::SchemaTypes schema = platform::db::read_schema_types(fixture().raw);
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::db::translate_tsql(
+            QStringLiteral("SELECT prmd_id FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                .arg(key_of((i++ * 7919) % kRows)),
+            &schema));
+}
+BENCHMARK(BM_Lookup_Translate);
+
 // Exact decimals: SUM over a DECIMAL(18,4) column of every row, as scaled integers, against
 // SQLite's floating SUM.
 void BM_DecimalSum_Layer(benchmark::State& state)
