@@ -288,6 +288,20 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("unknown function refused by name")
         << u"SELECT dbo.Fc_Unknown(t_key) FROM T"_s << QVariant() << u"função Fc_Unknown"_s;
 
+    // Statements of the kinds the business code sends
+    QTest::newRow("memo gains the server's date text")
+        << u"CREATE TABLE #K (memo VARCHAR(200)); INSERT INTO #K VALUES ('m'); UPDATE #K SET memo = memo + "
+           "' [EXCLUÍDA EM: ' + cast(getdate() as varchar(max)) + ' USUÁRIO: ' + 'SISTEMA'; SELECT memo FROM #K; "
+           "DROP TABLE #K"_s
+        << QVariant(u"m [EXCLUÍDA EM: Jan 10 2026 12:00AM USUÁRIO: SISTEMA"_s) << QString();
+    QTest::newRow("UPDATE with nested IN sub-queries and a join")
+        << u"UPDATE T SET t_num = 0 WHERE t_key IN (SELECT DISTINCT u_t_key FROM U WHERE (NOT u_val IS NULL OR "
+           "u_key = 1) AND u_t_key NOT IN (SELECT DISTINCT t_key FROM T INNER JOIN U ON u_t_key = t_key WHERE Not "
+           "t_num Is Null AND t_num > 10)); SELECT SUM(t_num) FROM T"_s
+        << QVariant(20) << QString();
+    QTest::newRow("ISNULL read of a level")
+        << u"SELECT ISNULL(t_num, 0) AS Nivel FROM T WHERE t_key = 3"_s << QVariant(0) << QString();
+
     // Refused before anything runs
     QTest::newRow("unterminated [ runs nothing")
         << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
