@@ -2280,6 +2280,42 @@ private:
                 i = after;
                 continue;
             }
+            // x [NOT] IN (a, b) and x [NOT] BETWEEN a AND b compare as x = a does.
+            qsizetype in = after;
+            if (word_is(in, "NOT"_L1))
+                in = next_sig(in);
+            if (word_is(in, "IN"_L1) && punct_is(next_sig(in), u'(') && !word_is(next_sig(next_sig(in)), "SELECT"_L1)) {
+                const qsizetype open = next_sig(in);
+                bool converted = false;
+                for (const auto& [item_from, item_to] : arguments(open)) {
+                    const auto item = chain_at(next_sig(item_from - 1), item_to);
+                    if (item && !converted && chain->type.type == Type::Text && item->type.numeric()
+                        && item->type.type != Type::Number) {
+                        convert_text(*chain, item->type);
+                        converted = true;
+                    } else if (item && item->type.type == Type::Text && chain->type.numeric()
+                               && chain->type.type != Type::Number) {
+                        convert_text(*item, chain->type);
+                    }
+                }
+                i = next_sig(tok(open).match);
+                continue;
+            }
+            if (word_is(in, "BETWEEN"_L1)) {
+                const auto low = chain_at(next_sig(in), to);
+                if (low && word_is(next_sig(low->last), "AND"_L1)) {
+                    const auto high = chain_at(next_sig(next_sig(low->last)), to);
+                    if (high) {
+                        compare(*chain, *low);
+                        if (!(chain->type.type == Type::Text && low->type.numeric() && low->type.type != Type::Number))
+                            compare(*chain, *high);
+                        else if (high->type.type == Type::Text)
+                            convert_text(*high, low->type);
+                        i = next_sig(high->last);
+                        continue;
+                    }
+                }
+            }
             if (sorting_list && chain->type.type == Type::Text && !chain->column) {
                 const qsizetype before = prev_sig(chain->first);
                 if (punct_is(before, u',') || word_is(before, "SELECT"_L1) || word_is(before, "DISTINCT"_L1)

@@ -223,6 +223,12 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text = 1"_s << QVariant(1) << QString();
     QTest::newRow("non-numeric text = number fails")
         << u"SELECT COUNT(*) FROM T WHERE t_code = 1"_s << QVariant() << u"converting the varchar value"_s;
+    QTest::newRow("text column IN numbers converts the text")
+        << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text IN (1, 2)"_s << QVariant(1) << QString();
+    QTest::newRow("text column BETWEEN numbers converts the text")
+        << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text BETWEEN 0 AND 5"_s << QVariant(1) << QString();
+    QTest::newRow("int column IN texts converts the texts")
+        << u"SELECT COUNT(*) FROM T WHERE t_num IN ('10', '020')"_s << QVariant(2) << QString();
     QTest::newRow("AVG of an int column is an int")
         << u"SELECT AVG(t_num) FROM T WHERE t_key < 3 OR t_key = 3"_s << QVariant(15) << QString();
     QTest::newRow("AVG of int truncates") << u"SELECT AVG(t_key) FROM T WHERE t_key < 3"_s << QVariant(1) << QString();
