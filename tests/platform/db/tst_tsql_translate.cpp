@@ -15,6 +15,8 @@ private slots:
     void translates();
     void like_prefix_becomes_a_range_data();
     void like_prefix_becomes_a_range();
+    void typed_by_the_declared_columns_data();
+    void typed_by_the_declared_columns();
     void refuses_data();
     void refuses();
 };
@@ -187,6 +189,51 @@ void TestTsqlTranslate::like_prefix_becomes_a_range()
     platform::db::SchemaTypes schema;
     schema.insert(u"code"_s, { u"VARCHAR(20)"_s, true });
     schema.insert(u"n"_s, { u"INT"_s, false });
+    QCOMPARE(translate_tsql(tsql, &schema), sqlite);
+}
+
+void TestTsqlTranslate::typed_by_the_declared_columns_data()
+{
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<QString>("sqlite");
+    QTest::newRow("text + number adds") << u"SELECT '1' + 2, code + n FROM t"_s
+                                        << u"SELECT TSQL_INT('1', 32) + 2, TSQL_INT(code, 32) + n FROM t"_s;
+    QTest::newRow("text + text concatenates")
+        << u"SELECT UPPER(code) + LOWER(code) FROM t"_s << u"SELECT UPPER(code) || LOWER(code) FROM t"_s;
+    QTest::newRow("ISNULL typed by its first argument")
+        << u"SELECT ISNULL(code, 'STRING'), ISNULL(n, '') FROM t"_s
+        << u"SELECT IFNULL(code, TSQL_VARCHAR('STRING', 20)), IFNULL(n, TSQL_INT('', 32)) FROM t"_s;
+    QTest::newRow("datetime - days") << u"SELECT d - 1, GETDATE() + n FROM t"_s
+                                     << u"SELECT TSQL_ADD_DAYS(d , -( 1)), TSQL_ADD_DAYS(GETDATE() ,  n) FROM t"_s;
+    QTest::newRow("text compared with a number")
+        << u"SELECT 1 FROM t WHERE code = 1 AND 2 < code"_s
+        << u"SELECT 1 FROM t WHERE TSQL_INT(code, 32) = 1 AND 2 < TSQL_INT(code, 32)"_s;
+    QTest::newRow("assignment is no comparison") << u"UPDATE t SET code = 1, d = '' WHERE n = 2"_s
+                                                 << u"UPDATE t SET code = 1, d = TSQL_DATETIME('') WHERE n = 2"_s;
+    QTest::newRow("AVG of an integer") << u"SELECT AVG(n) FROM t"_s << u"SELECT CAST(AVG(n) AS INTEGER) FROM t"_s;
+    QTest::newRow("decimals at the server's scale")
+        << u"SELECT p + 1.5, p * 1.25, SUM(p) FROM t"_s
+        << u"SELECT TSQL_NUMBER(p + 1.5, 4), TSQL_NUMBER(p * 1.25, 6), TSQL_SUM_DECIMAL(p, 4) FROM t"_s;
+    QTest::newRow("GUID compared with text")
+        << u"SELECT CAST(g AS VARCHAR(36)) FROM t WHERE g = 'x'"_s
+        << u"SELECT TSQL_VARCHAR(TSQL_GUID_TEXT(g), 36) FROM t WHERE g = TSQL_GUID('x')"_s;
+    QTest::newRow("text expressions collate") << u"SELECT 1 FROM t WHERE LEFT(code, 1) = 'a' ORDER BY UPPER(code)"_s
+                                              << u"SELECT 1 FROM t WHERE (TSQL_LEFT(code, 1)) COLLATE TSQL_TEXT = 'a' "
+                                                 "ORDER BY (UPPER(code)) COLLATE TSQL_TEXT"_s;
+    QTest::newRow("a bare column keeps its index")
+        << u"SELECT 1 FROM t WHERE code = 'a' ORDER BY code"_s << u"SELECT 1 FROM t WHERE code = 'a' ORDER BY code"_s;
+}
+
+void TestTsqlTranslate::typed_by_the_declared_columns()
+{
+    QFETCH(QString, tsql);
+    QFETCH(QString, sqlite);
+    platform::db::SchemaTypes schema;
+    schema.insert(u"code"_s, { u"VARCHAR(20)"_s, true });
+    schema.insert(u"n"_s, { u"INT"_s, false });
+    schema.insert(u"d"_s, { u"DATETIME"_s, false });
+    schema.insert(u"p"_s, { u"DECIMAL(18,4)"_s, false });
+    schema.insert(u"g"_s, { u"UNIQUEIDENTIFIER"_s, false });
     QCOMPARE(translate_tsql(tsql, &schema), sqlite);
 }
 
