@@ -267,6 +267,7 @@ struct ExprType
     Type type = Type::Unknown;
     int scale = 0; // Decimal: digits after the point
     int length = -1; // Text: declared length, -1 when none or MAX
+    bool money = false; // Decimal of scale 4 that the server writes as text with two decimals
 
     bool numeric() const
     {
@@ -295,7 +296,7 @@ ExprType type_of_declared(QStringView declared)
     if (is("DECIMAL"_L1) || is("NUMERIC"_L1))
         return { Type::Decimal, args.size() > 1 ? args[1] : 0 };
     if (is("MONEY"_L1) || is("SMALLMONEY"_L1))
-        return { Type::Decimal, 4 };
+        return { Type::Decimal, 4, -1, true };
     if (is("FLOAT"_L1) || is("REAL"_L1))
         return { Type::Float };
     if (is("DATETIME"_L1) || is("SMALLDATETIME"_L1) || is("DATE"_L1))
@@ -320,7 +321,6 @@ struct CastInfo
     ExprType type;
     qsizetype from;
     qsizetype to;
-    bool money = false; // converted value is MONEY: its text has two decimals
 };
 
 // One operand as the typed pass reads it: tokens [first, last] and its type.
@@ -1205,7 +1205,7 @@ private:
             return Target { u"TSQL_NUMBER"_s, u", "_s + scale + u')', false, { Type::Decimal, scale.toInt() } };
         }
         if (word_is(first, "MONEY"_L1) && args.isEmpty())
-            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false, { Type::Decimal, 4 } };
+            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false, { Type::Decimal, 4, -1, true } };
         if (word_is(first, "UNIQUEIDENTIFIER"_L1) && args.isEmpty())
             return Target { u"TSQL_GUID"_s, u")"_s, false, { Type::Guid } };
         if (word_is(first, "DATETIME"_L1) && args.isEmpty())
@@ -1818,9 +1818,13 @@ private:
     {
         if (a.type == Type::Float || b.type == Type::Float)
             return { Type::Float };
-        if (a.type == Type::Decimal || b.type == Type::Decimal)
+        if (a.type == Type::Decimal || b.type == Type::Decimal) {
+            // money with money or an integer stays money; with a decimal it is a decimal
+            const bool money = (a.money || a.type == Type::Int) && (b.money || b.type == Type::Int);
             return { Type::Decimal,
-                     std::max(a.type == Type::Decimal ? a.scale : 0, b.type == Type::Decimal ? b.scale : 0) };
+                     std::max(a.type == Type::Decimal ? a.scale : 0, b.type == Type::Decimal ? b.scale : 0), -1,
+                     money };
+        }
         if (a.type == Type::Int && b.type == Type::Int)
             return { Type::Int };
         return { Type::Number };
@@ -1853,7 +1857,7 @@ private:
             const qsizetype first = next_sig(cast->from - 1);
             const qsizetype last = prev_sig(cast->to);
             if (cast->type.type == Type::Text && value.type == Type::Decimal && first <= last)
-                wrap(first, last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(value.scale));
+                wrap(first, last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(value.money ? 2 : value.scale));
             else if (cast->type.type == Type::Text && value.type == Type::Guid && first <= last)
                 wrap(first, last, u"TSQL_GUID_TEXT("_s, u")"_s);
             // A CONVERT style after the value is scanned for its own calls.

@@ -253,7 +253,10 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("SUM over money without binary noise")
         << u"SELECT CASE WHEN SUM(t_cost) = 30.3 THEN 1 ELSE 0 END FROM T"_s << QVariant(1) << QString();
     QTest::newRow("SUM over money as text")
-        << u"SELECT CAST(SUM(t_cost) AS VARCHAR(20)) FROM T"_s << QVariant(u"30.3000"_s) << QString();
+        << u"SELECT CAST(SUM(t_cost) AS VARCHAR(20)) FROM T"_s << QVariant(u"30.30"_s) << QString();
+    QTest::newRow("money to text has two decimals")
+        << u"SELECT CAST(t_cost AS VARCHAR(20)) + '|' + CONVERT(VARCHAR(20), CAST(2.5 AS MONEY)) FROM T WHERE t_key = 1"_s
+        << QVariant(u"10.10|2.50"_s) << QString();
     QTest::newRow("ROUND to tens") << u"SELECT CAST(ROUND(123.456, -1) AS VARCHAR(10))"_s << QVariant(u"120.000"_s)
                                    << QString();
     QTest::newRow("ROUND to tens, value") << u"SELECT ROUND(123.456, -1)"_s << QVariant(120.0) << QString();
