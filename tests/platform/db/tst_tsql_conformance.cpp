@@ -186,6 +186,12 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"UPDATE t SET t_num = ISNULL(u.u_key, 0) FROM T t LEFT JOIN U u ON u.u_t_key = t.t_key; "
            "SELECT COUNT(*) FROM T WHERE t_num = 0"_s
         << QVariant(1) << QString();
+    QTest::newRow("UPDATE #temp FROM a join, DELETE #temp FROM a join")
+        << u"CREATE TABLE #A (k INT, v VARCHAR(10)); INSERT INTO #A VALUES (1, NULL), (2, NULL), (9, NULL); "
+           "UPDATE a SET v = u.u_val FROM #A a INNER JOIN U u ON u.u_t_key = a.k; "
+           "DELETE #A FROM #A LEFT JOIN U ON U.u_t_key = #A.k WHERE U.u_key IS NULL; "
+           "SELECT COUNT(*) FROM #A WHERE v IN ('X', 'Y'); DROP TABLE #A"_s
+        << QVariant(2) << QString();
     QTest::newRow("DELETE alias FROM a join")
         << u"DELETE u FROM U u INNER JOIN T t ON t.t_key = u.u_t_key WHERE t.t_code = 'AB'; SELECT COUNT(*) FROM U"_s
         << QVariant(0) << QString();
