@@ -2022,8 +2022,9 @@ private:
                 return Span { i, i, {} };
             if (punct_is(i, u'(') && t.match >= 0 && t.match < to) {
                 const bool query = word_is(next_sig(i), "SELECT"_L1);
-                const ExprType inner = scan(i + 1, t.match);
-                return Span { i, t.match, query ? ExprType {} : inner };
+                ExprType column;
+                const ExprType inner = scan(i + 1, t.match, &column);
+                return Span { i, t.match, query ? column : inner };
             }
             return std::nullopt;
         case Kind::Word: {
@@ -2037,8 +2038,9 @@ private:
                     if (word_is(k, "CASE"_L1)) {
                         ++depth;
                     } else if (word_is(k, "END"_L1) && --depth == 0) {
-                        scan(i + 1, k);
-                        return Span { i, k, {} };
+                        ExprType branch;
+                        scan(i + 1, k, &branch);
+                        return Span { i, k, branch };
                     }
                 }
                 return std::nullopt;
@@ -2229,7 +2231,9 @@ private:
     }
 
     // Tokens [from, to) of one level; the type when they are one expression.
-    ExprType scan(qsizetype from, qsizetype to)
+    // `branch`, when given, receives the type of the first typed value of the level that
+    // follows THEN, ELSE or a SELECT: the type of a CASE or of a sub-query's first column.
+    ExprType scan(qsizetype from, qsizetype to, ExprType* branch = nullptr)
     {
         qsizetype first = from;
         while (first < to && !significant(first))
@@ -2325,6 +2329,12 @@ private:
                 if (punct_is(before, u',') || word_is(before, "SELECT"_L1) || word_is(before, "DISTINCT"_L1)
                     || word_is(before, "BY"_L1))
                     collate(*chain);
+            }
+            if (branch && branch->type == Type::Unknown && chain->type.type != Type::Unknown) {
+                const qsizetype before = prev_sig(chain->first);
+                if (word_is(before, "THEN"_L1) || word_is(before, "ELSE"_L1) || word_is(before, "SELECT"_L1)
+                    || word_is(before, "DISTINCT"_L1))
+                    *branch = chain->type;
             }
             if (chain->first == first && after >= to)
                 whole = chain->type;

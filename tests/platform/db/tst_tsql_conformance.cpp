@@ -218,6 +218,13 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT LEFT('AB', 1) + RIGHT('CD', 1)"_s << QVariant(u"AD"_s) << QString();
     QTest::newRow("two text columns concatenate")
         << u"SELECT t_code + t_text FROM T WHERE t_key = 1"_s << QVariant(u"ab01"_s) << QString();
+    QTest::newRow("CASE of numbers + text adds")
+        << u"SELECT CASE WHEN t_key = 1 THEN 1 ELSE 0 END + '1' FROM T WHERE t_key = 1"_s << QVariant(2) << QString();
+    QTest::newRow("CASE of texts + text concatenates")
+        << u"SELECT CASE WHEN t_key = 1 THEN 'a' ELSE 'b' END + '1' FROM T WHERE t_key = 1"_s << QVariant(u"a1"_s)
+        << QString();
+    QTest::newRow("sub-query of a number + text adds")
+        << u"SELECT (SELECT MAX(t_key) FROM T) + '1'"_s << QVariant(4) << QString();
     QTest::newRow("GETDATE() - 1 is yesterday")
         << u"SELECT GETDATE() - 1"_s << QVariant(QDateTime(QDate(2026, 1, 9), QTime(0, 0))) << QString();
     QTest::newRow("datetime column + 1.5 days") << u"SELECT t_date + 1.5 FROM T WHERE t_key = 1"_s
