@@ -1100,6 +1100,42 @@ void fn_datetime_style(sqlite3_context* ctx, int, sqlite3_value** argv)
     result_text(ctx, datetime_to_text(*t));
 }
 
+// --- decimal rounding ------------------------------------------------------------------------
+
+// v rounded (or cut) to `digits` places after the point, negative digits rounding to the left
+// of it, as the server rounds its exact decimals: half away from zero. The rounding is done
+// on the shortest decimal text of v, so that a value stored as 123.9995 rounds as that
+// decimal does, not as the binary number just below it.
+double round_decimal(double v, qint64 digits, bool cut = false)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return v;
+    const QString text = QString::number(std::fabs(v), 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(u'e');
+    QString mantissa = text.left(e);
+    mantissa.remove(u'.');
+    const qint64 exponent = text.mid(e + 1).toLongLong();
+    // The value is 0.<mantissa> x 10^(exponent + 1); keep `keep` digits of the mantissa.
+    const qint64 keep = exponent + 1 + digits;
+    if (keep >= mantissa.size())
+        return v;
+    QString kept = keep > 0 ? mantissa.left(keep) : QString();
+    const bool up = !cut && keep >= 0 && mantissa[keep] >= u'5';
+    if (kept.isEmpty())
+        kept = u"0"_s;
+    if (up) {
+        qsizetype k = kept.size() - 1;
+        while (k >= 0 && kept[k] == u'9')
+            kept[k--] = u'0';
+        if (k < 0)
+            kept.prepend(u'1');
+        else
+            kept[k] = QChar(kept[k].unicode() + 1);
+    }
+    const double magnitude = (kept + u'e' + QString::number(-digits)).toDouble();
+    return v < 0 ? -magnitude : magnitude;
+}
+
 // --- numbers from text, as the server converts them ------------------------------------------
 
 constexpr const char* kIntOverflow = "Arithmetic overflow error converting expression to data type int.";
@@ -1219,10 +1255,8 @@ void fn_number(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         result_error(ctx, "Explicit conversion from data type varbinary is not allowed.");
         return;
     }
-    if (scale >= 0) {
-        const double factor = std::pow(10.0, static_cast<double>(scale));
-        value = std::round(value * factor) / factor;
-    }
+    if (scale >= 0)
+        value = round_decimal(value, scale);
     sqlite3_result_double(ctx, value);
 }
 
@@ -1434,8 +1468,7 @@ void fn_decimal_text(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const double v = sqlite3_value_double(argv[0]);
-    const double factor = std::pow(10.0, scale);
-    const double rounded = std::round(v * factor) / factor;
+    const double rounded = round_decimal(v, scale);
     QString text = QString::number(rounded, 'f', scale);
     if (text.startsWith(u'-') && rounded == 0.0)
         text.remove(0, 1);
@@ -1464,7 +1497,6 @@ void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const qint64 digits = std::clamp<qint64>(sqlite3_value_int64(argv[1]), -38, 38);
     const bool cut = argc == 3 && !is_null(argv[2]) && sqlite3_value_int64(argv[2]) != 0;
-    const auto apply = [cut](double v) { return cut ? std::trunc(v) : std::round(v); };
     if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
         const qint64 v = sqlite3_value_int64(argv[0]);
         if (digits >= 0 || digits < -18) {
@@ -1479,10 +1511,7 @@ void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_int64(ctx, v < 0 ? -rounded : rounded);
         return;
     }
-    const double v = sqlite3_value_double(argv[0]);
-    const double result = digits >= 0 ? apply(v * power_of_ten(digits)) / power_of_ten(digits)
-                                      : apply(v / power_of_ten(-digits)) * power_of_ten(-digits);
-    sqlite3_result_double(ctx, result);
+    sqlite3_result_double(ctx, round_decimal(sqlite3_value_double(argv[0]), digits, cut));
 }
 
 struct DecimalSum
@@ -1501,7 +1530,7 @@ void sum_decimal_step(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (is_null(argv[0]))
         return;
     state->scale = std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 18);
-    const double scaled = sqlite3_value_double(argv[0]) * power_of_ten(state->scale);
+    const double scaled = round_decimal(sqlite3_value_double(argv[0]), state->scale) * power_of_ten(state->scale);
     if (!(std::fabs(scaled) < 9.2e18))
         return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
     if (__builtin_add_overflow(state->sum, static_cast<qint64>(std::llround(scaled)), &state->sum))

@@ -273,6 +273,17 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("ROUND to tens") << u"SELECT CAST(ROUND(123.456, -1) AS VARCHAR(10))"_s << QVariant(u"120.000"_s)
                                    << QString();
     QTest::newRow("ROUND to tens, value") << u"SELECT ROUND(123.456, -1)"_s << QVariant(120.0) << QString();
+    QTest::newRow("ROUND(748.58, -4) is 0") << u"SELECT ROUND(748.58, -4)"_s << QVariant(0.0) << QString();
+    QTest::newRow("ROUND(748.58, -1) is 750.00")
+        << u"SELECT CAST(ROUND(748.58, -1) AS VARCHAR(10))"_s << QVariant(u"750.00"_s) << QString();
+    QTest::newRow("ROUND(123.9995, 3) is 124.0000")
+        << u"SELECT CAST(ROUND(123.9995, 3) AS VARCHAR(10))"_s << QVariant(u"124.0000"_s) << QString();
+    QTest::newRow("ROUND(123.4545, 2) is 123.4500")
+        << u"SELECT CAST(ROUND(123.4545, 2) AS VARCHAR(10))"_s << QVariant(u"123.4500"_s) << QString();
+    QTest::newRow("ROUND(150.75, 0, 1) cuts")
+        << u"SELECT CAST(ROUND(150.75, 0, 1) AS VARCHAR(10))"_s << QVariant(u"150.00"_s) << QString();
+    QTest::newRow("CAST 1.005 AS DECIMAL(5,2) rounds up")
+        << u"SELECT CAST(CAST(1.005 AS DECIMAL(5,2)) AS VARCHAR(10))"_s << QVariant(u"1.01"_s) << QString();
     QTest::newRow("ROUND half away from zero") << u"SELECT ROUND(-2.5, 0)"_s << QVariant(-3.0) << QString();
     QTest::newRow("ROUND of an int to hundreds") << u"SELECT ROUND(1250, -2)"_s << QVariant(1300) << QString();
     QTest::newRow("ROUND with truncation") << u"SELECT ROUND(123.456, 1, 1)"_s << QVariant(123.4) << QString();
