@@ -1110,6 +1110,18 @@ double round_decimal(double v, qint64 digits, bool cut = false)
 {
     if (!std::isfinite(v) || v == 0.0)
         return v;
+    // Away from the edge where the binary error could change the result, plain arithmetic
+    // gives the same answer, faster.
+    if (digits >= -18 && digits <= 18) {
+        const double factor = std::pow(10.0, static_cast<double>(std::abs(digits)));
+        const double x = digits >= 0 ? v * factor : v / factor;
+        const double fraction = std::fabs(x - std::trunc(x));
+        const bool clear = cut ? fraction > 1e-6 && fraction < 1 - 1e-6 : std::fabs(fraction - 0.5) > 1e-6;
+        if (std::fabs(x) < 1e9 && clear) {
+            const double r = cut ? std::trunc(x) : std::round(x);
+            return digits >= 0 ? r / factor : r * factor;
+        }
+    }
     const QString text = QString::number(std::fabs(v), 'e', QLocale::FloatingPointShortest);
     const qsizetype e = text.indexOf(u'e');
     QString mantissa = text.left(e);
