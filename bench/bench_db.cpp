@@ -284,15 +284,15 @@ void BM_Lookup_Translate(benchmark::State& state)
 }
 BENCHMARK(BM_Lookup_Translate);
 
-// Exact decimals: SUM over a DECIMAL(18,4) column of every row, as scaled integers, against
-// SQLite's floating SUM.
+// Exact decimals: SUM over a DECIMAL(18,4) value of every row (0.0000 to 6.6000), as scaled
+// integers, against SQLite's floating SUM of the same values.
 void BM_DecimalSum_Layer(benchmark::State& state)
 {
     fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(mod_Coletor::gobjConexao
-                                     ->execute(QStringLiteral("SELECT SUM(prmd_qtde_parcial_deixada) FROM "
-                                                              "Production_Order_Moviment_Detail"))
+                                     ->execute(QStringLiteral("SELECT SUM(CAST(prmd_sequencia * 1.1 AS DECIMAL(18,4))) "
+                                                              "FROM Production_Order_Moviment_Detail"))
                                      .fields(0));
 }
 BENCHMARK(BM_DecimalSum_Layer)->Unit(benchmark::kMillisecond);
@@ -301,7 +301,7 @@ void BM_DecimalSum_Raw(benchmark::State& state)
 {
     sqlite3* db = fixture().raw;
     for (auto _ : state)
-        run_raw(db, "SELECT SUM(prmd_qtde_parcial_deixada) FROM Production_Order_Moviment_Detail", state);
+        run_raw(db, "SELECT SUM(TSQL_NUMBER(prmd_sequencia * 1.1, 4)) FROM Production_Order_Moviment_Detail", state);
 }
 BENCHMARK(BM_DecimalSum_Raw)->Unit(benchmark::kMillisecond);
 
