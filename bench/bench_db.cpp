@@ -247,3 +247,126 @@ int main(int argc, char** argv)
     mod_Coletor::gobjConexao.reset();
     return 0;
 }
+
+// --- typed translation ----------------------------------------------------------------------
+//
+// A statement whose translation depends on the declared types (ISNULL typed by its first
+// argument, "+" as concatenation, CAST to text, a text key compared with the column's
+// collation, exact decimal sum), through the layer with its translation cache, beside the same
+// statement written by hand for SQLite on the raw handle. And the cost of translating the text
+// once, which the cache pays only on a text's first run.
+#include "platform/db/sqlite_functions.h"
+#include "platform/db/tsql_translate.h"
+
+namespace {
+
+const QString kTypedJoin
+    = QStringLiteral("SELECT ISNULL(d.prmd_oper_code, '') + '-' + CAST(d.prmd_sequencia AS VARCHAR(5)) AS c, p.prmd_id "
+                     "FROM Production_Order_Moviment_Detail d INNER JOIN Production_Order_Moviment_Detail p "
+                     "ON p.prmd_pkey = d.prmd_pkey WHERE d.prmd_id = ? AND ISNULL(d.prmd_concluido, 0) = 0");
+
+const char* const kTypedJoinRaw
+    = "SELECT IFNULL(d.prmd_oper_code, '') || '-' || CAST(d.prmd_sequencia AS TEXT) AS c, p.prmd_id "
+      "FROM Production_Order_Moviment_Detail d JOIN Production_Order_Moviment_Detail p "
+      "ON p.prmd_pkey = d.prmd_pkey WHERE d.prmd_id = ? AND IFNULL(d.prmd_concluido, 0) = 0";
+
+// Lower case: the key matches through the column's case-blind collation.
+QString typed_key(int i)
+{
+    return QStringLiteral("x%1").arg((i * 7919) % kRows * 2 % kRows, 9, 10, QLatin1Char('0'));
+}
+
+void BM_TypedJoin_Layer(benchmark::State& state)
+{
+    fixture();
+    int i = 0;
+    for (auto _ : state) {
+        platform::db::Recordset rs = mod_Coletor::gobjConexao->execute(kTypedJoin, nullptr, { typed_key(i++) });
+        if (rs.eof())
+            state.SkipWithError("no row");
+        benchmark::DoNotOptimize(rs.fields(0));
+    }
+}
+BENCHMARK(BM_TypedJoin_Layer);
+
+// Prepared once and reused, as the layer reuses its own: the gap is the layer, not preparing.
+void BM_TypedJoin_Raw(benchmark::State& state)
+{
+    sqlite3* db = fixture().raw;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, kTypedJoinRaw, -1, &stmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray key = typed_key(i++).toUtf8();
+        sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rows == 0)
+            state.SkipWithError("no row");
+    }
+    sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_TypedJoin_Raw);
+
+void BM_TypedJoin_Translate(benchmark::State& state)
+{
+    const platform::db::SchemaTypes schema = platform::db::read_schema_types(fixture().raw);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::db::translate_tsql(kTypedJoin, &schema));
+}
+BENCHMARK(BM_TypedJoin_Translate);
+
+// The keyed lookup Buscar_Campo writes, a new text for every key: its translation is paid on
+// every call.
+void BM_Lookup_Translate(benchmark::State& state)
+{
+    const platform::db::SchemaTypes schema = platform::db::read_schema_types(fixture().raw);
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::db::translate_tsql(
+            QStringLiteral("SELECT prmd_id FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                .arg(key_of((i++ * 7919) % kRows)),
+            &schema));
+}
+BENCHMARK(BM_Lookup_Translate);
+
+// Exact decimals: SUM over a DECIMAL(18,4) value of every row (0.0000 to 6.6000), as scaled
+// integers, against SQLite's floating SUM of the same values.
+void BM_DecimalSum_Layer(benchmark::State& state)
+{
+    fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mod_Coletor::gobjConexao
+                                     ->execute(QStringLiteral("SELECT SUM(CAST(prmd_sequencia * 1.1 AS DECIMAL(18,4))) "
+                                                              "FROM Production_Order_Moviment_Detail"))
+                                     .fields(0));
+}
+BENCHMARK(BM_DecimalSum_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_DecimalSum_Raw(benchmark::State& state)
+{
+    sqlite3* db = fixture().raw;
+    const char* const sql = "SELECT SUM(TSQL_NUMBER(prmd_sequencia * 1.1, 4)) FROM Production_Order_Moviment_Detail";
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+}
+BENCHMARK(BM_DecimalSum_Raw)->Unit(benchmark::kMillisecond);
+
+} // namespace

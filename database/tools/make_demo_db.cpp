@@ -1,10 +1,12 @@
 // Builds the embedded demo database: the schema and a small plant to walk through.
 #include "database/Schema.h"
 #include "platform/Error.h"
+#include "platform/db/connection_sqlite.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <sqlite3.h>
 
 int main(int argc, char* argv[])
 {
@@ -34,7 +36,9 @@ int main(int argc, char* argv[])
         {
             auto connection = database::create_database(partial);
             database::load_demo_data(*connection);
-            connection->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            // SQLite's own statement, so on the raw handle: the connection takes T-SQL only.
+            sqlite3_exec(platform::db::sqlite_handle(*connection), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr,
+                         nullptr, nullptr);
         }
         QFile::remove(partial + QStringLiteral("-wal"));
         QFile::remove(partial + QStringLiteral("-shm"));

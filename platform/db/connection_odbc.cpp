@@ -65,6 +65,19 @@ public:
             QSqlDatabase::removeDatabase(m_name);
             throw e;
         }
+        const auto dbms = db.driver()->dbmsType();
+        for (const QString& statement :
+             odbc_session_statements(dbms == QSqlDriver::MSSqlServer || dbms == QSqlDriver::Sybase)) {
+            QSqlQuery query(db);
+            if (!query.exec(statement)) {
+                const Error e = error_of(query.lastError());
+                query = QSqlQuery();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                throw e;
+            }
+        }
     }
 
     ~OdbcConnection() override
@@ -223,6 +236,13 @@ QString odbc_connection_string(const ConnectionText& text)
     parts << QStringLiteral("TDS_Version=7.4");
     parts << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(u';');
+}
+
+QStringList odbc_session_statements(bool sql_server)
+{
+    if (!sql_server)
+        return {};
+    return { QStringLiteral("SET DATEFORMAT ymd"), QStringLiteral("SET NOCOUNT OFF") };
 }
 
 std::unique_ptr<Connection> open_odbc(const ConnectionText& text, int connection_timeout_seconds)

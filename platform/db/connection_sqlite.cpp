@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/db/sqlite_functions.h"
+#include "platform/db/text_collation.h"
 #include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 
@@ -71,8 +72,10 @@ QMetaType meta_of(ColumnKind kind)
 
 QString column_text(sqlite3_stmt* stmt, int i)
 {
+    // A stored text may begin with U+FEFF (a scan can carry one); the plain UTF-8 decoder
+    // would take it for a byte-order mark and drop it.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+    return decode_utf8(text, sqlite3_column_bytes(stmt, i));
 }
 
 QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
@@ -153,6 +156,8 @@ public:
     {
         for (const auto& cached : std::as_const(m_statements))
             sqlite3_finalize(cached->stmt);
+        sqlite3_finalize(m_main_version);
+        sqlite3_finalize(m_temp_version);
         if (m_db) {
             if (!sqlite3_get_autocommit(m_db))
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -421,15 +426,41 @@ private:
     // program that builds texts with values in them would otherwise grow it without end.
     const QString& translated(const QString& sql)
     {
+        // Translations depend on the declared column types: a table created, altered or
+        // dropped by any connection makes them stale, so the schema's version is read first.
+        const qint64 cookie = schema_version();
+        if (cookie != m_schema_cookie) {
+            m_schema = read_schema_types(m_db);
+            m_schema_cookie = cookie;
+            m_translations.clear();
+        }
         const auto it = m_translations.constFind(sql);
         if (it != m_translations.constEnd())
             return it.value();
-        QString text = translate_tsql(sql);
+        QString text = translate_tsql(sql, &m_schema);
         if (m_translations.size() >= kTranslations)
             m_translations.clear();
         return *m_translations.insert(sql, std::move(text));
     }
     static constexpr int kTranslations = 2000;
+
+    // The main and temporary schemas' version numbers in one value, read through two
+    // statements kept prepared: it is asked before every statement, so it must cost little.
+    qint64 schema_version()
+    {
+        const auto read = [this](sqlite3_stmt*& stmt, const char* sql) -> qint64 {
+            if (!stmt && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                stmt = nullptr;
+                return -1;
+            }
+            const qint64 value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+            sqlite3_reset(stmt);
+            return value;
+        };
+        return (read(m_main_version, "PRAGMA main.schema_version") << 32)
+            ^ read(m_temp_version, "PRAGMA temp.schema_version");
+    }
 
     int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset)
     {
@@ -558,6 +589,10 @@ private:
     QHash<QString, QString> m_translations;
     QHash<QString, std::shared_ptr<Cached>> m_statements; // by translated text
     quint64 m_uses = 0;
+    SchemaTypes m_schema;
+    qint64 m_schema_cookie = -1;
+    sqlite3_stmt* m_main_version = nullptr;
+    sqlite3_stmt* m_temp_version = nullptr;
     QElapsedTimer m_timer;
     qint64 m_limit_ms = 0;
     bool m_timed_out = false;

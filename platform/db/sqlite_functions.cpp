@@ -2,21 +2,21 @@
 
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
+#include "platform/db/text_collation.h"
 #include "platform/db/values.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <sqlite3.h>
-
 #include <QVarLengthArray>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,7 +34,7 @@ bool is_null(sqlite3_value* v)
 QString text_of(sqlite3_value* v)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return QString::fromUtf8(bytes, sqlite3_value_bytes(v));
+    return decode_utf8(bytes, sqlite3_value_bytes(v));
 }
 
 QByteArray blob_of(sqlite3_value* v)
@@ -64,13 +64,19 @@ void result_blob(sqlite3_context* ctx, const QByteArray& bytes)
 {
     // A non-null pointer keeps an empty result a zero-length BLOB rather than NULL.
     static const char empty = 0;
-    sqlite3_result_blob(ctx, bytes.isEmpty() ? &empty : bytes.constData(),
-                        static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_result_blob(ctx, bytes.isEmpty() ? &empty : bytes.constData(), static_cast<int>(bytes.size()),
+                        SQLITE_TRANSIENT);
 }
 
 void result_error(sqlite3_context* ctx, const char* message)
 {
     sqlite3_result_error(ctx, message, -1);
+}
+
+void result_text_error(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
 // --- collations -----------------------------------------------------------------------------
@@ -80,39 +86,9 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
-// Case-blind with Unicode case folding, trailing blanks not significant. Runs of ASCII are
-// compared in place; from the first other character on, both rests are folded as text.
-int compare_text(const unsigned char* a, int na, const unsigned char* b, int nb)
-{
-    while (na > 0 && a[na - 1] == ' ')
-        --na;
-    while (nb > 0 && b[nb - 1] == ' ')
-        --nb;
-    const int n = std::min(na, nb);
-    int i = 0;
-    for (; i < n; ++i) {
-        unsigned char ca = a[i];
-        unsigned char cb = b[i];
-        if ((ca | cb) & 0x80)
-            break;
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (i == n)
-        return sign(na - nb);
-    const QString ra = QString::fromUtf8(reinterpret_cast<const char*>(a + i), na - i).toCaseFolded();
-    const QString rb = QString::fromUtf8(reinterpret_cast<const char*>(b + i), nb - i).toCaseFolded();
-    return sign(QString::compare(ra, rb, Qt::CaseSensitive));
-}
-
 int collate_text(void*, int na, const void* a, int nb, const void* b)
 {
-    return compare_text(static_cast<const unsigned char*>(a), na,
-                        static_cast<const unsigned char*>(b), nb);
+    return compare_server_text(static_cast<const unsigned char*>(a), na, static_cast<const unsigned char*>(b), nb);
 }
 
 int collate_guid(void*, int na, const void* va, int nb, const void* vb)
@@ -177,8 +153,8 @@ int collate_datetime(void*, int na, const void* va, int nb, const void* vb)
         return sign(std::memcmp(a, b, 19));
     const QByteArray ka = datetime_key(a, na);
     const QByteArray kb = datetime_key(b, nb);
-    return compare_text(reinterpret_cast<const unsigned char*>(ka.constData()), static_cast<int>(ka.size()),
-                        reinterpret_cast<const unsigned char*>(kb.constData()), static_cast<int>(kb.size()));
+    return compare_server_text(reinterpret_cast<const unsigned char*>(ka.constData()), static_cast<int>(ka.size()),
+                               reinterpret_cast<const unsigned char*>(kb.constData()), static_cast<int>(kb.size()));
 }
 
 // --- LIKE -----------------------------------------------------------------------------------
@@ -204,7 +180,7 @@ std::optional<std::pair<bool, qsizetype>> match_class(QStringView pattern, qsize
             hit = true;
         }
     }
-    return std::pair{hit != negate, close + 1};
+    return std::pair { hit != negate, close + 1 };
 }
 
 // Both sides already case-folded. "%" backtracks to its last occurrence only, which is
@@ -271,11 +247,17 @@ void fn_like(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             result_error(ctx, "The invalid escape character has been specified in a LIKE predicate.");
             return;
         }
-        escape = e.front().toCaseFolded();
+        escape = QChar(fold_case(e.front().unicode()));
     }
-    const QString pattern = text_of(argv[0]).toCaseFolded();
-    const QString value = text_of(argv[1]).toCaseFolded();
-    sqlite3_result_int(ctx, like_match(pattern, value, escape) ? 1 : 0);
+    // Trailing blanks of the value may be left out of the match; those of the pattern count.
+    const QString pattern = fold_case(text_of(argv[0]));
+    const QString value = fold_case(text_of(argv[1]));
+    QStringView trimmed(value);
+    while (trimmed.endsWith(u' '))
+        trimmed.chop(1);
+    const bool hit
+        = like_match(pattern, value, escape) || (trimmed.size() < value.size() && like_match(pattern, trimmed, escape));
+    sqlite3_result_int(ctx, hit ? 1 : 0);
 }
 
 // --- clock, keys, dates ---------------------------------------------------------------------
@@ -316,9 +298,8 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
         result_error(ctx, "Conversion failed when converting date and/or time from character string.");
         return;
     }
-    const auto seconds = [](const QDateTime& t) {
-        return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
-    };
+    const auto seconds
+        = [](const QDateTime& t) { return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000; };
     const QString unit = text_of(argv[0]).toLower();
     qint64 result = 0;
     if (unit == u"second"_s || unit == u"ss"_s || unit == u"s"_s)
@@ -347,9 +328,9 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
 // argument under us_english.
 struct NumberPattern
 {
-    int min_int = 0;   // integer digits always shown (from the first "0" to the point)
+    int min_int = 0; // integer digits always shown (from the first "0" to the point)
     bool group = false;
-    int scale = 0;     // commas right before the point: each divides by 1000
+    int scale = 0; // commas right before the point: each divides by 1000
     int min_dec = 0;
     int max_dec = 0;
 };
@@ -465,9 +446,8 @@ QString format_number(DecimalDigits d, const NumberPattern& p)
         }
         d.trim();
     }
-    const auto digit = [&](int index) {
-        return index >= 0 && index < d.digits.size() ? QChar::fromLatin1(d.digits[index]) : u'0';
-    };
+    const auto digit
+        = [&](int index) { return index >= 0 && index < d.digits.size() ? QChar::fromLatin1(d.digits[index]) : u'0'; };
     QString ints;
     for (int k = 0; k < d.exponent; ++k)
         ints += digit(k);
@@ -740,9 +720,9 @@ void fn_len(sqlite3_context* ctx, int, sqlite3_value** argv)
     for (int i = 0; i < n; ++i) {
         const unsigned char c = s[i];
         if ((c & 0xC0) != 0x80)
-            ++units;       // a lead byte starts a character
+            ++units; // a lead byte starts a character
         if (c >= 0xF0)
-            ++units;       // outside the BMP: two UTF-16 units
+            ++units; // outside the BMP: two UTF-16 units
     }
     sqlite3_result_int64(ctx, units);
 }
@@ -788,8 +768,7 @@ void fn_guid(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const auto guid = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? canonical_guid(text_of(argv[0]))
-                                                                 : std::nullopt;
+    const auto guid = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? canonical_guid(text_of(argv[0])) : std::nullopt;
     if (!guid) {
         result_error(ctx, "Conversion failed when converting from a character string to uniqueidentifier.");
         return;
@@ -803,12 +782,537 @@ void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    // The server reads an empty or blank text as its day zero.
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && text_of(argv[0]).trimmed().isEmpty()) {
+        result_text(ctx, u"1900-01-01 00:00:00"_s);
+        return;
+    }
     const auto t = datetime_arg(argv[0]);
     if (!t) {
         result_error(ctx, "Conversion failed when converting date and/or time from character string.");
         return;
     }
     result_text(ctx, datetime_to_text(*t));
+}
+
+// CAST(uniqueidentifier AS VARCHAR): the 36 characters, upper case, without braces.
+void fn_guid_text(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto guid = canonical_guid(text_of(argv[0]));
+    if (!guid) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    result_text(ctx, guid->mid(1, 36));
+}
+
+// --- dates -----------------------------------------------------------------------------------
+
+// The canonical name of a date part, as the translator writes it ('year', 'month' ...).
+enum class DatePart { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, None };
+
+DatePart date_part_of(const QString& unit)
+{
+    static const struct
+    {
+        const char16_t* name;
+        DatePart part;
+    } parts[] = {
+        { u"year", DatePart::Year },
+        { u"quarter", DatePart::Quarter },
+        { u"month", DatePart::Month },
+        { u"dayofyear", DatePart::DayOfYear },
+        { u"day", DatePart::Day },
+        { u"week", DatePart::Week },
+        { u"weekday", DatePart::Weekday },
+        { u"hour", DatePart::Hour },
+        { u"minute", DatePart::Minute },
+        { u"second", DatePart::Second },
+        { u"millisecond", DatePart::Millisecond },
+    };
+    for (const auto& p : parts)
+        if (unit == QStringView(p.name))
+            return p.part;
+    return DatePart::None;
+}
+
+constexpr const char* kDateConversion = "Conversion failed when converting date and/or time from character string.";
+
+// A date argument: a stored date text, or an integer counted in days from 1900-01-01 as
+// the server reads a number given for a datetime.
+std::optional<QDateTime> date_value(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT:
+        return datetime_arg(v);
+    case SQLITE_INTEGER:
+        return QDateTime(QDate(1900, 1, 1).addDays(sqlite3_value_int64(v)), QTime(0, 0));
+    default:
+        return std::nullopt;
+    }
+}
+
+qint64 part_of(const QDateTime& t, DatePart part)
+{
+    const QDate d = t.date();
+    switch (part) {
+    case DatePart::Year:
+        return d.year();
+    case DatePart::Quarter:
+        return (d.month() - 1) / 3 + 1;
+    case DatePart::Month:
+        return d.month();
+    case DatePart::DayOfYear:
+        return d.dayOfYear();
+    case DatePart::Day:
+        return d.day();
+    // Under the us_english default (DATEFIRST 7) weeks start on Sunday, day 1.
+    case DatePart::Weekday:
+        return d.dayOfWeek() % 7 + 1;
+    case DatePart::Week: {
+        const QDate first(d.year(), 1, 1);
+        return (d.dayOfYear() - 1 + first.dayOfWeek() % 7) / 7 + 1;
+    }
+    case DatePart::Hour:
+        return t.time().hour();
+    case DatePart::Minute:
+        return t.time().minute();
+    case DatePart::Second:
+        return t.time().second();
+    case DatePart::Millisecond:
+        return t.time().msec();
+    case DatePart::None:
+        break;
+    }
+    return 0;
+}
+
+void result_part(sqlite3_context* ctx, sqlite3_value* v, DatePart part)
+{
+    if (is_null(v)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto t = date_value(v);
+    if (!t) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    sqlite3_result_int64(ctx, part_of(*t, part));
+}
+
+void fn_year(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    result_part(ctx, argv[0], DatePart::Year);
+}
+
+void fn_month(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    result_part(ctx, argv[0], DatePart::Month);
+}
+
+void fn_day(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    result_part(ctx, argv[0], DatePart::Day);
+}
+
+void fn_datepart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const DatePart part = date_part_of(text_of(argv[0]));
+    if (part == DatePart::None) {
+        result_error(ctx, "DATEPART: unsupported date part.");
+        return;
+    }
+    result_part(ctx, argv[1], part);
+}
+
+// DATEADD(part, n, date): months and years keep the day, or take the month's last one.
+void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[1]) || is_null(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto t = date_value(argv[2]);
+    if (!t) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    // The server truncates a fractional number toward zero.
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    QDateTime r;
+    switch (date_part_of(text_of(argv[0]))) {
+    case DatePart::Year:
+        r = t->addYears(static_cast<int>(n));
+        break;
+    case DatePart::Quarter:
+        r = t->addMonths(static_cast<int>(n * 3));
+        break;
+    case DatePart::Month:
+        r = t->addMonths(static_cast<int>(n));
+        break;
+    case DatePart::DayOfYear:
+    case DatePart::Day:
+    case DatePart::Weekday:
+        r = t->addDays(n);
+        break;
+    case DatePart::Week:
+        r = t->addDays(n * 7);
+        break;
+    case DatePart::Hour:
+        r = t->addSecs(n * 3600);
+        break;
+    case DatePart::Minute:
+        r = t->addSecs(n * 60);
+        break;
+    case DatePart::Second:
+        r = t->addSecs(n);
+        break;
+    case DatePart::Millisecond:
+        r = t->addMSecs(n);
+        break;
+    case DatePart::None:
+        result_error(ctx, "DATEADD: unsupported date part.");
+        return;
+    }
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
+        result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.");
+        return;
+    }
+    QString text = datetime_to_text(r);
+    if (const int ms = r.time().msec())
+        text += u'.' + QString::number(ms).rightJustified(3, u'0');
+    result_text(ctx, text);
+}
+
+// The server's default text of a datetime (CAST to varchar, style 0): 'Mar  5 2024  2:07PM'.
+QString default_datetime_text(const QDateTime& t)
+{
+    static const char* const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const int hour = t.time().hour() % 12 == 0 ? 12 : t.time().hour() % 12;
+    return u"%1 %2 %3 %4:%5%6"_s.arg(QLatin1String(months[t.date().month() - 1]))
+        .arg(t.date().day(), 2)
+        .arg(t.date().year())
+        .arg(hour, 2)
+        .arg(t.time().minute(), 2, 10, QChar(u'0'))
+        .arg(t.time().hour() < 12 ? u"AM"_s : u"PM"_s);
+}
+
+// A datetime written as text: style 0 (the default) or one of the numbered styles.
+std::optional<QString> datetime_text(const QDateTime& t, qint64 style)
+{
+    switch (style) {
+    case 0:
+    case 100:
+        return default_datetime_text(t);
+    case 101:
+        return t.toString(u"MM/dd/yyyy"_s);
+    case 102:
+        return t.toString(u"yyyy.MM.dd"_s);
+    case 103:
+        return t.toString(u"dd/MM/yyyy"_s);
+    case 104:
+        return t.toString(u"dd.MM.yyyy"_s);
+    case 105:
+        return t.toString(u"dd-MM-yyyy"_s);
+    case 108:
+        return t.toString(u"HH:mm:ss"_s);
+    case 111:
+        return t.toString(u"yyyy/MM/dd"_s);
+    case 112:
+        return t.toString(u"yyyyMMdd"_s);
+    case 23:
+        return t.toString(u"yyyy-MM-dd"_s);
+    case 120:
+        return t.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    case 121:
+        return t.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+    default:
+        return std::nullopt;
+    }
+}
+
+// TSQL_DATE_TEXT(x[, style]): x, known to be a datetime, as the server writes it as text.
+void fn_date_text(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto t = date_value(argv[0]);
+    if (!t) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    const auto text = datetime_text(*t, argc == 2 ? sqlite3_value_int64(argv[1]) : 0);
+    if (!text) {
+        result_error(ctx, "CONVERT: unsupported date style.");
+        return;
+    }
+    result_text(ctx, *text);
+}
+
+// TSQL_DATETIME_STYLE(x, style): a text in the given style read as a datetime.
+void fn_datetime_style(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = text_of(argv[0]).trimmed();
+    QString format;
+    switch (sqlite3_value_int64(argv[1])) {
+    case 101:
+        format = u"MM/dd/yyyy"_s;
+        break;
+    case 103:
+        format = u"dd/MM/yyyy"_s;
+        break;
+    case 104:
+        format = u"dd.MM.yyyy"_s;
+        break;
+    case 105:
+        format = u"dd-MM-yyyy"_s;
+        break;
+    case 112:
+        format = u"yyyyMMdd"_s;
+        break;
+    default:
+        break;
+    }
+    std::optional<QDateTime> t;
+    if (format.isEmpty()) {
+        t = parse_datetime_text(s);
+    } else {
+        const QDate d = QDate::fromString(s, format);
+        if (d.isValid())
+            t = QDateTime(d, QTime(0, 0));
+    }
+    if (!t) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    result_text(ctx, datetime_to_text(*t));
+}
+
+// --- decimal rounding ------------------------------------------------------------------------
+
+// v rounded (or cut) to `digits` places after the point, negative digits rounding to the left
+// of it, as the server rounds its exact decimals: half away from zero. The rounding is done
+// on the shortest decimal text of v, so that a value stored as 123.9995 rounds as that
+// decimal does, not as the binary number just below it.
+double round_decimal(double v, qint64 digits, bool cut = false)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return v;
+    // Away from the edge where the binary error could change the result, plain arithmetic
+    // gives the same answer, faster.
+    if (digits >= -18 && digits <= 18) {
+        const double factor = std::pow(10.0, static_cast<double>(std::abs(digits)));
+        const double x = digits >= 0 ? v * factor : v / factor;
+        const double fraction = std::fabs(x - std::trunc(x));
+        const bool clear = cut ? fraction > 1e-6 && fraction < 1 - 1e-6 : std::fabs(fraction - 0.5) > 1e-6;
+        if (std::fabs(x) < 1e9 && clear) {
+            const double r = cut ? std::trunc(x) : std::round(x);
+            return digits >= 0 ? r / factor : r * factor;
+        }
+    }
+    const QString text = QString::number(std::fabs(v), 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(u'e');
+    QString mantissa = text.left(e);
+    mantissa.remove(u'.');
+    const qint64 exponent = text.mid(e + 1).toLongLong();
+    // The value is 0.<mantissa> x 10^(exponent + 1); keep `keep` digits of the mantissa.
+    const qint64 keep = exponent + 1 + digits;
+    if (keep >= mantissa.size())
+        return v;
+    QString kept = keep > 0 ? mantissa.left(keep) : QString();
+    const bool up = !cut && keep >= 0 && mantissa[keep] >= u'5';
+    if (kept.isEmpty())
+        kept = u"0"_s;
+    if (up) {
+        qsizetype k = kept.size() - 1;
+        while (k >= 0 && kept[k] == u'9')
+            kept[k--] = u'0';
+        if (k < 0)
+            kept.prepend(u'1');
+        else
+            kept[k] = QChar(kept[k].unicode() + 1);
+    }
+    const double magnitude = (kept + u'e' + QString::number(-digits)).toDouble();
+    return v < 0 ? -magnitude : magnitude;
+}
+
+// --- numbers from text, as the server converts them ------------------------------------------
+
+constexpr const char* kIntOverflow = "Arithmetic overflow error converting expression to data type int.";
+
+// TSQL_INT(x, bits[, try]): CAST(x AS INT/BIGINT/SMALLINT/TINYINT). A text takes blanks
+// around an optional sign and digits only: '1.5' and '1E003' fail, as on the server. A real
+// number is cut toward zero. Out of range fails. With try, each failure gives NULL.
+void fn_int(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int bits = static_cast<int>(sqlite3_value_int64(argv[1]));
+    const bool try_only = argc == 3 && sqlite3_value_int64(argv[2]) != 0;
+    const qint64 low = bits == 8 ? 0
+        : bits == 16             ? -32768
+        : bits == 32             ? std::numeric_limits<qint32>::min()
+                                 : std::numeric_limits<qint64>::min();
+    const qint64 high = bits == 8 ? 255
+        : bits == 16              ? 32767
+        : bits == 32              ? std::numeric_limits<qint32>::max()
+                                  : std::numeric_limits<qint64>::max();
+    const auto fail = [&](const QString& message) {
+        if (try_only)
+            sqlite3_result_null(ctx);
+        else
+            result_text_error(ctx, message);
+    };
+    qint64 value = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        value = sqlite3_value_int64(argv[0]);
+        break;
+    case SQLITE_FLOAT: {
+        const double d = std::trunc(sqlite3_value_double(argv[0]));
+        if (!(d >= double(low) && d <= double(high))) {
+            fail(QString::fromLatin1(kIntOverflow));
+            return;
+        }
+        value = static_cast<qint64>(d);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const QString text = text_of(argv[0]);
+        const QString trimmed = text.trimmed();
+        bool ok = false;
+        QStringView digits(trimmed);
+        if (digits.startsWith(u'+'))
+            digits = digits.mid(1);
+        const bool negative = digits.startsWith(u'-');
+        if (negative)
+            digits = digits.mid(1);
+        // The server reads an empty or blank text as 0.
+        bool plain = !digits.isEmpty() || trimmed.isEmpty();
+        for (const QChar c : digits)
+            plain = plain && c >= u'0' && c <= u'9';
+        if (plain && trimmed.isEmpty())
+            ok = true;
+        else if (plain)
+            value = digits.toLongLong(&ok) * (negative ? -1 : 1);
+        if (!plain) {
+            fail(u"Conversion failed when converting the varchar value '%1' to data type int."_s.arg(text));
+            return;
+        }
+        if (!ok) {
+            fail(u"The conversion of the varchar value '%1' overflowed an int column."_s.arg(text));
+            return;
+        }
+        break;
+    }
+    default:
+        fail(u"Explicit conversion from data type varbinary to int is not allowed."_s);
+        return;
+    }
+    if (value < low || value > high) {
+        fail(QString::fromLatin1(kIntOverflow));
+        return;
+    }
+    sqlite3_result_int64(ctx, value);
+}
+
+// TSQL_NUMBER(x, scale[, try]): CAST(x AS DECIMAL(p, scale)), or FLOAT for a scale of -1.
+// A text must read as a number; DECIMAL rounds half away from zero to its scale.
+void fn_number(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (is_null(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 scale = sqlite3_value_int64(argv[1]);
+    const bool try_only = argc == 3 && sqlite3_value_int64(argv[2]) != 0;
+    double value = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        value = sqlite3_value_double(argv[0]);
+        break;
+    case SQLITE_TEXT: {
+        const QString text = text_of(argv[0]).trimmed();
+        const bool exponent = text.contains(u'e', Qt::CaseInsensitive) || text.contains(u'd', Qt::CaseInsensitive);
+        bool ok = float_form(text) && (scale < 0 ? !text.contains(u'd', Qt::CaseInsensitive) : !exponent);
+        if (ok)
+            value = text.toDouble(&ok);
+        if (!ok) {
+            if (try_only)
+                sqlite3_result_null(ctx);
+            else
+                result_error(ctx,
+                             scale < 0 ? "Error converting data type varchar to float."
+                                       : "Error converting data type varchar to numeric.");
+            return;
+        }
+        break;
+    }
+    default:
+        result_error(ctx, "Explicit conversion from data type varbinary is not allowed.");
+        return;
+    }
+    if (scale >= 0)
+        value = round_decimal(value, scale);
+    sqlite3_result_double(ctx, value);
+}
+
+// DATALENGTH: bytes of the stored value. Texts are varchar here, one byte a character.
+void fn_datalength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_value_int64(argv[0]);
+        sqlite3_result_int64(
+            ctx, v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max() ? 4 : 8);
+        return;
+    }
+    case SQLITE_FLOAT:
+        sqlite3_result_int64(ctx, 8);
+        return;
+    case SQLITE_BLOB:
+        sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    default:
+        sqlite3_result_int64(ctx, text_of(argv[0]).size());
+        return;
+    }
+}
+
+// UPPER and LOWER over every letter, accented ones too ('ação' -> 'AÇÃO'), where SQLite's
+// own change ASCII only.
+void fn_upper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        result_text(ctx, text_of(argv[0]).toUpper());
+}
+
+void fn_lower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        result_text(ctx, text_of(argv[0]).toLower());
 }
 
 // --- pass-phrase encryption -----------------------------------------------------------------
@@ -820,7 +1324,7 @@ void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
 // pass phrase. Version 1 (older servers, still found in old rows): 8-byte IV, two-key
 // TripleDES-CBC, key = the first 16 bytes of SHA-1 of the pass phrase. Both paddings PKCS#7.
 
-constexpr unsigned char kMagic[4] = {0x0D, 0xF0, 0xAD, 0xBA};
+constexpr unsigned char kMagic[4] = { 0x0D, 0xF0, 0xAD, 0xBA };
 constexpr int kMaxClear = 0xFFFF;
 
 QByteArray digest(const EVP_MD* md, const QByteArray& data)
@@ -835,10 +1339,8 @@ QByteArray digest(const EVP_MD* md, const QByteArray& data)
 std::optional<QByteArray> run_cipher(const EVP_CIPHER* cipher, bool encrypt, const QByteArray& key,
                                      const QByteArray& iv, const QByteArray& input)
 {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        &EVP_CIPHER_CTX_free);
-    if (!ctx || key.size() != EVP_CIPHER_get_key_length(cipher)
-        || iv.size() != EVP_CIPHER_get_iv_length(cipher))
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx || key.size() != EVP_CIPHER_get_key_length(cipher) || iv.size() != EVP_CIPHER_get_iv_length(cipher))
         return std::nullopt;
     const auto* k = reinterpret_cast<const unsigned char*>(key.constData());
     const auto* v = reinterpret_cast<const unsigned char*>(iv.constData());
@@ -848,8 +1350,7 @@ std::optional<QByteArray> run_cipher(const EVP_CIPHER* cipher, bool encrypt, con
     int written = 0;
     int final_part = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx.get(), o, &written,
-                         reinterpret_cast<const unsigned char*>(input.constData()),
+    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(input.constData()),
                          static_cast<int>(input.size()))
             != 1
         || EVP_CipherFinal_ex(ctx.get(), o + written, &final_part) != 1)
@@ -879,8 +1380,7 @@ void fn_encrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     payload.append(static_cast<char>(clear.size() & 0xFF));
     payload.append(static_cast<char>((clear.size() >> 8) & 0xFF));
     payload.append(clear);
-    const auto sealed = run_cipher(EVP_aes_256_cbc(), true, digest(EVP_sha256(), varchar_bytes(argv[0])),
-                                   iv, payload);
+    const auto sealed = run_cipher(EVP_aes_256_cbc(), true, digest(EVP_sha256(), varchar_bytes(argv[0])), iv, payload);
     if (!sealed) {
         result_error(ctx, "ENCRYPTBYPASSPHRASE: encryption failed.");
         return;
@@ -934,6 +1434,194 @@ void fn_decrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         result_blob(ctx, *clear);
 }
 
+// --- typed arithmetic ------------------------------------------------------------------------
+
+// TSQL_ADD_DAYS(a, b): a datetime plus a number of days (fractions are parts of a day), with
+// the datetime on either side, as datetime + n and n + datetime are on the server.
+void fn_add_days(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]) || is_null(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool date_first = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
+    const auto t = date_value(argv[date_first ? 0 : 1]);
+    if (!t) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    const double days = sqlite3_value_double(argv[date_first ? 1 : 0]);
+    const QDateTime r = t->addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
+        result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.");
+        return;
+    }
+    QString text = datetime_to_text(r);
+    if (const int ms = r.time().msec())
+        text += u'.' + QString::number(ms).rightJustified(3, u'0');
+    result_text(ctx, text);
+}
+
+// TSQL_DECIMAL_TEXT(x, scale): a DECIMAL(p, scale) value as the server writes it as text,
+// with exactly `scale` digits after the point. A text passes unchanged.
+void fn_decimal_text(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 38));
+    if (type == SQLITE_INTEGER) {
+        QString text = QString::number(sqlite3_value_int64(argv[0]));
+        if (scale > 0)
+            text += u'.' + QString(scale, u'0');
+        result_text(ctx, text);
+        return;
+    }
+    const double v = sqlite3_value_double(argv[0]);
+    const double rounded = round_decimal(v, scale);
+    QString text = QString::number(rounded, 'f', scale);
+    if (text.startsWith(u'-') && rounded == 0.0)
+        text.remove(0, 1);
+    result_text(ctx, text);
+}
+
+// --- exact decimals ---------------------------------------------------------------------------
+//
+// DECIMAL and MONEY values are stored as SQLite reals. Each decimal result of the translated
+// arithmetic is rounded to the scale the server would give it (TSQL_NUMBER), so that binary
+// noise never reaches a comparison; sums of decimal columns are added as integers scaled by
+// their declared scale, which is exact.
+
+double power_of_ten(qint64 digits)
+{
+    return std::pow(10.0, static_cast<double>(digits));
+}
+
+// ROUND(x, d[, truncate]): d may be negative (ROUND(123.456, -1) is 120.000); halves round
+// away from zero; a non-zero third argument cuts instead.
+void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (any_null(2, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 digits = std::clamp<qint64>(sqlite3_value_int64(argv[1]), -38, 38);
+    const bool cut = argc == 3 && !is_null(argv[2]) && sqlite3_value_int64(argv[2]) != 0;
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_value_int64(argv[0]);
+        if (digits >= 0 || digits < -18) {
+            sqlite3_result_int64(ctx, digits >= 0 ? v : 0);
+            return;
+        }
+        qint64 factor = 1;
+        for (qint64 k = 0; k < -digits; ++k)
+            factor *= 10;
+        const qint64 magnitude = v < 0 ? -v : v;
+        const qint64 rounded = (cut ? magnitude / factor : (magnitude + factor / 2) / factor) * factor;
+        sqlite3_result_int64(ctx, v < 0 ? -rounded : rounded);
+        return;
+    }
+    sqlite3_result_double(ctx, round_decimal(sqlite3_value_double(argv[0]), digits, cut));
+}
+
+struct DecimalSum
+{
+    qint64 sum;
+    qint64 scale;
+    bool any;
+};
+
+// TSQL_SUM_DECIMAL(x, scale): SUM over a DECIMAL(p, scale) or MONEY column.
+void sum_decimal_step(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    if (is_null(argv[0]))
+        return;
+    state->scale = std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 18);
+    const double scaled = round_decimal(sqlite3_value_double(argv[0]), state->scale) * power_of_ten(state->scale);
+    if (!(std::fabs(scaled) < 9.2e18))
+        return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    if (__builtin_add_overflow(state->sum, static_cast<qint64>(std::llround(scaled)), &state->sum))
+        return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    state->any = true;
+}
+
+void sum_decimal_final(sqlite3_context* ctx)
+{
+    auto* state = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !state->any)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, static_cast<double>(state->sum) / power_of_ten(state->scale));
+}
+
+// --- errors the server raises where SQLite gives NULL or the first row --------------------------
+
+// The divisor of "/" and "%": the server raises where SQLite would quietly give NULL. A text
+// divisor is read as the number the division would convert it to.
+void fn_divisor(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    bool zero = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        zero = sqlite3_value_int64(v) == 0;
+        break;
+    case SQLITE_FLOAT:
+        zero = sqlite3_value_double(v) == 0.0;
+        break;
+    case SQLITE_TEXT:
+        zero = sqlite3_value_numeric_type(v) != SQLITE_TEXT && sqlite3_value_double(v) == 0.0;
+        break;
+    default:
+        break;
+    }
+    if (zero)
+        result_error(ctx, "Divide by zero error encountered.");
+    else
+        sqlite3_result_value(ctx, v);
+}
+
+// TSQL_REQUIRE(count, message): NULL when count is not zero, else the error `message`.
+void fn_require(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_int64(argv[0]) == 0)
+        return result_text_error(ctx, text_of(argv[1]));
+    sqlite3_result_null(ctx);
+}
+
+// The value of a scalar sub-query: NULL for no row, the row's value for one, an error for more.
+struct SingleValue
+{
+    sqlite3_value* value;
+    qint64 rows;
+};
+
+void single_step(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* state = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, sizeof(SingleValue)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    if (++state->rows > 1)
+        return result_error(ctx,
+                            "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+                            "=, !=, <, <= , >, >= or when the subquery is used as an expression.");
+    state->value = sqlite3_value_dup(argv[0]);
+}
+
+void single_final(sqlite3_context* ctx)
+{
+    auto* state = static_cast<SingleValue*>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !state->value)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, state->value);
+    sqlite3_value_free(state->value);
+    state->value = nullptr;
+}
+
 // --- registration ---------------------------------------------------------------------------
 
 using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -949,25 +1637,47 @@ struct FunctionEntry
 // FORMAT with two arguments takes the place of SQLite's printf-style format() for that
 // argument count; calls with other counts still reach SQLite's.
 constexpr FunctionEntry kFunctions[] = {
-    {"like", 2, true, fn_like},
-    {"like", 3, true, fn_like},
-    {"GETDATE", 0, false, fn_getdate},
-    {"NEWID", 0, false, fn_newid},
-    {"DATEDIFF", 3, true, fn_datediff},
-    {"FORMAT", 2, true, fn_format},
-    {"ISNUMERIC", 1, true, fn_isnumeric},
-    {"TSQL_LEFT", 2, true, fn_left},
-    {"TSQL_RIGHT", 2, true, fn_right},
-    {"TSQL_SUBSTRING", 3, true, fn_substring},
-    {"TSQL_LEN", 1, true, fn_len},
-    {"TSQL_VARCHAR", 1, true, fn_varchar},
-    {"TSQL_VARCHAR", 2, true, fn_varchar},
-    {"TSQL_CHAR", 2, true, fn_char},
-    {"TSQL_GUID", 1, true, fn_guid},
-    {"TSQL_DATETIME", 1, true, fn_datetime},
+    { "like", 2, true, fn_like },
+    { "like", 3, true, fn_like },
+    { "GETDATE", 0, false, fn_getdate },
+    { "NEWID", 0, false, fn_newid },
+    { "DATEDIFF", 3, true, fn_datediff },
+    { "FORMAT", 2, true, fn_format },
+    { "ISNUMERIC", 1, true, fn_isnumeric },
+    { "TSQL_LEFT", 2, true, fn_left },
+    { "TSQL_RIGHT", 2, true, fn_right },
+    { "TSQL_SUBSTRING", 3, true, fn_substring },
+    { "TSQL_LEN", 1, true, fn_len },
+    { "TSQL_VARCHAR", 1, true, fn_varchar },
+    { "TSQL_VARCHAR", 2, true, fn_varchar },
+    { "TSQL_CHAR", 2, true, fn_char },
+    { "TSQL_GUID", 1, true, fn_guid },
+    { "TSQL_DATETIME", 1, true, fn_datetime },
     // A fresh IV each call: two calls with the same input give different bytes.
-    {"ENCRYPTBYPASSPHRASE", 2, false, fn_encrypt},
-    {"DECRYPTBYPASSPHRASE", 2, true, fn_decrypt},
+    { "ENCRYPTBYPASSPHRASE", 2, false, fn_encrypt },
+    { "DECRYPTBYPASSPHRASE", 2, true, fn_decrypt },
+    { "YEAR", 1, true, fn_year },
+    { "MONTH", 1, true, fn_month },
+    { "DAY", 1, true, fn_day },
+    { "DATEPART", 2, true, fn_datepart },
+    { "DATEADD", 3, true, fn_dateadd },
+    { "DATALENGTH", 1, true, fn_datalength },
+    { "UPPER", 1, true, fn_upper },
+    { "LOWER", 1, true, fn_lower },
+    { "TSQL_DATE_TEXT", 1, true, fn_date_text },
+    { "TSQL_DATE_TEXT", 2, true, fn_date_text },
+    { "TSQL_DATETIME_STYLE", 2, true, fn_datetime_style },
+    { "TSQL_INT", 2, true, fn_int },
+    { "TSQL_INT", 3, true, fn_int },
+    { "TSQL_NUMBER", 2, true, fn_number },
+    { "TSQL_NUMBER", 3, true, fn_number },
+    { "TSQL_DIVISOR", 1, true, fn_divisor },
+    { "TSQL_REQUIRE", 2, true, fn_require },
+    { "ROUND", 2, true, fn_round },
+    { "ROUND", 3, true, fn_round },
+    { "TSQL_GUID_TEXT", 1, true, fn_guid_text },
+    { "TSQL_ADD_DAYS", 2, true, fn_add_days },
+    { "TSQL_DECIMAL_TEXT", 2, true, fn_decimal_text },
 };
 
 void check(sqlite3* db, int rc, const char* what)
@@ -977,24 +1687,71 @@ void check(sqlite3* db, int rc, const char* what)
                               QString::fromUtf8(what) + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+// Bits of SQLite's optimisation mask (sqliteInt.h), for SQLITE_TESTCTRL_OPTIMIZATIONS.
+constexpr int kBloomFilter = 0x00080000;
+constexpr int kBloomPulldown = 0x00100000;
+
 } // namespace
+
+SchemaTypes read_schema_types(sqlite3* db)
+{
+    SchemaTypes types;
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT s.schema, s.name, c.name FROM pragma_table_list AS s, "
+                      "pragma_table_info(s.name, s.schema) AS c "
+                      "WHERE s.type = 'table' AND s.name NOT LIKE 'sqlite^_%' ESCAPE '^'";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return types;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* schema = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        const char* declared = nullptr;
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(db, schema, table, column, &declared, &collation, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            continue;
+        ColumnType type;
+        type.declared = QString::fromUtf8(declared ? declared : "").toUpper();
+        type.server_text = collation && qstricmp(collation, kTextCollation) == 0;
+        const QString key = QString::fromUtf8(column).toLower();
+        const auto it = types.constFind(key);
+        if (it == types.constEnd())
+            types.insert(key, type);
+        else if (it->declared != type.declared || it->server_text != type.server_text)
+            types.insert(key, ColumnType {});
+    }
+    sqlite3_finalize(stmt);
+    return types;
+}
 
 void install_tsql_functions(sqlite3* db)
 {
+    check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr), "DQS_DML");
+    check(db, sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr), "DQS_DDL");
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter | kBloomPulldown);
+
     check(db, sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, collate_text, nullptr),
           kTextCollation);
     check(db, sqlite3_create_collation_v2(db, kGuidCollation, SQLITE_UTF8, nullptr, collate_guid, nullptr),
           kGuidCollation);
-    check(db,
-          sqlite3_create_collation_v2(db, kDateTimeCollation, SQLITE_UTF8, nullptr, collate_datetime, nullptr),
+    check(db, sqlite3_create_collation_v2(db, kDateTimeCollation, SQLITE_UTF8, nullptr, collate_datetime, nullptr),
           kDateTimeCollation);
     for (const FunctionEntry& f : kFunctions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-        check(db,
-              sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.function, nullptr, nullptr,
-                                         nullptr),
+        check(db, sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.function, nullptr, nullptr, nullptr),
               f.name);
     }
+    check(db,
+          sqlite3_create_function_v2(db, "TSQL_SINGLE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     single_step, single_final, nullptr),
+          "TSQL_SINGLE");
+    check(db,
+          sqlite3_create_function_v2(db, "TSQL_SUM_DECIMAL", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                     sum_decimal_step, sum_decimal_final, nullptr),
+          "TSQL_SUM_DECIMAL");
 }
 
 } // namespace platform::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/tsql_translate.h"
+
 struct sqlite3;
 
 namespace platform::db {
@@ -10,9 +12,18 @@ namespace platform::db {
 //   like() with the server's LIKE (case-blind, [a-z] classes);
 //   GETDATE(), NEWID(), DATEDIFF(unit, a, b), FORMAT(n, pattern), ISNUMERIC(x),
 //   ENCRYPTBYPASSPHRASE(p, x), DECRYPTBYPASSPHRASE(p, x);
-//   TSQL_LEFT, TSQL_RIGHT, TSQL_LEN, TSQL_SUBSTRING, TSQL_VARCHAR, TSQL_CHAR, TSQL_GUID and
-//   TSQL_DATETIME, the targets of translate_tsql().
+//   ROUND(x, d[, truncate]) with the server's negative digits and rounding;
+//   TSQL_LEFT, TSQL_RIGHT, TSQL_LEN, TSQL_SUBSTRING, TSQL_VARCHAR, TSQL_CHAR, TSQL_GUID,
+//   TSQL_DATETIME, TSQL_DIVISOR, TSQL_SINGLE (aggregate), TSQL_ADD_DAYS, TSQL_DECIMAL_TEXT,
+//   TSQL_GUID_TEXT, TSQL_SUM_DECIMAL (aggregate) and TSQL_REQUIRE, the targets of
+//   translate_tsql().
+// It also sets the handle up as the layer needs it: double-quoted texts are names only (a
+// misspelt "[column]" is an error, never a text), and the Bloom-filter optimisation of
+// SQLite 3.40 is off, since it drops join matches that differ only by trailing blanks.
 // Raises platform::Error when SQLite refuses a registration.
 void install_tsql_functions(sqlite3* db);
+
+// The declared types of every column of the main and temporary schemas, for translate_tsql().
+SchemaTypes read_schema_types(sqlite3* db);
 
 } // namespace platform::db

@@ -154,7 +154,12 @@ private slots:
             Executar_SQL(u"UPDATE Alvo SET texto = ? WHERE pkey = ?"_s, nullptr, adExecuteNoRecords,
                          { value, u"A1"_s });
         }));
-        QCOMPARE(texto_de(u"A1"_s).toString(), value.toUtf8().isEmpty() ? value : QString::fromUtf8(value.toUtf8()));
+        // Read back whole, a leading U+FEFF included; invalid UTF-16 comes back as its UTF-8
+        // form decodes.
+        const QByteArray stored = value.toUtf8();
+        const QString expected = stored.startsWith("\xEF\xBB\xBF") ? QChar(0xFEFF) + QString::fromUtf8(stored.mid(3))
+                                                                   : QString::fromUtf8(stored);
+        QCOMPARE(texto_de(u"A1"_s).toString(), expected);
         expect_only(before, u"A1"_s, "Executar_SQL");
 
         // The value as a statement text: refused, or run whole as the text it is.

@@ -152,7 +152,9 @@ private slots:
         QVERIFY(QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         ours = dir.filePath(QStringLiteral("ours.db"));
         auto c = database::create_database(ours);
-        c->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QCOMPARE(sqlite3_exec(platform::db::sqlite_handle(*c), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
     }
 
     void cleanup() { mod_Coletor::gobjConexao.reset(); }

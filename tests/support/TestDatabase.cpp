@@ -4,6 +4,9 @@
 #include "database/Schema.h"
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
+#include "platform/db/connection_sqlite.h"
+
+#include <sqlite3.h>
 
 namespace testsupport {
 
@@ -72,6 +75,7 @@ SharedDatabase::SharedDatabase()
     platform::db::Clock::set_fixed(default_now());
     mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
     mod_Coletor::gobjConexao->set_command_timeout(120);
+    m_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
 }
 
 SharedDatabase::~SharedDatabase()
@@ -97,6 +101,23 @@ QVariant SharedDatabase::scalar(const QString& sql)
     if (!rs.is_open() || rs.eof())
         return {};
     return rs.fields(0);
+}
+
+QString SharedDatabase::raw_text(const QString& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_raw, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_raw));
+        sqlite3_finalize(stmt);
+        throw platform::Error(-1, QStringLiteral("SharedDatabase.raw_text()"), message);
+    }
+    QString text;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                 sqlite3_column_bytes(stmt, 0));
+    sqlite3_finalize(stmt);
+    return text;
 }
 
 void SharedDatabase::fail_statement(int nth)

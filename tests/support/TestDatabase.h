@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 namespace testsupport {
 
 // The instant the server clock shows at the start of every test.
@@ -27,8 +29,15 @@ public:
     void exec(const QString& sql);
     // The single value of a query, for assertions.
     QVariant scalar(const QString& sql);
+    // The single value of a query in SQLite's own dialect (||, IFNULL, GROUP_CONCAT), run on
+    // the file's handle past the layer, which refuses that dialect: for assertions that fold a
+    // row into one text. NULL reads as an empty text.
+    QString raw_text(const QString& sql);
     // Wraps the shared connection so that its Nth statement from now on fails.
     void fail_statement(int nth);
+
+private:
+    sqlite3* m_raw = nullptr;
 };
 
 // A connection that passes everything to another one and fails its Nth statement (counted

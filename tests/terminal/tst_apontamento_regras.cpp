@@ -41,6 +41,8 @@ class TestApontamentoRegras : public QObject, private planta::PlantaDemo
     }
 
     QVariant valor(const QString& sql) { return db->scalar(sql); }
+    // Folds a row into one text with SQLite's own operators, past the layer.
+    QVariant texto_sqlite(const QString& sql) { return db->raw_text(sql); }
 
     int abertos(const QString& prmd)
     {
@@ -78,7 +80,7 @@ private slots:
                            .arg(prmd))
                      .toDateTime(),
                  as("14:05:00"));
-        QCOMPARE(valor(QStringLiteral("SELECT prmd_tcpr_fkey || '/' || prmd_ouqu_fkey || '/' || prmd_id || '/' || "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tcpr_fkey || '/' || prmd_ouqu_fkey || '/' || prmd_id || '/' || "
                                       "prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                            .arg(prmd))
                      .toString(),
@@ -119,13 +121,13 @@ private slots:
         const terminal::ResultadoConclusao r = t->Concluir_Apontamento(4, kBancada, {});
         QVERIFY(!r.saldo_excedido && !r.aviso);
         QCOMPARE(abertos(prmd), 0);
-        QCOMPARE(valor(QStringLiteral("SELECT GROUP_CONCAT(pmdt_total_minutos || '@' || pmdt_fim) FROM (SELECT * FROM "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(pmdt_total_minutos || '@' || pmdt_fim) FROM (SELECT * FROM "
                                       "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1' "
                                       "ORDER BY pmdt_inicio)")
                            .arg(prmd))
                      .toString(),
                  QStringLiteral("26@2026-12-14 14:31:00,22@2026-12-14 15:02:00"));
-        QCOMPARE(valor(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
                                       "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
                                       "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                            .arg(prmd))
@@ -160,7 +162,7 @@ private slots:
         const terminal::AberturaApontamento pausa = identificar(QStringLiteral("X000000001"));
         QCOMPARE(pausa.em_curso->tipo, tipo);
         QVERIFY(!t->Continuar_Apontamento(pausa.em_curso->tipo));
-        QCOMPARE(valor(QStringLiteral("SELECT SUM(pmdt_is_setup) || '/' || SUM(pmdt_is_retrabalho) FROM "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT SUM(pmdt_is_setup) || '/' || SUM(pmdt_is_retrabalho) FROM "
                                       "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
                            .arg(prmd))
                      .toString(),
@@ -360,13 +362,13 @@ private slots:
         Clock::set_fixed(as("11:00:00"));
         identificar(QStringLiteral("X000000001"));
         QVERIFY(!t->Concluir_Apontamento(0, kGuilhotina, {}).saldo_excedido);
-        QCOMPARE(valor(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_interrupcao_oper_fkey || '/' || "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_interrupcao_oper_fkey || '/' || "
                                       "pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
                                       "WHERE pmdt_prmd_fkey = '%1'")
                            .arg(prmd))
                      .toString(),
                  QStringLiteral("2026-12-14 09:30:00/%1/30").arg(kFaltaMaterial));
-        QCOMPARE(valor(QStringLiteral("SELECT prmd_tempo_setup || '/' || prmd_concluido FROM "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tempo_setup || '/' || prmd_concluido FROM "
                                       "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                            .arg(prmd))
                      .toString(),
@@ -418,7 +420,7 @@ private slots:
             { QStringLiteral("{1A000000-0000-4000-8000-000000000005}"), QStringLiteral("catv_value_boolean"), true },
         };
         QVERIFY(!t->Concluir_Apontamento(1, kGuilhotina, respostas).saldo_excedido);
-        QCOMPARE(valor(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || ':' || "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || ':' || "
                                       "IFNULL(catv_value_numeric, '') || ':' || IFNULL(catv_value_datetime, 'NULL') "
                                       "|| ':' || IFNULL(catv_value_boolean, '')) FROM (SELECT * FROM "
                                       "Custom_Attributes_Values WHERE catv_prmd_fkey = '%1' ORDER BY catv_cttr_fkey)")

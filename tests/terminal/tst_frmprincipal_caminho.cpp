@@ -57,6 +57,8 @@ class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
     }
 
     QString linha(const QString& sql) { return db->scalar(sql).toString(); }
+    // Folds a row into one text with SQLite's own operators, past the layer.
+    QString texto_sqlite(const QString& sql) { return db->raw_text(sql); }
 
     QString retrato() { return planta::retrato(*db); }
 
@@ -192,11 +194,11 @@ private slots:
         const QString prmd = linha(QStringLiteral("SELECT prmd_pkey FROM Production_Order_Moviment_Detail WHERE "
                                                   "prmd_id = 'X000000001' AND prmd_concluido = 0"));
         QVERIFY(!prmd.isEmpty());
-        QCOMPARE(linha(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
                                       "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                            .arg(prmd)),
                  QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
-        QCOMPARE(linha(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
                                       "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
                            .arg(prmd)),
                  QStringLiteral("2026-12-14 14:05:00/0/0"));
@@ -216,7 +218,7 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento interrompido com sucesso."));
         QCOMPARE(tela->estado(), Estado::Livre);
-        QCOMPARE(linha(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || oper_desc FROM "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || oper_desc FROM "
                                       "Production_Order_Moviment_Detail_Times INNER JOIN Operations_and_Activities "
                                       "ON pmdt_interrupcao_oper_fkey = oper_pkey WHERE pmdt_prmd_fkey = '%1'")
                            .arg(prmd)),
@@ -244,13 +246,13 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
         QCOMPARE(tela->estado(), Estado::Livre);
-        QCOMPARE(linha(QStringLiteral("SELECT GROUP_CONCAT(pmdt_inicio || '>' || pmdt_fim || '=' || "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(pmdt_inicio || '>' || pmdt_fim || '=' || "
                                       "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
                                       "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
                            .arg(prmd)),
                  QStringLiteral("2026-12-14 14:05:00>2026-12-14 14:31:00=26,"
                                 "2026-12-14 14:40:00>2026-12-14 15:02:00=22"));
-        QCOMPARE(linha(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
                                       "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
                                       "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                            .arg(prmd)),
@@ -384,7 +386,7 @@ private slots:
             QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
             QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
         }
-        QCOMPARE(linha(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || IFNULL(catv_value_numeric, "
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || IFNULL(catv_value_numeric, "
                                       "'') || IFNULL(catv_value_datetime, '') || IFNULL(catv_value_boolean, ''), '/') "
                                       "FROM (SELECT * FROM Custom_Attributes_Values ORDER BY catv_cttr_fkey)")),
                  QStringLiteral("TIG/L-77/180/2027-06-30 00:00:00/1"));

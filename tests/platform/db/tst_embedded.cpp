@@ -311,7 +311,8 @@ private slots:
         const QString all = QStringLiteral("SELECT * FROM T");
         QCOMPARE(a->execute(all).field_names(), QStringList { QStringLiteral("x") });
 
-        a->execute(QStringLiteral("ALTER TABLE T ADD y VARCHAR(10)"));
+        a->execute(QStringLiteral("DROP TABLE T"));
+        a->execute(QStringLiteral("CREATE TABLE T (x INT, y VARCHAR(10))"));
         QCOMPARE(a->execute(all).field_names(), (QStringList { QStringLiteral("x"), QStringLiteral("y") }));
 
         b->execute(QStringLiteral("DROP TABLE T"));

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionText.h"
+#include "platform/db/connection_odbc.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -68,6 +69,22 @@ private slots:
         }
         c->set_write_barrier(QStringLiteral("desfeita"));
         QVERIFY_THROWS_EXCEPTION(platform::Error, c->execute(QStringLiteral("CREATE TABLE X (a INTEGER)")));
+    }
+
+    void session_settings_only_on_the_server()
+    {
+        QCOMPARE(odbc_session_statements(true),
+                 QStringList({QStringLiteral("SET DATEFORMAT ymd"), QStringLiteral("SET NOCOUNT OFF")}));
+        QVERIFY(odbc_session_statements(false).isEmpty());
+        // The SQLite driver is no SQL Server: the connection opens without them, and its
+        // 'yyyy-MM-dd' literals stay as written.
+        auto c = open_file(QStringLiteral("d.db"));
+        c->execute(QStringLiteral("CREATE TABLE D (d VARCHAR(19))"));
+        qint64 affected = 0;
+        c->execute(QStringLiteral("INSERT INTO D VALUES ('2024-03-05 14:07:00')"), &affected);
+        QCOMPARE(affected, 1);
+        QCOMPARE(c->execute(QStringLiteral("SELECT d FROM D")).fields(0).toString(),
+                 QStringLiteral("2024-03-05 14:07:00"));
     }
 
     void unknown_driver_fails_to_open()

@@ -2,10 +2,9 @@
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
 
-#include <sqlite3.h>
-
 #include <QRegularExpression>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Clock;
@@ -74,6 +73,14 @@ private slots:
     void known_ciphertexts_decrypt_data();
     void known_ciphertexts_decrypt();
     void update_from_target_runs();
+    void text_collation_pairs_data();
+    void text_collation_pairs();
+    void text_collation_orders_accents_after_their_letter();
+    void like_ignores_trailing_blanks_of_the_value();
+    void double_quoted_text_is_never_a_string();
+    void trailing_blank_join_survives_automatic_index();
+    void like_prefix_uses_the_index_data();
+    void like_prefix_uses_the_index();
 
 private:
     sqlite3* m_db = nullptr;
@@ -86,7 +93,8 @@ private:
 Result TestSqliteFunctions::run(const QString& tsql, const QVariantList& params)
 {
     Result result;
-    const QByteArray sql = translate_tsql(tsql).toUtf8();
+    const auto schema = platform::db::read_schema_types(m_db);
+    const QByteArray sql = translate_tsql(tsql, &schema).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         result.error = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -158,7 +166,7 @@ void TestSqliteFunctions::top_one_follows_order_by()
          "INSERT INTO Kardex VALUES (1, 10), (3, 30), (2, 20);");
     const Result r = run(u"SELECT TOP 1 kard_qtde FROM Kardex WITH (NOLOCK) ORDER BY kard_seq DESC"_s);
     QCOMPARE(r.error, QString());
-    QCOMPARE(r.rows, (QList<QVariantList>{{30.0}}));
+    QCOMPARE(r.rows, (QList<QVariantList> { { 30.0 } }));
 }
 
 void TestSqliteFunctions::datediff_counts_boundaries_data()
@@ -172,17 +180,16 @@ void TestSqliteFunctions::datediff_counts_boundaries_data()
         << u"Minute"_s << u"2026-01-01 10:00:59"_s << u"2026-01-01 10:30:00"_s << qint64(30);
     QTest::newRow("29 minute boundaries in 29 min 59 s")
         << u"Minute"_s << u"2026-01-01 10:00:00"_s << u"2026-01-01 10:29:59"_s << qint64(29);
-    QTest::newRow("one second across a minute") << u"mi"_s << u"2026-01-01 10:00:59"_s
-                                                << u"2026-01-01 10:01:00"_s << qint64(1);
-    QTest::newRow("backwards is negative") << u"n"_s << u"2026-01-01 10:01:00"_s
-                                           << u"2026-01-01 10:00:59"_s << qint64(-1);
-    QTest::newRow("two minutes across midnight") << u"Day"_s << u"2026-01-01 23:59:00"_s
-                                                 << u"2026-01-02 00:01:00"_s << qint64(1);
+    QTest::newRow("one second across a minute")
+        << u"mi"_s << u"2026-01-01 10:00:59"_s << u"2026-01-01 10:01:00"_s << qint64(1);
+    QTest::newRow("backwards is negative")
+        << u"n"_s << u"2026-01-01 10:01:00"_s << u"2026-01-01 10:00:59"_s << qint64(-1);
+    QTest::newRow("two minutes across midnight")
+        << u"Day"_s << u"2026-01-01 23:59:00"_s << u"2026-01-02 00:01:00"_s << qint64(1);
     QTest::newRow("date-only texts") << u"dd"_s << u"2026-01-05"_s << u"2026-01-07"_s << qint64(2);
-    QTest::newRow("hour boundary") << u"Hour"_s << u"2026-01-01 10:59:59"_s << u"2026-01-01 11:00:00"_s
-                                   << qint64(1);
-    QTest::newRow("seconds ignore milliseconds") << u"Second"_s << u"2026-01-01 10:00:00.900"_s
-                                                 << u"2026-01-01 10:00:01.100"_s << qint64(1);
+    QTest::newRow("hour boundary") << u"Hour"_s << u"2026-01-01 10:59:59"_s << u"2026-01-01 11:00:00"_s << qint64(1);
+    QTest::newRow("seconds ignore milliseconds")
+        << u"Second"_s << u"2026-01-01 10:00:00.900"_s << u"2026-01-01 10:00:01.100"_s << qint64(1);
     QTest::newRow("month boundary") << u"Month"_s << u"2026-01-31"_s << u"2026-02-01"_s << qint64(1);
     QTest::newRow("year boundary") << u"Year"_s << u"2025-12-31 23:59:59"_s << u"2026-01-01"_s << qint64(1);
 }
@@ -193,8 +200,8 @@ void TestSqliteFunctions::datediff_counts_boundaries()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(qint64, expected);
-    QCOMPARE(scalar(u"SELECT DATEDIFF(%1, ?, ?)"_s.arg(unit), {from, to}), QVariant(expected));
-    QVERIFY(!scalar(u"SELECT DATEDIFF(%1, ?, ?)"_s.arg(unit), {from, QVariant()}).isValid());
+    QCOMPARE(scalar(u"SELECT DATEDIFF(%1, ?, ?)"_s.arg(unit), { from, to }), QVariant(expected));
+    QVERIFY(!scalar(u"SELECT DATEDIFF(%1, ?, ?)"_s.arg(unit), { from, QVariant() }).isValid());
 }
 
 void TestSqliteFunctions::format_numeric_patterns_data()
@@ -252,12 +259,12 @@ void TestSqliteFunctions::text_key_is_case_and_trailing_blank_blind()
          "CREATE INDEX ix_product_code ON Product (prod_code);"
          "INSERT INTO Product VALUES (1, 'ABC12'), (2, 'xyz   '), (3, 'ação'), (4, 'ABD');");
     const QString query = u"SELECT prod_id FROM Product WHERE prod_code = ?"_s;
-    const Result r = run(query, {key});
+    const Result r = run(query, { key });
     QCOMPARE(r.error, QString());
     QCOMPARE(r.rows.isEmpty() ? QVariant() : r.rows.first().value(0), found);
     QVERIFY(r.rows.size() <= 1);
 
-    const Result plan = run(u"EXPLAIN QUERY PLAN "_s + query, {key});
+    const Result plan = run(u"EXPLAIN QUERY PLAN "_s + query, { key });
     QCOMPARE(plan.error, QString());
     QVERIFY2(plan.rows.value(0).value(3).toString().contains(u"USING INDEX ix_product_code"_s),
              qPrintable(plan.rows.value(0).value(3).toString()));
@@ -282,9 +289,9 @@ void TestSqliteFunctions::guid_key_found_with_or_without_braces()
     exec("CREATE TABLE Users (cuse_pkey TEXT COLLATE TSQL_GUID PRIMARY KEY, cuse_name TEXT);"
          "INSERT INTO Users VALUES ('{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}', 'Ana');"
          "INSERT INTO Users VALUES ('0a1b2c3d-4e5f-6789-abcd-ef0123456780', 'Rui');");
-    const Result r = run(u"SELECT cuse_name FROM Users WHERE cuse_pkey = ?"_s, {key});
+    const Result r = run(u"SELECT cuse_name FROM Users WHERE cuse_pkey = ?"_s, { key });
     QCOMPARE(r.error, QString());
-    QCOMPARE(r.rows, found ? QList<QVariantList>{{u"Ana"_s}} : QList<QVariantList>{});
+    QCOMPARE(r.rows, found ? QList<QVariantList> { { u"Ana"_s } } : QList<QVariantList> {});
 }
 
 void TestSqliteFunctions::date_only_text_equals_midnight()
@@ -292,8 +299,7 @@ void TestSqliteFunctions::date_only_text_equals_midnight()
     exec("CREATE TABLE Slices (pmdt_fim TEXT COLLATE TSQL_DATETIME);"
          "INSERT INTO Slices VALUES ('2026-01-05 00:00:00'), ('2026-01-05 08:00:00'), ('2026-01-04 23:59:59');");
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim = '2026-01-05'"_s), QVariant(qint64(1)));
-    QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim = '2026-01-05T08:00:00.000'"_s),
-             QVariant(qint64(1)));
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim = '2026-01-05T08:00:00.000'"_s), QVariant(qint64(1)));
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim >= '2026-01-05'"_s), QVariant(qint64(2)));
 }
 
@@ -344,9 +350,8 @@ void TestSqliteFunctions::like_as_the_server()
     QFETCH(QString, pattern);
     QFETCH(QString, escape);
     QFETCH(qint64, expected);
-    const QVariant result = escape.isEmpty()
-        ? scalar(u"SELECT ? LIKE ?"_s, {value, pattern})
-        : scalar(u"SELECT ? LIKE ? ESCAPE ?"_s, {value, pattern, escape});
+    const QVariant result = escape.isEmpty() ? scalar(u"SELECT ? LIKE ?"_s, { value, pattern })
+                                             : scalar(u"SELECT ? LIKE ? ESCAPE ?"_s, { value, pattern, escape });
     QCOMPARE(result, QVariant(expected));
 }
 
@@ -373,7 +378,7 @@ void TestSqliteFunctions::isnumeric_as_the_server()
 {
     QFETCH(QVariant, value);
     QFETCH(qint64, expected);
-    QCOMPARE(scalar(u"SELECT ISNUMERIC(?)"_s, {value}), QVariant(expected));
+    QCOMPARE(scalar(u"SELECT ISNUMERIC(?)"_s, { value }), QVariant(expected));
 }
 
 void TestSqliteFunctions::string_and_cast_functions_data()
@@ -399,8 +404,7 @@ void TestSqliteFunctions::string_and_cast_functions_data()
     QTest::newRow("NUMERIC") << u"CAST('12.50' AS NUMERIC(20,4))"_s << QVariant(12.5);
     QTest::newRow("UNIQUEIDENTIFIER canonical") << u"CAST('0a1b2c3d-4e5f-6789-abcd-ef0123456789' AS UNIQUEIDENTIFIER)"_s
                                                 << QVariant(u"{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}"_s);
-    QTest::newRow("DATETIME stored form") << u"CAST('2026-01-05' AS DATETIME)"_s
-                                          << QVariant(u"2026-01-05 00:00:00"_s);
+    QTest::newRow("DATETIME stored form") << u"CAST('2026-01-05' AS DATETIME)"_s << QVariant(u"2026-01-05 00:00:00"_s);
     QTest::newRow("LEFT of NULL") << u"LEFT(NULL, 1)"_s << QVariant();
     QTest::newRow("SUBSTRING of NULL") << u"SUBSTRING(NULL, 1, 1)"_s << QVariant();
     QTest::newRow("LEN of NULL") << u"LEN(NULL)"_s << QVariant();
@@ -437,7 +441,7 @@ void TestSqliteFunctions::server_errors()
 void TestSqliteFunctions::varchar_reads_bytes_as_latin1()
 {
     const QByteArray bytes("A\xE7\xE3o", 4);
-    QCOMPARE(scalar(u"SELECT CAST(? AS VARCHAR(MAX))"_s, {bytes}), QVariant(u"Açã"_s + u"o"_s));
+    QCOMPARE(scalar(u"SELECT CAST(? AS VARCHAR(MAX))"_s, { bytes }), QVariant(u"Açã"_s + u"o"_s));
 }
 
 void TestSqliteFunctions::passphrase_round_trip()
@@ -456,13 +460,13 @@ void TestSqliteFunctions::passphrase_round_trip()
     QCOMPARE(first.size(), 4 + 16 + 32);
     QVERIFY(first != stored.rows[1][0].toByteArray()); // a fresh IV each time
 
-    QCOMPARE(run(u"SELECT CAST(DECRYPTBYPASSPHRASE('frase secreta', cuse_pass_pin) AS VARCHAR(MAX)) FROM KYX_User"_s)
-                 .rows,
-             (QList<QVariantList>{{u"ação 1234"_s}, {u"ação 1234"_s}}));
+    QCOMPARE(
+        run(u"SELECT CAST(DECRYPTBYPASSPHRASE('frase secreta', cuse_pass_pin) AS VARCHAR(MAX)) FROM KYX_User"_s).rows,
+        (QList<QVariantList> { { u"ação 1234"_s }, { u"ação 1234"_s } }));
     const Result wrong = run(u"SELECT DECRYPTBYPASSPHRASE('frase errada', cuse_pass_pin) FROM KYX_User"_s);
-    QCOMPARE(wrong.rows, (QList<QVariantList>{{QVariant()}, {QVariant()}}));
-    QVERIFY(!scalar(u"SELECT DECRYPTBYPASSPHRASE('frase secreta', ?)"_s, {QByteArray("\x02\x00\x00\x00", 4)})
-                 .isValid());
+    QCOMPARE(wrong.rows, (QList<QVariantList> { { QVariant() }, { QVariant() } }));
+    QVERIFY(
+        !scalar(u"SELECT DECRYPTBYPASSPHRASE('frase secreta', ?)"_s, { QByteArray("\x02\x00\x00\x00", 4) }).isValid());
 }
 
 void TestSqliteFunctions::known_ciphertexts_decrypt_data()
@@ -474,26 +478,141 @@ void TestSqliteFunctions::known_ciphertexts_decrypt_data()
     //   printf '\x0d\xf0\xad\xba\x00\x00\x04\x001234' |
     //     openssl enc -aes-256-cbc -K $K -iv 000102030405060708090a0b0c0d0e0f | xxd -p
     // then the header 02000000 and the IV put in front.
-    QTest::newRow("version 2, AES-256")
-        << QByteArray::fromHex("02000000" "000102030405060708090a0b0c0d0e0f" "0c1374a9a760d746c39dfb126371b4b9");
+    QTest::newRow("version 2, AES-256") << QByteArray::fromHex("02000000"
+                                                               "000102030405060708090a0b0c0d0e0f"
+                                                               "0c1374a9a760d746c39dfb126371b4b9");
     // The same with K = the first 16 bytes of the SHA-1 of the pass phrase,
     //   openssl enc -des-ede-cbc -K $K -iv 0001020304050607, behind the header 01000000.
-    QTest::newRow("version 1, TripleDES")
-        << QByteArray::fromHex("01000000" "0001020304050607" "16dace77dda67cab2bbd0a0fab52783c");
+    QTest::newRow("version 1, TripleDES") << QByteArray::fromHex("01000000"
+                                                                 "0001020304050607"
+                                                                 "16dace77dda67cab2bbd0a0fab52783c");
 }
 
 void TestSqliteFunctions::known_ciphertexts_decrypt()
 {
     QFETCH(QByteArray, ciphertext);
-    QCOMPARE(scalar(u"SELECT DECRYPTBYPASSPHRASE('Coletor#2026', ?)"_s, {ciphertext}), QVariant(QByteArray("1234")));
-    QVERIFY(!scalar(u"SELECT DECRYPTBYPASSPHRASE('coletor#2026', ?)"_s, {ciphertext}).isValid());
+    QCOMPARE(scalar(u"SELECT DECRYPTBYPASSPHRASE('Coletor#2026', ?)"_s, { ciphertext }), QVariant(QByteArray("1234")));
+    QVERIFY(!scalar(u"SELECT DECRYPTBYPASSPHRASE('coletor#2026', ?)"_s, { ciphertext }).isValid());
 }
 
 void TestSqliteFunctions::update_from_target_runs()
 {
     exec("CREATE TABLE Stock (k INTEGER, a TEXT); INSERT INTO Stock VALUES (1, 'x'), (2, 'y');");
-    QCOMPARE(run(u"UPDATE Stock SET a = a + '!' FROM Stock WITH (NOLOCK) WHERE k = ?"_s, {2}).error, QString());
-    QCOMPARE(run(u"SELECT a FROM Stock ORDER BY k"_s).rows, (QList<QVariantList>{{u"x"_s}, {u"y!"_s}}));
+    QCOMPARE(run(u"UPDATE Stock SET a = a + '!' FROM Stock WITH (NOLOCK) WHERE k = ?"_s, { 2 }).error, QString());
+    QCOMPARE(run(u"SELECT a FROM Stock ORDER BY k"_s).rows, (QList<QVariantList> { { u"x"_s }, { u"y!"_s } }));
+}
+
+void TestSqliteFunctions::text_collation_pairs_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("case") << u"abc"_s << u"ABC"_s << true;
+    QTest::newRow("trailing blanks") << u"abc   "_s << u"ABC"_s << true;
+    QTest::newRow("leading blank counts") << u" abc"_s << u"abc"_s << false;
+    QTest::newRow("trailing tab counts") << u"abc\t"_s << u"abc"_s << false;
+    QTest::newRow("accented case") << u"ação"_s << u"AÇÃO"_s << true;
+    QTest::newRow("accents count") << u"acao"_s << u"ação"_s << false;
+    QTest::newRow("Latin Extended-A case") << u"\u0151"_s << u"\u0150"_s << true;
+    QTest::newRow("leading U+FEFF counts") << u"X000000\uFEFF002"_s << u"X000000002"_s << false;
+    QTest::newRow("U+FEFF first counts") << u"\uFEFF002"_s << u"002"_s << false;
+    QTest::newRow("Kelvin sign is not K") << u"\u212A"_s << u"K"_s << false;
+    QTest::newRow("Kelvin sign is not k") << u"\u212A"_s << u"k"_s << false;
+    QTest::newRow("sharp s is not ss") << u"ß"_s << u"ss"_s << false;
+    QTest::newRow("dotted I is not i") << u"İ"_s << u"i"_s << false;
+    QTest::newRow("dotless i is not I") << u"ı"_s << u"I"_s << false;
+    QTest::newRow("fullwidth A is not A") << u"\uFF21"_s << u"A"_s << false;
+    QTest::newRow("zero-width space counts") << u"a\u200Bb"_s << u"ab"_s << false;
+}
+
+void TestSqliteFunctions::text_collation_pairs()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, equal);
+    exec("CREATE TABLE T (k INTEGER, c TEXT COLLATE TSQL_TEXT); CREATE INDEX ix_t ON T (c);");
+    QCOMPARE(run(u"INSERT INTO T VALUES (1, ?)"_s, { a }).error, QString());
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM T WHERE c = ?"_s, { b }), QVariant(qint64(equal ? 1 : 0)));
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM T WHERE c LIKE ?"_s, { b }), QVariant(qint64(equal ? 1 : 0)));
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM T WHERE ? = c"_s, { b }), QVariant(qint64(equal ? 1 : 0)));
+}
+
+void TestSqliteFunctions::text_collation_orders_accents_after_their_letter()
+{
+    exec("CREATE TABLE T (c TEXT COLLATE TSQL_TEXT);"
+         "INSERT INTO T VALUES ('b'), ('ab'), ('Á'), ('a'), ('áa'), ('B ');");
+    QCOMPARE(run(u"SELECT c FROM T ORDER BY c, rowid"_s).rows,
+             (QList<QVariantList> { { u"a"_s }, { u"Á"_s }, { u"áa"_s }, { u"ab"_s }, { u"b"_s }, { u"B "_s } }));
+}
+
+void TestSqliteFunctions::like_ignores_trailing_blanks_of_the_value()
+{
+    QCOMPARE(scalar(u"SELECT CASE WHEN 'abc  ' LIKE 'abc' THEN 1 ELSE 0 END"_s), QVariant(qint64(1)));
+    QCOMPARE(scalar(u"SELECT CASE WHEN 'abc' LIKE 'abc ' THEN 1 ELSE 0 END"_s), QVariant(qint64(0)));
+    QCOMPARE(scalar(u"SELECT CASE WHEN 'abc ' LIKE 'abc %' THEN 1 ELSE 0 END"_s), QVariant(qint64(1)));
+}
+
+void TestSqliteFunctions::double_quoted_text_is_never_a_string()
+{
+    exec("CREATE TABLE T (k INTEGER);");
+    QVERIFY(run(u"SELECT [no_such_col] FROM T"_s).error.contains(u"no_such_col"_s));
+    QVERIFY(!run(u"SELECT \"x\""_s).error.isEmpty());
+    QVERIFY(!run(u"CREATE INDEX ix ON T (\"no_such_col\")"_s).error.isEmpty());
+}
+
+// SQLite 3.40's Bloom filter hashes the bytes of the key, so two texts that its collation
+// finds equal but that differ by trailing blanks were dropped from a join over an automatic
+// index. The connection set-up switches the optimisation off.
+void TestSqliteFunctions::trailing_blank_join_survives_automatic_index()
+{
+    for (const char* collation : { "RTRIM", "TSQL_TEXT" }) {
+        exec("DROP TABLE IF EXISTS a; DROP TABLE IF EXISTS b;");
+        exec(qPrintable(
+            QStringLiteral("CREATE TABLE a (x TEXT COLLATE %1); CREATE TABLE b (y TEXT COLLATE %1, z INTEGER);"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200)"
+                           "  INSERT INTO a SELECT 'k' || i FROM c;"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200)"
+                           "  INSERT INTO b SELECT 'k' || i || ' ', i FROM c;")
+                .arg(QLatin1String(collation))));
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM a, b WHERE a.x = b.y"_s), QVariant(qint64(200)));
+        QCOMPARE(scalar(u"SELECT COUNT(*) FROM a, b WHERE a.x = b.y AND b.z > 0"_s), QVariant(qint64(200)));
+    }
+}
+
+void TestSqliteFunctions::like_prefix_uses_the_index_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QList<qint64>>("keys");
+
+    QTest::newRow("prefix, any case") << u"ab%"_s << QList<qint64> { 1, 2, 3 };
+    QTest::newRow("prefix then _") << u"AB_"_s << QList<qint64> { 2, 3 };
+    QTest::newRow("prefix then class") << u"AB[C-D]%"_s << QList<qint64> { 2, 3 };
+    QTest::newRow("accented prefix") << u"ÁB%"_s << QList<qint64> { 5 };
+    QTest::newRow("prefix ending in z") << u"Az%"_s << QList<qint64> { 6 };
+    QTest::newRow("whole value") << u"abc"_s << QList<qint64> { 2 };
+    QTest::newRow("apostrophe") << u"o''b%"_s << QList<qint64> { 7 };
+}
+
+void TestSqliteFunctions::like_prefix_uses_the_index()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QList<qint64>, keys);
+    exec("CREATE TABLE T (k INTEGER, c TEXT COLLATE TSQL_TEXT); CREATE INDEX ix_t_c ON T (c);"
+         "INSERT INTO T VALUES (1, 'AB'), (2, 'abc  '), (3, 'ABD'), (4, 'AC'), (5, 'ábx'), (6, 'AZZ'),"
+         " (7, 'O''Brien'), (8, 'a{'), (9, 'AA');");
+    const QString query = u"SELECT k FROM T WHERE c LIKE '%1' ORDER BY k"_s.arg(pattern);
+    const Result r = run(query);
+    QCOMPARE(r.error, QString());
+    QList<qint64> found;
+    for (const QVariantList& row : r.rows)
+        found << row.value(0).toLongLong();
+    QCOMPARE(found, keys);
+    const Result plan = run(u"EXPLAIN QUERY PLAN "_s + query);
+    QCOMPARE(plan.error, QString());
+    QVERIFY2(plan.rows.value(0).value(3).toString().contains(u"SEARCH T USING"_s)
+                 && plan.rows.value(0).value(3).toString().contains(u"ix_t_c"_s),
+             qPrintable(plan.rows.value(0).value(3).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteFunctions)

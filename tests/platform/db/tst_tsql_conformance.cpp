@@ -1,0 +1,421 @@
+// What the embedded backend answers for T-SQL constructs, against what the server answers
+// (from the vendor's T-SQL reference). Each row runs through the public connection API.
+#include "database/Schema.h"
+#include "platform/Error.h"
+#include "platform/db/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/connection_sqlite.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace platform::db;
+
+class TestTsqlConformance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Clock::reset(); }
+    void answers_as_the_server_data();
+    void answers_as_the_server();
+    void batch_with_variables_reports_the_insert();
+    void sequence_draws_increasing_values();
+    void sequence_never_created_is_named();
+    void empty_text_inserted_into_a_date_column_is_day_zero();
+};
+
+namespace {
+
+// Each table every row may use.
+const QString kSetup = uR"(
+CREATE TABLE T (
+  t_key INT PRIMARY KEY,
+  t_code VARCHAR(10),
+  t_num INT,
+  t_date DATETIME,
+  t_flag VARCHAR(1),
+  t_text VARCHAR(20),
+  t_price DECIMAL(18,4),
+  t_cost MONEY,
+  t_guid UNIQUEIDENTIFIER
+);
+INSERT INTO T VALUES (1, 'ab', 10, '2024-03-05 14:07:00', NULL, '01', 1.5, 10.1, '{6F9619FF-8B86-D011-B42D-00C04FC964FF}');
+INSERT INTO T VALUES (2, 'AB ', 20, '2024-12-31 23:59:59', 'S', 'x', 2.25, 20.2, NULL);
+INSERT INTO T VALUES (3, 'cd', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+CREATE TABLE U (u_key INT PRIMARY KEY, u_t_key INT, u_val VARCHAR(10));
+INSERT INTO U VALUES (1, 1, 'x');
+INSERT INTO U VALUES (2, 2, 'y');
+)"_s;
+
+} // namespace
+
+void TestTsqlConformance::answers_as_the_server_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("result"); // first column of the first row; an invalid QVariant for an error
+    QTest::addColumn<QString>("error"); // part of the server's message
+
+    // Missing functions and statements
+    QTest::newRow("YEAR") << u"SELECT YEAR(t_date) FROM T WHERE t_key = 1"_s << QVariant(2024) << QString();
+    QTest::newRow("MONTH, DAY") << u"SELECT MONTH(t_date) * 100 + DAY(t_date) FROM T WHERE t_key = 2"_s
+                                << QVariant(1231) << QString();
+    QTest::newRow("RIGHT(YEAR(GETDATE()), 2)")
+        << u"SELECT RIGHT(YEAR(GETDATE()), 2)"_s << QVariant(u"26"_s) << QString();
+    QTest::newRow("DATEPART weekday, Sunday first")
+        << u"SELECT DATEPART(dw, '2024-03-03')"_s << QVariant(1) << QString();
+    QTest::newRow("DATEPART quarter") << u"SELECT DATEPART(qq, t_date) FROM T WHERE t_key = 2"_s << QVariant(4)
+                                      << QString();
+    QTest::newRow("DATEADD month keeps the last day")
+        << u"SELECT DATEADD(month, 1, '2024-01-31')"_s << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))
+        << QString();
+    QTest::newRow("DATEADD day, negative") << u"SELECT DATEADD(dd, -1, t_date) FROM T WHERE t_key = 1"_s
+                                           << QVariant(QDateTime(QDate(2024, 3, 4), QTime(14, 7))) << QString();
+    QTest::newRow("DATALENGTH keeps trailing blanks")
+        << u"SELECT DATALENGTH(t_code) FROM T WHERE t_key = 2"_s << QVariant(3) << QString();
+    QTest::newRow("DATALENGTH of int") << u"SELECT DATALENGTH(t_num) FROM T WHERE t_key = 1"_s << QVariant(4)
+                                       << QString();
+    QTest::newRow("CONVERT style 103") << u"SELECT CONVERT(VARCHAR(10), t_date, 103) FROM T WHERE t_key = 1"_s
+                                       << QVariant(u"05/03/2024"_s) << QString();
+    QTest::newRow("CONVERT style 112") << u"SELECT CONVERT(VARCHAR(8), t_date, 112) FROM T WHERE t_key = 1"_s
+                                       << QVariant(u"20240305"_s) << QString();
+    QTest::newRow("CONVERT text style 103 to datetime")
+        << u"SELECT CONVERT(DATETIME, '05/03/2024', 103)"_s << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
+        << QString();
+    QTest::newRow("#temp table created, used, dropped")
+        << u"CREATE TABLE #A (k INT); INSERT INTO #A SELECT t_key FROM T; SELECT COUNT(*) FROM #A; DROP TABLE #A"_s
+        << QVariant(3) << QString();
+
+    // Conversions
+    QTest::newRow("CAST text to INT") << u"SELECT CAST(' 42 ' AS INT)"_s << QVariant(42) << QString();
+    QTest::newRow("CAST '1.5' AS INT fails")
+        << u"SELECT CAST('1.5' AS INT)"_s << QVariant() << u"converting the varchar value '1.5' to data type int"_s;
+    QTest::newRow("CAST '1E003' AS INT fails")
+        << u"SELECT CAST('1E003' AS INT)"_s << QVariant() << u"converting the varchar value '1E003' to data type int"_s;
+    QTest::newRow("CAST out of int range fails")
+        << u"SELECT CAST('2147483648' AS INT)"_s << QVariant() << u"overflow"_s;
+    QTest::newRow("CAST real to INT truncates") << u"SELECT CAST(-2.7 AS INT)"_s << QVariant(-2) << QString();
+    QTest::newRow("TRY_CAST gives NULL") << u"SELECT ISNULL(TRY_CAST('1.5' AS INT), -1)"_s << QVariant(-1) << QString();
+    QTest::newRow("TRY_CAST of a number") << u"SELECT TRY_CAST('0012' AS INT)"_s << QVariant(12) << QString();
+    QTest::newRow("CAST text to DECIMAL rounds")
+        << u"SELECT CAST('2.345' AS DECIMAL(5,2))"_s << QVariant(2.35) << QString();
+    QTest::newRow("CAST 'abc' AS DECIMAL fails")
+        << u"SELECT CAST('abc' AS DECIMAL(5,2))"_s << QVariant() << u"converting data type varchar to numeric"_s;
+
+    // Dates as text
+    QTest::newRow("datetime to varchar, default form") << u"SELECT CAST(t_date AS VARCHAR(30)) FROM T WHERE t_key = 1"_s
+                                                       << QVariant(u"Mar  5 2024  2:07PM"_s) << QString();
+    QTest::newRow("GETDATE to varchar(max)")
+        << u"SELECT cast(getdate() as varchar(max))"_s << QVariant(u"Jan 10 2026 12:00AM"_s) << QString();
+
+    // GUIDs and dates from text
+    QTest::newRow("CAST(uniqueidentifier AS VARCHAR(36))")
+        << u"SELECT CAST(t_guid AS VARCHAR(36)) FROM T WHERE t_key = 1"_s
+        << QVariant(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s) << QString();
+    QTest::newRow("LEN of a GUID as text is 36")
+        << u"SELECT LEN(CONVERT(VARCHAR(36), t_guid)) FROM T WHERE t_key = 1"_s << QVariant(36) << QString();
+    QTest::newRow("GUID = text compares as GUIDs")
+        << u"SELECT COUNT(*) FROM T WHERE t_guid = '6f9619ff-8b86-d011-b42d-00c04fc964ff'"_s << QVariant(1)
+        << QString();
+    QTest::newRow("text = GUID compares as GUIDs")
+        << u"SELECT COUNT(*) FROM T WHERE '{6f9619ff-8b86-d011-b42d-00c04fc964ff}' = t_guid"_s << QVariant(1)
+        << QString();
+    QTest::newRow("GUID = malformed text fails")
+        << u"SELECT COUNT(*) FROM T WHERE t_guid = 'abc'"_s << QVariant() << u"character string to uniqueidentifier"_s;
+    QTest::newRow("'' set into a date column is day zero")
+        << u"UPDATE T SET t_date = '' WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
+        << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) << QString();
+    QTest::newRow("CAST('' AS DATETIME) is day zero")
+        << u"SELECT CAST('' AS DATETIME)"_s << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) << QString();
+
+    // Collation
+    QTest::newRow("function result compares case-blind")
+        << u"SELECT COUNT(*) FROM T WHERE LEFT(t_code, 1) = 'A'"_s << QVariant(2) << QString();
+    QTest::newRow("literal compared with literal")
+        << u"SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
+    QTest::newRow("UPPER result against a column")
+        << u"SELECT COUNT(*) FROM T WHERE UPPER(t_code) = t_code"_s << QVariant(3) << QString();
+    QTest::newRow("UNION removes duplicates case-blind")
+        << u"SELECT COUNT(*) FROM (SELECT 'a' AS v UNION SELECT 'A ' UNION SELECT 'b') AS q"_s << QVariant(2)
+        << QString();
+    QTest::newRow("UNION of columns removes duplicates")
+        << u"SELECT COUNT(*) FROM (SELECT t_code FROM T WHERE t_key = 1 UNION SELECT t_code FROM T WHERE t_key = 2) AS q"_s
+        << QVariant(1) << QString();
+    QTest::newRow("ORDER BY over UNION sorts case-blind")
+        << u"SELECT v FROM (SELECT 'b' AS v UNION ALL SELECT 'A' UNION ALL SELECT 'c') AS q ORDER BY v"_s
+        << QVariant(u"A"_s) << QString();
+    QTest::newRow("ORDER BY an aggregate sorts case-blind")
+        << u"SELECT t_key FROM T GROUP BY t_key ORDER BY MAX(UPPER(t_code)) DESC, t_key"_s << QVariant(3) << QString();
+    QTest::newRow("ORDER BY a function result")
+        << u"SELECT t_key FROM T ORDER BY LOWER(t_code) DESC, t_key DESC"_s << QVariant(3) << QString();
+    QTest::newRow("DISTINCT of function results")
+        << u"SELECT COUNT(*) FROM (SELECT DISTINCT RTRIM(t_code) AS c FROM T) AS q"_s << QVariant(2) << QString();
+    QTest::newRow("GROUP BY a function result")
+        << u"SELECT COUNT(*) FROM (SELECT LEFT(t_code, 1) AS c FROM T GROUP BY LEFT(t_code, 1)) AS q"_s << QVariant(2)
+        << QString();
+    QTest::newRow("CREATE TABLE at run time compares as the schema")
+        << u"CREATE TABLE R (r VARCHAR(MAX)); INSERT INTO R VALUES ('Ab '); SELECT COUNT(*) FROM R WHERE r = 'aB'; DROP TABLE R"_s
+        << QVariant(1) << QString();
+    QTest::newRow("#temp table compares as the schema")
+        << u"CREATE TABLE #R (r VARCHAR(10), g UNIQUEIDENTIFIER); INSERT INTO #R VALUES ('a', NEWID()); "
+           "SELECT COUNT(*) FROM #R a INNER JOIN T ON T.t_code = UPPER(a.r) + 'B'; DROP TABLE #R"_s
+        << QVariant(2) << QString();
+    QTest::newRow("LIKE ignores the value's trailing blanks")
+        << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB'"_s << QVariant(2) << QString();
+    QTest::newRow("LIKE keeps the pattern's trailing blanks")
+        << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'ab '"_s << QVariant(1) << QString();
+    QTest::newRow("LIKE on a function result")
+        << u"SELECT COUNT(*) FROM T WHERE UPPER(t_code) + ' ' LIKE 'ab'"_s << QVariant(2) << QString();
+    QTest::newRow("UPPER of accented letters") << u"SELECT UPPER('ação')"_s << QVariant(u"AÇÃO"_s) << QString();
+    QTest::newRow("LIKE prefix, case and trailing blanks")
+        << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'AB%'"_s << QVariant(2) << QString();
+
+    // UPDATE ... FROM and DELETE ... FROM
+    QTest::newRow("UPDATE alias FROM a join")
+        << u"UPDATE a SET a.t_num = ISNULL(a.t_num, 0) + LEN(b.u_val) FROM T a INNER JOIN U b ON b.u_t_key = a.t_key "
+           "WHERE b.u_val = 'y'; SELECT SUM(t_num) FROM T"_s
+        << QVariant(31) << QString();
+    QTest::newRow("UPDATE table FROM a join on the table name")
+        << u"UPDATE T SET t_code = U.u_val FROM T INNER JOIN U ON U.u_t_key = T.t_key; "
+           "SELECT COUNT(*) FROM T WHERE t_code IN ('x', 'y')"_s
+        << QVariant(2) << QString();
+    QTest::newRow("UPDATE FROM another table joins the target")
+        << u"UPDATE T SET T.t_num = u_key * 100 FROM U WHERE u_t_key = t_key; SELECT SUM(t_num) FROM T"_s
+        << QVariant(300) << QString();
+    QTest::newRow("UPDATE alias FROM a LEFT JOIN keeps unmatched rows")
+        << u"UPDATE t SET t_num = ISNULL(u.u_key, 0) FROM T t LEFT JOIN U u ON u.u_t_key = t.t_key; "
+           "SELECT COUNT(*) FROM T WHERE t_num = 0"_s
+        << QVariant(1) << QString();
+    QTest::newRow("UPDATE #temp FROM a join, DELETE #temp FROM a join")
+        << u"CREATE TABLE #A (k INT, v VARCHAR(10)); INSERT INTO #A VALUES (1, NULL), (2, NULL), (9, NULL); "
+           "UPDATE a SET v = u.u_val FROM #A a INNER JOIN U u ON u.u_t_key = a.k; "
+           "DELETE #A FROM #A LEFT JOIN U ON U.u_t_key = #A.k WHERE U.u_key IS NULL; "
+           "SELECT COUNT(*) FROM #A WHERE v IN ('X', 'Y'); DROP TABLE #A"_s
+        << QVariant(2) << QString();
+    QTest::newRow("DELETE alias FROM a join")
+        << u"DELETE u FROM U u INNER JOIN T t ON t.t_key = u.u_t_key WHERE t.t_code = 'AB'; SELECT COUNT(*) FROM U"_s
+        << QVariant(0) << QString();
+    QTest::newRow("DELETE FROM table FROM a LEFT JOIN")
+        << u"DELETE FROM U FROM U LEFT JOIN T ON T.t_key = U.u_t_key AND T.t_num > 10 WHERE T.t_key IS NULL; "
+           "SELECT MAX(u_key) FROM U"_s
+        << QVariant(2) << QString();
+
+    // Types of expressions
+    QTest::newRow("ISNULL has the type of its first argument (varchar(1))")
+        << u"SELECT ISNULL(t_flag, 'STRING') FROM T WHERE t_key = 1"_s << QVariant(u"S"_s) << QString();
+    QTest::newRow("ISNULL of an int column with ''")
+        << u"SELECT ISNULL(t_num, '') FROM T WHERE t_key = 3"_s << QVariant(0) << QString();
+    QTest::newRow("'1' + 2 adds") << u"SELECT '1' + 2"_s << QVariant(3) << QString();
+    QTest::newRow("text column + int adds")
+        << u"SELECT t_text + 1 FROM T WHERE t_key = 1"_s << QVariant(2) << QString();
+    QTest::newRow("'A000000001' + 1 fails") << u"SELECT 'A000000001' + 1"_s << QVariant()
+                                            << u"converting the varchar value 'A000000001' to data type int"_s;
+    QTest::newRow("ISNULL(a, '') + b concatenates")
+        << u"SELECT ISNULL(t_flag, '') + t_code FROM T WHERE t_key = 1"_s << QVariant(u"ab"_s) << QString();
+    QTest::newRow("UPPER(a) + LOWER(b) concatenates")
+        << u"SELECT UPPER(t_code) + LOWER(t_text) FROM T WHERE t_key = 2"_s << QVariant(u"AB x"_s) << QString();
+    QTest::newRow("LEFT + RIGHT concatenates")
+        << u"SELECT LEFT('AB', 1) + RIGHT('CD', 1)"_s << QVariant(u"AD"_s) << QString();
+    QTest::newRow("two text columns concatenate")
+        << u"SELECT t_code + t_text FROM T WHERE t_key = 1"_s << QVariant(u"ab01"_s) << QString();
+    QTest::newRow("CASE of numbers + text adds")
+        << u"SELECT CASE WHEN t_key = 1 THEN 1 ELSE 0 END + '1' FROM T WHERE t_key = 1"_s << QVariant(2) << QString();
+    QTest::newRow("CASE of texts + text concatenates")
+        << u"SELECT CASE WHEN t_key = 1 THEN 'a' ELSE 'b' END + '1' FROM T WHERE t_key = 1"_s << QVariant(u"a1"_s)
+        << QString();
+    QTest::newRow("sub-query of a number + text adds")
+        << u"SELECT (SELECT MAX(t_key) FROM T) + '1'"_s << QVariant(4) << QString();
+    QTest::newRow("GETDATE() - 1 is yesterday")
+        << u"SELECT GETDATE() - 1"_s << QVariant(QDateTime(QDate(2026, 1, 9), QTime(0, 0))) << QString();
+    QTest::newRow("datetime column + 1.5 days") << u"SELECT t_date + 1.5 FROM T WHERE t_key = 1"_s
+                                                << QVariant(QDateTime(QDate(2024, 3, 7), QTime(2, 7))) << QString();
+    QTest::newRow("'01' = 1 is true") << u"SELECT CASE WHEN '01' = 1 THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
+    QTest::newRow("a text column = number fails on a row that is no number")
+        << u"SELECT COUNT(*) FROM T WHERE t_text = 1"_s << QVariant() << u"'x'"_s;
+    QTest::newRow("text = number converts the text")
+        << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text = 1"_s << QVariant(1) << QString();
+    QTest::newRow("non-numeric text = number fails")
+        << u"SELECT COUNT(*) FROM T WHERE t_code = 1"_s << QVariant() << u"converting the varchar value"_s;
+    QTest::newRow("text column IN numbers converts the text")
+        << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text IN (1, 2)"_s << QVariant(1) << QString();
+    QTest::newRow("text column BETWEEN numbers converts the text")
+        << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text BETWEEN 0 AND 5"_s << QVariant(1) << QString();
+    QTest::newRow("int column IN texts converts the texts")
+        << u"SELECT COUNT(*) FROM T WHERE t_num IN ('10', '020')"_s << QVariant(2) << QString();
+    QTest::newRow("AVG of an int column is an int")
+        << u"SELECT AVG(t_num) FROM T WHERE t_key < 3 OR t_key = 3"_s << QVariant(15) << QString();
+    QTest::newRow("AVG of int truncates") << u"SELECT AVG(t_key) FROM T WHERE t_key < 3"_s << QVariant(1) << QString();
+    QTest::newRow("CAST('' AS INT) is 0") << u"SELECT CAST('' AS INT)"_s << QVariant(0) << QString();
+    QTest::newRow("CAST(decimal AS VARCHAR) keeps the scale")
+        << u"SELECT CAST(CAST(1.50 AS DECIMAL(5,2)) AS VARCHAR(10))"_s << QVariant(u"1.50"_s) << QString();
+    QTest::newRow("CAST(decimal column AS VARCHAR)")
+        << u"SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 1"_s << QVariant(u"1.5000"_s) << QString();
+    QTest::newRow("decimal literal to text")
+        << u"SELECT CONVERT(VARCHAR(10), 2.50)"_s << QVariant(u"2.50"_s) << QString();
+    QTest::newRow("text + decimal literal concatenates after conversion")
+        << u"SELECT 'V: ' + CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 2"_s << QVariant(u"V: 2.2500"_s)
+        << QString();
+
+    // Exact decimals
+    QTest::newRow("10.10 + 20.20 = 30.30 in a WHERE")
+        << u"SELECT COUNT(*) FROM T WHERE 10.10 + 20.20 = 30.30"_s << QVariant(3) << QString();
+    QTest::newRow("1.1 * 1.1 = 1.21") << u"SELECT CASE WHEN 1.1 * 1.1 = 1.21 THEN 1 ELSE 0 END"_s << QVariant(1)
+                                      << QString();
+    QTest::newRow("decimal columns add exactly")
+        << u"SELECT COUNT(*) FROM T WHERE t_cost + t_price = 11.6 AND t_key = 1"_s << QVariant(1) << QString();
+    QTest::newRow("SUM over money without binary noise")
+        << u"SELECT CASE WHEN SUM(t_cost) = 30.3 THEN 1 ELSE 0 END FROM T"_s << QVariant(1) << QString();
+    QTest::newRow("SUM over money as text")
+        << u"SELECT CAST(SUM(t_cost) AS VARCHAR(20)) FROM T"_s << QVariant(u"30.30"_s) << QString();
+    QTest::newRow("money to text has two decimals")
+        << u"SELECT CAST(t_cost AS VARCHAR(20)) + '|' + CONVERT(VARCHAR(20), CAST(2.5 AS MONEY)) FROM T WHERE t_key = 1"_s
+        << QVariant(u"10.10|2.50"_s) << QString();
+    QTest::newRow("ROUND to tens") << u"SELECT CAST(ROUND(123.456, -1) AS VARCHAR(10))"_s << QVariant(u"120.000"_s)
+                                   << QString();
+    QTest::newRow("ROUND to tens, value") << u"SELECT ROUND(123.456, -1)"_s << QVariant(120.0) << QString();
+    QTest::newRow("ROUND(748.58, -4) is 0") << u"SELECT ROUND(748.58, -4)"_s << QVariant(0.0) << QString();
+    QTest::newRow("ROUND(748.58, -1) is 750.00")
+        << u"SELECT CAST(ROUND(748.58, -1) AS VARCHAR(10))"_s << QVariant(u"750.00"_s) << QString();
+    QTest::newRow("ROUND(123.9995, 3) is 124.0000")
+        << u"SELECT CAST(ROUND(123.9995, 3) AS VARCHAR(10))"_s << QVariant(u"124.0000"_s) << QString();
+    QTest::newRow("ROUND(123.4545, 2) is 123.4500")
+        << u"SELECT CAST(ROUND(123.4545, 2) AS VARCHAR(10))"_s << QVariant(u"123.4500"_s) << QString();
+    QTest::newRow("ROUND(150.75, 0, 1) cuts")
+        << u"SELECT CAST(ROUND(150.75, 0, 1) AS VARCHAR(10))"_s << QVariant(u"150.00"_s) << QString();
+    QTest::newRow("CAST 1.005 AS DECIMAL(5,2) rounds up")
+        << u"SELECT CAST(CAST(1.005 AS DECIMAL(5,2)) AS VARCHAR(10))"_s << QVariant(u"1.01"_s) << QString();
+    QTest::newRow("ROUND half away from zero") << u"SELECT ROUND(-2.5, 0)"_s << QVariant(-3.0) << QString();
+    QTest::newRow("ROUND of an int to hundreds") << u"SELECT ROUND(1250, -2)"_s << QVariant(1300) << QString();
+    QTest::newRow("ROUND with truncation") << u"SELECT ROUND(123.456, 1, 1)"_s << QVariant(123.4) << QString();
+    QTest::newRow("a decimal column keeps its scale when set")
+        << u"UPDATE T SET t_price = 1.23456 WHERE t_key = 3; SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 3"_s
+        << QVariant(u"1.2346"_s) << QString();
+
+    // Errors where the server raises them
+    QTest::newRow("division by zero") << u"SELECT t_num / 0 FROM T WHERE t_key = 1"_s << QVariant()
+                                      << u"Divide by zero error encountered"_s;
+    QTest::newRow("division by a zero expression")
+        << u"SELECT 10 / (t_num - 10) FROM T WHERE t_key = 1"_s << QVariant() << u"Divide by zero"_s;
+    QTest::newRow("modulo by zero") << u"SELECT 5 % 0"_s << QVariant() << u"Divide by zero"_s;
+    QTest::newRow("division by NULL is NULL")
+        << u"SELECT ISNULL(10 / t_num, -1) FROM T WHERE t_key = 3"_s << QVariant(-1) << QString();
+    QTest::newRow("integer division truncates") << u"SELECT 7 / 2"_s << QVariant(3) << QString();
+    QTest::newRow("sub-query of two rows as a value") << u"SELECT (SELECT t_key FROM T WHERE t_code = 'ab')"_s
+                                                      << QVariant() << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("sub-query of two rows in UPDATE writes nothing")
+        << u"UPDATE U SET u_val = (SELECT t_code FROM T WHERE t_key < 3)"_s << QVariant()
+        << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("sub-query of one row")
+        << u"SELECT (SELECT t_key FROM T WHERE t_code = 'cd')"_s << QVariant(3) << QString();
+    QTest::newRow("sub-query of no row is NULL")
+        << u"SELECT ISNULL((SELECT t_key FROM T WHERE t_code = 'zz'), -1)"_s << QVariant(-1) << QString();
+    QTest::newRow("correlated sub-query")
+        << u"SELECT (SELECT u_val FROM U WHERE u_t_key = T.t_key) FROM T WHERE t_key = 2"_s << QVariant(u"y"_s)
+        << QString();
+    QTest::newRow("sub-query after IN is a set")
+        << u"SELECT COUNT(*) FROM T WHERE t_key IN (SELECT u_t_key FROM U)"_s << QVariant(2) << QString();
+    QTest::newRow("sub-query in FROM is a set")
+        << u"SELECT COUNT(*) FROM (SELECT t_key FROM T) AS q"_s << QVariant(3) << QString();
+
+    QTest::newRow("dbo. schema") << u"SELECT COUNT(*) FROM dbo.T WHERE dbo.T.t_key > 1"_s << QVariant(2) << QString();
+    QTest::newRow("unknown function refused by name")
+        << u"SELECT dbo.Fc_Unknown(t_key) FROM T"_s << QVariant() << u"função Fc_Unknown"_s;
+
+    // Statements of the kinds the business code sends
+    QTest::newRow("memo gains the server's date text")
+        << u"CREATE TABLE #K (memo VARCHAR(200)); INSERT INTO #K VALUES ('m'); UPDATE #K SET memo = memo + "
+           "' [EXCLUÍDA EM: ' + cast(getdate() as varchar(max)) + ' USUÁRIO: ' + 'SISTEMA'; SELECT memo FROM #K; "
+           "DROP TABLE #K"_s
+        << QVariant(u"m [EXCLUÍDA EM: Jan 10 2026 12:00AM USUÁRIO: SISTEMA"_s) << QString();
+    QTest::newRow("UPDATE with nested IN sub-queries and a join")
+        << u"UPDATE T SET t_num = 0 WHERE t_key IN (SELECT DISTINCT u_t_key FROM U WHERE (NOT u_val IS NULL OR "
+           "u_key = 1) AND u_t_key NOT IN (SELECT DISTINCT t_key FROM T INNER JOIN U ON u_t_key = t_key WHERE Not "
+           "t_num Is Null AND t_num > 10)); SELECT SUM(t_num) FROM T"_s
+        << QVariant(20) << QString();
+    QTest::newRow("ISNULL read of a level")
+        << u"SELECT ISNULL(t_num, 0) AS Nivel FROM T WHERE t_key = 3"_s << QVariant(0) << QString();
+
+    // Refused before anything runs
+    QTest::newRow("unterminated [ runs nothing")
+        << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
+    QTest::newRow("misspelt [column] is an error")
+        << u"SELECT [no_such_col] FROM T"_s << QVariant() << u"no_such_col"_s;
+}
+
+void TestTsqlConformance::answers_as_the_server()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    Clock::set_fixed(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    try {
+        Recordset rs = c->execute(statement);
+        QVERIFY2(error.isEmpty(), qPrintable(u"no error; expected "_s + error));
+        QVERIFY(!rs.eof());
+        const QVariant value = rs.fields(0);
+        if (result.typeId() == QMetaType::Double)
+            QCOMPARE(value.toDouble(), result.toDouble());
+        else
+            QCOMPARE(value, result);
+    } catch (const platform::Error& e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(error, Qt::CaseInsensitive), qPrintable(e.description()));
+    }
+    // Nothing half-run: the rows of the setup are all there.
+    QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+}
+
+void TestTsqlConformance::batch_with_variables_reports_the_insert()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    qint64 rows = 0;
+    c->execute(u"DECLARE @codigo VARCHAR(MAX)\r\nSET @codigo = (SELECT ISNULL(MAX(t_key), 0)+1 FROM T)\r\n"
+               "INSERT INTO T (t_key, t_code) VALUES (@codigo, 'N' + @codigo)"_s,
+               &rows);
+    QCOMPARE(rows, 1);
+    Recordset rs = c->execute(u"SELECT t_code FROM T WHERE t_key = 4"_s);
+    QCOMPARE(rs.fields(0), QVariant(u"N4"_s));
+}
+
+void TestTsqlConformance::sequence_draws_increasing_values()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(u"CREATE SEQUENCE Seq_kard_selected_tag START WITH 1 INCREMENT BY 1"_s);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 1);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s).fields(0).toLongLong(), 2);
+}
+
+void TestTsqlConformance::sequence_never_created_is_named()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    for (int created = 0; created < 2; ++created) {
+        // Without any sequence, then with another one only.
+        try {
+            c->execute(u"SELECT NEXT VALUE FOR Seq_missing"_s);
+            QFAIL("no error");
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.description(), u"Invalid object name 'Seq_missing'."_s);
+        }
+        if (created == 0)
+            c->execute(u"CREATE SEQUENCE Seq_other START WITH 5"_s);
+    }
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_other"_s).fields(0).toLongLong(), 5);
+}
+
+void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()
+{
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    c->execute(u"INSERT INTO T (t_key, t_date, t_code) VALUES (4, '', 'x'), (5, '2024-01-02', '')"_s);
+    Recordset rs = c->execute(u"SELECT t_date, t_code FROM T WHERE t_key >= 4 ORDER BY t_key"_s);
+    QCOMPARE(rs.fields(0), QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))));
+    rs.move_next();
+    QCOMPARE(rs.fields(0), QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))));
+    QCOMPARE(rs.fields(1), QVariant(QString()));
+}
+
+QTEST_GUILESS_MAIN(TestTsqlConformance)
+#include "tst_tsql_conformance.moc"
