@@ -10,14 +10,13 @@
 #include <QDate>
 #include <QStandardItemModel>
 #include <QTreeView>
-
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kRecords = 10'000;
-const QStringList kCaptions{QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Centro"),
-                            QStringLiteral("Qtde"), QStringLiteral("Data")};
+const QStringList kCaptions { QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Centro"),
+                              QStringLiteral("Qtde"), QStringLiteral("Data") };
 
 // Rows as a routing sheet lists them: code, description, work centre, quantity, date.
 const QList<QVariantList>& rows()
@@ -27,9 +26,9 @@ const QList<QVariantList>& rows()
         list.reserve(kRecords);
         const QDate start(2024, 1, 1);
         for (int i = 0; i < kRecords; ++i)
-            list.append({QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')),
-                         QStringLiteral("Operação de montagem %1").arg(i), QStringLiteral("Centro %1").arg(i % 10),
-                         (i % 997) * 1.25, start.addDays(i % 365)});
+            list.append({ QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')),
+                          QStringLiteral("Operação de montagem %1").arg(i), QStringLiteral("Centro %1").arg(i % 10),
+                          (i % 997) * 1.25, start.addDays(i % 365) });
         return list;
     }();
     return data;
@@ -37,9 +36,9 @@ const QList<QVariantList>& rows()
 
 platform::db::Recordset recordset()
 {
-    QList<QMetaType> types{QMetaType::fromType<QString>(), QMetaType::fromType<QString>(),
-                           QMetaType::fromType<QString>(), QMetaType::fromType<double>(),
-                           QMetaType::fromType<QDate>()};
+    QList<QMetaType> types { QMetaType::fromType<QString>(), QMetaType::fromType<QString>(),
+                             QMetaType::fromType<QString>(), QMetaType::fromType<double>(),
+                             QMetaType::fromType<QDate>() };
     return platform::db::Recordset(kCaptions, types, rows());
 }
 

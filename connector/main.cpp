@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace {
@@ -47,8 +46,8 @@ int main(int argc, char* argv[])
     QFile file(path);
     if (!file.exists())
         return refuse(QStringLiteral("configuração ausente: %1").arg(path));
-    const QFileDevice::Permissions open_to_others = QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                                    | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions open_to_others
+        = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (file.permissions() & open_to_others)
         return refuse(QStringLiteral("a configuração deve ser legível só pelo dono: %1").arg(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))

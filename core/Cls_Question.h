@@ -7,6 +7,6 @@
 class Cls_Question
 {
 public:
-    bool ShowQuestion(const QString& sMessage, int QuestionType, int iAutoClose_Milissecons = 0,
-                      float sngFontSize = -1, qint16 iTop = -1);
+    bool ShowQuestion(const QString& sMessage, int QuestionType, int iAutoClose_Milissecons = 0, float sngFontSize = -1,
+                      qint16 iTop = -1);
 };

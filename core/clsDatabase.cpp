@@ -13,7 +13,7 @@ QList<clsDatabase> Ler_Lista_Conector(const QString& saida)
         const QStringList fields = line.split(u'|');
         if (fields.size() < 5)
             return {};
-        entries.append({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        entries.append({ fields[0], fields[1], fields[2], fields[3], fields[4] });
     }
     return entries;
 }

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>

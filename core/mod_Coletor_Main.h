@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QLocale>
-
 #include <functional>
 
 class QWidget;

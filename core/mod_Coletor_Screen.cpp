@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <optional>
 
 namespace mod_Coletor {
@@ -31,11 +30,20 @@ QLabel* icon_label(QWidget& parent, int choice, int size)
 {
     QStyle::StandardPixmap pixmap;
     switch (choice) {
-    case 1: pixmap = QStyle::SP_MessageBoxInformation; break;
-    case 2: pixmap = QStyle::SP_MessageBoxWarning; break;
-    case 3: pixmap = QStyle::SP_MessageBoxQuestion; break;
-    case 4: pixmap = QStyle::SP_MessageBoxCritical; break;
-    default: return nullptr;
+    case 1:
+        pixmap = QStyle::SP_MessageBoxInformation;
+        break;
+    case 2:
+        pixmap = QStyle::SP_MessageBoxWarning;
+        break;
+    case 3:
+        pixmap = QStyle::SP_MessageBoxQuestion;
+        break;
+    case 4:
+        pixmap = QStyle::SP_MessageBoxCritical;
+        break;
+    default:
+        return nullptr;
     }
     auto* label = new QLabel(&parent);
     label->setPixmap(parent.style()->standardIcon(pixmap, nullptr, &parent).pixmap(size, size));
@@ -112,8 +120,8 @@ int Exibir_Erro(const std::exception& erro, bool, bool)
 }
 
 int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QString& content,
-                      const QString& extra_text, const QString& window_title, const QString& footer,
-                      int common_buttons, int main_icon, int footer_icon)
+                      const QString& extra_text, const QString& window_title, const QString& footer, int common_buttons,
+                      int main_icon, int footer_icon)
 {
     QDialog dialog(owner);
     dialog.setWindowTitle(window_title);
@@ -181,8 +189,7 @@ void Focar_Controle(QWidget* control)
         edit->setSelection(0, int(edit->text().size()));
 }
 
-QWidget* Mover_Foco(QWidget* form, QWidget* current, int direction, bool select, qint16 start_index,
-                    bool without_focus)
+QWidget* Mover_Foco(QWidget* form, QWidget* current, int direction, bool select, qint16 start_index, bool without_focus)
 {
     if (!form || !current)
         return nullptr;
@@ -240,12 +247,11 @@ void Grid_Definir_Celula(QTableWidget* grid, const QString& text, int column, qi
     if (!grid)
         return;
     const bool in_range = column >= 0 && column < grid->columnCount() && row >= 0
-                       && (column == 0 || (row == 0 ? grid->rowCount() > 0 : row <= grid->rowCount()));
+        && (column == 0 || (row == 0 ? grid->rowCount() > 0 : row <= grid->rowCount()));
     if (!in_range)
-        throw platform::Error(381, QStringLiteral("mod_Coletor.Grid_Definir_Celula"),
-                              QStringLiteral("Índice de linha ou coluna inválido (linha %1, coluna %2).")
-                                  .arg(row)
-                                  .arg(column));
+        throw platform::Error(
+            381, QStringLiteral("mod_Coletor.Grid_Definir_Celula"),
+            QStringLiteral("Índice de linha ou coluna inválido (linha %1, coluna %2).").arg(row).arg(column));
     if (column == 0)
         grid->insertRow(grid->rowCount());
     const int target = (row == 0 || column == 0) ? grid->rowCount() - 1 : row - 1;

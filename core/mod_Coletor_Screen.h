@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 class QLineEdit;
@@ -30,8 +29,8 @@ inline constexpr int TD_NAO = 4;
 // The icons: 0 none, 1 information, 2 warning, 3 question, 4 error; the first stands beside
 // the main instruction, the second beside the footer.
 int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QString& content,
-                      const QString& extra_text, const QString& window_title, const QString& footer,
-                      int common_buttons, int main_icon = 1, int footer_icon = 3);
+                      const QString& extra_text, const QString& window_title, const QString& footer, int common_buttons,
+                      int main_icon = 1, int footer_icon = 3);
 
 // Back to the arrow after long work (however many waits were set), then lets pending events
 // run: the caller's own screen may handle clicks and timer ticks at this point.

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QStringList>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -33,10 +32,10 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
 {
     QByteArray utf8 = password.toUtf8();
     QByteArray out(kDigestBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()),
-                                     static_cast<int>(salt.size()), iterations, EVP_sha256(), kDigestBytes,
-                                     reinterpret_cast<unsigned char*>(out.data()));
+    const int ok
+        = PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
+                            reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                            iterations, EVP_sha256(), kDigestBytes, reinterpret_cast<unsigned char*>(out.data()));
     wipe(utf8);
     if (ok != 1) {
         wipe(out);
@@ -68,7 +67,7 @@ QString make_stored_form(const QString& password, int iterations)
                               QStringLiteral("Não foi possível gerar o sal da senha."));
     QByteArray digest = derive(significant, salt, iterations);
     const QString stored = kScheme + u'$' + QString::number(iterations) + u'$' + QString::fromLatin1(salt.toBase64())
-                           + u'$' + QString::fromLatin1(digest.toBase64());
+        + u'$' + QString::fromLatin1(digest.toBase64());
     wipe(digest);
     return stored;
 }

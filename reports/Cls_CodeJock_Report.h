@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 #include <vector>
 
@@ -25,8 +24,7 @@ public:
     // The caption is vValor formatted with sFormato when a format is given, else sCaption when
     // it is not empty, else the value's text form (NULL showing as the empty text). Of several
     // items for one column the first counts.
-    void AddItem(qint16 iColuna, const QVariant& vValor, const QString& sCaption = {},
-                 const QString& sFormato = {});
+    void AddItem(qint16 iColuna, const QVariant& vValor, const QString& sCaption = {}, const QString& sFormato = {});
 
     // Add the record, one item per grid column (empty where no item was given; items for columns
     // the grid lacks are left out), populate the grid and return the record; nullptr when no item

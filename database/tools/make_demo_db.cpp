@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
             err << "o arquivo já existe: " << path << '\n';
             return 1;
         }
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
             QFile::remove(path + suffix);
     }
     // Built aside and renamed, so an interrupted run never leaves a half-filled database.
@@ -37,8 +37,8 @@ int main(int argc, char* argv[])
             auto connection = database::create_database(partial);
             database::load_demo_data(*connection);
             // SQLite's own statement, so on the raw handle: the connection takes T-SQL only.
-            sqlite3_exec(platform::db::sqlite_handle(*connection), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr,
-                         nullptr, nullptr);
+            sqlite3_exec(platform::db::sqlite_handle(*connection), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+                         nullptr);
         }
         QFile::remove(partial + QStringLiteral("-wal"));
         QFile::remove(partial + QStringLiteral("-shm"));

@@ -9,10 +9,10 @@ Command::Command(Connection& connection)
 {
 }
 
-Parameter& Command::append_parameter(const QString& name, QMetaType type,
-                                     ParameterDirection direction, int size, const QVariant& value)
+Parameter& Command::append_parameter(const QString& name, QMetaType type, ParameterDirection direction, int size,
+                                     const QVariant& value)
 {
-    m_parameters.append(Parameter{name, type, direction, size, value});
+    m_parameters.append(Parameter { name, type, direction, size, value });
     return m_parameters.last();
 }
 

@@ -15,8 +15,8 @@ public:
     bool StoredProcedure = false;
     int CommandTimeout = 30;
 
-    Parameter& append_parameter(const QString& name, QMetaType type, ParameterDirection direction,
-                                int size = 0, const QVariant& value = {});
+    Parameter& append_parameter(const QString& name, QMetaType type, ParameterDirection direction, int size = 0,
+                                const QVariant& value = {});
     QList<Parameter>& parameters() { return m_parameters; }
     // A parameter's value after execute(); raises for an unknown name.
     QVariant parameter_value(const QString& name) const;

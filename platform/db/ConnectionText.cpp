@@ -16,8 +16,8 @@ bool needs_quotes(const QString& value)
 {
     if (value.isEmpty())
         return false;
-    return value.contains(u';') || value.contains(u'"') || value.contains(u'\'')
-           || value.front().isSpace() || value.back().isSpace();
+    return value.contains(u';') || value.contains(u'"') || value.contains(u'\'') || value.front().isSpace()
+        || value.back().isSpace();
 }
 } // namespace
 
@@ -97,7 +97,7 @@ void ConnectionText::set(const QString& key, const QString& value)
             item.second = value;
             return;
         }
-    m_items.append({key, value});
+    m_items.append({ key, value });
 }
 
 QString ConnectionText::to_string() const

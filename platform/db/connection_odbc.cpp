@@ -33,7 +33,7 @@ bool reads_only(const QString& sql)
 {
     const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
     return (head == QStringLiteral("SELECT") && !sql.contains(QStringLiteral(" INTO "), Qt::CaseInsensitive))
-           || head.isEmpty();
+        || head.isEmpty();
 }
 
 QVariant read_value(const QVariant& raw, const QSqlField& field)
@@ -57,8 +57,8 @@ public:
         if (!db.isValid())
             throw Error(-1, kSource, QStringLiteral("O driver ODBC do Qt não está instalado."));
         db.setDatabaseName(attributes);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                                 .arg(connection_timeout_seconds));
+        db.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(connection_timeout_seconds));
         if (!db.open()) {
             const Error e = error_of(db.lastError());
             db = QSqlDatabase();
@@ -112,8 +112,7 @@ protected:
         return read_all(query);
     }
 
-    Recordset do_call_procedure(const QString& name, QList<Parameter>& parameters,
-                                int /*timeout_seconds*/) override
+    Recordset do_call_procedure(const QString& name, QList<Parameter>& parameters, int /*timeout_seconds*/) override
     {
         QStringList marks;
         bool has_return = false;

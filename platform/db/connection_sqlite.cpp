@@ -633,8 +633,7 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
         if ((check & 0xff) == SQLITE_BUSY || (check & 0xff) == SQLITE_LOCKED)
             throw Error(check, kSource,
                         QStringLiteral("O banco de dados %1 está bloqueado por outro programa: %2").arg(path, text));
-        throw Error(-1, kSource,
-                    QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, text));
+        throw Error(-1, kSource, QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, text));
     }
     return std::make_unique<SqliteConnection>(db, connection_timeout_seconds);
 }

@@ -13,8 +13,7 @@ enum class EmbeddedOpen { Existing, CreateIfMissing };
 // The embedded backend: one SQLite file (":memory:" for a private in-memory database).
 // Statements are translated from T-SQL, write transactions begin IMMEDIATE, the file runs in
 // WAL mode with a busy time-out so that several terminals on one machine can share it.
-std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode,
-                                          int connection_timeout_seconds = 15);
+std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds = 15);
 
 // The raw handle of an embedded connection (nullptr for another backend), for the schema
 // loader and benchmarks.

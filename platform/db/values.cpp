@@ -29,16 +29,14 @@ std::optional<QDateTime> parse_datetime_text(QStringView text)
 {
     const QStringView s = text.trimmed();
     // yyyy-MM-dd
-    if (!(digits(s, 0, 4) && s.size() >= 10 && s[4] == u'-' && digits(s, 5, 2) && s[7] == u'-'
-          && digits(s, 8, 2)))
+    if (!(digits(s, 0, 4) && s.size() >= 10 && s[4] == u'-' && digits(s, 5, 2) && s[7] == u'-' && digits(s, 8, 2)))
         return std::nullopt;
     const QDate date(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
     if (!date.isValid())
         return std::nullopt;
     if (s.size() == 10)
         return QDateTime(date, QTime(0, 0));
-    if (!(s[10] == u' ' || s[10] == u'T') || !digits(s, 11, 2) || s.size() < 16 || s[13] != u':'
-        || !digits(s, 14, 2))
+    if (!(s[10] == u' ' || s[10] == u'T') || !digits(s, 11, 2) || s.size() < 16 || s[13] != u':' || !digits(s, 14, 2))
         return std::nullopt;
     int second = 0;
     int msec = 0;

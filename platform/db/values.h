@@ -3,14 +3,13 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 namespace platform::db {
 
 // Collations of the embedded schema, giving text columns the server's comparison rules.
-inline constexpr const char* kTextCollation = "TSQL_TEXT";         // case-blind, trailing blanks ignored
-inline constexpr const char* kGuidCollation = "TSQL_GUID";         // braces and case ignored
+inline constexpr const char* kTextCollation = "TSQL_TEXT"; // case-blind, trailing blanks ignored
+inline constexpr const char* kGuidCollation = "TSQL_GUID"; // braces and case ignored
 inline constexpr const char* kDateTimeCollation = "TSQL_DATETIME"; // 'yyyy-MM-dd' = midnight
 
 // The one text form of a date-time stored by the embedded backend. It sorts and compares

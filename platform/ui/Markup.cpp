@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QXmlStreamReader>
-
 #include <algorithm>
 #include <vector>
 
@@ -51,11 +50,11 @@ QMarginsF thickness_of(const QString& text)
     for (const QString& part : parts)
         v.push_back(part.trimmed().toDouble());
     if (v.size() == 1)
-        return {v[0], v[0], v[0], v[0]};
+        return { v[0], v[0], v[0], v[0] };
     if (v.size() == 2)
-        return {v[0], v[1], v[0], v[1]};
+        return { v[0], v[1], v[0], v[1] };
     if (v.size() == 4)
-        return {v[0], v[1], v[2], v[3]};
+        return { v[0], v[1], v[2], v[3] };
     return {};
 }
 
@@ -68,12 +67,12 @@ Node::Length length_of(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.compare(u"Auto", Qt::CaseInsensitive) == 0)
-        return {Node::Length::Auto, 0};
+        return { Node::Length::Auto, 0 };
     if (t.endsWith(u'*')) {
         const QString factor = t.chopped(1).trimmed();
-        return {Node::Length::Star, factor.isEmpty() ? 1.0 : factor.toDouble()};
+        return { Node::Length::Star, factor.isEmpty() ? 1.0 : factor.toDouble() };
     }
-    return {Node::Length::Pixels, t.toDouble()};
+    return { Node::Length::Pixels, t.toDouble() };
 }
 
 Node::Kind kind_of(QStringView name)
@@ -137,9 +136,9 @@ std::unique_ptr<Node> read_element(QXmlStreamReader& xml)
         else if (name == u"FontFamily")
             node->family = value;
         else if (name == u"TextAlignment")
-            node->alignment = value.compare(u"Right", Qt::CaseInsensitive) == 0    ? Qt::AlignRight
-                              : value.compare(u"Center", Qt::CaseInsensitive) == 0 ? Qt::AlignHCenter
-                                                                                   : Qt::AlignLeft;
+            node->alignment = value.compare(u"Right", Qt::CaseInsensitive) == 0 ? Qt::AlignRight
+                : value.compare(u"Center", Qt::CaseInsensitive) == 0            ? Qt::AlignHCenter
+                                                                                : Qt::AlignLeft;
     }
     while (xml.readNextStartElement()) {
         const QStringView child = xml.name();
@@ -182,11 +181,11 @@ std::vector<qreal> tracks(const Node& grid, bool columns, const QFont& base, qre
 {
     std::vector<Node::Length> definitions = columns ? grid.columns : grid.rows;
     if (definitions.empty())
-        definitions.push_back({Node::Length::Star, 1});
+        definitions.push_back({ Node::Length::Star, 1 });
     std::vector<qreal> sizes(definitions.size(), 0);
     for (const auto& child : grid.children) {
-        const std::size_t at = std::min<std::size_t>(std::size_t(columns ? child->column : child->row),
-                                                     definitions.size() - 1);
+        const std::size_t at
+            = std::min<std::size_t>(std::size_t(columns ? child->column : child->row), definitions.size() - 1);
         const QSizeF wanted = measure(*child, base);
         sizes[at] = std::max(sizes[at], columns ? wanted.width() : wanted.height());
     }

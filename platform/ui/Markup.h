@@ -6,7 +6,6 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 class QPainter;

@@ -4,9 +4,8 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QtMath>
 #include <QStyledItemDelegate>
-
+#include <QtMath>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -88,25 +87,23 @@ private:
 
 } // namespace
 
-QString list_item_markup(const QString& label, const QString& colour, const QString& title,
-                         const QString& observation)
+QString list_item_markup(const QString& label, const QString& colour, const QString& title, const QString& observation)
 {
     // Built piece by piece rather than by replacing placeholders, so that a title that happens
     // to contain a placeholder's text is shown as it is.
     return u"<Border BorderThickness='2' BorderBrush='"_s + escaped(colour) + u"' Margin='0, 2, 0, 2' Padding='3'>"_s
-           + u"    <StackPanel Orientation='Horizontal'>"_s + u"        <Border Width='32' Height='32'/>"_s
-           + u"        <Grid>"_s + u"            <Grid.ColumnDefinitions>"_s
-           + u"                <ColumnDefinition Width='Auto'/>"_s + u"                <ColumnDefinition Width='*'/>"_s
-           + u"            </Grid.ColumnDefinitions>"_s + u"            <Grid.RowDefinitions>"_s
-           + u"                <RowDefinition/><RowDefinition/>"_s + u"            </Grid.RowDefinitions>"_s
-           + u"            <TextBlock TextAlignment='Right' FontWeight='Bold' Foreground='Navy' FontSize='14' Text='"_s
-           + escaped(label) + u"'/>"_s
-           + u"            <TextBlock TextAlignment='Right' Grid.Row='1' FontWeight='Bold' Foreground='Navy' FontSize='14' Text='Observações:'/>"_s
-           + u"            <TextBlock Margin='6, 0, 0, 0' Grid.Column='1' FontWeight='Bold' FontSize='14' Text='"_s
-           + escaped(title.trimmed()) + u"'/>"_s
-           + u"            <TextBlock Margin='6, 0, 0, 0'  Grid.Column='1' Grid.Row='1' FontSize='13' FontFamily='Tahoma' Text='"_s
-           + escaped(observation.trimmed()) + u"'/>"_s + u"        </Grid>"_s + u"    </StackPanel>"_s
-           + u"</Border>"_s;
+        + u"    <StackPanel Orientation='Horizontal'>"_s + u"        <Border Width='32' Height='32'/>"_s
+        + u"        <Grid>"_s + u"            <Grid.ColumnDefinitions>"_s
+        + u"                <ColumnDefinition Width='Auto'/>"_s + u"                <ColumnDefinition Width='*'/>"_s
+        + u"            </Grid.ColumnDefinitions>"_s + u"            <Grid.RowDefinitions>"_s
+        + u"                <RowDefinition/><RowDefinition/>"_s + u"            </Grid.RowDefinitions>"_s
+        + u"            <TextBlock TextAlignment='Right' FontWeight='Bold' Foreground='Navy' FontSize='14' Text='"_s
+        + escaped(label) + u"'/>"_s
+        + u"            <TextBlock TextAlignment='Right' Grid.Row='1' FontWeight='Bold' Foreground='Navy' FontSize='14' Text='Observações:'/>"_s
+        + u"            <TextBlock Margin='6, 0, 0, 0' Grid.Column='1' FontWeight='Bold' FontSize='14' Text='"_s
+        + escaped(title.trimmed()) + u"'/>"_s
+        + u"            <TextBlock Margin='6, 0, 0, 0'  Grid.Column='1' Grid.Row='1' FontSize='13' FontFamily='Tahoma' Text='"_s
+        + escaped(observation.trimmed()) + u"'/>"_s + u"        </Grid>"_s + u"    </StackPanel>"_s + u"</Border>"_s;
 }
 
 QString alternating_border_colour(int position)

@@ -10,8 +10,7 @@ namespace platform::ui {
 // label column (`label`, then "Observações:") and the values column (the title, then the
 // observation in smaller type). The title and observation are trimmed and escaped, so that a
 // description holding an apostrophe, "<" or "&" shows as typed instead of breaking the item.
-QString list_item_markup(const QString& label, const QString& colour, const QString& title,
-                         const QString& observation);
+QString list_item_markup(const QString& label, const QString& colour, const QString& title, const QString& observation);
 
 // The frame colour of the entry at `position` (counted from 1) in the lists whose frames
 // alternate: "DodgerBlue" for odd positions, "Orange" for even ones.

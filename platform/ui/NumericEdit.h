@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QString>
 #include <QVariant>
-
 #include <optional>
 
 namespace platform::ui {

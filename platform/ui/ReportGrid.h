@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
-
 #include <memory>
 #include <vector>
 
@@ -208,7 +207,7 @@ private:
     std::unique_ptr<detail::GridSection> m_body;
     std::unique_ptr<detail::GridSection> m_header_section;
     std::unique_ptr<detail::GridSection> m_footer_section;
-    ReportSelectedRows m_selected_rows{this};
+    ReportSelectedRows m_selected_rows { this };
     QHeaderView* m_header = nullptr;
     QList<QIcon> m_images;
     QPixmap m_watermark;

@@ -41,7 +41,7 @@ void ReportRecords::detach(ReportRecord& record)
 
 ReportRecord* ReportRecords::add()
 {
-    m_records.push_back(std::make_shared<ReportRecord>(ReportRecord::Key{}, this, count()));
+    m_records.push_back(std::make_shared<ReportRecord>(ReportRecord::Key {}, this, count()));
     return m_records.back().get();
 }
 
@@ -86,7 +86,7 @@ void ReportRecords::merge_cells(int first_row, int last_row, int first_column, i
         std::swap(first_row, last_row);
     if (first_column > last_column)
         std::swap(first_column, last_column);
-    m_merges.push_back({first_row, last_row, first_column, last_column});
+    m_merges.push_back({ first_row, last_row, first_column, last_column });
 }
 
 // ---- ReportRecord -------------------------------------------------------------------------

@@ -23,9 +23,9 @@ class TestConnector : public QObject
     std::pair<QByteArray, int> run(const QString& argument)
     {
         QProcess p;
-        p.start(exe, {argument});
+        p.start(exe, { argument });
         p.waitForFinished();
-        return {p.readAllStandardOutput(), p.exitCode()};
+        return { p.readAllStandardOutput(), p.exitCode() };
     }
 
 private slots:
@@ -37,8 +37,9 @@ private slots:
 
     void lists_the_databases_for_the_right_token()
     {
-        write_conf("# comment\ntoken=ABC123\ndatabase=Demonstração|embedded:/tmp/d.db|DEMO||\ndatabase=Prod|srv|PROD|sa|x\n",
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        write_conf(
+            "# comment\ntoken=ABC123\ndatabase=Demonstração|embedded:/tmp/d.db|DEMO||\ndatabase=Prod|srv|PROD|sa|x\n",
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const auto [out, code] = run(QStringLiteral("/msgid:GET_DBS_ABC123"));
         QCOMPARE(code, 0);
         QCOMPARE(out, QByteArray("Demonstração|embedded:/tmp/d.db|DEMO||\r\nProd|srv|PROD|sa|x\r\n"));

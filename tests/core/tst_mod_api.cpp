@@ -69,8 +69,8 @@ private slots:
     void arguments_arrive_whole_and_no_shell_runs_them()
     {
         const QString marker = dir.filePath(QStringLiteral("marca"));
-        QString command = quoted_script() + QStringLiteral(" args /msgid:GET_DBS_ABC123 \"a & b\" ;touch \"")
-                        + marker + u'"';
+        QString command
+            = quoted_script() + QStringLiteral(" args /msgid:GET_DBS_ABC123 \"a & b\" ;touch \"") + marker + u'"';
         const QString before = command;
         QCOMPARE(mod_API::Executar_Capturar_Saida(command, true, false, true),
                  QStringLiteral("/msgid:GET_DBS_ABC123|a & b|5\r\n"));

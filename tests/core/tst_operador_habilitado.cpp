@@ -52,9 +52,11 @@ private slots:
     {
         db = std::make_unique<testsupport::SharedDatabase>();
         db->exec(QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_bloqueio) "
-                                "VALUES ('%1', 6, 'INSPEÇÃO', 1)").arg(kInspecao));
+                                "VALUES ('%1', 6, 'INSPEÇÃO', 1)")
+                     .arg(kInspecao));
         db->exec(QStringLiteral("INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_bloqueio) "
-                                "VALUES ('%1', 3, 'SOLDA', 1)").arg(kSolda));
+                                "VALUES ('%1', 3, 'SOLDA', 1)")
+                     .arg(kSolda));
         // 0000000001: direct link. 0000000002: through a group (its key written as the server
         // writes a GUID as text). 0000000003: both. 0000000004: linked to welding only.
         // 0000000005: a row of inspection enciphered with welding's id.
@@ -85,9 +87,11 @@ private slots:
         QTest::newRow("group row enciphered with another operation's id") << "0000000006" << kInspecao << false;
         QTest::newRow("group of the other operation") << "0000000006" << kSolda << true;
         QTest::newRow("key without braces, lower case") << "0000000001" << kInspecao.mid(1, 36).toLower() << true;
-        QTest::newRow("unknown operation") << "0000000001" << "{0A000000-0000-4000-8000-0000000000FF}" << false;
+        QTest::newRow("unknown operation") << "0000000001"
+                                           << "{0A000000-0000-4000-8000-0000000000FF}" << false;
         QTest::newRow("user key with an apostrophe") << "x' OR 'a'='a" << kInspecao << false;
-        QTest::newRow("operation key with an apostrophe") << "0000000001" << "x' OR 'a'='a" << false;
+        QTest::newRow("operation key with an apostrophe") << "0000000001"
+                                                          << "x' OR 'a'='a" << false;
     }
 
     void authorised()
@@ -121,9 +125,9 @@ private slots:
                                                        QStringLiteral("cuse_empl_fkey"), QStringLiteral("010011001"))
                                  .toString();
         QVERIFY(!joao.isEmpty());
-        const QVariant inspecao = mod_Coletor::Buscar_Campo(QStringLiteral("flcr_oper_fkey"),
-                                                            QStringLiteral("Process_Flow_Report"),
-                                                            QStringLiteral("flcr_id"), QStringLiteral("X000000008"));
+        const QVariant inspecao
+            = mod_Coletor::Buscar_Campo(QStringLiteral("flcr_oper_fkey"), QStringLiteral("Process_Flow_Report"),
+                                        QStringLiteral("flcr_id"), QStringLiteral("X000000008"));
         QVERIFY(Operador_Habilitado_Operacao(joao, inspecao));
         QVERIFY(!Operador_Habilitado_Operacao(QStringLiteral("0000000001"), inspecao));
     }

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
-
 #include <stdexcept>
 
 using namespace mod_Coletor;
@@ -97,8 +96,9 @@ private slots:
         QCOMPARE(script.shown().first().title, QStringLiteral("Título"));
         QCOMPARE(script.shown().first().text,
                  QStringLiteral("Confirma a exclusão?\nO registro será removido.\nRodapé"));
-        QCOMPARE(captions, buttons == 6 ? QStringList({QStringLiteral("Sim"), QStringLiteral("Não")})
-                                        : QStringList({QStringLiteral("OK")}));
+        QCOMPARE(captions,
+                 buttons == 6 ? QStringList({ QStringLiteral("Sim"), QStringLiteral("Não") })
+                              : QStringList({ QStringLiteral("OK") }));
     }
 
     void move_focus_data()
@@ -117,7 +117,8 @@ private slots:
         QTest::newRow("without focus: found, focus stays") << 3 << FOCO_PROXIMO << -1 << true << -1 << -1 << 4 << 3;
         QTest::newRow("without focus still skips disabled") << 3 << FOCO_PROXIMO << -1 << true << 4 << -1 << 5 << 3;
         QTest::newRow("previous skips a hidden control") << 3 << FOCO_ANTERIOR << -1 << false << -1 << 2 << 1 << 1;
-        QTest::newRow("previous from the first index: none") << 0 << FOCO_ANTERIOR << -1 << false << -1 << -1 << -1 << 0;
+        QTest::newRow("previous from the first index: none")
+            << 0 << FOCO_ANTERIOR << -1 << false << -1 << -1 << -1 << 0;
         QTest::newRow("start index is searched itself") << 5 << FOCO_PROXIMO << 2 << false << -1 << -1 << 2 << 2;
         QTest::newRow("everything after is disabled: none") << 4 << FOCO_PROXIMO << -1 << false << 5 << -1 << -1 << 4;
     }
@@ -138,7 +139,7 @@ private slots:
         QWidget form;
         auto* layout = new QVBoxLayout(&form);
         QList<QLineEdit*> edits(6);
-        for (int index : {2, 0, 5, 1, 4, 3}) {
+        for (int index : { 2, 0, 5, 1, 4, 3 }) {
             edits[index] = new QLineEdit(QStringLiteral("campo %1").arg(index), &form);
             edits[index]->setProperty("TabIndex", index);
             layout->addWidget(edits[index]);
@@ -214,8 +215,10 @@ private slots:
         QTest::addColumn<QString>("handed"); // empty: refused
         const QString address = QStringLiteral("http://qualidade.local/consulta?atividade=42&pin=1234&x=a%20b");
         QTest::newRow("address holding &") << address << address;
-        QTest::newRow("mail") << QStringLiteral("mailto:qualidade@example.com") << QStringLiteral("mailto:qualidade@example.com");
-        QTest::newRow("existing document") << QStringLiteral("{dir}/laudo.pdf") << QStringLiteral("file://{dir}/laudo.pdf");
+        QTest::newRow("mail") << QStringLiteral("mailto:qualidade@example.com")
+                              << QStringLiteral("mailto:qualidade@example.com");
+        QTest::newRow("existing document")
+            << QStringLiteral("{dir}/laudo.pdf") << QStringLiteral("file://{dir}/laudo.pdf");
         QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << QString();
         QTest::newRow("interpreter command") << QStringLiteral("cmd /c start calc & del *.*") << QString();
         QTest::newRow("command substitution") << QStringLiteral("$(reboot)") << QString();
@@ -229,7 +232,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, handed);
         QTemporaryDir dir;
-        for (const char* name : {"laudo.pdf", "laudo.sh"}) {
+        for (const char* name : { "laudo.pdf", "laudo.sh" }) {
             QFile f(dir.filePath(QString::fromLatin1(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -244,7 +247,7 @@ private slots:
         });
         ModalScript script;
         Abrir_Link(target);
-        QCOMPARE(opened, handed.isEmpty() ? QStringList() : QStringList({handed}));
+        QCOMPARE(opened, handed.isEmpty() ? QStringList() : QStringList({ handed }));
         QVERIFY(script.shown().isEmpty());
         QVERIFY(script.failures().isEmpty());
     }

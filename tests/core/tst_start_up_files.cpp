@@ -152,9 +152,9 @@ private slots:
         QVERIFY(QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         ours = dir.filePath(QStringLiteral("ours.db"));
         auto c = database::create_database(ours);
-        QCOMPARE(sqlite3_exec(platform::db::sqlite_handle(*c), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                              nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(platform::db::sqlite_handle(*c), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
     }
 
     void cleanup() { mod_Coletor::gobjConexao.reset(); }

@@ -7,7 +7,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <sqlite3.h>
 
 using namespace platform::db;
@@ -43,8 +42,8 @@ private slots:
         int checked = 0;
         for (; !tables.eof(); tables.move_next()) {
             const QByteArray table = tables.fields(0).toString().toUtf8();
-            Recordset columns = c->execute(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')")
-                                               .arg(QString::fromUtf8(table)));
+            Recordset columns = c->execute(
+                QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(QString::fromUtf8(table)));
             for (; !columns.eof(); columns.move_next()) {
                 const QString type = columns.fields(1).toString().toUpper();
                 const char* expected = nullptr;

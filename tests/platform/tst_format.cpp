@@ -77,8 +77,8 @@ void TestFormat::textForm_data()
     QTest::newRow("huge") << QVariant(1e16) << u"1E+16"_s;
     QTest::newRow("integer") << QVariant(42) << u"42"_s;
     QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << u"05/03/2024"_s;
-    QTest::newRow("midnight shows the date only") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))
-                                                  << u"05/03/2024"_s;
+    QTest::newRow("midnight shows the date only")
+        << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << u"05/03/2024"_s;
     QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(8, 30, 0)))
                                    << u"05/03/2024 08:30:00"_s;
     QTest::newRow("Boolean") << QVariant(true) << u"True"_s;

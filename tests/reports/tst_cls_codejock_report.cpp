@@ -60,11 +60,14 @@ void TestClsCodeJockReport::oneItemPerGridColumn_data()
     QTest::addColumn<QList<Item>>("items");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("gap left empty") << 3 << QList<Item>{{0, u"a"_s}, {2, u"c"_s}} << QStringList{u"a"_s, {}, u"c"_s};
+    QTest::newRow("gap left empty") << 3 << QList<Item> { { 0, u"a"_s }, { 2, u"c"_s } }
+                                    << QStringList { u"a"_s, {}, u"c"_s };
     QTest::newRow("first of two for a column")
-        << 3 << QList<Item>{{1, u"first"_s}, {0, u"a"_s}, {1, u"second"_s}} << QStringList{u"a"_s, u"first"_s, {}};
+        << 3 << QList<Item> { { 1, u"first"_s }, { 0, u"a"_s }, { 1, u"second"_s } }
+        << QStringList { u"a"_s, u"first"_s, {} };
     QTest::newRow("columns the grid lacks ignored")
-        << 4 << QList<Item>{{5, u"five"_s}, {-1, u"minus"_s}, {3, u"d"_s}} << QStringList{{}, {}, {}, u"d"_s};
+        << 4 << QList<Item> { { 5, u"five"_s }, { -1, u"minus"_s }, { 3, u"d"_s } }
+        << QStringList { {}, {}, {}, u"d"_s };
 }
 
 void TestClsCodeJockReport::oneItemPerGridColumn()
@@ -100,14 +103,14 @@ void TestClsCodeJockReport::captionRules_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("format wins over the caption") << QVariant(1234.5) << u"Mil"_s << u"#,###,##0.00####"_s
-                                                  << u"1.234,50"_s;
+    QTest::newRow("format wins over the caption")
+        << QVariant(1234.5) << u"Mil"_s << u"#,###,##0.00####"_s << u"1.234,50"_s;
     QTest::newRow("caption without format") << QVariant(1234.5) << u"Mil"_s << QString() << u"Mil"_s;
     QTest::newRow("text form of the value") << QVariant(1234.5) << QString() << QString() << u"1234,5"_s;
     QTest::newRow("NULL shows empty") << QVariant(QMetaType::fromType<QString>()) << QString() << QString()
                                       << QString();
-    QTest::newRow("NULL through a format") << QVariant(QMetaType::fromType<double>()) << QString() << u"0.00"_s
-                                           << QString();
+    QTest::newRow("NULL through a format")
+        << QVariant(QMetaType::fromType<double>()) << QString() << u"0.00"_s << QString();
 }
 
 void TestClsCodeJockReport::captionRules()
@@ -159,12 +162,12 @@ void TestClsCodeJockReport::recordGoesWhereAsked()
 
     Cls_CodeJock_Report builder;
     builder.AddItem(1, 7.5);
-    ReportRecord* record = target == u"body"_s     ? builder.UpdateItem(grid)
-                           : target == u"header"_s ? builder.UpdateItemHeader(grid)
-                           : target == u"footer"_s ? builder.UpdateItemFooter(grid)
-                                                   : builder.UpdateItem(grid, parent);
+    ReportRecord* record = target == u"body"_s ? builder.UpdateItem(grid)
+        : target == u"header"_s                ? builder.UpdateItemHeader(grid)
+        : target == u"footer"_s                ? builder.UpdateItemFooter(grid)
+                                               : builder.UpdateItem(grid, parent);
     QVERIFY(record);
-    QCOMPARE(captions(*record), (QStringList{{}, u"7,5"_s}));
+    QCOMPARE(captions(*record), (QStringList { {}, u"7,5"_s }));
 
     QCOMPARE(grid.records().count(), target == u"body"_s ? 2 : 1);
     QCOMPARE(grid.header_records().count(), target == u"header"_s ? 1 : 0);

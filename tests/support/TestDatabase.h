@@ -3,7 +3,6 @@
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
-
 #include <memory>
 
 struct sqlite3;

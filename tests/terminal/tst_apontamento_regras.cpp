@@ -80,11 +80,12 @@ private slots:
                            .arg(prmd))
                      .toDateTime(),
                  as("14:05:00"));
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tcpr_fkey || '/' || prmd_ouqu_fkey || '/' || prmd_id || '/' || "
-                                      "prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
-                           .arg(prmd))
-                     .toString(),
-                 QStringLiteral("010011001/010001/X000000001/0"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT prmd_tcpr_fkey || '/' || prmd_ouqu_fkey || '/' || prmd_id || '/' || "
+                                        "prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                             .arg(prmd))
+                .toString(),
+            QStringLiteral("010011001/010001/X000000001/0"));
         QCOMPARE(valor(QStringLiteral("SELECT flcr_ouqu_fkey FROM Process_Flow_Report WHERE flcr_id = 'X000000001'"))
                      .toString(),
                  kGuilhotina);
@@ -121,18 +122,20 @@ private slots:
         const terminal::ResultadoConclusao r = t->Concluir_Apontamento(4, kBancada, {});
         QVERIFY(!r.saldo_excedido && !r.aviso);
         QCOMPARE(abertos(prmd), 0);
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(pmdt_total_minutos || '@' || pmdt_fim) FROM (SELECT * FROM "
-                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1' "
-                                      "ORDER BY pmdt_inicio)")
-                           .arg(prmd))
+        QCOMPARE(texto_sqlite(
+                     QStringLiteral("SELECT GROUP_CONCAT(pmdt_total_minutos || '@' || pmdt_fim) FROM (SELECT * FROM "
+                                    "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1' "
+                                    "ORDER BY pmdt_inicio)")
+                         .arg(prmd))
                      .toString(),
                  QStringLiteral("26@2026-12-14 14:31:00,22@2026-12-14 15:02:00"));
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
-                                      "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
-                                      "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
-                           .arg(prmd))
-                     .toString(),
-                 QStringLiteral("48/0/0/4/1/010000"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+                                        "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
+                                        "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                             .arg(prmd))
+                .toString(),
+            QStringLiteral("48/0/0/4/1/010000"));
         // The equipment chosen at the conclusion is the appointment's only.
         QCOMPARE(valor(QStringLiteral("SELECT flcr_ouqu_fkey FROM Process_Flow_Report WHERE flcr_id = 'X000000001'"))
                      .toString(),
@@ -163,8 +166,8 @@ private slots:
         QCOMPARE(pausa.em_curso->tipo, tipo);
         QVERIFY(!t->Continuar_Apontamento(pausa.em_curso->tipo));
         QCOMPARE(texto_sqlite(QStringLiteral("SELECT SUM(pmdt_is_setup) || '/' || SUM(pmdt_is_retrabalho) FROM "
-                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd))
+                                             "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
+                                  .arg(prmd))
                      .toString(),
                  QStringLiteral("%1/%2").arg(setup * 2).arg(retrabalho * 2));
     }
@@ -363,14 +366,14 @@ private slots:
         identificar(QStringLiteral("X000000001"));
         QVERIFY(!t->Concluir_Apontamento(0, kGuilhotina, {}).saldo_excedido);
         QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_interrupcao_oper_fkey || '/' || "
-                                      "pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
-                                      "WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd))
+                                             "pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
+                                             "WHERE pmdt_prmd_fkey = '%1'")
+                                  .arg(prmd))
                      .toString(),
                  QStringLiteral("2026-12-14 09:30:00/%1/30").arg(kFaltaMaterial));
         QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tempo_setup || '/' || prmd_concluido FROM "
-                                      "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
-                           .arg(prmd))
+                                             "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                                  .arg(prmd))
                      .toString(),
                  QStringLiteral("30/1"));
     }
@@ -420,13 +423,14 @@ private slots:
             { QStringLiteral("{1A000000-0000-4000-8000-000000000005}"), QStringLiteral("catv_value_boolean"), true },
         };
         QVERIFY(!t->Concluir_Apontamento(1, kGuilhotina, respostas).saldo_excedido);
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || ':' || "
-                                      "IFNULL(catv_value_numeric, '') || ':' || IFNULL(catv_value_datetime, 'NULL') "
-                                      "|| ':' || IFNULL(catv_value_boolean, '')) FROM (SELECT * FROM "
-                                      "Custom_Attributes_Values WHERE catv_prmd_fkey = '%1' ORDER BY catv_cttr_fkey)")
-                           .arg(prmd))
-                     .toString(),
-                 QStringLiteral("MIG::NULL:,:180.5:NULL:,::NULL:,::NULL:1"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || ':' || "
+                                        "IFNULL(catv_value_numeric, '') || ':' || IFNULL(catv_value_datetime, 'NULL') "
+                                        "|| ':' || IFNULL(catv_value_boolean, '')) FROM (SELECT * FROM "
+                                        "Custom_Attributes_Values WHERE catv_prmd_fkey = '%1' ORDER BY catv_cttr_fkey)")
+                             .arg(prmd))
+                .toString(),
+            QStringLiteral("MIG::NULL:,:180.5:NULL:,::NULL:,::NULL:1"));
         const auto atributos
             = terminal::atributos_da_operacao(QStringLiteral("{0A000000-0000-4000-8000-000000000003}"));
         QCOMPARE(atributos.size(), 5);

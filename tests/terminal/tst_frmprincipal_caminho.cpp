@@ -194,14 +194,16 @@ private slots:
         const QString prmd = linha(QStringLiteral("SELECT prmd_pkey FROM Production_Order_Moviment_Detail WHERE "
                                                   "prmd_id = 'X000000001' AND prmd_concluido = 0"));
         QVERIFY(!prmd.isEmpty());
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
-                                      "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
-                           .arg(prmd)),
-                 QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
-                                      "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd)),
-                 QStringLiteral("2026-12-14 14:05:00/0/0"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
+                                        "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                             .arg(prmd)),
+            QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
+                                        "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
+                             .arg(prmd)),
+            QStringLiteral("2026-12-14 14:05:00/0/0"));
 
         Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 31, 2)));
         entrar(QStringLiteral("X000000001"));
@@ -218,11 +220,12 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento interrompido com sucesso."));
         QCOMPARE(tela->estado(), Estado::Livre);
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || oper_desc FROM "
-                                      "Production_Order_Moviment_Detail_Times INNER JOIN Operations_and_Activities "
-                                      "ON pmdt_interrupcao_oper_fkey = oper_pkey WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd)),
-                 QStringLiteral("2026-12-14 14:31:00/26/FALTA DE MATERIAL"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || oper_desc FROM "
+                                        "Production_Order_Moviment_Detail_Times INNER JOIN Operations_and_Activities "
+                                        "ON pmdt_interrupcao_oper_fkey = oper_pkey WHERE pmdt_prmd_fkey = '%1'")
+                             .arg(prmd)),
+            QStringLiteral("2026-12-14 14:31:00/26/FALTA DE MATERIAL"));
 
         Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 40, 0)));
         entrar(QStringLiteral("X000000001"));
@@ -246,17 +249,19 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
         QCOMPARE(tela->estado(), Estado::Livre);
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(pmdt_inicio || '>' || pmdt_fim || '=' || "
-                                      "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
-                                      "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
-                           .arg(prmd)),
+        QCOMPARE(texto_sqlite(
+                     QStringLiteral("SELECT GROUP_CONCAT(pmdt_inicio || '>' || pmdt_fim || '=' || "
+                                    "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
+                                    "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
+                         .arg(prmd)),
                  QStringLiteral("2026-12-14 14:05:00>2026-12-14 14:31:00=26,"
                                 "2026-12-14 14:40:00>2026-12-14 15:02:00=22"));
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
-                                      "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
-                                      "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
-                           .arg(prmd)),
-                 QStringLiteral("48/0/0/4/1/010000"));
+        QCOMPARE(
+            texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
+                                        "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
+                                        "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                             .arg(prmd)),
+            QStringLiteral("48/0/0/4/1/010000"));
     }
 
     // Units carried over are told once the start is committed, with the amount itself.
@@ -386,9 +391,10 @@ private slots:
             QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
             QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
         }
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || IFNULL(catv_value_numeric, "
-                                      "'') || IFNULL(catv_value_datetime, '') || IFNULL(catv_value_boolean, ''), '/') "
-                                      "FROM (SELECT * FROM Custom_Attributes_Values ORDER BY catv_cttr_fkey)")),
+        QCOMPARE(texto_sqlite(
+                     QStringLiteral("SELECT GROUP_CONCAT(IFNULL(catv_value_string, '') || IFNULL(catv_value_numeric, "
+                                    "'') || IFNULL(catv_value_datetime, '') || IFNULL(catv_value_boolean, ''), '/') "
+                                    "FROM (SELECT * FROM Custom_Attributes_Values ORDER BY catv_cttr_fkey)")),
                  QStringLiteral("TIG/L-77/180/2027-06-30 00:00:00/1"));
     }
 

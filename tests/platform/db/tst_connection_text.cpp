@@ -39,8 +39,9 @@ private slots:
 
     void parses_the_suites_own_text()
     {
-        const ConnectionText text = ConnectionText::parse(QStringLiteral(
-            "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Data Source=srv\\SQL;Initial Catalog=QX"));
+        const ConnectionText text
+            = ConnectionText::parse(QStringLiteral("Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User "
+                                                   "ID=sa;Data Source=srv\\SQL;Initial Catalog=QX"));
         QCOMPARE(text.value(QStringLiteral("User ID")), QStringLiteral("sa"));
         QCOMPARE(text.value(QStringLiteral("Data Source")), QStringLiteral("srv\\SQL"));
         QCOMPARE(text.value(QStringLiteral("Initial Catalog")), QStringLiteral("QX"));

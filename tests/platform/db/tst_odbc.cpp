@@ -33,10 +33,10 @@ private slots:
         c->execute(QStringLiteral("CREATE TABLE T (code VARCHAR(10), qty DOUBLE, note VARCHAR(20))"));
         qint64 affected = 0;
         c->execute(QStringLiteral("INSERT INTO T (code, qty, note) VALUES (?, ?, ?)"), &affected,
-                   {QStringLiteral("A'1"), 2.5, QVariant(QMetaType::fromType<QString>())});
+                   { QStringLiteral("A'1"), 2.5, QVariant(QMetaType::fromType<QString>()) });
         QCOMPARE(affected, 1);
         Recordset rs = c->execute(QStringLiteral("SELECT code, qty, note FROM T WHERE code = ?"), nullptr,
-                                  {QStringLiteral("A'1")});
+                                  { QStringLiteral("A'1") });
         QCOMPARE(rs.record_count(), 1);
         QCOMPARE(rs.fields(QStringLiteral("CODE")).toString(), QStringLiteral("A'1"));
         QCOMPARE(rs.fields(QStringLiteral("qty")).toDouble(), 2.5);
@@ -74,7 +74,7 @@ private slots:
     void session_settings_only_on_the_server()
     {
         QCOMPARE(odbc_session_statements(true),
-                 QStringList({QStringLiteral("SET DATEFORMAT ymd"), QStringLiteral("SET NOCOUNT OFF")}));
+                 QStringList({ QStringLiteral("SET DATEFORMAT ymd"), QStringLiteral("SET NOCOUNT OFF") }));
         QVERIFY(odbc_session_statements(false).isEmpty());
         // The SQLite driver is no SQL Server: the connection opens without them, and its
         // 'yyyy-MM-dd' literals stay as written.

@@ -31,12 +31,12 @@ void TestMarkupList::framesAlternateFromDodgerBlue()
         list.add_item(platform::ui::list_item_markup(u"Justificativa:"_s,
                                                      platform::ui::alternating_border_colour(position),
                                                      u"Motivo %1"_s.arg(position), QString()));
-    const QList<QColor> expected{QColor(u"dodgerblue"_s), QColor(u"orange"_s), QColor(u"dodgerblue"_s),
-                                 QColor(u"orange"_s)};
+    const QList<QColor> expected { QColor(u"dodgerblue"_s), QColor(u"orange"_s), QColor(u"dodgerblue"_s),
+                                   QColor(u"orange"_s) };
     for (int i = 0; i < list.count(); ++i) {
         const MarkupDocument item(list.item(i)->text());
         QVERIFY(item.is_valid());
-        QCOMPARE(item.border_colours(), QList<QColor>{expected[i]});
+        QCOMPARE(item.border_colours(), QList<QColor> { expected[i] });
     }
 }
 
@@ -47,13 +47,13 @@ void TestMarkupList::valuesShowAsTyped_data()
     QTest::addColumn<QString>("shown_title");
     QTest::addColumn<QString>("shown_observation");
 
-    QTest::newRow("empty observation keeps its line") << u"Falta de material"_s << QString()
-                                                      << u"Falta de material"_s << QString();
+    QTest::newRow("empty observation keeps its line")
+        << u"Falta de material"_s << QString() << u"Falta de material"_s << QString();
     QTest::newRow("apostrophe") << u"Troca d'água"_s << u"Máquina 'A'"_s << u"Troca d'água"_s << u"Máquina 'A'"_s;
     QTest::newRow("markup characters") << u"Peça <10mm> & \"fina\""_s << u"a < b & c > d"_s
                                        << u"Peça <10mm> & \"fina\""_s << u"a < b & c > d"_s;
-    QTest::newRow("placeholder texts stay") << u"Código #OBS"_s << u"#JUST #COR"_s << u"Código #OBS"_s
-                                            << u"#JUST #COR"_s;
+    QTest::newRow("placeholder texts stay")
+        << u"Código #OBS"_s << u"#JUST #COR"_s << u"Código #OBS"_s << u"#JUST #COR"_s;
     QTest::newRow("trimmed") << u"  Setup  "_s << u" ajuste "_s << u"Setup"_s << u"ajuste"_s;
 }
 
@@ -65,7 +65,7 @@ void TestMarkupList::valuesShowAsTyped()
     QFETCH(QString, shown_observation);
     const MarkupDocument item(platform::ui::list_item_markup(u"Opção:"_s, u"Orange"_s, title, observation));
     QVERIFY(item.is_valid());
-    QCOMPARE(item.texts(), (QStringList{u"Opção:"_s, u"Observações:"_s, shown_title, shown_observation}));
+    QCOMPARE(item.texts(), (QStringList { u"Opção:"_s, u"Observações:"_s, shown_title, shown_observation }));
 }
 
 void TestMarkupList::sizeIsWhatTheContentTakes()
@@ -129,7 +129,7 @@ void TestMarkupList::textThatIsNoMarkupShowsAsItStands()
 {
     const MarkupDocument item(u"<Border><TextBlock Text='a'></Border>"_s);
     QVERIFY(!item.is_valid());
-    QCOMPARE(item.texts(), QStringList{u"<Border><TextBlock Text='a'></Border>"_s});
+    QCOMPARE(item.texts(), QStringList { u"<Border><TextBlock Text='a'></Border>"_s });
 }
 
 QTEST_MAIN(TestMarkupList)

@@ -137,7 +137,7 @@ void TestNumericEdit::keysReachTheScreenAndEscDoesNotCloseTheDialog()
     QTest::keyClick(form.field, Qt::Key_5);
     QTest::keyClick(form.field, Qt::Key_Return);
     QTest::keyClick(form.field, Qt::Key_Escape);
-    QCOMPARE(codes, (QList<int>{53, 13, 27}));
+    QCOMPARE(codes, (QList<int> { 53, 13, 27 }));
     QVERIFY(form.dialog.isVisible());
     QCOMPARE(form.field->value(), QVariant(5.0));
 }

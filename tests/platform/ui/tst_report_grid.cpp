@@ -112,18 +112,18 @@ void TestReportGrid::bindMakesOneColumnPerFieldAndOneRecordPerRow()
     grid.columns().add(7, u"old"_s, 10, false);
     grid.records().add()->add_item(u"old"_s);
     const QVariant null_text(QMetaType::fromType<QString>());
-    grid.bind(recordset({u"ouqu_desc"_s, u"ouqu_pkey"_s, u"ouqu_centr_id"_s},
-                        {{u"Prensa"_s, u"{A}"_s, 3}, {null_text, u"{B}"_s, 4}}));
+    grid.bind(recordset({ u"ouqu_desc"_s, u"ouqu_pkey"_s, u"ouqu_centr_id"_s },
+                        { { u"Prensa"_s, u"{A}"_s, 3 }, { null_text, u"{B}"_s, 4 } }));
     grid.populate();
 
     QCOMPARE(grid.columns().count(), 3);
-    const QStringList captions{u"ouqu_desc"_s, u"ouqu_pkey"_s, u"ouqu_centr_id"_s};
+    const QStringList captions { u"ouqu_desc"_s, u"ouqu_pkey"_s, u"ouqu_centr_id"_s };
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(grid.columns().column(i)->item_index(), i);
         QCOMPARE(grid.columns().column(i)->caption(), captions[i]);
     }
     QCOMPARE(grid.records().count(), 2);
-    QCOMPARE(shown(grid), (QStringList{u"Prensa|{A}|3"_s, u"|{B}|4"_s}));
+    QCOMPARE(shown(grid), (QStringList { u"Prensa|{A}|3"_s, u"|{B}|4"_s }));
     QVERIFY(grid.rows().row(1)->record()->item(0)->value().isNull());
     QCOMPARE(grid.rows().row(1)->index(), 1);
 }
@@ -135,13 +135,11 @@ void TestReportGrid::groupRows_data()
 
     // Numbers group by value, not by their text: 9 before 10 before 100.
     QTest::newRow("ascending") << true
-                               << QStringList{u"[Qtde: 9]"_s,   u"Corte|9"_s,   u"[Qtde: 10]"_s,
-                                              u"Corte|10"_s,    u"Solda|10"_s,  u"[Qtde: 100]"_s,
-                                              u"Pintura|100"_s};
+                               << QStringList { u"[Qtde: 9]"_s, u"Corte|9"_s,     u"[Qtde: 10]"_s, u"Corte|10"_s,
+                                                u"Solda|10"_s,  u"[Qtde: 100]"_s, u"Pintura|100"_s };
     QTest::newRow("descending") << false
-                                << QStringList{u"[Qtde: 100]"_s, u"Pintura|100"_s, u"[Qtde: 10]"_s,
-                                               u"Corte|10"_s,    u"Solda|10"_s,    u"[Qtde: 9]"_s,
-                                               u"Corte|9"_s};
+                                << QStringList { u"[Qtde: 100]"_s, u"Pintura|100"_s, u"[Qtde: 10]"_s, u"Corte|10"_s,
+                                                 u"Solda|10"_s,    u"[Qtde: 9]"_s,   u"Corte|9"_s };
 }
 
 void TestReportGrid::groupRows()
@@ -149,7 +147,7 @@ void TestReportGrid::groupRows()
     QFETCH(bool, ascending);
     QFETCH(QStringList, expected);
     ReportGrid grid;
-    fill(grid, {{u"Corte"_s, 10}, {u"Pintura"_s, 100}, {u"Solda"_s, 10}, {u"Corte"_s, 9}});
+    fill(grid, { { u"Corte"_s, 10 }, { u"Pintura"_s, 100 }, { u"Solda"_s, 10 }, { u"Corte"_s, 9 } });
     grid.columns().column(1)->set_sort_ascending(ascending);
     grid.group_order().add(grid.columns().find(1));
     grid.populate();
@@ -160,17 +158,18 @@ void TestReportGrid::groupRows()
 void TestReportGrid::collapsedGroupHidesItsRows()
 {
     ReportGrid grid;
-    fill(grid, {{u"Corte"_s, 1}, {u"Solda"_s, 2}, {u"Corte"_s, 3}});
+    fill(grid, { { u"Corte"_s, 1 }, { u"Solda"_s, 2 }, { u"Corte"_s, 3 } });
     grid.group_order().add(grid.columns().column(0));
     grid.group_order().add(grid.columns().column(1));
     grid.populate();
-    QCOMPARE(shown(grid), (QStringList{u"[Centro: Corte]"_s, u"[Qtde: 1]"_s, u"Corte|1"_s, u"[Qtde: 3]"_s,
-                                       u"Corte|3"_s, u"[Centro: Solda]"_s, u"[Qtde: 2]"_s, u"Solda|2"_s}));
+    QCOMPARE(shown(grid),
+             (QStringList { u"[Centro: Corte]"_s, u"[Qtde: 1]"_s, u"Corte|1"_s, u"[Qtde: 3]"_s, u"Corte|3"_s,
+                            u"[Centro: Solda]"_s, u"[Qtde: 2]"_s, u"Solda|2"_s }));
 
     ReportRow* corte = grid.rows().row(0);
     ReportRow* inner = corte->child_rows().row(0);
     corte->set_expanded(false);
-    QCOMPARE(shown(grid), (QStringList{u"[Centro: Corte]"_s, u"[Centro: Solda]"_s, u"[Qtde: 2]"_s, u"Solda|2"_s}));
+    QCOMPARE(shown(grid), (QStringList { u"[Centro: Corte]"_s, u"[Centro: Solda]"_s, u"[Qtde: 2]"_s, u"Solda|2"_s }));
     QCOMPARE(inner->index(), -1);
     QCOMPARE(grid.rows().row(1)->index(), 1);
 
@@ -187,25 +186,25 @@ void TestReportGrid::collapsedGroupHidesItsRows()
 void TestReportGrid::childRecordShowsUnderItsParent()
 {
     ReportGrid grid;
-    fill(grid, {{u"Corte"_s, 1}, {u"Solda"_s, 2}});
+    fill(grid, { { u"Corte"_s, 1 }, { u"Solda"_s, 2 } });
     ReportRecord* child = grid.records().record(0)->child_records().add();
     child->add_item(u"Rebarba"_s);
     child->add_item(0.5);
     grid.populate();
 
-    QCOMPARE(shown(grid), (QStringList{u"Corte|1"_s, u"Rebarba|0,5"_s, u"Solda|2"_s}));
+    QCOMPARE(shown(grid), (QStringList { u"Corte|1"_s, u"Rebarba|0,5"_s, u"Solda|2"_s }));
     ReportRow* parent = grid.rows().row(0);
     QCOMPARE(parent->child_rows().count(), 1);
     QCOMPARE(parent->child_rows().row(0)->record(), child);
     QCOMPARE(child->parent_record(), grid.records().record(0));
     parent->set_expanded(false);
-    QCOMPARE(shown(grid), (QStringList{u"Corte|1"_s, u"Solda|2"_s}));
+    QCOMPARE(shown(grid), (QStringList { u"Corte|1"_s, u"Solda|2"_s }));
 }
 
 void TestReportGrid::headerAndFooterRecordsShow()
 {
     ReportGrid grid;
-    fill(grid, {{u"Corte"_s, 1}});
+    fill(grid, { { u"Corte"_s, 1 } });
     grid.header_records().add()->add_item(u"Cabeçalho"_s);
     ReportRecord* footer = grid.footer_records().add();
     footer->add_item(u"Total"_s);
@@ -229,7 +228,7 @@ void TestReportGrid::headerAndFooterRecordsShow()
 void TestReportGrid::populateKeepsTheSelectionOfRecordsThatStay()
 {
     ReportGrid grid;
-    fill(grid, {{u"A"_s, 1}, {u"B"_s, 2}, {u"C"_s, 3}});
+    fill(grid, { { u"A"_s, 1 }, { u"B"_s, 2 }, { u"C"_s, 3 } });
     grid.populate();
     grid.selected_rows().add(grid.rows().row(2));
     grid.selected_rows().add(grid.rows().row(0));
@@ -252,7 +251,7 @@ void TestReportGrid::populateKeepsTheSelectionOfRecordsThatStay()
 void TestReportGrid::removedRecordStaysReadableUntilPopulate()
 {
     ReportGrid grid;
-    fill(grid, {{u"A"_s, 1}, {u"B"_s, 2}});
+    fill(grid, { { u"A"_s, 1 }, { u"B"_s, 2 } });
     grid.populate();
     ReportRow* row = grid.rows().row(0);
     grid.records().delete_all();
@@ -268,7 +267,7 @@ void TestReportGrid::removedRecordStaysReadableUntilPopulate()
 void TestReportGrid::removeOutsideTheRecordsFails()
 {
     ReportGrid grid;
-    fill(grid, {{u"A"_s, 1}});
+    fill(grid, { { u"A"_s, 1 } });
     try {
         grid.records().remove_at(1);
         QFAIL("no error");
@@ -281,7 +280,7 @@ void TestReportGrid::removeOutsideTheRecordsFails()
 void TestReportGrid::mergedBlockFollowsRemovedRecords()
 {
     ReportGrid grid;
-    fill(grid, {{u"A"_s, 1}, {u"A"_s, 2}, {u"A"_s, 3}, {u"B"_s, 4}});
+    fill(grid, { { u"A"_s, 1 }, { u"A"_s, 2 }, { u"A"_s, 3 }, { u"B"_s, 4 } });
     grid.records().merge_cells(0, 2, 0, 0);
     grid.populate();
     using E = ReportRow::MergeEdge;
@@ -309,7 +308,7 @@ void TestReportGrid::tickingACheckBoxRaisesItemCheck()
 {
     QFETCH(bool, editable);
     ReportGrid grid;
-    grid.bind(recordset({u"S"_s, u"Atividade"_s}, {{QString(), u"Lixar"_s}, {QString(), u"Polir"_s}}));
+    grid.bind(recordset({ u"S"_s, u"Atividade"_s }, { { QString(), u"Lixar"_s }, { QString(), u"Polir"_s } }));
     for (int i = 0; i < grid.records().count(); ++i)
         grid.records().record(i)->item(0)->set_has_checkbox(true);
     grid.columns().column(0)->set_editable(editable);
@@ -319,8 +318,9 @@ void TestReportGrid::tickingACheckBoxRaisesItemCheck()
     grid.populate();
 
     QList<QPair<ReportRow*, ReportRecordItem*>> checks;
-    connect(&grid, &ReportGrid::item_check, this,
-            [&](ReportRow* row, ReportRecordItem* item) { checks.append({row, item}); });
+    connect(&grid, &ReportGrid::item_check, this, [&](ReportRow* row, ReportRecordItem* item) {
+        checks.append({ row, item });
+    });
 
     QTreeView* view = body_view(grid);
     const QModelIndex cell = view->model()->index(1, 0);
@@ -352,10 +352,10 @@ void TestReportGrid::keysReachTheScreenAndEscDoesNotCloseTheDialog()
     QDialog dialog;
     auto* grid = new ReportGrid(&dialog);
     (new QVBoxLayout(&dialog))->addWidget(grid);
-    fill(*grid, {{u"A"_s, 1}, {u"B"_s, 2}});
+    fill(*grid, { { u"A"_s, 1 }, { u"B"_s, 2 } });
     grid->populate();
     QList<QPair<int, int>> keys;
-    connect(grid, &ReportGrid::key_down, this, [&](int code, int shift) { keys.append({code, shift}); });
+    connect(grid, &ReportGrid::key_down, this, [&](int code, int shift) { keys.append({ code, shift }); });
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     grid->setFocus();
@@ -364,7 +364,7 @@ void TestReportGrid::keysReachTheScreenAndEscDoesNotCloseTheDialog()
     QTest::keyClick(body_view(*grid), Qt::Key_Return);
     QTest::keyClick(body_view(*grid), Qt::Key_Escape, Qt::ShiftModifier);
     // Shift itself is a key too, as the screens see it.
-    QCOMPARE(keys, (QList<QPair<int, int>>{{40, 0}, {13, 0}, {16, 1}, {27, 1}}));
+    QCOMPARE(keys, (QList<QPair<int, int>> { { 40, 0 }, { 13, 0 }, { 16, 1 }, { 27, 1 } }));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
 }
