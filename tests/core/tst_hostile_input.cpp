@@ -176,18 +176,17 @@ private slots:
                 : (kind == Fd_Boolean)                                       ? "flag"
                 : (kind == Fd_Text || kind == Fd_Own_Type || kind == Fd_Raw) ? "texto"
                                                                              : "numero";
-            if (kind != Fd_Raw) {
-                // A raw kind is SQL the caller writes; it is tried on inserts only below.
-                run([&] {
-                    Cls_Record rec;
-                    rec.setDatabaseType(2);
-                    rec.Edit(u"Alvo"_s, u"WHERE pkey = 'A1'"_s);
-                    rec.Fd(QString::fromLatin1(column), value, kind);
-                    rec.CreateSQL();
-                    Executar_SQL(rec);
-                });
-                expect_only(before, u"A1"_s, way.constData());
-            }
+            // The raw kind is SQL the caller writes: whatever it holds, the update either is
+            // refused or changes the one row its condition names.
+            run([&] {
+                Cls_Record rec;
+                rec.setDatabaseType(2);
+                rec.Edit(u"Alvo"_s, u"WHERE pkey = 'A1'"_s);
+                rec.Fd(QString::fromLatin1(column), value, kind);
+                rec.CreateSQL();
+                Executar_SQL(rec);
+            });
+            expect_only(before, u"A1"_s, way.constData());
             const bool refused = run([&] {
                 Cls_Record rec;
                 rec.setDatabaseType(2);
