@@ -280,8 +280,9 @@ private:
         check_write_barrier(!sqlite3_stmt_readonly(stmt));
         run.bound += bind(stmt, params, run.bound);
         Recordset rows = step_all(stmt);
+        // As the server reports a batch: the rows of its last data-changing statement.
         if (sqlite3_stmt_readonly(stmt) == 0)
-            run.changes += sqlite3_changes(m_db);
+            run.changes = sqlite3_changes(m_db);
         if (!run.first_rows.is_open() && rows.field_count() > 0)
             run.first_rows = rows;
         if (changes_schema(stmt))

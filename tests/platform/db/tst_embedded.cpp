@@ -264,6 +264,13 @@ private slots:
         QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 0);
         c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID()); UPDATE Item SET item_code = 'X'"));
         QCOMPARE(c->execute(QStringLiteral("SELECT item_code FROM Item")).fields(0).toString(), QStringLiteral("X"));
+        // Rows affected by a batch are its last data-changing statement's, as the server says.
+        qint64 affected = -1;
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID()); "
+                                  "INSERT INTO Item (item_pkey) VALUES (NEWID()); "
+                                  "UPDATE Item SET item_code = 'Y' WHERE item_code = 'X'; SELECT 1"),
+                   &affected);
+        QCOMPARE(affected, qint64(1));
     }
 
     // A kept statement is reset and forgets its values after every run, failed runs included:
