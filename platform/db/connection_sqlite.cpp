@@ -180,7 +180,12 @@ protected:
             // The cached statement is reset and its values dropped however the run ends, so it
             // holds no read snapshot, no lock and no copy of the values until its next use.
             cached->busy = true;
-            const auto release = qScopeGuard([cached] {
+            // SQLite prepares a kept statement again when another connection changed the
+            // schema; the translations made for the old schema go with it.
+            const int prepared = sqlite3_stmt_status(cached->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+            const auto release = qScopeGuard([this, cached, prepared] {
+                if (sqlite3_stmt_status(cached->stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared)
+                    forget_translations();
                 sqlite3_reset(cached->stmt);
                 sqlite3_clear_bindings(cached->stmt);
                 cached->busy = false;
@@ -403,6 +408,7 @@ private:
     // statements on dropped tables from lingering.
     void forget_statements()
     {
+        forget_translations();
         for (auto it = m_statements.begin(); it != m_statements.end();) {
             if ((*it)->busy) {
                 ++it;
@@ -427,26 +433,34 @@ private:
     // program that builds texts with values in them would otherwise grow it without end.
     const QString& translated(const QString& sql)
     {
-        // Translations depend on the declared column types: a table created, altered or
-        // dropped by any connection makes them stale, so the schema's version is read first.
+        const auto it = m_translations.constFind(sql);
+        if (it != m_translations.constEnd())
+            return it.value();
+        // Translations depend on the declared column types. Reading the schema's version
+        // takes a read of the file's header, far dearer than a cached lookup, so it is read
+        // only when a text must be translated; a schema changed through this connection or
+        // seen by a kept statement (forget_translations) empties the cache.
         const qint64 cookie = schema_version();
         if (cookie != m_schema_cookie) {
             m_schema = read_schema_types(m_db);
             m_schema_cookie = cookie;
             m_translations.clear();
         }
-        const auto it = m_translations.constFind(sql);
-        if (it != m_translations.constEnd())
-            return it.value();
         QString text = translate_tsql(sql, &m_schema);
         if (m_translations.size() >= kTranslations)
             m_translations.clear();
         return *m_translations.insert(sql, std::move(text));
     }
+
+    void forget_translations()
+    {
+        m_translations.clear();
+        m_schema_cookie = -1;
+    }
     static constexpr int kTranslations = 2000;
 
     // The main and temporary schemas' version numbers in one value, read through two
-    // statements kept prepared: it is asked before every statement, so it must cost little.
+    // statements kept prepared.
     qint64 schema_version()
     {
         const auto read = [this](sqlite3_stmt*& stmt, const char* sql) -> qint64 {

@@ -333,6 +333,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error, a->execute(all));
     }
 
+    // "+" adds or joins by the columns' declared types: a text translated for one schema is
+    // translated again once the table changes, through this connection at once, through
+    // another one from the run after SQLite noticed the change.
+    void translations_follow_schema_changes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto a = open_embedded(path, EmbeddedOpen::CreateIfMissing);
+        auto b = open_embedded(path, EmbeddedOpen::Existing);
+        const QString plus = QStringLiteral("SELECT k + '1' FROM U");
+        a->execute(QStringLiteral("CREATE TABLE U (k INT)"));
+        a->execute(QStringLiteral("INSERT INTO U VALUES (1)"));
+        QCOMPARE(a->execute(plus).fields(0).toString(), QStringLiteral("2"));
+
+        a->execute(QStringLiteral("DROP TABLE U"));
+        a->execute(QStringLiteral("CREATE TABLE U (k VARCHAR(5))"));
+        a->execute(QStringLiteral("INSERT INTO U VALUES ('1')"));
+        QCOMPARE(a->execute(plus).fields(0).toString(), QStringLiteral("11"));
+
+        b->execute(QStringLiteral("DROP TABLE U"));
+        b->execute(QStringLiteral("CREATE TABLE U (k INT)"));
+        b->execute(QStringLiteral("INSERT INTO U VALUES (1)"));
+        a->execute(plus);
+        QCOMPARE(a->execute(plus).fields(0).toString(), QStringLiteral("2"));
+    }
+
     void write_barrier_stops_writes_and_lets_reads_through()
     {
         auto c = memory();
