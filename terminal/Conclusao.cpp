@@ -50,6 +50,28 @@ std::optional<QDate> ler_data(const QString& texto)
     return std::nullopt;
 }
 
+void gravar_respostas(const QString& prmd_pkey, const QList<RespostaAtributo>& respostas)
+{
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    for (const RespostaAtributo& resposta : respostas) {
+        rec.AddNew(QStringLiteral("Custom_Attributes_Values"));
+        rec.Fd(QStringLiteral("catv_pkey"), QStringLiteral("NEWID()"), Fd_Raw);
+        rec.Fd(QStringLiteral("catv_cttr_fkey"), resposta.cttr_pkey, Fd_Text);
+        rec.Fd(QStringLiteral("catv_cust_fkey"), QStringLiteral("NULL"), Fd_Raw);
+        rec.Fd(QStringLiteral("catv_prod_fkey"), QStringLiteral("NULL"), Fd_Raw);
+        if (!resposta.coluna.isEmpty()) {
+            if (!resposta.valor.isValid() || resposta.valor.isNull())
+                rec.Fd(resposta.coluna, QStringLiteral("NULL"), Fd_Raw);
+            else
+                rec.Fd(resposta.coluna, resposta.valor);
+        }
+        rec.Fd(QStringLiteral("catv_prmd_fkey"), prmd_pkey, Fd_Text);
+        rec.CreateSQL();
+        mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
+    }
+}
+
 QString mensagem_saldo_excedido(double qtde)
 {
     return QStringLiteral("O saldo informado (") + platform::text_form(qtde)
@@ -83,24 +105,10 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
         return r;
     }
 
+    gravar_respostas(c.sPrmd_Pkey, respostas);
+
     Cls_Record rec;
     rec.setDatabaseType(2);
-    for (const RespostaAtributo& resposta : respostas) {
-        rec.AddNew(QStringLiteral("Custom_Attributes_Values"));
-        rec.Fd(QStringLiteral("catv_pkey"), QStringLiteral("NEWID()"), Fd_Raw);
-        rec.Fd(QStringLiteral("catv_cttr_fkey"), resposta.cttr_pkey, Fd_Text);
-        rec.Fd(QStringLiteral("catv_cust_fkey"), QStringLiteral("NULL"), Fd_Raw);
-        rec.Fd(QStringLiteral("catv_prod_fkey"), QStringLiteral("NULL"), Fd_Raw);
-        if (!resposta.coluna.isEmpty()) {
-            if (!resposta.valor.isValid() || resposta.valor.isNull())
-                rec.Fd(resposta.coluna, QStringLiteral("NULL"), Fd_Raw);
-            else
-                rec.Fd(resposta.coluna, resposta.valor);
-        }
-        rec.Fd(QStringLiteral("catv_prmd_fkey"), c.sPrmd_Pkey, Fd_Text);
-        rec.CreateSQL();
-        mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
-    }
 
     // Only a running slice is closed; a paused appointment keeps its pause, end and reason, and
     // ends where the pause began.

@@ -34,6 +34,10 @@ struct RespostaAtributo
     QVariant valor;
 };
 
+// Writes the answers of an appointment's custom attributes, one row each, in the caller's
+// transaction.
+void gravar_respostas(const QString& prmd_pkey, const QList<RespostaAtributo>& respostas);
+
 // A date as the operator types it (day first, as the terminal's regional settings have it, or
 // year first); nullopt when the text is no date.
 std::optional<QDate> ler_data(const QString& texto);

@@ -2,6 +2,7 @@
 
 #include "terminal/Conclusao.h"
 #include "terminal/Contexto.h"
+#include "terminal/Nao_Produtivo.h"
 #include "terminal/operador.h"
 #include "terminal/rota.h"
 
@@ -81,6 +82,29 @@ struct CargaEstado
     QString equipamento_np; // state 9
 };
 
+// The internal service order of a loaded non-productive appointment, as the page shows it.
+struct OrdemInternaVinculada
+{
+    QString numero;
+    QString natureza; // "Preventiva", "Corretiva" or "Outros"
+    QString tipo;
+    QString area;
+    QString descricao_problema;
+};
+
+// What a target choice on the non-productive page found: no open appointment (a new one is to
+// be prepared), an open one without a time slice (nothing to show), or the open one loaded.
+struct AberturaNaoProdutivo
+{
+    enum class Situacao { Novo, SemFatia, Carregado };
+    Situacao situacao = Situacao::Novo;
+    QString atividade; // trimmed description
+    QString equipamento; // "description [memo]", or "N/A" for the operator
+    bool alvo_equipamento = false;
+    QDateTime inicio;
+    std::optional<OrdemInternaVinculada> ordem;
+};
+
 // The server's clock cut to the minute: the time every appointment step records.
 QDateTime no_minuto(const QDateTime& instante);
 QDateTime agora_no_servidor();
@@ -148,6 +172,27 @@ public:
     // its pause), the totals per type and the quantity less the units taken over at the start.
     ResultadoConclusao Concluir_Apontamento(double qtde, const QString& equipamento,
                                             const QList<RespostaAtributo>& respostas);
+
+    // ---- non-productive appointments (states 8 to 10) ----------------------------------------
+    // The operator's open non-productive appointment of the target (0 the operator, 1 an
+    // equipment). When loaded, sets sPrmd_Pkey, sPmdt_Pkey, sOper_Pkey and sOuqu_Pkey.
+    AberturaNaoProdutivo Carregar_Apontamento_Nao_Produtivo(int alvo);
+    // A new appointment of the activity, for the equipment (empty: the operator).
+    void Preparar_Apontamento_Nao_Produtivo(const QString& oper_pkey, const QString& ouqu_pkey);
+    // Whether the start opens an internal service order: the activity asks for one and the
+    // target is an equipment.
+    bool Pede_Ordem_Interna() const;
+    // The equipment as the order's dialog names it: "Equipamento: description - memo".
+    QString Equipamento_Ordem_Interna() const;
+    // Starts the prepared appointment in one transaction. With an order (only for an equipment)
+    // the order is written instead, and with it, when the equipment is stopped, its downtime
+    // appointment; the order's id and number are taken under the transaction's write lock.
+    // Sets sPrmd_Pkey when an appointment was written.
+    void Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemInterna>& ordem = std::nullopt);
+    // In one transaction: the answers of the custom attributes, the slice closed at the
+    // server's minute, the appointment's total, the totals of every non-productive appointment
+    // mended, and the linked order closed.
+    void Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>& respostas);
 
     // What the state shows from the database, for the current context.
     CargaEstado Carregar_Estado(Estado estado) const;

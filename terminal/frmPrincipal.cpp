@@ -13,11 +13,13 @@
 #include "platform/ui/TabControl.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
+#include "terminal/frmAtividade_Nao_Produtiva.h"
 #include "terminal/frmCustomAttr.h"
 #include "terminal/frmCustomAttr_Lista.h"
 #include "terminal/frmEquipamento.h"
 #include "terminal/frmInterrupcao.h"
 #include "terminal/frmLiberacao_Repova_Dimensional.h"
+#include "terminal/frmOS_Interna_Novo.h"
 #include "terminal/frmUnidades.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -1137,10 +1140,10 @@ void frmPrincipal::cmdFim_Click()
     Definir_Estado(Estado::Livre);
 }
 
-std::optional<terminal::RespostaAtributo> frmPrincipal::Perguntar_Atributo(const terminal::Atributo& a)
+std::optional<terminal::RespostaAtributo> frmPrincipal::Perguntar_Atributo(const terminal::Atributo& a, bool com_lista)
 {
     terminal::RespostaAtributo r { a.cttr_pkey, {}, {} };
-    if (a.com_lista) {
+    if (com_lista && a.com_lista) {
         frmCustomAttr_Lista lista(this);
         lista.lblAtributo->setText(a.cttr_name);
         lista.lblMemo->setText(a.cttr_description);
@@ -1192,19 +1195,121 @@ void frmPrincipal::cmdRQD_Click() { }
 
 void frmPrincipal::cmdLink_Click() { }
 
-// The badge field of the non-productive page only takes typing until its function is built.
 void frmPrincipal::txtNP_ID_Operador_KeyPress(qint16& KeyAscii)
 {
-    Q_UNUSED(KeyAscii);
+    if (KeyAscii == 27) {
+        KeyAscii = 0;
+        Definir_Estado(Estado::Livre);
+        return;
+    }
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    if (!Identificar_Operador(txtNP_ID_Operador->text().trimmed(), terminal::Pagina::NaoProdutivo)) {
+        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
+                                  QStringLiteral("Operador não registrado ou autorizado."), QMessageBox::Ok, this);
+        txtNP_ID_Operador->clear();
+        txtNP_ID_Operador->setFocus();
+        return;
+    }
+    Definir_Estado(Estado::NP_Escolher_Alvo, m_terminal.Carregar_Estado(Estado::NP_Escolher_Alvo));
 }
 
-void frmPrincipal::optNP_Operador_Click() { }
+void frmPrincipal::optNP_Operador_Click()
+{
+    if (m_estado == Estado::NP_Escolher_Alvo)
+        Carregar_Apontamento_Nao_Produtivo(0);
+}
 
-void frmPrincipal::optNP_Equipamento_Click() { }
+void frmPrincipal::optNP_Equipamento_Click()
+{
+    if (m_estado == Estado::NP_Escolher_Alvo)
+        Carregar_Apontamento_Nao_Produtivo(1);
+}
 
-void frmPrincipal::optNP_Iniciar_Apontamento_Click() { }
+void frmPrincipal::Carregar_Apontamento_Nao_Produtivo(int alvo)
+{
+    using Situacao = terminal::AberturaNaoProdutivo::Situacao;
+    const terminal::AberturaNaoProdutivo r = m_terminal.Carregar_Apontamento_Nao_Produtivo(alvo);
+    if (r.situacao == Situacao::SemFatia)
+        return;
+    if (r.situacao == Situacao::Novo) {
+        QString equipamento;
+        if (alvo == 1) {
+            frmEquipamento escolha(this);
+            escolha.optRota->hide();
+            escolha.optTodos->hide();
+            platform::ui::run_modal(escolha);
+            if (!escolha.Success())
+                return;
+            equipamento = escolha.Ouqu_Pkey();
+        }
+        if (!m_atividade_np)
+            m_atividade_np = std::make_unique<frmAtividade_Nao_Produtiva>(this);
+        platform::ui::run_modal(*m_atividade_np);
+        if (!m_atividade_np->Success())
+            return;
+        m_terminal.Preparar_Apontamento_Nao_Produtivo(m_atividade_np->Oper_Pkey(), equipamento);
+        Definir_Estado(Estado::NP_Confirmar_Inicio, m_terminal.Carregar_Estado(Estado::NP_Confirmar_Inicio));
+        return;
+    }
 
-void frmPrincipal::optNP_Encerrar_Apontamento_Click() { }
+    panNP_OP_Atividade_Desc->setText(r.atividade);
+    panNP_Equipamento->setText(r.equipamento);
+    // The target already clicked; choosing it again must not load a second time.
+    OptionButton* opcao = r.alvo_equipamento ? optNP_Equipamento : optNP_Operador;
+    {
+        const QSignalBlocker sem_evento(opcao);
+        opcao->set_value(true);
+    }
+    panNP_Hora_Inicio->setText(platform::format_value(r.inicio, kFormatoHora));
+    if (const auto& os = r.ordem) {
+        panOS_Numero->setText(os->numero);
+        panOS_Natureza->setText(os->natureza);
+        panOS_Tipo->setText(os->tipo);
+        panOS_Area->setText(os->area);
+        txtDescricao_Problema->setPlainText(os->descricao_problema);
+        grpOS_Interna->show();
+    } else {
+        grpOS_Interna->hide();
+    }
+    Definir_Estado(Estado::NP_Confirmar_Fim);
+}
+
+void frmPrincipal::optNP_Iniciar_Apontamento_Click()
+{
+    if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma o INÍCIO do apontamento não produtivo?"), 0, 0, -1, -1))
+        return;
+    std::optional<terminal::OrdemInterna> ordem;
+    if (m_terminal.Pede_Ordem_Interna()) {
+        frmOS_Interna_Novo abertura(this);
+        abertura.lblEquipamento->setText(m_terminal.Equipamento_Ordem_Interna());
+        platform::ui::run_modal(abertura);
+        if (!abertura.Sucess())
+            return;
+        ordem = abertura.Ordem();
+    }
+    m_terminal.Iniciar_Apontamento_Nao_Produtivo(ordem);
+    Cls_Question().ShowQuestion(QStringLiteral("Apontamento iniciado com sucesso."), 2, 2000, -1, -1);
+    Definir_Estado(Estado::Livre);
+}
+
+void frmPrincipal::optNP_Encerrar_Apontamento_Click()
+{
+    if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma a CONCLUSÃO deste apontamento?"), 0, 0, -1, -1))
+        return;
+    // Every answer is collected before anything is written: a cancel leaves nothing behind.
+    QList<terminal::RespostaAtributo> respostas;
+    for (const terminal::Atributo& a : terminal::atributos_da_operacao(contexto().sOper_Pkey)) {
+        const std::optional<terminal::RespostaAtributo> resposta = Perguntar_Atributo(a, false);
+        if (!resposta)
+            return;
+        respostas << *resposta;
+    }
+    m_terminal.Concluir_Apontamento_Nao_Produtivo(respostas);
+    Cls_Question().ShowQuestion(QStringLiteral("Apontamento concluído com sucesso."), 2, 2000, -1, -1);
+    Definir_Estado(Estado::Livre);
+}
 
 void frmPrincipal::cmdVolume_Click() { }
 

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
+class frmAtividade_Nao_Produtiva;
 class QEvent;
 class QGroupBox;
 class QLabel;
@@ -196,8 +198,13 @@ private:
 
     // Shows the open appointment the rules found, or offers the type choice of a new one.
     void Exibir_Apontamento(const terminal::AberturaApontamento& abertura);
-    // Asks one custom attribute of the conclusion; nullopt when the operator gave up.
-    std::optional<terminal::RespostaAtributo> Perguntar_Atributo(const terminal::Atributo& a);
+    // Asks one custom attribute of the conclusion; nullopt when the operator gave up. Without
+    // com_lista an attribute with allowed values is typed like any other.
+    std::optional<terminal::RespostaAtributo> Perguntar_Atributo(const terminal::Atributo& a, bool com_lista = true);
+    // The target's open non-productive appointment on the page (state 10), or the activity and
+    // equipment of a new one (state 9); a cancelled dialog keeps state 8. Target 0 the operator,
+    // 1 an equipment.
+    void Carregar_Apontamento_Nao_Produtivo(int alvo);
     // The three action buttons' captions of a running or new appointment.
     void Exibir_Captions_Acao();
     // The equipment used, with the routing-sheet row's as reference; nullopt when cancelled.
@@ -215,4 +222,6 @@ private:
     Estado m_estado = Estado::Livre;
     bool m_saida_autorizada = false;
     QHash<QString, QWidget*> m_controles;
+    // Kept between uses, so the operator finds his search and choice again.
+    std::unique_ptr<frmAtividade_Nao_Produtiva> m_atividade_np;
 };
