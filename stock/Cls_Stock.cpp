@@ -78,9 +78,14 @@ double cortar(const QVariant& v, int casas)
     return Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
 }
 
+// The same for a number in hand, without a text between: the scaled value is rounded at the
+// ninth decimal of the number (binary noise away, 3.456 x 1000 = 3455.9999...) and then cut.
 double cortar(double v, int casas)
 {
-    return cortar(QVariant(v), casas);
+    const double escala = std::pow(10.0, casas);
+    const double ruido = std::pow(10.0, 9 - casas);
+    const double x = std::round(v * escala * ruido) / ruido;
+    return std::trunc(x) / escala;
 }
 
 // One level of the shared nested transaction for a block: left without commit() (a failure,
@@ -161,6 +166,75 @@ QDateTime data_de_texto(const QString& texto)
     const QDate data = QDate::fromString(t.left(10), u"dd/MM/yyyy"_s);
     return data.isValid() ? QDateTime(data, QTime(0, 0)) : QDateTime();
 }
+
+// How the recalculation writes its rows back. A short run (the movements of today) updates
+// row by row; a long one (a back-dated movement) gathers its rows in a work table, a few
+// hundred to a statement, and updates the ledger from it at once, so that a tail of 100,000
+// rows costs a few hundred statements and not 100,000.
+class GravacaoRecalculo
+{
+public:
+    explicit GravacaoRecalculo(int linhas)
+        : m_em_lote(linhas > kLinhasPorLinha)
+    {
+        if (m_em_lote)
+            sql(u"CREATE TABLE #Kardex_Recalculo (krec_pkey INT NOT NULL PRIMARY KEY, krec_saldo DECIMAL(18,4), "
+                u"krec_media DECIMAL(18,4), krec_custo DECIMAL(18,4), krec_repreco BIT)"_s);
+    }
+
+    // The balance and average of one row, and its new cost when it is re-priced.
+    void linha(const QVariant& chave, double saldo, double media, std::optional<double> custo)
+    {
+        if (!m_em_lote) {
+            if (custo)
+                sql(u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ?, kard_custo = ? "
+                    u"WHERE kard_pkey = ?"_s,
+                    { cortar(saldo, 3), cortar(media, 3), cortar(*custo, 3), chave });
+            else
+                sql(u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ? WHERE "
+                    u"kard_pkey = ?"_s,
+                    { cortar(saldo, 3), cortar(media, 3), chave });
+            return;
+        }
+        m_params << chave << cortar(saldo, 3) << cortar(media, 3) << (custo ? cortar(*custo, 3) : 0.0) << bool(custo);
+        if (m_params.size() == kLote * kColunas)
+            descarregar();
+    }
+
+    void terminar()
+    {
+        if (!m_em_lote)
+            return;
+        descarregar();
+        sql(u"UPDATE Kardex SET kard_actu_qtde = (SELECT krec_saldo FROM #Kardex_Recalculo WHERE krec_pkey = "
+            u"kard_pkey), kard_lock_qtde = 0, kard_custo_medio = (SELECT krec_media FROM #Kardex_Recalculo WHERE "
+            u"krec_pkey = kard_pkey), kard_custo = ISNULL((SELECT krec_custo FROM #Kardex_Recalculo WHERE krec_pkey "
+            u"= kard_pkey AND krec_repreco = 1), kard_custo) WHERE kard_pkey IN (SELECT krec_pkey FROM "
+            u"#Kardex_Recalculo)"_s);
+        sql(u"DROP TABLE #Kardex_Recalculo"_s);
+    }
+
+private:
+    static constexpr int kLinhasPorLinha = 50;
+    static constexpr int kColunas = 5;
+    // Rows per insert: the server takes at most 2,100 parameters in one statement.
+    static constexpr int kLote = 400;
+
+    void descarregar()
+    {
+        if (m_params.isEmpty())
+            return;
+        QString texto = u"INSERT INTO #Kardex_Recalculo (krec_pkey, krec_saldo, krec_media, krec_custo, krec_repreco) "
+                        u"VALUES "_s;
+        for (qsizetype i = 0; i < m_params.size(); i += kColunas)
+            texto += i == 0 ? u"(?, ?, ?, ?, ?)"_s : u", (?, ?, ?, ?, ?)"_s;
+        sql(texto, m_params);
+        m_params.clear();
+    }
+
+    bool m_em_lote;
+    QVariantList m_params;
+};
 
 } // namespace
 
@@ -387,10 +461,7 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                             { sProd_Pkey, minuto, sAlmx_Pkey });
         if (!run.eof()) {
             mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Stock.Recalculate_Kardex()"_s);
-            const QString atualizar = u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ? "
-                                      u"WHERE kard_pkey = ?"_s;
-            const QString atualizar_custo = u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, "
-                                            u"kard_custo_medio = ?, kard_custo = ? WHERE kard_pkey = ?"_s;
+            GravacaoRecalculo gravacao(run.record_count());
             for (; !run.eof(); run.move_next()) {
                 const QVariant chave = run.fields(0);
                 const double qtde = core::numero(run.fields(1));
@@ -421,11 +492,9 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                     A = (A * B + Q * C) / (B + Q);
                 A = mod_Coletor::Arredondar(A, 4);
                 B = B + Q;
-                if (repreco)
-                    sql(atualizar_custo, { cortar(B, 3), cortar(A, 3), cortar(C, 3), chave });
-                else
-                    sql(atualizar, { cortar(B, 3), cortar(A, 3), chave });
+                gravacao.linha(chave, B, A, repreco ? std::optional<double>(C) : std::nullopt);
             }
+            gravacao.terminar();
             mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Stock.Recalculate_Kardex()"_s);
         }
 

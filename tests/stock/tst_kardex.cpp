@@ -117,6 +117,42 @@ private slots:
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_lock_qtde <> 0"_s).toInt(), 0);
     }
 
+    // A back-dated movement before a long tail: every later exit re-priced, the purchase
+    // return keeping its cost, every balance rewritten.
+    void recalculo_de_uma_cauda_longa()
+    {
+        Movimento m;
+        m.qtde = 100;
+        m.custo = 5;
+        QVERIFY(mover(m));
+        m.tipo = SAI;
+        m.qtde = 1;
+        for (int minuto = 1; minuto <= 60; ++minuto) {
+            m.data = t0().addSecs(minuto * 60);
+            QVERIFY(mover(m));
+        }
+        m.tipo = DEV;
+        m.custo = 7;
+        m.data = t0().addSecs(61 * 60);
+        QVERIFY(mover(m));
+        QCOMPARE(razao().at(60), (Linha { 40, 5, 5 }));
+
+        m.tipo = ENT;
+        m.qtde = 100;
+        m.custo = 8;
+        m.data = t0().addSecs(30);
+        QVERIFY(mover(m));
+        const QList<Linha> linhas = razao();
+        QCOMPARE(linhas.size(), 63);
+        QCOMPARE(linhas.at(1), (Linha { 200, 8, 6.5 }));
+        for (int i = 2; i <= 61; ++i)
+            QCOMPARE(linhas.at(i), (Linha { 201.0 - i, 6.5, 6.5 }));
+        // (140 x 6.5 - 7) / 139 = 6.4964
+        QCOMPARE(linhas.at(62), (Linha { 139, 7, 6.496 }));
+        QCOMPARE(db->scalar(u"SELECT stoc_actu_qty FROM Stock"_s).toDouble(), 139.0);
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_lock_qtde <> 0"_s).toInt(), 0);
+    }
+
     // A reversal counts against the kind of its type, except for a non-production type in a
     // warehouse of goods held for others.
     void sinal_do_estorno_data()
