@@ -1,0 +1,183 @@
+// A back-dated stock movement on a product with 100,000 ledger rows in its warehouse: the
+// movement through Cls_Stock (insert, recalculation of the whole tail, stock row) against one
+// set-based pass over the same rows run raw on SQLite (a window sum writing every row's
+// balance in one UPDATE), the physical limit for this work. Both run inside a transaction
+// rolled back after every iteration, so the ledger keeps its size from run to run.
+//
+// After the benchmarks it prints the ratio of the two and the statements the movement ran per
+// recalculated row.
+//
+//   build/bench/bench_stock [--benchmark_filter=...]
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/db/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/connection_sqlite.h"
+#include "stock/Cls_Stock.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kLinhas = 100'000;
+const QString kProduto = QStringLiteral("P000000000000001");
+const QString kAlmx = QStringLiteral("A1");
+const QDateTime kInicio(QDate(2020, 1, 1), QTime(8, 0));
+
+sqlite3* g_raw = nullptr;
+double g_tempo_movimento = 0;
+double g_tempo_bruto = 0;
+qint64 g_comandos = 0;
+
+void exec_raw(const char* sql)
+{
+    char* erro = nullptr;
+    if (sqlite3_exec(g_raw, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", erro);
+        sqlite3_free(erro);
+        std::exit(1);
+    }
+}
+
+// The plant and a ledger of kLinhas rows, one a minute: nine entries to one exit.
+void preparar()
+{
+    mod_Coletor::Inicializar_Globais();
+    platform::db::Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
+    mod_Coletor::gobjConexao->set_command_timeout(0);
+    g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+    exec_raw("INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service) VALUES "
+             "('P000000000000001', 'CHAPA', '01000001', 0)");
+    exec_raw("INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_terceiros) VALUES ('A1', 'MP', 0)");
+    exec_raw("INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_producao, "
+             "moty_devo_compra) VALUES ('ENT', 'ENTRADA', 'E', 1, 0, 0), ('SAI', 'SAIDA', 'S', 1, 0, 0)");
+    exec_raw("BEGIN");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(g_raw,
+                       "INSERT INTO Kardex (kard_pkey, kard_selected_tag, kard_data, kard_moty_fkey, kard_tipo, "
+                       "kard_prod_fkey, kard_almx_fkey, kard_qtde, kard_actu_qtde, kard_lock_qtde, kard_custo, "
+                       "kard_custo_medio, kard_custo_ignorar_recalculo, kard_user_updt) VALUES (?, ?, ?, ?, ?, "
+                       "'P000000000000001', 'A1', ?, 0, 0, ?, 0, 0, 0)",
+                       -1, &stmt, nullptr);
+    for (int i = 1; i <= kLinhas; ++i) {
+        const bool saida = i % 10 == 0;
+        const QByteArray data
+            = kInicio.addSecs(qint64(i) * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_int(stmt, 1, i);
+        sqlite3_bind_int(stmt, 2, i);
+        sqlite3_bind_text(stmt, 3, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, saida ? "SAI" : "ENT", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 5, saida ? "S" : "E", -1, SQLITE_STATIC);
+        sqlite3_bind_double(stmt, 6, saida ? 7 : 1);
+        sqlite3_bind_double(stmt, 7, 2 + i % 7);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    exec_raw("INSERT INTO Stock (stoc_pkey, stoc_ente, stoc_site, stoc_prod_fkey, stoc_almx_fkey, stoc_seri_numb, "
+             "stoc_actu_qty, stoc_lock_qty) VALUES ('{5C000000-0000-4000-8000-000000000001}', '01', '001', "
+             "'P000000000000001', 'A1', '0', 0, 0)");
+    exec_raw("UPDATE KYX_Sequence SET seq_value = 100000 WHERE seq_name = 'Seq_kard_selected_tag'");
+    exec_raw("COMMIT");
+    // A first recalculation, so that every run starts from a consistent ledger.
+    Cls_Stock().Recalculate_Kardex(kProduto, kInicio, kAlmx);
+}
+
+bool movimento_retroativo()
+{
+    Cls_Stock stock;
+    QString chave;
+    QString documento;
+    QString lote;
+    return stock.Make_Moviment_New(kInicio.addSecs(30), QStringLiteral("ENT"), kProduto, {}, {}, {}, {}, {}, {}, {}, {},
+                                   {}, {}, chave, 5, documento, 3, QStringLiteral("BENCH"), kAlmx, {}, {}, {}, {}, lote,
+                                   {}, {}, false);
+}
+
+int contar_comando(unsigned, void* contador, void*, void*)
+{
+    ++*static_cast<qint64*>(contador);
+    return 0;
+}
+
+void BM_Movimento_Retroativo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        if (!movimento_retroativo())
+            state.SkipWithError("movimento recusado");
+        state.PauseTiming();
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Passagem_Bruta(benchmark::State& state)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(g_raw,
+                       "UPDATE Kardex SET kard_actu_qtde = r.b, kard_lock_qtde = 0 FROM (SELECT kard_orde AS o, "
+                       "SUM(CASE kard_tipo WHEN 'S' THEN -kard_qtde ELSE kard_qtde END) OVER (ORDER BY kard_data, "
+                       "kard_orde) AS b FROM Kardex WHERE kard_prod_fkey = 'P000000000000001' AND kard_almx_fkey = "
+                       "'A1' AND kard_data >= '2020-01-01 08:00') AS r WHERE Kardex.kard_orde = r.o",
+                       -1, &stmt, nullptr);
+    for (auto _ : state) {
+        exec_raw("BEGIN IMMEDIATE");
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            state.SkipWithError(sqlite3_errmsg(g_raw));
+        sqlite3_reset(stmt);
+        state.PauseTiming();
+        exec_raw("ROLLBACK");
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(stmt);
+}
+
+class Relatorio : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const double segundos = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("Movimento") != std::string::npos)
+                g_tempo_movimento = segundos;
+            else if (run.benchmark_name().find("Bruta") != std::string::npos)
+                g_tempo_bruto = segundos;
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_Movimento_Retroativo)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Passagem_Bruta)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    preparar();
+
+    // Statements of one movement, counted as SQLite starts them.
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+    sqlite3_trace_v2(g_raw, SQLITE_TRACE_STMT, contar_comando, &g_comandos);
+    movimento_retroativo();
+    sqlite3_trace_v2(g_raw, 0, nullptr, nullptr);
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER);
+
+    Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    if (g_tempo_bruto > 0)
+        std::printf("\nmovimento retroativo / passagem bruta: %.2fx (meta: até 2x)\n",
+                    g_tempo_movimento / g_tempo_bruto);
+    std::printf("comandos do movimento: %lld para %d linhas recalculadas (%.3f por linha)\n",
+                static_cast<long long>(g_comandos), kLinhas + 1, double(g_comandos) / (kLinhas + 1));
+    mod_Coletor::gobjConexao.reset();
+    return 0;
+}

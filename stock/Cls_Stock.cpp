@@ -1,0 +1,1091 @@
+#include "stock/Cls_Stock.h"
+
+#include "core/Cls_Record.h"
+#include "core/mod_Coletor.h"
+#include "core/valores.h"
+#include "platform/Error.h"
+#include "platform/db/values.h"
+
+#include <QLoggingCategory>
+#include <cmath>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+using mod_Coletor::Numero_Texto_SQL;
+using platform::db::Recordset;
+
+namespace stock {
+
+const QString MENSAGEM_ERRO_CRITICO
+    = u"Ocorreu um erro num ponto crítico do sistema! Para evitar perda de informações ou dados inconsistentes, o "
+      u"sistema irá abortar. Contacte o suporte técnico fornecedo as informações abaixo:"_s;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEstoque, "coletor.estoque")
+
+SaidaCritica& saida_critica()
+{
+    static SaidaCritica saida;
+    return saida;
+}
+
+void sair_criticamente(const QString& mensagem)
+{
+    if (saida_critica()) {
+        saida_critica()(mensagem);
+        return;
+    }
+    qCCritical(lcEstoque).noquote() << mensagem;
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+void definir_saida_critica(SaidaCritica saida)
+{
+    saida_critica() = std::move(saida);
+}
+
+} // namespace stock
+
+namespace {
+
+const QString kDireta = u"01999999"_s;
+
+Recordset sql(const QString& texto, const QVariantList& params = {})
+{
+    return mod_Coletor::Executar_SQL(texto, nullptr, mod_Coletor::adOptionUnspecified, params);
+}
+
+// The first value of a query, or an invalid QVariant when it has no row.
+QVariant valor(const QString& texto, const QVariantList& params = {})
+{
+    const Recordset rs = sql(texto, params);
+    if (!rs.is_open() || rs.eof())
+        return {};
+    return rs.fields(0);
+}
+
+bool vazio(const QString& texto)
+{
+    return core::aparar(texto).isEmpty();
+}
+
+// Cut (not rounded) to `casas` decimals, after the binary noise is rounded away.
+double cortar(const QVariant& v, int casas)
+{
+    return Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
+}
+
+// The same for a number in hand, without a text between: the scaled value is rounded at the
+// ninth decimal of the number (binary noise away, 3.456 x 1000 = 3455.9999...) and then cut.
+double cortar(double v, int casas)
+{
+    const double escala = std::pow(10.0, casas);
+    const double ruido = std::pow(10.0, 9 - casas);
+    const double x = std::round(v * escala * ruido) / ruido;
+    return std::trunc(x) / escala;
+}
+
+// One level of the shared nested transaction for a block: left without commit() (a failure,
+// an early false), it rolls the whole shared transaction back.
+class NivelTransacao
+{
+public:
+    NivelTransacao() { mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR); }
+    ~NivelTransacao()
+    {
+        if (m_aberto)
+            desfazer();
+    }
+    NivelTransacao(const NivelTransacao&) = delete;
+    NivelTransacao& operator=(const NivelTransacao&) = delete;
+    void confirmar()
+    {
+        m_aberto = false;
+        mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+    }
+    void desfazer() noexcept
+    {
+        m_aberto = false;
+        try {
+            mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_DESFAZER);
+        } catch (...) {
+            // The connection failed; its transaction ends with it.
+        }
+    }
+
+private:
+    bool m_aberto = true;
+};
+
+// An origin of a reservation: its column and key.
+struct Origem
+{
+    QString coluna;
+    QString chave;
+};
+
+// The first non-blank origin in the order given.
+std::optional<Origem> primeira_origem(std::initializer_list<Origem> origens)
+{
+    for (const Origem& o : origens)
+        if (!vazio(o.chave))
+            return Origem { o.coluna, core::aparar(o.chave) };
+    return std::nullopt;
+}
+
+QString stoc_pkey_por_serie(const QString& produto, const QString& serie, const QString& almx)
+{
+    return core::texto(valor(u"SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ? AND stoc_seri_numb = ? AND "
+                             u"stoc_almx_fkey = ?"_s,
+                             { produto, serie, almx }));
+}
+
+// The signed quantity of a kardex row for the balance.
+double quantidade_com_sinal(const QString& tipo, double qtde, const QString& moty_tipo, bool producao, bool terceiros)
+{
+    if (tipo == u"S"_s)
+        return -qtde;
+    if (tipo == u"C"_s) {
+        QString tipo_do_movimento = moty_tipo.toUpper();
+        if (terceiros && !producao)
+            tipo_do_movimento = tipo_do_movimento == u"E"_s ? u"S"_s : u"E"_s;
+        return tipo_do_movimento == u"E"_s ? -qtde : qtde;
+    }
+    return qtde;
+}
+
+// An expiry typed or stored as text: the server's form or the operator's; anything else is none.
+QDateTime data_de_texto(const QString& texto)
+{
+    const QString t = core::aparar(texto);
+    if (const auto d = platform::db::parse_datetime_text(t))
+        return *d;
+    const QDate data = QDate::fromString(t.left(10), u"dd/MM/yyyy"_s);
+    return data.isValid() ? QDateTime(data, QTime(0, 0)) : QDateTime();
+}
+
+// How the recalculation writes its rows back. A short run (the movements of today) updates
+// row by row; a long one (a back-dated movement) gathers its rows in a work table, a few
+// hundred to a statement, and updates the ledger from it at once, so that a tail of 100,000
+// rows costs a few hundred statements and not 100,000.
+class GravacaoRecalculo
+{
+public:
+    explicit GravacaoRecalculo(int linhas)
+        : m_em_lote(linhas > kLinhasPorLinha)
+    {
+        if (m_em_lote)
+            sql(u"CREATE TABLE #Kardex_Recalculo (krec_pkey INT NOT NULL PRIMARY KEY, krec_saldo DECIMAL(18,4), "
+                u"krec_media DECIMAL(18,4), krec_custo DECIMAL(18,4), krec_repreco BIT)"_s);
+    }
+
+    // The balance and average of one row, and its new cost when it is re-priced.
+    void linha(const QVariant& chave, double saldo, double media, std::optional<double> custo)
+    {
+        if (!m_em_lote) {
+            if (custo)
+                sql(u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ?, kard_custo = ? "
+                    u"WHERE kard_pkey = ?"_s,
+                    { cortar(saldo, 3), cortar(media, 3), cortar(*custo, 3), chave });
+            else
+                sql(u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ? WHERE "
+                    u"kard_pkey = ?"_s,
+                    { cortar(saldo, 3), cortar(media, 3), chave });
+            return;
+        }
+        m_params << chave << cortar(saldo, 3) << cortar(media, 3) << (custo ? cortar(*custo, 3) : 0.0) << bool(custo);
+        if (m_params.size() == kLote * kColunas)
+            descarregar();
+    }
+
+    void terminar()
+    {
+        if (!m_em_lote)
+            return;
+        descarregar();
+        sql(u"UPDATE Kardex SET kard_actu_qtde = (SELECT krec_saldo FROM #Kardex_Recalculo WHERE krec_pkey = "
+            u"kard_pkey), kard_lock_qtde = 0, kard_custo_medio = (SELECT krec_media FROM #Kardex_Recalculo WHERE "
+            u"krec_pkey = kard_pkey), kard_custo = ISNULL((SELECT krec_custo FROM #Kardex_Recalculo WHERE krec_pkey "
+            u"= kard_pkey AND krec_repreco = 1), kard_custo) WHERE kard_pkey IN (SELECT krec_pkey FROM "
+            u"#Kardex_Recalculo)"_s);
+        sql(u"DROP TABLE #Kardex_Recalculo"_s);
+    }
+
+private:
+    static constexpr int kLinhasPorLinha = 50;
+    static constexpr int kColunas = 5;
+    // Rows per insert: the server takes at most 2,100 parameters in one statement.
+    static constexpr int kLote = 400;
+
+    void descarregar()
+    {
+        if (m_params.isEmpty())
+            return;
+        QString texto = u"INSERT INTO #Kardex_Recalculo (krec_pkey, krec_saldo, krec_media, krec_custo, krec_repreco) "
+                        u"VALUES "_s;
+        for (qsizetype i = 0; i < m_params.size(); i += kColunas)
+            texto += i == 0 ? u"(?, ?, ?, ?, ?)"_s : u", (?, ?, ?, ?, ?)"_s;
+        sql(texto, m_params);
+        m_params.clear();
+    }
+
+    bool m_em_lote;
+    QVariantList m_params;
+};
+
+} // namespace
+
+// ---- stock rows and product kinds ---------------------------------------------------------
+
+bool Cls_Stock::Generate_Stock_Record(const QString& sProd_Pkey, double dActu_Qty, const QString& sAlmx_Pkey,
+                                      QString& sRET_Stock_Pkey_Created)
+{
+    QString lista = u"SELECT almx_pkey FROM Almoxarifados WHERE almx_pror_fkey IS NULL"_s;
+    QVariantList params;
+    if (!vazio(sAlmx_Pkey)) {
+        lista += u" AND almx_pkey = ?"_s;
+        params << sAlmx_Pkey;
+    }
+    Recordset almoxarifados = sql(lista, params);
+    bool inseriu = false;
+    NivelTransacao nivel;
+    for (; !almoxarifados.eof(); almoxarifados.move_next()) {
+        const QString almx = core::texto(almoxarifados.fields(0));
+        const QVariant existe = valor(u"SELECT stoc_pkey FROM Stock WHERE stoc_ente = ? AND stoc_site = ? AND "
+                                      u"stoc_prod_fkey = ? AND stoc_almx_fkey = ? AND stoc_seri_numb = '0'"_s,
+                                      { mod_Coletor::gsEnte, mod_Coletor::gsSite, sProd_Pkey, almx });
+        if (existe.isValid())
+            continue;
+        sRET_Stock_Pkey_Created = core::texto(valor(u"SELECT NewId() AS Id"_s));
+        Cls_Record rec;
+        rec.setDatabaseType(2);
+        rec.AddNew(u"Stock"_s);
+        rec.Fd(u"stoc_pkey"_s, sRET_Stock_Pkey_Created, Fd_Text);
+        rec.Fd(u"stoc_ente"_s, mod_Coletor::gsEnte, Fd_Text);
+        rec.Fd(u"stoc_site"_s, mod_Coletor::gsSite, Fd_Text);
+        rec.Fd(u"stoc_prod_fkey"_s, sProd_Pkey, Fd_Text);
+        rec.Fd(u"stoc_almx_fkey"_s, almx, Fd_Text);
+        rec.Fd(u"stoc_vali_date"_s, u"NULL"_s, Fd_Raw);
+        rec.Fd(u"stoc_seri_numb"_s, u"0"_s, Fd_Text);
+        rec.Fd(u"stoc_actu_qty"_s, dActu_Qty, Fd_Double);
+        rec.Fd(u"stoc_in___date"_s, u"GETDATE()"_s, Fd_Raw);
+        rec.Fd(u"stoc_lock_qty"_s, 0, Fd_Double);
+        rec.CreateSQL();
+        mod_Coletor::Executar_SQL(rec);
+        inseriu = true;
+    }
+    nivel.confirmar();
+    return inseriu;
+}
+
+void Cls_Stock::Initialize_Product_Stock()
+{
+    Recordset almoxarifados = sql(u"SELECT almx_pkey FROM Almoxarifados WHERE almx_pror_fkey IS NULL"_s);
+    for (; !almoxarifados.eof(); almoxarifados.move_next()) {
+        const QString almx = core::texto(almoxarifados.fields(0));
+        Recordset produtos = sql(u"SELECT prod_pkey FROM Product LEFT JOIN Stock ON prod_pkey = stoc_prod_fkey AND "
+                                 u"stoc_almx_fkey = ? WHERE prod_fal3_fkey <> '01999999' AND prod_sc_produto = 0 AND "
+                                 u"stoc_prod_fkey IS NULL"_s,
+                                 { almx });
+        for (; !produtos.eof(); produtos.move_next()) {
+            QString criado;
+            Generate_Stock_Record(core::texto(produtos.fields(0)), 0, almx, criado);
+        }
+    }
+}
+
+bool Cls_Stock::SerieExist(const QString& sSerie, const QString& sProd_Pkey, QString& sStoc_Pkey)
+{
+    QString texto = u"SELECT TOP 1 stoc_pkey FROM Stock WHERE stoc_seri_numb = ?"_s;
+    QVariantList params { sSerie };
+    if (!vazio(sProd_Pkey)) {
+        texto += u" AND stoc_prod_fkey = ?"_s;
+        params << sProd_Pkey;
+    }
+    sStoc_Pkey = core::texto(valor(texto, params));
+    return !vazio(sStoc_Pkey);
+}
+
+bool Cls_Stock::IsVendaDireta(const QString& sProd_Pkey)
+{
+    return core::texto(mod_Coletor::Buscar_Campo(u"prod_fal3_fkey"_s, u"product"_s, u"prod_pkey"_s, sProd_Pkey))
+        == kDireta;
+}
+
+bool Cls_Stock::IsMontado(const QString& sProd_Pkey)
+{
+    return !vazio(
+        core::texto(mod_Coletor::Buscar_Campo(u"prod_prmo_fkey"_s, u"product"_s, u"prod_pkey"_s, sProd_Pkey)));
+}
+
+bool Cls_Stock::IsConfeccionado(const QString& sProd_Pkey, QString& sPrco_Pkey)
+{
+    sPrco_Pkey = core::aparar(
+        core::texto(mod_Coletor::Buscar_Campo(u"prod_prco_fkey"_s, u"product"_s, u"prod_pkey"_s, sProd_Pkey)));
+    return !sPrco_Pkey.isEmpty();
+}
+
+// ---- kardex ledger ------------------------------------------------------------------------
+
+void Cls_Stock::Make_Kardex_Moviment_New(
+    const QDateTime& dData_Movimento, const QString& sProd_Pkey, const QString& sMovimentType, const QString& sTipo,
+    const QString& sQtde, const QString& sSeri_Numb, const QString& sFiou_Pkey, const QString& sFiin_Pkey,
+    const QString& sBuac_Pkey, const QString& sPror_Pkey, const QString& sProm_Pkey, QString& sKardPkey,
+    QString& sDocument_Number, double dCusto, const QString& sMemo, const QString& sAlmx_Pkey,
+    const QString& sChave_Transferencia_Almoxarifados, const QString& sAcer_Pkey, const QString& sFiit_Pkey,
+    const QString& sOsit_Pkey, QString& sLote, const QString& sLote_Validade, const QString& sOser_Pkey,
+    double dLote_Comprimento, double dLote_Largura, bool bIgnorar_Recalculo_Custo, const QString& sTerceiros_Cust_Pkey,
+    const QString& sTerceiros_Dist_Pkey)
+{
+    Q_UNUSED(sSeri_Numb);
+    if (IsVendaDireta(sProd_Pkey)) {
+        sKardPkey = u"NULL"_s;
+        return;
+    }
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(u"Kardex WITH (TABLOCKX)"_s);
+    rec.Fd(u"kard_data"_s, dData_Movimento, Fd_Date);
+    rec.Fd(u"kard_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
+    rec.Fd(u"kard_moty_fkey"_s, sMovimentType, Fd_Text);
+    rec.Fd(u"kard_moty_desc"_s,
+           core::texto(mod_Coletor::Buscar_Campo(u"moty_desc"_s, u"Moviment_Type"_s, u"moty_pkey"_s, sMovimentType)),
+           Fd_Text);
+    rec.Fd(u"kard_tipo"_s, sTipo, Fd_Text);
+    rec.Fd(u"kard_prod_fkey"_s, sProd_Pkey, Fd_Text);
+    rec.Fd(u"kard_qtde"_s, sQtde, Fd_Double);
+    rec.Fd(u"kard_actu_qtde"_s, GetActual_Qty(sProd_Pkey, QString(), sAlmx_Pkey), Fd_Double);
+    rec.Fd(u"kard_lock_qtde"_s, GetLock_Qty(sProd_Pkey, QString(), sAlmx_Pkey), Fd_Double);
+
+    struct Documento
+    {
+        const QString& chave;
+        QString coluna;
+        QString numero;
+        QString tabela;
+        QString coluna_chave;
+    };
+    const Documento documentos[] = {
+        { sFiou_Pkey, u"kard_fiou_fkey"_s, u"fiou_docu_numb"_s, u"Fiscal_Document_Out"_s, u"fiou_pkey"_s },
+        { sFiin_Pkey, u"kard_fiin_fkey"_s, u"fiin_code"_s, u"Fiscal_Document_In"_s, u"fiin_pkey"_s },
+        { sBuac_Pkey, u"kard_buac_fkey"_s, u"buac_code"_s, u"Buyer_Account"_s, u"buac_pkey"_s },
+        { sPror_Pkey, u"kard_pror_fkey"_s, u"pror_docu_numb"_s, u"Production_Order"_s, u"pror_pkey"_s },
+        { sAcer_Pkey, u"kard_acer_fkey"_s, u"acer_docu_numb"_s, u"Acerto_Financeiro"_s, u"acer_pkey"_s },
+        { sOsit_Pkey, u"kard_osit_fkey"_s, u"oser_docu_numb"_s,
+          u"OS_Itens INNER JOIN OS ON osit_oser_fkey = oser_pkey"_s, u"osit_pkey"_s },
+        { sOser_Pkey, u"kard_oser_fkey"_s, u"oser_docu_numb"_s, u"OS"_s, u"oser_pkey"_s },
+    };
+    for (const Documento& d : documentos) {
+        if (vazio(d.chave))
+            continue;
+        rec.Fd(d.coluna, d.chave, Fd_Text);
+        if (d.coluna == u"kard_pror_fkey"_s && !vazio(sProm_Pkey))
+            rec.Fd(u"kard_prom_fkey"_s, sProm_Pkey, Fd_Text);
+        sDocument_Number = core::texto(mod_Coletor::Buscar_Campo(d.numero, d.tabela, d.coluna_chave, d.chave));
+        break;
+    }
+
+    if (!sFiit_Pkey.isEmpty())
+        rec.Fd(u"kard_fiit_fkey"_s, sFiit_Pkey, Fd_Text);
+    rec.Fd(u"kard_docu_numb"_s, sDocument_Number, Fd_Text);
+    rec.Fd(u"kard_memo"_s, sMemo, Fd_Text);
+    rec.Fd(u"kard_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
+    rec.Fd(u"kard_custo_medio"_s, 0, Fd_Double);
+    rec.Fd(u"kard_custo"_s, dCusto, Fd_Double);
+    rec.Fd(u"kard_almx_fkey"_s, sAlmx_Pkey, Fd_Text);
+    if (sChave_Transferencia_Almoxarifados.isEmpty())
+        rec.Fd(u"kard_transf_almx_chave"_s, u"NULL"_s, Fd_Raw);
+    else
+        rec.Fd(u"kard_transf_almx_chave"_s, sChave_Transferencia_Almoxarifados, Fd_Text);
+    rec.Fd(u"kard_custo_ignorar_recalculo"_s, bIgnorar_Recalculo_Custo, Fd_Boolean);
+    if (!vazio(sTerceiros_Cust_Pkey))
+        rec.Fd(u"kard_terceiros_cust_fkey"_s, sTerceiros_Cust_Pkey, Fd_Text);
+    else if (!vazio(sTerceiros_Dist_Pkey))
+        rec.Fd(u"kard_terceiros_dist_fkey"_s, sTerceiros_Dist_Pkey, Fd_Text);
+    rec.Fd(u"kard_pkey"_s, u"(SELECT ISNULL(MAX(kard_pkey), 0)+1 AS Total FROM Kardex)"_s, Fd_Raw);
+    const QVariant tag = valor(u"SELECT NEXT VALUE FOR Seq_kard_selected_tag"_s);
+    rec.Fd(u"kard_selected_tag"_s, tag.toLongLong(), Fd_Own_Type);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec);
+
+    const QVariant chave = valor(u"SELECT kard_pkey FROM Kardex WHERE kard_selected_tag = ?"_s, { tag.toLongLong() });
+    if (!chave.isValid() || chave.isNull())
+        throw platform::Error(-1, u"Cls_Stock.Make_Kardex_Moviment_New()"_s,
+                              u"O movimento de kardex gravado não foi encontrado pela sua etiqueta."_s);
+    sKardPkey = chave.toString();
+
+    Recalculate_Kardex(sProd_Pkey, dData_Movimento, sAlmx_Pkey);
+
+    sLote = core::aparar(sLote);
+    if (!sLote.isEmpty()) {
+        QString klot;
+        if (!Make_Moviment_Lote(false, sProd_Pkey, sLote, sLote_Validade, dData_Movimento, cortar(QVariant(sQtde), 2),
+                                sKardPkey, false, sFiit_Pkey, QString(), true, dLote_Comprimento, dLote_Largura,
+                                QString(), klot))
+            throw platform::Error(-1, u"Cls_Stock.Make_Kardex_Moviment_New()"_s,
+                                  u"O lote do movimento de kardex não pôde ser gravado."_s);
+    }
+}
+
+void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& dData_Referencia,
+                                   const QString& sAlmx_Pkey)
+{
+    const bool terceiros
+        = core::sim(mod_Coletor::Buscar_Campo(u"almx_terceiros"_s, u"Almoxarifados"_s, u"almx_pkey"_s, sAlmx_Pkey));
+
+    try {
+        // The minute of the reference: rows of that minute are all recalculated.
+        const QDateTime minuto(dData_Referencia.date(),
+                               QTime(dData_Referencia.time().hour(), dData_Referencia.time().minute()));
+        double B = 0;
+        double A = 0;
+        double C = 0;
+        Recordset antes = sql(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Saldo_Fisico, kard_custo_medio FROM "
+                              u"Kardex WHERE kard_prod_fkey = ? AND kard_data < ? AND kard_almx_fkey = ? ORDER BY "
+                              u"kard_data DESC, kard_orde DESC"_s,
+                              { sProd_Pkey, minuto, sAlmx_Pkey });
+        if (!antes.eof()) {
+            B = core::numero(antes.fields(0));
+            A = core::numero(antes.fields(1));
+        }
+
+        Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, kard_tipo, kard_user_updt, "
+                            u"kard_custo_ignorar_recalculo, kard_transf_almx_chave, moty_tipo, moty_producao, "
+                            u"moty_devo_compra FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey "
+                            u"WHERE kard_prod_fkey = ? AND kard_data >= ? AND kard_almx_fkey = ? ORDER BY kard_data, "
+                            u"kard_orde"_s,
+                            { sProd_Pkey, minuto, sAlmx_Pkey });
+        if (!run.eof()) {
+            mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Stock.Recalculate_Kardex()"_s);
+            GravacaoRecalculo gravacao(run.record_count());
+            for (; !run.eof(); run.move_next()) {
+                const QVariant chave = run.fields(0);
+                const double qtde = core::numero(run.fields(1));
+                const double custo = core::numero(run.fields(2));
+                const QString tipo = core::texto(run.fields(3)).toUpper();
+                const auto falso = [](const QVariant& v) { return v.isValid() && !v.isNull() && !v.toBool(); };
+                double Q
+                    = quantidade_com_sinal(tipo, qtde, core::texto(run.fields(7)), core::sim(run.fields(8)), terceiros);
+                bool repreco = false;
+                if (tipo == u"S"_s) {
+                    if (falso(run.fields(9)) && falso(run.fields(4)) && falso(run.fields(5)) && custo != A) {
+                        repreco = true;
+                        C = A;
+                    } else {
+                        C = custo;
+                    }
+                } else if (tipo == u"C"_s) {
+                    if (vazio(core::texto(run.fields(6))))
+                        C = custo;
+                } else {
+                    C = custo;
+                }
+                B = mod_Coletor::Arredondar(B, 12);
+                Q = mod_Coletor::Arredondar(Q, 12);
+                A = mod_Coletor::Arredondar(A, 12);
+                C = mod_Coletor::Arredondar(C, 12);
+                if (B + Q != 0)
+                    A = (A * B + Q * C) / (B + Q);
+                A = mod_Coletor::Arredondar(A, 4);
+                B = B + Q;
+                gravacao.linha(chave, B, A, repreco ? std::optional<double>(C) : std::nullopt);
+            }
+            gravacao.terminar();
+            mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Stock.Recalculate_Kardex()"_s);
+        }
+
+        // The stock row back in step with the ledger and its reservations.
+        Recordset estoque = sql(u"SELECT TOP 1 stoc_pkey, stoc_actu_qty, stoc_lock_qty FROM Stock WHERE "
+                                u"stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
+                                { sProd_Pkey, sAlmx_Pkey });
+        if (estoque.eof())
+            return;
+        const QVariant stoc_pkey = estoque.fields(0);
+        const double R = core::numero(valor(
+            u"SELECT ISNULL(SUM(stol_qty), 0) AS Qtde FROM Stock_Lock WHERE stol_stoc_fkey = ?"_s, { stoc_pkey }));
+        if (core::numero(estoque.fields(2)) != R)
+            sql(u"UPDATE Stock SET stoc_lock_qty = ? WHERE stoc_pkey = ?"_s, { cortar(R, 3), stoc_pkey });
+        const QVariant P = valor(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Fisico FROM Kardex WITH (NOLOCK) "
+                                 u"WHERE kard_prod_fkey = ? AND kard_almx_fkey = ? ORDER BY Kard_Data DESC, "
+                                 u"kard_orde DESC"_s,
+                                 { sProd_Pkey, sAlmx_Pkey });
+        if (!P.isValid())
+            return;
+        if (cortar(core::numero(estoque.fields(1)) + R, 2) != cortar(P, 2))
+            sql(u"UPDATE Stock SET stoc_actu_qty = ? WHERE stoc_pkey = ?"_s,
+                { cortar(core::numero(P) - R, 3), stoc_pkey });
+    } catch (const std::exception& erro) {
+        // The whole business operation is undone before anyone is told.
+        try {
+            mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_DESFAZER);
+        } catch (...) {
+        }
+        const auto* e = dynamic_cast<const platform::Error*>(&erro);
+        const QString descricao = e ? e->description() : QString::fromUtf8(erro.what());
+        stock::sair_criticamente(stock::MENSAGEM_ERRO_CRITICO + u"\n\n"_s + descricao
+                                 + u" - Cls_Stock.Recalculate_Kardex()"_s);
+        // Only a test's handler comes back: the operation still ends here.
+        throw platform::Error(-1, u"Cls_Stock.Recalculate_Kardex()"_s, descricao);
+    }
+}
+
+void Cls_Stock::GetCusto(const QString& sProd_Pkey, const QString& sAlmx_Pkey, double& dRET_Custo_Medio,
+                         double& dRET_Ultimo_Custo_Reposicao)
+{
+    const Recordset rs = sql(u"SELECT TOP 1 kard_custo_medio, kard_custo FROM Kardex WHERE kard_prod_fkey = ? AND "
+                             u"kard_almx_fkey = ? ORDER BY kard_orde DESC"_s,
+                             { sProd_Pkey, sAlmx_Pkey });
+    dRET_Custo_Medio = rs.eof() ? 0 : core::numero(rs.fields(0));
+    dRET_Ultimo_Custo_Reposicao = rs.eof() ? 0 : core::numero(rs.fields(1));
+}
+
+double Cls_Stock::GetTotal_Qty_Retroative(const QString& sProd_Pkey, const QDate& dDate, const QString& sAlmx_Pkey,
+                                          double& cRET_Custo, double& dRET_Custo_Medio,
+                                          const QString& sExcluir_Kard_Pkey, const QString& sHora)
+{
+    QString texto = u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Total, kard_custo, kard_custo_medio FROM Kardex "
+                    u"WITH (NOLOCK) WHERE kard_prod_fkey = ? AND kard_data <= ? AND kard_almx_fkey = ?"_s;
+    QVariantList params { sProd_Pkey, dDate.toString(u"yyyy-MM-dd "_s) + sHora, sAlmx_Pkey };
+    if (!vazio(sExcluir_Kard_Pkey)) {
+        texto += u" AND kard_pkey <> ?"_s;
+        params << core::aparar(sExcluir_Kard_Pkey).toLongLong();
+    }
+    texto += u" ORDER BY kard_data DESC, kard_orde DESC"_s;
+    const Recordset rs = sql(texto, params);
+    if (rs.eof()) {
+        cRET_Custo = 0;
+        dRET_Custo_Medio = 0;
+        return 0;
+    }
+    cRET_Custo = core::numero(rs.fields(1));
+    dRET_Custo_Medio = core::numero(rs.fields(2));
+    return core::numero(rs.fields(0));
+}
+
+// ---- quantities ---------------------------------------------------------------------------
+
+double Cls_Stock::GetActual_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey)
+{
+    Q_UNUSED(sSerie_ID);
+    QString texto = u"SELECT SUM(stoc_actu_qty) AS stoc_actu_qty FROM Stock (NOLOCK) WHERE stoc_prod_fkey = ?"_s;
+    QVariantList params { sProd_Pkey };
+    if (!vazio(sAlmx_Pkey)) {
+        texto += u" AND stoc_almx_fkey = ?"_s;
+        params << sAlmx_Pkey;
+    }
+    return cortar(valor(texto, params), 2);
+}
+
+double Cls_Stock::GetLock_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey)
+{
+    Q_UNUSED(sSerie_ID);
+    QString texto = u"SELECT SUM(stoc_lock_qty) AS stoc_lock_qty FROM Stock (NOLOCK) WHERE stoc_prod_fkey = ?"_s;
+    QVariantList params { sProd_Pkey };
+    if (!vazio(sAlmx_Pkey)) {
+        texto += u" AND stoc_almx_fkey = ?"_s;
+        params << sAlmx_Pkey;
+    }
+    return cortar(valor(texto, params), 2);
+}
+
+double Cls_Stock::GetTotal_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey)
+{
+    return mod_Coletor::Arredondar(
+        GetLock_Qty(sProd_Pkey, sSerie_ID, sAlmx_Pkey) + GetActual_Qty(sProd_Pkey, sSerie_ID, sAlmx_Pkey), 4);
+}
+
+double Cls_Stock::GetLock_Qty_SellOrder_Specific(const QString& sSelo_PKey, const QString& sProd_Pkey,
+                                                 const QString& sSerie_ID, const QString& sAlmx_Pkey,
+                                                 std::optional<QStringList>& objCol_Itens_Salvos)
+{
+    if (!objCol_Itens_Salvos)
+        objCol_Itens_Salvos = QStringList();
+    QString texto = u"SELECT TOP 1 seli_pkey FROM sell_order_iten WHERE seli_selo_fkey = ? AND seli_prod_fkey = ? AND "
+                    u"seli_almx_fkey = ?"_s;
+    QVariantList params { sSelo_PKey, sProd_Pkey, sAlmx_Pkey };
+    if (!objCol_Itens_Salvos->isEmpty()) {
+        texto += u" AND seli_seri_numb IS NULL AND seli_pkey NOT IN ("_s;
+        for (const QString& item : *objCol_Itens_Salvos) {
+            texto += u"?,"_s;
+            params << item;
+        }
+        texto.chop(1);
+        texto += u')';
+    } else if (!vazio(sSerie_ID)) {
+        texto += u" AND seli_seri_numb = ?"_s;
+        params << sSerie_ID;
+    } else {
+        texto += u" AND seli_seri_numb IS NULL"_s;
+    }
+    const QString item = core::texto(valor(texto, params));
+    if (vazio(item))
+        return 0;
+    return mod_Coletor::Arredondar(
+        cortar(valor(u"SELECT TOP 1 stol_qty FROM Stock_Lock WHERE stol_seli_fkey = ?"_s, { item }), 2), 4);
+}
+
+double Cls_Stock::GetLock_Qty_SellOrder_Iten_Specific(const QString& sSeli_Pkey, const QString& sProd_Pkey,
+                                                      const QString& sAlmx_Pkey)
+{
+    Q_UNUSED(sProd_Pkey);
+    Q_UNUSED(sAlmx_Pkey);
+    if (vazio(sSeli_Pkey))
+        return 0;
+    return cortar(valor(u"SELECT TOP 1 stol_qty FROM Stock_Lock WHERE stol_seli_fkey = ?"_s, { sSeli_Pkey }), 2);
+}
+
+// ---- reservations -------------------------------------------------------------------------
+
+bool Cls_Stock::Add_Lock(const QString& sProd_Fkey, double dQty, QString& sSerie_ID, const QString& sStol_card_fkey,
+                         const QString& sStol_clci_fkey, const QString& sStol_seli_fkey, const QString& sStol_poit_fkey,
+                         const QString& sAlmx_Pkey, const QString& sStol_osit_fkey)
+{
+    const Recordset produto
+        = sql(u"SELECT prod_fal3_fkey, prod_service FROM Product WHERE prod_pkey = ?"_s, { sProd_Fkey });
+    if (!produto.eof() && (core::texto(produto.fields(0)) == kDireta || core::sim(produto.fields(1))))
+        return true;
+
+    // A reservation always holds stock of one existing row in one named warehouse.
+    if (vazio(sAlmx_Pkey))
+        return false;
+    QString stoc_pkey;
+    if (vazio(sSerie_ID)) {
+        sSerie_ID = u"0"_s;
+        stoc_pkey = stoc_pkey_por_serie(sProd_Fkey, sSerie_ID, sAlmx_Pkey);
+        if (stoc_pkey.isEmpty()) {
+            QString criado;
+            if (!Generate_Stock_Record(sProd_Fkey, 0, sAlmx_Pkey, criado))
+                return false;
+            stoc_pkey = stoc_pkey_por_serie(sProd_Fkey, sSerie_ID, sAlmx_Pkey);
+        }
+    } else {
+        stoc_pkey = stoc_pkey_por_serie(sProd_Fkey, sSerie_ID, sAlmx_Pkey);
+    }
+    if (stoc_pkey.isEmpty())
+        return false;
+
+    const auto origem = primeira_origem({ { u"stol_card_fkey"_s, sStol_card_fkey },
+                                          { u"stol_clci_fkey"_s, sStol_clci_fkey },
+                                          { u"stol_seli_fkey"_s, sStol_seli_fkey },
+                                          { u"stol_poit_fkey"_s, sStol_poit_fkey },
+                                          { u"stol_osit_fkey"_s, sStol_osit_fkey } });
+    QVariant stol_pkey;
+    if (origem)
+        stol_pkey
+            = valor(u"SELECT stol_pkey FROM Stock_Lock WHERE stol_stoc_fkey = ? AND "_s + origem->coluna + u" = ?"_s,
+                    { stoc_pkey, origem->chave });
+    if (!stol_pkey.isValid()) {
+        Cls_Record rec;
+        rec.setDatabaseType(2);
+        rec.AddNew(u"Stock_Lock"_s);
+        rec.Fd(u"stol_pkey"_s, u"NEWID()"_s, Fd_Raw);
+        rec.Fd(u"stol_stoc_fkey"_s, stoc_pkey, Fd_Text);
+        rec.Fd(u"stol_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
+        rec.Fd(u"stol_qty"_s, dQty, Fd_Double);
+        if (origem)
+            rec.Fd(origem->coluna, origem->chave, Fd_Text);
+        rec.Fd(u"stol_comp_name"_s, mod_Coletor::gsComp_Name, Fd_Text);
+        rec.CreateSQL();
+        mod_Coletor::Executar_SQL(rec);
+    } else {
+        sql(u"UPDATE Stock_Lock SET stol_qty = stol_qty + ? WHERE stol_pkey = ?"_s, { cortar(dQty, 2), stol_pkey });
+    }
+    return true;
+}
+
+bool Cls_Stock::Clear_Lock(const QString& sProd_Fkey, QString& sSerie_ID, const QString& sStol_card_fkey,
+                           const QString& sStol_clci_fkey, const QString& sStol_seli_fkey,
+                           const QString& sStol_poit_fkey, const QString& sStol_osit_fkey, const QString& sAlmx_Pkey)
+{
+    if (core::texto(mod_Coletor::Buscar_Campo(u"prod_fal3_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Fkey))
+        == kDireta)
+        return true;
+    QString lista = u"SELECT almx_pkey FROM Almoxarifados "_s;
+    QVariantList params;
+    if (!vazio(sAlmx_Pkey)) {
+        lista += u"WHERE almx_pkey = ?"_s;
+        params << sAlmx_Pkey;
+    }
+    const auto origem = primeira_origem({ { u"stol_card_fkey"_s, sStol_card_fkey },
+                                          { u"stol_clci_fkey"_s, sStol_clci_fkey },
+                                          { u"stol_seli_fkey"_s, sStol_seli_fkey },
+                                          { u"stol_poit_fkey"_s, sStol_poit_fkey },
+                                          { u"stol_osit_fkey"_s, sStol_osit_fkey } });
+    for (Recordset almoxarifados = sql(lista, params); !almoxarifados.eof(); almoxarifados.move_next()) {
+        if (vazio(sSerie_ID))
+            sSerie_ID = u"0"_s;
+        const QString stoc_pkey = stoc_pkey_por_serie(sProd_Fkey, sSerie_ID, core::texto(almoxarifados.fields(0)));
+        if (stoc_pkey.isEmpty())
+            continue;
+        QVariant stol_pkey;
+        if (origem)
+            stol_pkey = valor(u"SELECT stol_pkey FROM Stock_Lock WHERE stol_stoc_fkey = ? AND "_s + origem->coluna
+                                  + u" = ?"_s,
+                              { stoc_pkey, origem->chave });
+        if (stol_pkey.isValid()) {
+            sql(u"UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_pkey = ?"_s, { stol_pkey });
+        } else if (!vazio(sAlmx_Pkey)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- lots ---------------------------------------------------------------------------------
+
+bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey, QString& sLote,
+                                   const QString& sValidade, const QDateTime& dData_Registro, double dQtde,
+                                   const QString& sKard_Pkey, bool bLoteAutomatico,
+                                   const QString& sFiit_Pkey_Especifico, const QString& sSeli_Pkey,
+                                   bool bLimpar_Lotes_Fantasmas, double dComprimento, double dLargura,
+                                   const QString& sKlot_Pai_Retorno_Pkey, QString& sRET_Klot_Pkey)
+{
+    sRET_Klot_Pkey.clear();
+    sLote = core::aparar(sLote);
+
+    if (!sSeli_Pkey.isEmpty()) {
+        Cls_Record rec;
+        rec.setDatabaseType(2);
+        rec.AddNew(u"Sell_Order_Iten_Fat_Series"_s);
+        rec.Fd(u"sift_pkey"_s, u"NEWID()"_s, Fd_Raw);
+        rec.Fd(u"sift_selected_tag"_s, u"NEWID()"_s, Fd_Raw);
+        rec.Fd(u"sift_seli_fkey"_s, sSeli_Pkey, Fd_Text);
+        rec.Fd(u"sift_lote_numero_fkey"_s, sLote, Fd_Text);
+        rec.Fd(u"sift_qtde"_s, dQtde, Fd_Double);
+        rec.Fd(u"sift_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
+        rec.CreateSQL();
+        mod_Coletor::Executar_SQL(rec);
+        return true;
+    }
+
+    std::optional<NivelTransacao> nivel;
+    const QVariant existe
+        = valor(u"SELECT lote_numero FROM Lote WHERE lote_prod_fkey = ? AND lote_numero = ?"_s, { sProd_Pkey, sLote });
+    if (bTransaction)
+        nivel.emplace();
+    if (!existe.isValid()) {
+        const QDateTime validade = data_de_texto(sValidade);
+        Cls_Record rec;
+        rec.setDatabaseType(2);
+        rec.AddNew(u"Lote"_s);
+        rec.Fd(u"lote_prod_fkey"_s, sProd_Pkey, Fd_Text);
+        rec.Fd(u"lote_numero"_s, sLote, Fd_Text);
+        rec.Fd(u"lote_saldo"_s, 0, Fd_Double);
+        if (validade.isValid())
+            rec.Fd(u"lote_validade"_s, validade, Fd_Date);
+        else
+            rec.Fd(u"lote_validade"_s, u"NULL"_s, Fd_Raw);
+        rec.Fd(u"lote_comprimento"_s, std::abs(dComprimento), Fd_Double);
+        rec.Fd(u"lote_largura"_s, dLargura, Fd_Double);
+        rec.CreateSQL();
+        mod_Coletor::Executar_SQL(rec);
+    }
+
+    bool numero_ok = false;
+    const qlonglong kard = core::aparar(sKard_Pkey).toLongLong(&numero_ok);
+    const Recordset mov = numero_ok ? sql(u"SELECT Kardex.*, moty_tipo FROM Kardex LEFT JOIN Moviment_Type ON "
+                                          u"kard_moty_fkey = moty_pkey WHERE kard_pkey = ?"_s,
+                                          { kard })
+                                    : Recordset();
+    if (!mov.is_open() || mov.eof())
+        return false; // a level of our own rolls back as it goes out of scope
+
+    sRET_Klot_Pkey = core::texto(valor(u"SELECT NEWID() AS ID"_s));
+    const QString kard_tipo = core::texto(mov.fields(u"kard_tipo"_s)).toUpper();
+    QString tipo = kard_tipo;
+    if (kard_tipo == u"C"_s)
+        tipo = core::texto(mov.fields(u"moty_tipo"_s)).toUpper() == u"E"_s ? u"S"_s : u"E"_s;
+    const auto texto_ou_null = [](const QVariant& v) -> QVariant {
+        const QString t = core::texto(v);
+        return t.isEmpty() ? QVariant(u"NULL"_s) : QVariant(t);
+    };
+    const auto fd_chave = [&](Cls_Record& rec, const QString& coluna, const QVariant& v) {
+        if (v.toString() == u"NULL"_s || !v.isValid())
+            rec.Fd(coluna, u"NULL"_s, Fd_Raw);
+        else
+            rec.Fd(coluna, v, Fd_Text);
+    };
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(u"Kardex_Lote"_s);
+    rec.Fd(u"klot_pkey"_s, sRET_Klot_Pkey, Fd_Text);
+    rec.Fd(u"klot_data"_s, dData_Registro, Fd_Date);
+    rec.Fd(u"klot_prod_fkey"_s, sProd_Pkey, Fd_Text);
+    rec.Fd(u"klot_lote_numero_fkey"_s, sLote, Fd_Text);
+    rec.Fd(u"klot_qtde"_s, dQtde, Fd_Double);
+    rec.Fd(u"klot_tipo"_s, tipo, Fd_Text);
+    rec.Fd(u"klot_memo"_s, QString(), Fd_Text);
+    fd_chave(rec, u"klot_fiot_fkey"_s,
+             texto_ou_null(
+                 valor(u"SELECT TOP 1 fiot_pkey FROM Fiscal_Document_Out_Item WHERE fiot_kard_fkey = ?"_s, { kard })));
+    fd_chave(rec, u"klot_fiou_fkey"_s, texto_ou_null(mov.fields(u"kard_fiou_fkey"_s)));
+    fd_chave(rec, u"klot_fiin_fkey"_s, texto_ou_null(mov.fields(u"kard_fiin_fkey"_s)));
+    QVariant fiit = texto_ou_null(
+        valor(u"SELECT TOP 1 fiit_pkey FROM Fiscal_Document_In_Item WHERE fiit_kard_fkey = ?"_s, { kard }));
+    if (fiit.toString() == u"NULL"_s)
+        fiit = texto_ou_null(core::aparar(sFiit_Pkey_Especifico));
+    fd_chave(rec, u"klot_fiit_fkey"_s, fiit);
+    fd_chave(rec, u"klot_prom_fkey"_s, texto_ou_null(mov.fields(u"kard_prom_fkey"_s)));
+    fd_chave(rec, u"klot_prhy_fkey"_s,
+             texto_ou_null(valor(
+                 u"SELECT TOP 1 prhy_pkey FROM Production_Order_Moviment_History WHERE prhy_baixa_kard_fkey = ?"_s,
+                 { kard })));
+    const QString osit = core::texto(mov.fields(u"kard_osit_fkey"_s));
+    if (!osit.isEmpty()) {
+        rec.Fd(u"klot_osit_fkey"_s, osit, Fd_Text);
+        rec.Fd(u"klot_oser_fkey"_s,
+               core::aparar(
+                   core::texto(mod_Coletor::Buscar_Campo(u"osit_oser_fkey"_s, u"OS_Itens"_s, u"osit_pkey"_s, osit))),
+               Fd_Text);
+    } else {
+        rec.Fd(u"klot_osit_fkey"_s, u"NULL"_s, Fd_Raw);
+        rec.Fd(u"klot_oser_fkey"_s, u"NULL"_s, Fd_Raw);
+    }
+    rec.Fd(u"klot_kard_fkey"_s, kard, Fd_Own_Type);
+    rec.Fd(u"klot_auto"_s, bLoteAutomatico, Fd_Boolean);
+    rec.Fd(u"klot_comprimento"_s, dComprimento, Fd_Double);
+    rec.Fd(u"klot_largura"_s, dLargura, Fd_Double);
+    fd_chave(rec, u"klot_pai_retorno_klot_fkey"_s, texto_ou_null(core::aparar(sKlot_Pai_Retorno_Pkey)));
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec);
+
+    Atualiza_Saldo_Lote(sProd_Pkey, sLote, bLimpar_Lotes_Fantasmas);
+    if (nivel)
+        nivel->confirmar();
+    return true;
+}
+
+void Cls_Stock::Atualiza_Saldo_Lote(const QString& sProd_Pkey, const QString& sLote, bool bLimpar_Lotes_Fantasmas)
+{
+    const QString lote = core::aparar(sLote);
+    const QVariantList chave { sProd_Pkey, lote };
+    sql(u"UPDATE Lote SET lote_saldo = ISNULL((SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde "
+        u"END) FROM Kardex_Lote WHERE klot_prod_fkey = lote_prod_fkey AND klot_lote_numero_fkey = lote_numero), 0) "
+        u"WHERE lote_prod_fkey = ? AND lote_numero = ?"_s,
+        chave);
+    sql(u"UPDATE Lote SET lote_comprimento = ISNULL((SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_comprimento ELSE "
+        u"-klot_comprimento END) FROM Kardex_Lote WHERE klot_prod_fkey = lote_prod_fkey AND klot_lote_numero_fkey = "
+        u"lote_numero AND (klot_pai_retorno_klot_fkey IS NULL OR klot_comprimento < 0)), 0) WHERE lote_prod_fkey = ? "
+        u"AND lote_numero = ?"_s,
+        chave);
+    sql(u"DELETE FROM Lote_Almoxarifado WHERE loax_prod_fkey = ? AND loax_numero = ?"_s, chave);
+    sql(u"INSERT INTO Lote_Almoxarifado (loax_almx_fkey, loax_prod_fkey, loax_numero, loax_saldo) SELECT "
+        u"kard_almx_fkey, klot_prod_fkey, klot_lote_numero_fkey, SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE "
+        u"-klot_qtde END) FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey INNER JOIN Almoxarifados "
+        u"ON kard_almx_fkey = almx_pkey WHERE klot_prod_fkey = ? AND klot_lote_numero_fkey = ? GROUP BY "
+        u"kard_almx_fkey, klot_prod_fkey, klot_lote_numero_fkey HAVING SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde "
+        u"ELSE -klot_qtde END) > 0"_s,
+        chave);
+    if (bLimpar_Lotes_Fantasmas)
+        Limpar_Lotes_Fantasmas();
+}
+
+void Cls_Stock::Limpar_Lotes_Fantasmas()
+{
+    sql(u"DELETE FROM Lote_Almoxarifado WHERE NOT EXISTS (SELECT 1 FROM Kardex_Lote WHERE klot_prod_fkey = "
+        u"loax_prod_fkey AND klot_lote_numero_fkey = loax_numero) AND NOT EXISTS (SELECT 1 FROM RQD WHERE "
+        u"rrqd_prod_fkey = loax_prod_fkey AND rrqd_lote_numero_fkey = loax_numero)"_s);
+    sql(u"DELETE FROM Lote WHERE NOT EXISTS (SELECT 1 FROM Kardex_Lote WHERE klot_prod_fkey = lote_prod_fkey AND "
+        u"klot_lote_numero_fkey = lote_numero) AND NOT EXISTS (SELECT 1 FROM RQD WHERE rrqd_prod_fkey = "
+        u"lote_prod_fkey AND rrqd_lote_numero_fkey = lote_numero) AND NOT EXISTS (SELECT 1 FROM "
+        u"Certificado_Terceiros WHERE crtt_prod_fkey = lote_prod_fkey AND crtt_lote_numero_fkey = lote_numero)"_s);
+}
+
+void Cls_Stock::Delete_Lote(bool bTransaction, const QString& sKlot_Pkey, const QString& sSift_Pkey)
+{
+    if (sKlot_Pkey.isEmpty()) {
+        if (!sSift_Pkey.isEmpty())
+            sql(u"DELETE FROM Sell_Order_Iten_Fat_Series WHERE sift_pkey = ?"_s, { sSift_Pkey });
+        return;
+    }
+    const Recordset parte
+        = sql(u"SELECT klot_prod_fkey, klot_lote_numero_fkey, CASE WHEN (klot_pai_retorno_klot_fkey IS NOT NULL AND "
+              u"klot_pai_retorno_klot_fkey <> ?) OR EXISTS (SELECT 1 FROM Kardex_Lote f WHERE "
+              u"f.klot_pai_retorno_klot_fkey = Kardex_Lote.klot_pkey) THEN 'S' ELSE 'N' END AS Retorno_Lote FROM "
+              u"Kardex_Lote WHERE klot_pkey = ?"_s,
+              { mod_Coletor::GUID_ZEROS, sKlot_Pkey });
+    if (parte.eof())
+        return;
+    std::optional<NivelTransacao> nivel;
+    if (core::texto(parte.fields(2)) == u"N"_s) {
+        if (bTransaction)
+            nivel.emplace();
+        sql(u"DELETE FROM Kardex_Lote WHERE klot_pkey = ?"_s, { sKlot_Pkey });
+        Atualiza_Saldo_Lote(core::texto(parte.fields(0)), core::texto(parte.fields(1)), true);
+    } else {
+        // Children first: a share without parent (ordered as the empty text) comes last.
+        Recordset cadeia = sql(u"SELECT klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, "
+                               u"ISNULL(CAST(klot_pai_retorno_klot_fkey AS VARCHAR(50)), '') AS Pai FROM Kardex_Lote "
+                               u"WHERE klot_pkey = ? OR klot_pai_retorno_klot_fkey = ? ORDER BY Pai DESC"_s,
+                               { sKlot_Pkey, sKlot_Pkey });
+        if (cadeia.eof())
+            return;
+        if (bTransaction)
+            nivel.emplace();
+        for (; !cadeia.eof(); cadeia.move_next()) {
+            sql(u"DELETE FROM Kardex_Lote WHERE klot_pkey = ?"_s, { cadeia.fields(0) });
+            Atualiza_Saldo_Lote(core::texto(cadeia.fields(1)), core::texto(cadeia.fields(2)), true);
+        }
+    }
+    if (nivel)
+        nivel->confirmar();
+}
+
+double Cls_Stock::Get_Total_Saidas_Lote(const QString& sProd_Pkey, const QString& sLote)
+{
+    return core::numero(valor(u"SELECT ISNULL(SUM(klot_qtde), 0) FROM Kardex_Lote WHERE klot_prod_fkey = ? AND "
+                              u"klot_lote_numero_fkey = ? AND klot_tipo = 'S'"_s,
+                              { sProd_Pkey, sLote }));
+}
+
+double Cls_Stock::GetSaldo_Lote(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey)
+{
+    return cortar(valor(u"SELECT TOP 1 loax_saldo FROM Lote_Almoxarifado WHERE loax_prod_fkey = ? AND loax_numero = ? "
+                        u"AND loax_almx_fkey = ?"_s,
+                        { sProd_Pkey, sLote, sAlmx_Pkey }),
+                  2);
+}
+
+// ---- stock movements ----------------------------------------------------------------------
+
+bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QString& sMovimentType,
+                                  const QString& sProd_Pkey, const QString& sSeri_Numb, const QString& sSeli_Pkey,
+                                  const QString& sCard_Pkey, const QString& sClci_Pkey, const QString& sPoit_Pkey,
+                                  const QString& sFiou_Pkey, const QString& sFiin_Pkey, const QString& sBuac_Pkey,
+                                  const QString& sPror_Pkey, const QString& sProm_Pkey, QString& sKardPkey,
+                                  double dQtdeRef, QString& sDocument_Number, double dCusto,
+                                  const QString& sKardex_Memo, const QString& sAlmx_Pkey,
+                                  const QString& sChave_Transferencia_Almoxarifados, const QString& sOsit_Pkey,
+                                  const QString& sAcer_Pkey, const QString& sFiit_Pkey, QString& sLote,
+                                  const QString& sLote_Validade, const QString& sOser_Pkey,
+                                  bool bIgnorar_Recalculo_Custo)
+{
+    Q_UNUSED(sSeri_Numb);
+    // A caller tells a written movement by its key: none unless this call writes one.
+    sKardPkey.clear();
+    try {
+        // Any false below leaves this level unconfirmed: the caller's operation is undone.
+        NivelTransacao nivel;
+        const bool seli = !vazio(sSeli_Pkey);
+        const bool card = !vazio(sCard_Pkey);
+        const bool clci = !vazio(sClci_Pkey);
+        if ((seli && card) || (seli && clci) || (card && clci))
+            throw platform::Error(-1, u"Cls_Stock.Make_Moviment()"_s,
+                                  u"Foi especificada mais de uma origem para Lock de produtos, o que é impossível."_s);
+
+        const QString produto = core::aparar(sProd_Pkey);
+        const Recordset prod
+            = sql(u"SELECT prod_service, prod_fal3_fkey FROM Product WHERE prod_pkey = ?"_s, { produto });
+        if (!prod.eof() && (core::sim(prod.fields(0)) || core::texto(prod.fields(1)) == kDireta)) {
+            nivel.confirmar();
+            return true;
+        }
+
+        const Recordset tipo_mov
+            = sql(u"SELECT moty_tipo, moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"_s, { sMovimentType });
+        const QString tipo = tipo_mov.eof() ? QString() : core::texto(tipo_mov.fields(0)).toUpper();
+        const bool move_estoque = !tipo_mov.eof() && core::sim(tipo_mov.fields(1));
+        const QString serie = u"0"_s;
+        const double Q = dQtdeRef;
+
+        const auto gravar_kardex = [&] {
+            Make_Kardex_Moviment_New(dData_Movimento, produto, sMovimentType, tipo, mod_Coletor::value_text(Q), serie,
+                                     sFiou_Pkey, sFiin_Pkey, sBuac_Pkey, sPror_Pkey, sProm_Pkey, sKardPkey,
+                                     sDocument_Number, dCusto, sKardex_Memo, sAlmx_Pkey,
+                                     sChave_Transferencia_Almoxarifados, sAcer_Pkey, sFiit_Pkey, sOsit_Pkey, sLote,
+                                     sLote_Validade, sOser_Pkey, 0, 0, bIgnorar_Recalculo_Custo, QString(), QString());
+        };
+        // The stock row of the product in the warehouse, created when missing.
+        const auto garantir_estoque = [&](const QString& procura, const QVariantList& params) {
+            if (valor(procura, params).isValid())
+                return;
+            QString criado;
+            if (!Generate_Stock_Record(produto, 0, sAlmx_Pkey, criado))
+                throw platform::Error(
+                    -1, u"Cls_Stock.Make_Moviment_New()"_s,
+                    u"Não foi possível criar o estoque do produto %1 no almoxarifado %2."_s.arg(produto, sAlmx_Pkey));
+        };
+
+        if (tipo == u"E"_s) {
+            if (!move_estoque) {
+                nivel.confirmar();
+                return true;
+            }
+            const QVariantList chave { mod_Coletor::gsEnte, mod_Coletor::gsSite, produto, sAlmx_Pkey };
+            garantir_estoque(u"SELECT stoc_pkey FROM Stock WHERE stoc_ente = ? AND stoc_site = ? AND stoc_prod_fkey = "
+                             u"? AND stoc_almx_fkey = ?"_s,
+                             chave);
+            if (Q > 0)
+                sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ?, stoc_in___date = GETDATE() WHERE "
+                    u"stoc_ente = ? AND stoc_site = ? AND stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
+                    QVariantList { cortar(Q, 2) } + chave);
+            gravar_kardex();
+            nivel.confirmar();
+            return true;
+        }
+        if (tipo != u"S"_s)
+            return false;
+
+        const auto origem = primeira_origem({ { u"stol_seli_fkey"_s, sSeli_Pkey },
+                                              { u"stol_card_fkey"_s, sCard_Pkey },
+                                              { u"stol_clci_fkey"_s, sClci_Pkey },
+                                              { u"stol_poit_fkey"_s, sPoit_Pkey },
+                                              { u"stol_osit_fkey"_s, sOsit_Pkey } });
+        QVariant stol_pkey;
+        if (origem)
+            stol_pkey = valor(u"SELECT TOP 1 stol_pkey, stol_qty FROM Stock (NOLOCK) INNER JOIN Stock_Lock (NOLOCK) ON "
+                              u"stoc_pkey = stol_stoc_fkey WHERE stoc_prod_fkey = ? AND stoc_seri_numb = '0' AND "
+                              u"stoc_almx_fkey = ? AND "_s
+                                  + origem->coluna + u" = ?"_s,
+                              { produto, sAlmx_Pkey, origem->chave });
+        if (stol_pkey.isValid()) {
+            if (!move_estoque) {
+                sql(u"UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_pkey = ?"_s, { stol_pkey });
+                nivel.confirmar();
+                return true;
+            }
+            const double R = cortar(valor(u"SELECT stol_qty FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey }), 2);
+            if (Q >= R) {
+                if (Q > R)
+                    sql(u"UPDATE Stock_Lock SET stol_qty = ? WHERE stol_pkey = ?"_s, { cortar(Q, 2), stol_pkey });
+                sql(u"DELETE FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey });
+            } else {
+                const Recordset reserva = sql(u"SELECT * FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey });
+                if (reserva.eof())
+                    return false;
+                sql(u"UPDATE Stock_Lock SET stol_qty = stol_qty - ? WHERE stol_pkey = ?"_s,
+                    { cortar(R - Q, 2), stol_pkey });
+                sql(u"DELETE FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey });
+                QString serie_lock = serie;
+                const auto coluna
+                    = [&](const char* nome) { return core::texto(reserva.fields(QString::fromLatin1(nome))); };
+                if (!Add_Lock(produto, R - Q, serie_lock, coluna("stol_card_fkey"), coluna("stol_clci_fkey"),
+                              coluna("stol_seli_fkey"), coluna("stol_poit_fkey"), sAlmx_Pkey, coluna("stol_osit_fkey")))
+                    return false;
+            }
+        } else {
+            if (!move_estoque) {
+                nivel.confirmar();
+                return true;
+            }
+            garantir_estoque(u"SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
+                             { produto, sAlmx_Pkey });
+            if (Q != 0)
+                sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_ente = ? AND stoc_site = ? AND "
+                    u"stoc_prod_fkey = ? AND stoc_seri_numb = '0' AND stoc_almx_fkey = ?"_s,
+                    { cortar(Q, 2), mod_Coletor::gsEnte, mod_Coletor::gsSite, produto, sAlmx_Pkey });
+        }
+        gravar_kardex();
+        nivel.confirmar();
+        return true;
+    } catch (const std::exception& erro) {
+        qCWarning(stock::lcEstoque).noquote() << "Cls_Stock.Make_Moviment_New():" << erro.what();
+        sKardPkey.clear();
+        return false;
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace stock {
+
+// What ends the program after a failure inside the kardex recalculation, once the shared
+// transaction has been rolled back: it shows the message and ends the program. The
+// default one, for a program without screens, writes the message to the log and ends the
+// process; the terminal installs one that shows the message box first, and tests one that
+// records the call.
+using SaidaCritica = std::function<void(const QString& mensagem)>;
+void definir_saida_critica(SaidaCritica saida);
+
+// The first words of that message, as the operator reads them.
+extern const QString MENSAGEM_ERRO_CRITICO;
+
+} // namespace stock
+
+// The stock class: sole writer of stock rows, reservations, lots and the kardex ledger. It
+// keeps no state: a caller creates one, calls, and drops it. Arguments the system passes by
+// reference and writes back into are non-const references here; the others are read only.
+class Cls_Stock
+{
+public:
+    // ---- stock rows and product kinds
+    bool Generate_Stock_Record(const QString& sProd_Pkey, double dActu_Qty, const QString& sAlmx_Pkey,
+                               QString& sRET_Stock_Pkey_Created);
+    void Initialize_Product_Stock();
+    bool SerieExist(const QString& sSerie, const QString& sProd_Pkey, QString& sStoc_Pkey);
+    bool IsVendaDireta(const QString& sProd_Pkey);
+    bool IsMontado(const QString& sProd_Pkey);
+    bool IsConfeccionado(const QString& sProd_Pkey, QString& sPrco_Pkey);
+
+    // ---- kardex ledger and moving-average cost
+    void Make_Kardex_Moviment_New(const QDateTime& dData_Movimento, const QString& sProd_Pkey,
+                                  const QString& sMovimentType, const QString& sTipo, const QString& sQtde,
+                                  const QString& sSeri_Numb, const QString& sFiou_Pkey, const QString& sFiin_Pkey,
+                                  const QString& sBuac_Pkey, const QString& sPror_Pkey, const QString& sProm_Pkey,
+                                  QString& sKardPkey, QString& sDocument_Number, double dCusto, const QString& sMemo,
+                                  const QString& sAlmx_Pkey, const QString& sChave_Transferencia_Almoxarifados,
+                                  const QString& sAcer_Pkey, const QString& sFiit_Pkey, const QString& sOsit_Pkey,
+                                  QString& sLote, const QString& sLote_Validade, const QString& sOser_Pkey,
+                                  double dLote_Comprimento, double dLote_Largura, bool bIgnorar_Recalculo_Custo,
+                                  const QString& sTerceiros_Cust_Pkey, const QString& sTerceiros_Dist_Pkey);
+    void Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& dData_Referencia, const QString& sAlmx_Pkey);
+    void GetCusto(const QString& sProd_Pkey, const QString& sAlmx_Pkey, double& dRET_Custo_Medio,
+                  double& dRET_Ultimo_Custo_Reposicao);
+    double GetTotal_Qty_Retroative(const QString& sProd_Pkey, const QDate& dDate, const QString& sAlmx_Pkey,
+                                   double& cRET_Custo, double& dRET_Custo_Medio, const QString& sExcluir_Kard_Pkey,
+                                   const QString& sHora);
+
+    // ---- quantities (the serial arguments are accepted and not used)
+    double GetActual_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey);
+    double GetLock_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey);
+    // A currency value: four decimals.
+    double GetTotal_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey);
+    double GetLock_Qty_SellOrder_Specific(const QString& sSelo_PKey, const QString& sProd_Pkey,
+                                          const QString& sSerie_ID, const QString& sAlmx_Pkey,
+                                          std::optional<QStringList>& objCol_Itens_Salvos);
+    double GetLock_Qty_SellOrder_Iten_Specific(const QString& sSeli_Pkey, const QString& sProd_Pkey,
+                                               const QString& sAlmx_Pkey);
+
+    // ---- reservations
+    bool Add_Lock(const QString& sProd_Fkey, double dQty, QString& sSerie_ID, const QString& sStol_card_fkey,
+                  const QString& sStol_clci_fkey, const QString& sStol_seli_fkey, const QString& sStol_poit_fkey,
+                  const QString& sAlmx_Pkey, const QString& sStol_osit_fkey);
+    bool Clear_Lock(const QString& sProd_Fkey, QString& sSerie_ID, const QString& sStol_card_fkey,
+                    const QString& sStol_clci_fkey, const QString& sStol_seli_fkey, const QString& sStol_poit_fkey,
+                    const QString& sStol_osit_fkey, const QString& sAlmx_Pkey);
+
+    // ---- lots
+    bool Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey, QString& sLote, const QString& sValidade,
+                            const QDateTime& dData_Registro, double dQtde, const QString& sKard_Pkey,
+                            bool bLoteAutomatico, const QString& sFiit_Pkey_Especifico, const QString& sSeli_Pkey,
+                            bool bLimpar_Lotes_Fantasmas, double dComprimento, double dLargura,
+                            const QString& sKlot_Pai_Retorno_Pkey, QString& sRET_Klot_Pkey);
+    void Atualiza_Saldo_Lote(const QString& sProd_Pkey, const QString& sLote, bool bLimpar_Lotes_Fantasmas);
+    void Delete_Lote(bool bTransaction, const QString& sKlot_Pkey, const QString& sSift_Pkey);
+    double Get_Total_Saidas_Lote(const QString& sProd_Pkey, const QString& sLote);
+    double GetSaldo_Lote(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey);
+
+    // ---- stock movements
+    bool Make_Moviment_New(const QDateTime& dData_Movimento, const QString& sMovimentType, const QString& sProd_Pkey,
+                           const QString& sSeri_Numb, const QString& sSeli_Pkey, const QString& sCard_Pkey,
+                           const QString& sClci_Pkey, const QString& sPoit_Pkey, const QString& sFiou_Pkey,
+                           const QString& sFiin_Pkey, const QString& sBuac_Pkey, const QString& sPror_Pkey,
+                           const QString& sProm_Pkey, QString& sKardPkey, double dQtdeRef, QString& sDocument_Number,
+                           double dCusto, const QString& sKardex_Memo, const QString& sAlmx_Pkey,
+                           const QString& sChave_Transferencia_Almoxarifados, const QString& sOsit_Pkey,
+                           const QString& sAcer_Pkey, const QString& sFiit_Pkey, QString& sLote,
+                           const QString& sLote_Validade, const QString& sOser_Pkey, bool bIgnorar_Recalculo_Custo);
+
+private:
+    void Limpar_Lotes_Fantasmas();
+};

@@ -1,0 +1,213 @@
+// Lots: the share of each movement, the balances derived from the shares, the return chains;
+// and the stock rows, product kinds and quantity queries the lots stand on.
+#include "tests/stock/estoque_fixture.h"
+
+#include <QtTest>
+
+using namespace estoque_teste;
+
+class TestStockLotes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+
+    double numero(const QString& sql) { return db->scalar(sql).toDouble(); }
+    int contar(const QString& sql) { return db->scalar(u"SELECT COUNT(*) FROM "_s + sql).toInt(); }
+    double saldo_lote() { return numero(u"SELECT lote_saldo FROM Lote WHERE lote_numero = 'L1'"_s); }
+
+    QString movimento_com_lote(const QString& tipo, double qtde, const QString& validade = {})
+    {
+        Movimento m;
+        m.tipo = tipo;
+        m.qtde = qtde;
+        m.lote = u" L1 "_s;
+        m.validade = validade;
+        QString chave;
+        if (!mover(m, &chave))
+            return {};
+        return chave;
+    }
+
+    // A lot share written straight for a kardex row, with its length and parent.
+    QString parte(const QString& kard, double qtde, double comprimento, const QString& pai = {})
+    {
+        Cls_Stock stock;
+        QString lote = u"L1"_s;
+        QString klot;
+        if (!stock.Make_Moviment_Lote(true, P1, lote, {}, t0(), qtde, kard, false, {}, {}, true, comprimento, 0, pai,
+                                      klot))
+            return {};
+        return klot;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        plantar(*db);
+        stock::definir_saida_critica([](const QString&) { QFAIL("saída crítica inesperada"); });
+    }
+    void cleanup()
+    {
+        stock::definir_saida_critica({});
+        db.reset();
+    }
+
+    void saldos_do_lote()
+    {
+        QVERIFY(!movimento_com_lote(ENT, 10, u"2027-01-31"_s).isEmpty());
+        QCOMPARE(saldo_lote(), 10.0);
+        QCOMPARE(db->scalar(u"SELECT lote_validade FROM Lote"_s).toDateTime(),
+                 QDateTime(QDate(2027, 1, 31), QTime(0, 0)));
+        QCOMPARE(db->scalar(u"SELECT klot_tipo FROM Kardex_Lote"_s).toString(), u"E"_s);
+        QCOMPARE(numero(u"SELECT loax_saldo FROM Lote_Almoxarifado WHERE loax_almx_fkey = 'A1'"_s), 10.0);
+        Cls_Stock stock;
+        QCOMPARE(stock.GetSaldo_Lote(P1, u"L1"_s, A1), 10.0);
+
+        QVERIFY(!movimento_com_lote(SAI, 10).isEmpty());
+        QCOMPARE(saldo_lote(), 0.0);
+        QCOMPARE(contar(u"Lote_Almoxarifado"_s), 0);
+        QCOMPARE(contar(u"Lote"_s), 1); // shares still name it
+        QCOMPARE(stock.GetSaldo_Lote(P1, u"L1"_s, A1), 0.0);
+
+        QVERIFY(!movimento_com_lote(SAI, 2).isEmpty());
+        QCOMPARE(saldo_lote(), -2.0);
+        QCOMPARE(stock.Get_Total_Saidas_Lote(P1, u"L1"_s), 12.0);
+    }
+
+    void validade_invalida_e_escolha_do_pedido()
+    {
+        QVERIFY(!movimento_com_lote(ENT, 1, u"31/02/2027"_s).isEmpty());
+        QVERIFY(db->scalar(u"SELECT lote_validade FROM Lote"_s).isNull());
+
+        Cls_Stock stock;
+        QString lote = u"L9"_s;
+        QString klot = u"x"_s;
+        QVERIFY(stock.Make_Moviment_Lote(false, P1, lote, {}, t0(), 3, u"1"_s, false, {}, SELI1, true, 0, 0, {}, klot));
+        QCOMPARE(klot, QString());
+        QCOMPARE(contar(u"Sell_Order_Iten_Fat_Series WHERE sift_lote_numero_fkey = 'L9'"_s), 1);
+        QCOMPARE(contar(u"Lote WHERE lote_numero = 'L9'"_s), 0);
+        // A share of a movement that does not exist.
+        QVERIFY(!stock.Make_Moviment_Lote(false, P1, lote, {}, t0(), 3, u"99"_s, false, {}, {}, true, 0, 0, {}, klot));
+    }
+
+    // A reversal of an exit type is a share "E"; of an entry type, a share "S".
+    void parte_de_estorno()
+    {
+        Cls_Stock stock;
+        for (const QString& tipo : { SAI, ENT }) {
+            QString kard;
+            QString doc;
+            QString lote = u"L1"_s;
+            stock.Make_Kardex_Moviment_New(t0(), P1, tipo, u"C"_s, u"3"_s, u"0"_s, {}, {}, {}, {}, {}, kard, doc, 0, {},
+                                           A1, {}, {}, {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+        }
+        QCOMPARE(db->raw_text(u"SELECT group_concat(klot_tipo, '') FROM (SELECT klot_tipo FROM Kardex_Lote ORDER BY "
+                              u"klot_kard_fkey)"_s),
+                 u"ES"_s);
+    }
+
+    void comprimento_e_cadeia_de_retorno()
+    {
+        const QString kard = movimento_com_lote(ENT, 10);
+        QVERIFY(!kard.isEmpty());
+        db->exec(u"UPDATE Kardex_Lote SET klot_comprimento = 5"_s);
+        // Shares of an exit movement without a lot of its own.
+        Movimento m;
+        m.tipo = SAI;
+        QString ks;
+        QVERIFY(mover(m, &ks));
+        const QString saida = parte(ks, 1, 2);
+        const QString retorno = parte(ks, 1, 1, saida);
+        Cls_Stock stock;
+        stock.Atualiza_Saldo_Lote(P1, u"L1"_s, true);
+        QCOMPARE(numero(u"SELECT lote_comprimento FROM Lote"_s), 3.0);
+        db->exec(u"UPDATE Kardex_Lote SET klot_comprimento = -1 WHERE klot_pkey = '%1'"_s.arg(retorno));
+        stock.Atualiza_Saldo_Lote(P1, u"L1"_s, true);
+        QCOMPARE(numero(u"SELECT lote_comprimento FROM Lote"_s), 4.0);
+
+        // A second return of the same share; deleting the share takes its returns first.
+        parte(ks, 1, 1, saida);
+        QCOMPARE(contar(u"Kardex_Lote"_s), 4);
+        stock.Delete_Lote(true, saida, {});
+        QCOMPARE(contar(u"Kardex_Lote"_s), 1);
+        QCOMPARE(saldo_lote(), 10.0);
+        // A share with a parent goes with its own returns; its parent stays.
+        const QString s2 = parte(ks, 1, 0);
+        const QString r2 = parte(ks, 1, 0, s2);
+        parte(ks, 1, 0, r2);
+        stock.Delete_Lote(true, r2, {});
+        QCOMPARE(contar(u"Kardex_Lote"_s), 2);
+        QCOMPARE(contar(u"Kardex_Lote WHERE klot_pkey = '%1'"_s.arg(s2)), 1);
+        // An unknown share changes nothing.
+        stock.Delete_Lote(true, u"{00000000-0000-4000-8000-0000000000AA}"_s, {});
+        QCOMPARE(contar(u"Kardex_Lote"_s), 2);
+    }
+
+    // ---- stock rows, product kinds and quantities
+
+    void linhas_de_estoque_e_tipos_de_produto()
+    {
+        Cls_Stock stock;
+        QString criado;
+        QVERIFY(!stock.Generate_Stock_Record(P1, 0, OP4, criado));
+        QVERIFY(stock.Generate_Stock_Record(P1, 2, QString(), criado));
+        QCOMPARE(contar(u"Stock"_s), 3); // every free warehouse
+        QVERIFY(!stock.Generate_Stock_Record(P1, 2, A1, criado));
+        QString achado;
+        QVERIFY(stock.SerieExist(u"0"_s, QString(), achado));
+        QVERIFY(!stock.SerieExist(u"0"_s, P2, achado));
+        QCOMPARE(achado, QString());
+
+        QVERIFY(stock.IsVendaDireta(DIRETA));
+        QVERIFY(!stock.IsVendaDireta(P1));
+        QVERIFY(!stock.IsVendaDireta(u"NENHUM"_s));
+        db->exec(u"UPDATE Product SET prod_fal3_fkey = '01999999 ', prod_prco_fkey = ' C1 ', prod_prmo_fkey = ' ' "
+                 u"WHERE prod_pkey = '%1'"_s.arg(P2));
+        QVERIFY(!stock.IsVendaDireta(P2)); // compared as stored, blanks included
+        QVERIFY(!stock.IsMontado(P2));
+        QString prco;
+        QVERIFY(stock.IsConfeccionado(P2, prco));
+        QCOMPARE(prco, u"C1"_s);
+
+        stock.Initialize_Product_Stock();
+        QCOMPARE(contar(u"Stock WHERE stoc_prod_fkey = '%1'"_s.arg(SERVICO)), 3);
+        QCOMPARE(contar(u"Stock WHERE stoc_prod_fkey = '%1'"_s.arg(DIRETA)), 0);
+    }
+
+    void quantidades()
+    {
+        Cls_Stock stock;
+        QCOMPARE(stock.GetActual_Qty(P1, {}, {}), 0.0);
+        QCOMPARE(stock.GetTotal_Qty(P1, {}, {}), 0.0);
+        QString criado;
+        stock.Generate_Stock_Record(P1, 3.456, A1, criado);
+        stock.Generate_Stock_Record(P1, 2, A2, criado);
+        db->exec(u"UPDATE Stock SET stoc_lock_qty = 1"_s);
+        QCOMPARE(stock.GetActual_Qty(P1, {}, {}), 5.45);
+        QCOMPARE(stock.GetActual_Qty(P1, u"SN"_s, A1), 3.45);
+        QCOMPARE(stock.GetLock_Qty(P1, {}, {}), 2.0);
+        QCOMPARE(stock.GetTotal_Qty(P1, {}, A1), 4.45);
+
+        const QString pedido = u"{5A000000-0000-4000-8000-000000000001}"_s;
+        db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey) VALUES "
+                 u"('%1', '%3', '%4', 'A1'), ('%2', '%3', '%4', 'A1')"_s.arg(SELI1, SELI2, pedido, P1));
+        QString serie;
+        QVERIFY(stock.Add_Lock(P1, 4, serie, {}, {}, SELI1, {}, A1, {}));
+        QVERIFY(stock.Add_Lock(P1, 6, serie, {}, {}, SELI2, {}, A1, {}));
+        std::optional<QStringList> salvos;
+        const double primeiro = stock.GetLock_Qty_SellOrder_Specific(pedido, P1, {}, A1, salvos);
+        QVERIFY(salvos.has_value());
+        QVERIFY(primeiro == 4 || primeiro == 6);
+        salvos = QStringList { primeiro == 4 ? SELI1 : SELI2 };
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, {}, A1, salvos), 10 - primeiro);
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Iten_Specific(SELI2, {}, {}), 6.0);
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Iten_Specific(u"   "_s, {}, {}), 0.0);
+        // The stored reserved quantity waits for the next recalculation.
+        QCOMPARE(stock.GetLock_Qty(P1, {}, A1), 1.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockLotes)
+#include "tst_stock_lotes.moc"

@@ -1,0 +1,315 @@
+// Stock movements and reservations: the stock row, the reservation an exit consumes, the
+// products never stocked, the refusals, and a transfer between two warehouses.
+#include "platform/db/Clock.h"
+#include "tests/stock/estoque_fixture.h"
+
+#include <QtTest>
+
+using namespace estoque_teste;
+
+class TestStockMovimentos : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+
+    double numero(const QString& sql) { return db->scalar(sql).toDouble(); }
+    int contar(const QString& tabela) { return db->scalar(u"SELECT COUNT(*) FROM "_s + tabela).toInt(); }
+    double disponivel(const QString& almx = A1)
+    {
+        return numero(
+            u"SELECT stoc_actu_qty FROM Stock WHERE stoc_prod_fkey = '%1' AND stoc_almx_fkey = '%2'"_s.arg(P1, almx));
+    }
+    double reservado_no_estoque()
+    {
+        return numero(
+            u"SELECT stoc_lock_qty FROM Stock WHERE stoc_prod_fkey = '%1' AND stoc_almx_fkey = 'A1'"_s.arg(P1));
+    }
+    bool reservar(double qtde, const QString& seli, const QString& poit = {}, const QString& almx = A1,
+                  const QString& produto = P1)
+    {
+        Cls_Stock stock;
+        QString serie;
+        return stock.Add_Lock(produto, qtde, serie, {}, {}, seli, poit, almx, {});
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        plantar(*db);
+        stock::definir_saida_critica([](const QString&) { QFAIL("saída crítica inesperada"); });
+    }
+    void cleanup()
+    {
+        stock::definir_saida_critica({});
+        db.reset();
+    }
+
+    void entrada_cria_a_linha_de_estoque()
+    {
+        Movimento m;
+        m.qtde = 1.239;
+        m.custo = 2;
+        QString chave;
+        QVERIFY(mover(m, &chave));
+        QCOMPARE(chave, u"1"_s);
+        QCOMPARE(db->scalar(u"SELECT stoc_seri_numb FROM Stock"_s).toString(), u"0"_s);
+        QCOMPARE(db->scalar(u"SELECT stoc_ente + stoc_site FROM Stock"_s).toString(), u"01001"_s);
+        // Stock takes two decimals cut, the ledger three.
+        QCOMPARE(disponivel(), 1.23);
+        QCOMPARE(numero(u"SELECT kard_qtde FROM Kardex"_s), 1.239);
+        QCOMPARE(db->scalar(u"SELECT kard_moty_desc FROM Kardex"_s).toString(), u"ENTRADA"_s);
+        QVERIFY(db->scalar(u"SELECT kard_transf_almx_chave FROM Kardex"_s).isNull());
+    }
+
+    void saida_sem_origem_pode_negativar()
+    {
+        Movimento m;
+        m.tipo = SAI;
+        m.qtde = 3;
+        QVERIFY(mover(m));
+        QCOMPARE(disponivel(), -3.0);
+        QCOMPARE(numero(u"SELECT kard_actu_qtde FROM Kardex"_s), -3.0);
+    }
+
+    // An exit of the reservation's origin consumes it: the remainder lives on in a new row.
+    void saida_consome_a_reserva_data()
+    {
+        QTest::addColumn<double>("saida");
+        QTest::addColumn<double>("disponivel");
+        QTest::addColumn<double>("reservado");
+        QTest::addColumn<int>("reservas");
+        QTest::newRow("saída igual à reserva") << 10.0 << 10.0 << 0.0 << 0;
+        QTest::newRow("saída menor que a reserva") << 4.0 << 10.0 << 6.0 << 1;
+        QTest::newRow("saída maior que a reserva") << 12.0 << 8.0 << 0.0 << 0;
+    }
+    void saida_consome_a_reserva()
+    {
+        QFETCH(double, saida);
+        QFETCH(double, disponivel);
+        QFETCH(double, reservado);
+        QFETCH(int, reservas);
+        Movimento m;
+        m.qtde = 20;
+        m.custo = 1;
+        QVERIFY(mover(m));
+        QVERIFY(reservar(10, SELI1));
+        QVERIFY(reservar(3, SELI2));
+        Cls_Stock().Recalculate_Kardex(P1, t0(), A1);
+        QCOMPARE(this->disponivel(), 7.0);
+
+        m.tipo = SAI;
+        m.qtde = saida;
+        m.seli = SELI1;
+        m.poit = POIT1; // the sales-order item comes first
+        m.data = t0().addSecs(60);
+        QVERIFY(mover(m));
+        QCOMPARE(this->disponivel(), disponivel - 3);
+        QCOMPARE(reservado_no_estoque(), reservado + 3);
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Stock_Lock WHERE stol_seli_fkey = '%1'"_s.arg(SELI1)).toInt(),
+                 reservas);
+        QCOMPARE(numero(u"SELECT ISNULL(SUM(stol_qty), 0) FROM Stock_Lock WHERE stol_seli_fkey = '%1'"_s.arg(SELI1)),
+                 reservado);
+        QCOMPARE(numero(u"SELECT TOP 1 kard_actu_qtde FROM Kardex ORDER BY kard_orde DESC"_s), 20 - saida);
+    }
+
+    void saida_que_nao_move_estoque_libera_a_reserva()
+    {
+        QVERIFY(reservar(5, {}, POIT1));
+        Movimento m;
+        m.tipo = SAI_NM;
+        m.qtde = 5;
+        m.poit = POIT1;
+        QVERIFY(mover(m));
+        QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), 0.0);
+        QCOMPARE(contar(u"Kardex"_s), 0);
+        m.tipo = ENT_NM;
+        QVERIFY(mover(m));
+        QCOMPARE(contar(u"Kardex"_s), 0);
+    }
+
+    // Nothing is written for a product never stocked; refusals end with false, no key, and
+    // the caller's operation undone.
+    void nada_gravado_data()
+    {
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("almx");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<bool>("resultado");
+        QTest::newRow("serviço") << SERVICO << SAI << A1 << QString() << true;
+        QTest::newRow("venda direta") << DIRETA << ENT << A1 << QString() << true;
+        QTest::newRow("duas origens") << P1 << SAI << A1 << u"CARTAO"_s << false;
+        QTest::newRow("tipo nem entrada nem saída") << P1 << OUTRO << A1 << QString() << false;
+        QTest::newRow("tipo inexistente") << P1 << u"NENHUM"_s << A1 << QString() << false;
+        QTest::newRow("almoxarifado de uma OP sem estoque") << P1 << ENT << OP4 << QString() << false;
+    }
+    void nada_gravado()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QString, tipo);
+        QFETCH(QString, almx);
+        QFETCH(QString, card);
+        QFETCH(bool, resultado);
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        Movimento antes;
+        antes.almx = A2;
+        antes.qtde = 1;
+        QVERIFY(mover(antes));
+
+        Movimento m;
+        m.produto = produto;
+        m.tipo = tipo;
+        m.almx = almx;
+        m.qtde = 2;
+        m.seli = SELI1;
+        m.card = card;
+        QString chave = u"velha"_s;
+        QCOMPARE(mover(m, &chave), resultado);
+        QCOMPARE(chave, QString());
+        if (resultado) {
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+            QCOMPARE(contar(u"Kardex"_s), 1);
+            QCOMPARE(contar(u"Stock"_s), 1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::Error, mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR));
+            QCOMPARE(contar(u"Kardex"_s), 0);
+            QCOMPARE(contar(u"Stock"_s), 0);
+        }
+    }
+
+    // The picking's transfer: an exit and an entry sharing one key, both keys returned.
+    void transferencia_entre_almoxarifados()
+    {
+        Movimento m;
+        m.qtde = 10;
+        m.custo = 4;
+        QVERIFY(mover(m));
+        Cls_Stock stock;
+        double media = 0;
+        double ultimo = 0;
+        stock.GetCusto(P1, A1, media, ultimo);
+        const QString transferencia = db->scalar(u"SELECT NEWID() AS ID"_s).toString();
+
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        QString saida;
+        QString entrada;
+        m.tipo = SAI;
+        m.qtde = 3;
+        m.custo = media;
+        m.transferencia = transferencia;
+        m.pror = PROR1;
+        m.data = t0().addSecs(120);
+        QVERIFY(mover(m, &saida));
+        m.tipo = ENT;
+        m.almx = A2;
+        m.data = t0().addSecs(121);
+        QString documento;
+        QVERIFY(mover(m, &entrada, &documento));
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+
+        QCOMPARE(saida, u"2"_s);
+        QCOMPARE(entrada, u"3"_s);
+        QCOMPARE(documento, u"0000001001"_s);
+        QCOMPARE(
+            db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_transf_almx_chave = '%1'"_s.arg(transferencia)).toInt(),
+            2);
+        QCOMPARE(disponivel(A1), 7.0);
+        QCOMPARE(disponivel(A2), 3.0);
+        QCOMPARE(numero(u"SELECT kard_custo_medio FROM Kardex WHERE kard_pkey = 3"_s), 4.0);
+    }
+
+    // ---- reservations
+
+    void quantidade_da_reserva_data()
+    {
+        QTest::addColumn<bool>("existente");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("nova: três decimais") << false << 1.234;
+        QTest::newRow("somada: dois decimais") << true << 3.23;
+    }
+    void quantidade_da_reserva()
+    {
+        QFETCH(bool, existente);
+        QFETCH(double, esperado);
+        if (existente)
+            QVERIFY(reservar(2, SELI1));
+        QVERIFY(reservar(1.23456, SELI1));
+        QCOMPARE(contar(u"Stock_Lock"_s), 1);
+        QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), esperado);
+        // A reservation changes no stock row; the row was made with quantities 0.
+        QCOMPARE(disponivel(), 0.0);
+        QCOMPARE(reservado_no_estoque(), 0.0);
+    }
+
+    void reserva_soma_e_limpeza()
+    {
+        QVERIFY(reservar(2, SELI1));
+        QVERIFY(reservar(2, SELI1));
+        QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), 4.0);
+        const QString data = db->scalar(u"SELECT stol_regi_date FROM Stock_Lock"_s).toString();
+
+        platform::db::Clock::advance_minutes(30);
+        Cls_Stock stock;
+        QString serie;
+        QVERIFY(stock.Clear_Lock(P1, serie, {}, {}, SELI1, {}, {}, A1));
+        QCOMPARE(serie, u"0"_s);
+        QVERIFY(reservar(5, SELI1));
+        QCOMPARE(contar(u"Stock_Lock"_s), 1);
+        QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), 5.0);
+        QCOMPARE(db->scalar(u"SELECT stol_regi_date FROM Stock_Lock"_s).toString(), data);
+
+        // The sales-order item wins over the production-order item.
+        QVERIFY(reservar(1, SELI2, POIT1));
+        QCOMPARE(
+            db->scalar(u"SELECT COUNT(*) FROM Stock_Lock WHERE stol_seli_fkey = '%1' AND stol_poit_fkey IS NULL"_s.arg(
+                           SELI2))
+                .toInt(),
+            1);
+    }
+
+    void limpar_em_todos_os_almoxarifados()
+    {
+        QVERIFY(reservar(2, {}, POIT1, A1));
+        QVERIFY(reservar(3, {}, POIT1, A2));
+        QVERIFY(reservar(3, SELI1, {}, A1));
+        Cls_Stock stock;
+        QString serie;
+        QVERIFY(stock.Clear_Lock(P1, serie, {}, {}, {}, POIT1, {}, {}));
+        QCOMPARE(numero(u"SELECT SUM(stol_qty) FROM Stock_Lock WHERE stol_poit_fkey IS NOT NULL"_s), 0.0);
+        QCOMPARE(numero(u"SELECT SUM(stol_qty) FROM Stock_Lock"_s), 3.0);
+        // A named warehouse where the product has stock but the origin no reservation.
+        QVERIFY(!stock.Clear_Lock(P1, serie, {}, {}, SELI2, {}, {}, A1));
+        // No stock row of the product there: nothing to release.
+        QVERIFY(stock.Clear_Lock(P2, serie, {}, {}, SELI2, {}, {}, A1));
+    }
+
+    // Never a reservation without its own stock row in one named warehouse.
+    void reserva_recusada_data()
+    {
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QString>("serie");
+        QTest::addColumn<QString>("almx");
+        QTest::addColumn<bool>("resultado");
+        QTest::newRow("serviço") << SERVICO << QString() << A1 << true;
+        QTest::newRow("venda direta") << DIRETA << QString() << A1 << true;
+        QTest::newRow("almoxarifado em branco") << P1 << QString() << u" "_s << false;
+        QTest::newRow("almoxarifado de uma OP") << P1 << QString() << OP4 << false;
+        QTest::newRow("série sem linha de estoque") << P1 << u"SN-1"_s << A1 << false;
+    }
+    void reserva_recusada()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QString, serie);
+        QFETCH(QString, almx);
+        QFETCH(bool, resultado);
+        Cls_Stock stock;
+        QCOMPARE(stock.Add_Lock(produto, 2, serie, {}, {}, SELI1, {}, almx, {}), resultado);
+        QCOMPARE(contar(u"Stock_Lock"_s), 0);
+        QCOMPARE(contar(u"Stock"_s), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockMovimentos)
+#include "tst_stock_movimentos.moc"
