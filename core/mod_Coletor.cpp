@@ -121,6 +121,19 @@ void Inicializar_Globais()
         = { QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("P") };
 }
 
+void Carregar_Status_Cheque()
+{
+    for (int i = 0; i < int(gtStatus_Cheque.size()); ++i) {
+        const QString valor = Ler_Setting(QStringLiteral("FIN_STATUS_CHEQUE_%1").arg(i + 1));
+        gtStatus_Cheque[size_t(i)] = valor.isEmpty() ? QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0')) : valor;
+    }
+}
+
+bool Status_Cheque_Carregado()
+{
+    return !gtStatus_Cheque[0].contains(QChar(0));
+}
+
 Recordset Executar_SQL(const QString& sql, qint64* rows_affected, int options, const QVariantList& params)
 {
     Q_UNUSED(options); // rows or none: the layer returns a closed recordset for the latter
@@ -312,6 +325,7 @@ QString Pasta_Superior(const QString& pasta)
 
 void Reiniciar_Estado()
 {
+    gtStatus_Cheque.fill(QString(2, QChar(0)));
     giTransacao_Nivel = 0;
     gbTransacao_Aberta = false;
     gsUltimo_SQL.clear();
