@@ -99,7 +99,8 @@ protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                                        int) override
     {
-        m_textos << sql;
+        // Each text with whether a transaction held the write lock when it ran.
+        m_textos << (m_inner->in_transaction() ? u"[T] "_s : u"[ ] "_s) + sql;
         return m_inner->execute(sql, rows_affected, params);
     }
     platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
@@ -166,6 +167,8 @@ private slots:
     void back_dated_movement_with_recalculation();
     void failed_recalculation_changes_nothing();
     void reads_run_on_indexes();
+    void recalculation_reads_under_its_lock();
+    void day_order_passes_sixteen_bits();
 };
 
 void TestBankMoviment::keys_count_per_account_and_day()
@@ -470,6 +473,8 @@ void TestBankMoviment::reads_run_on_indexes()
     for (int tipo : { 1, 2, 3 })
         fin.GetSaldo(kConta, tipo, u"02/03/2026"_s);
 
+    for (QString& sql : textos)
+        sql.remove(0, 4);
     textos.removeDuplicates();
     int lidas = 0;
     for (const QString& sql : std::as_const(textos)) {
@@ -485,6 +490,34 @@ void TestBankMoviment::reads_run_on_indexes()
     // The sequence, the day order, the recalculation's read, each kind of balance with and
     // without a day.
     QCOMPARE(lidas, 9);
+}
+
+void TestBankMoviment::recalculation_reads_under_its_lock()
+{
+    db->exec(movimento(u"X1"_s, kConta, u"2026-03-09 10:00:00"_s, 1, 1, u"60"_s, u"60"_s, u"60"_s, u"NULL"_s));
+    db->exec(movimento(u"R1"_s, kConta, u"2026-03-10 09:00:00"_s, 1, 7, u"10"_s, u"0"_s, u"0"_s, u"0"_s));
+    QStringList textos;
+    mod_Coletor::gobjConexao = std::make_unique<Gravador>(std::move(mod_Coletor::gobjConexao), textos);
+    Cls_FinanceMoviment fin;
+    QVERIFY(fin.RecalculaSaldo(kConta, u"10/03/2026"_s));
+    // The opening balances too: read before the lock, they could miss a movement that another
+    // terminal commits meanwhile.
+    QCOMPARE(textos.size(), 5);
+    for (const QString& sql : std::as_const(textos))
+        QVERIFY2(sql.startsWith(u"[T]"_s), qPrintable(sql));
+    QCOMPARE(linha(*db, u"R1"_s).section(u'|', 4), u"1|10.00|70.00|70.00|-"_s);
+}
+
+void TestBankMoviment::day_order_passes_sixteen_bits()
+{
+    // 32,770 movements on one day: the order goes on past 32,767.
+    db->raw_text(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 32770) "
+                 "INSERT INTO Bank_Account_Moviment (bamo_pkey, bamo_bacc_fkey, bamo_data_seri, bamo_sequ, "
+                 "bamo_data_refe, bamo_conc, bamo_sequ_refe, bamo_valu) SELECT 'M' || i, 'BCO1', '10032026', '001', "
+                 "'2026-03-10 10:00:00', 1, i, 0.01 FROM n"_s);
+    Cls_FinanceMoviment fin;
+    QVERIFY(fin.RecalculaSaldo(kConta, u"10/03/2026"_s));
+    QCOMPARE(linha(*db, u"M32770"_s).section(u'|', 4), u"32770|0.01|327.70|327.70|-"_s);
 }
 
 QTEST_GUILESS_MAIN(TestBankMoviment)
