@@ -47,7 +47,8 @@ QString gsFilial;
 QString gsUF_Empresa;
 QString gsBuild;
 QString gsModulo;
-// The suite fills this record; here it keeps the NUL characters of an unfilled one.
+// Filled from the settings at start-up (Carregar_Status_Cheque); until then it holds the NUL
+// characters of an unfilled record.
 std::array<QString, 5> gtStatus_Cheque
     = { QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)) };
 

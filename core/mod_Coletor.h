@@ -79,6 +79,8 @@ extern QString gsFilial;
 extern QString gsUF_Empresa;
 extern QString gsBuild;
 extern QString gsModulo;
+
+// The five cheque status codes, which this program fills from its own settings.
 extern std::array<QString, 5> gtStatus_Cheque;
 
 void Inicializar_Globais();
