@@ -47,7 +47,8 @@ QString gsFilial;
 QString gsUF_Empresa;
 QString gsBuild;
 QString gsModulo;
-// The suite fills this record; here it keeps the NUL characters of an unfilled one.
+// Filled from the settings at start-up (Carregar_Status_Cheque); until then it holds the NUL
+// characters of an unfilled record.
 std::array<QString, 5> gtStatus_Cheque
     = { QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)) };
 
@@ -119,6 +120,19 @@ void Inicializar_Globais()
 
     gDireitos
         = { QStringLiteral("H"), QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("P") };
+}
+
+void Carregar_Status_Cheque()
+{
+    for (int i = 0; i < int(gtStatus_Cheque.size()); ++i) {
+        const QString valor = Ler_Setting(QStringLiteral("FIN_STATUS_CHEQUE_%1").arg(i + 1));
+        gtStatus_Cheque[size_t(i)] = valor.isEmpty() ? QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0')) : valor;
+    }
+}
+
+bool Status_Cheque_Carregado()
+{
+    return !gtStatus_Cheque[0].contains(QChar(0));
 }
 
 Recordset Executar_SQL(const QString& sql, qint64* rows_affected, int options, const QVariantList& params)
@@ -312,6 +326,7 @@ QString Pasta_Superior(const QString& pasta)
 
 void Reiniciar_Estado()
 {
+    gtStatus_Cheque.fill(QString(2, QChar(0)));
     giTransacao_Nivel = 0;
     gbTransacao_Aberta = false;
     gsUltimo_SQL.clear();

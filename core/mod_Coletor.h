@@ -79,9 +79,18 @@ extern QString gsFilial;
 extern QString gsUF_Empresa;
 extern QString gsBuild;
 extern QString gsModulo;
+
+// The five cheque status codes, which this program fills from its own settings.
 extern std::array<QString, 5> gtStatus_Cheque;
 
 void Inicializar_Globais();
+
+// Fills gtStatus_Cheque from the settings FIN_STATUS_CHEQUE_1 to FIN_STATUS_CHEQUE_5 (a blank
+// or missing one takes its default, "01" to "05"): the codes a cheque's chec_stat takes when
+// its bank movement is removed (1), joins a not reconciled (2) or a reconciled movement (3).
+void Carregar_Status_Cheque();
+// Whether gtStatus_Cheque has been filled since start-up.
+bool Status_Cheque_Carregado();
 
 // Execution options of Executar_SQL.
 inline constexpr int adOptionUnspecified = -1;

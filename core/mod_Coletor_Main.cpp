@@ -102,6 +102,7 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         gobjConexao = Connection::open(texto_conexao, 60);
         gobjConexao->set_command_timeout(120);
         database::prepare_embedded(*gobjConexao);
+        Carregar_Status_Cheque();
     } catch (const platform::Error& e) {
         gobjConexao.reset();
         qCWarning(lcInicio).noquote() << e.description();

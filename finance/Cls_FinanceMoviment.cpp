@@ -1,0 +1,448 @@
+#include "finance/Cls_FinanceMoviment.h"
+
+#include "core/Cls_Record.h"
+#include "core/mod_Coletor.h"
+#include "core/valores.h"
+#include "platform/Error.h"
+#include "platform/db/WorkstationClock.h"
+
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kOrigemConta = u"Cls_FinanceMoviment.Add_Account_Moviment()"_s;
+const QString kOrigemBanco = u"Cls_FinanceMoviment.Add_Bank_Moviment()"_s;
+const QString kOrigemRecalculo = u"Cls_FinanceMoviment.RecalculaSaldo()"_s;
+const QString kOrigemCarteira = u"Cls_FinanceMoviment.Validar_Carteira_Isolada()"_s;
+
+// One level of the shared nested transaction begun by an operation. confirmar() commits it,
+// manter() leaves it open for the caller; leaving the block otherwise (an error) rolls it
+// back, which undoes the outermost transaction as the shared procedure always does.
+class Nivel
+{
+public:
+    explicit Nivel(const QString& origem)
+        : m_origem(origem)
+    {
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR, m_origem);
+    }
+    ~Nivel()
+    {
+        if (!m_aberto)
+            return;
+        try {
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, m_origem);
+        } catch (...) {
+            // Already unwinding: the roll-back's own failure has nowhere to go.
+        }
+    }
+    Nivel(const Nivel&) = delete;
+    Nivel& operator=(const Nivel&) = delete;
+
+    void confirmar()
+    {
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, m_origem);
+        m_aberto = false;
+    }
+    void manter() { m_aberto = false; }
+
+private:
+    QString m_origem;
+    bool m_aberto = true;
+};
+
+// A date typed or kept as text, in the forms the suite writes it: day first, or the server's
+// year-month-day, each with or without the time.
+std::optional<QDateTime> ler_data(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QStringList formatos
+        = { u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,   u"dd/MM/yyyy"_s,          u"d/M/yyyy H:mm:ss"_s,
+            u"d/M/yyyy H:mm"_s,       u"d/M/yyyy"_s,           u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s,
+            u"yyyy-MM-dd"_s,          u"yyyy-MM-ddTHH:mm:ss"_s };
+    for (const QString& formato : formatos) {
+        const QDateTime d = QDateTime::fromString(t, formato);
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+QDateTime data_obrigatoria(const QString& texto, const QString& origem)
+{
+    if (const auto d = ler_data(texto))
+        return *d;
+    throw platform::Error(13, origem, u"Tipos incompatíveis: '%1' não é uma data."_s.arg(texto.left(40)));
+}
+
+// An amount as a number column of the record takes it: its text with `casas` decimals, further
+// ones cut. Bound as text, it reaches the database's decimal exactly.
+QString dinheiro(Currency valor, int casas)
+{
+    return valor.cut(casas).to_text(casas);
+}
+
+// The next three-digit sequence after the largest stored one (none: "001").
+QString proxima_sequencia(const QVariant& maior)
+{
+    const QString texto = core::aparar(core::texto(maior));
+    if (texto.isEmpty())
+        return u"001"_s;
+    return QString::number(texto.toLongLong() + 1).rightJustified(3, u'0');
+}
+
+QVariant nulo_texto()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// The two families of tables that a title's nature selects.
+struct Familia
+{
+    QString titulo; // Account_ToPay
+    QString t; // topa
+    QString movimento; // Account_ToPay_Moviment
+    QString m; // pamo
+};
+
+std::optional<Familia> familia_de(qint32 natureza)
+{
+    if (natureza == 1)
+        return Familia { u"Account_ToPay"_s, u"topa"_s, u"Account_ToPay_Moviment"_s, u"pamo"_s };
+    if (natureza == 2)
+        return Familia { u"Account_ToReceive"_s, u"tore"_s, u"Account_ToReceive_Moviment"_s, u"remo"_s };
+    return std::nullopt;
+}
+
+} // namespace
+
+Cls_FinanceMoviment::Cls_FinanceMoviment()
+    : m_Account_ToPay(std::make_unique<Cls_FinanceMoviment_TOPA>())
+    , m_Account_ToReceive(std::make_unique<Cls_FinanceMoviment_TORE>())
+    , m_History(std::make_unique<Cls_FinanceMoviment_History>())
+    , m_Invoice_History(std::make_unique<Cls_FinanceMoviment_Inv_Hist>())
+{
+}
+
+Cls_FinanceMoviment::~Cls_FinanceMoviment()
+{
+    // Released in the order they were created, as the suite's callers expect.
+    m_Account_ToPay.reset();
+    m_Account_ToReceive.reset();
+    m_History.reset();
+    m_Invoice_History.reset();
+}
+
+bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 MovimentType, const QString& FinanceCode,
+                                               const QString& AccountPkey, const QString& BankMovimentPkey,
+                                               Currency Value, const QString& Memo, QDateTime& DateOperation,
+                                               qint32 lLote, bool bSimulacao_Comissao, const QString& sMemoCheques,
+                                               const QString& sAcpa_Pkey, const QString& sAcer_Pkey,
+                                               const QString& sPamo_Remo_Estornado_Pkey, const QString& sPamo_Brti_Id)
+{
+    using mod_Coletor::Executar_SQL;
+
+    if (DateOperation.date() == QDate(1900, 1, 1))
+        DateOperation = mod_Coletor::Data_Hora_Servidor();
+
+    // The type is read before anything is written: an unknown one leaves nothing behind,
+    // whoever holds the transaction.
+    const mod_Coletor::Recordset tipo
+        = Executar_SQL(u"SELECT * FROM Moviment_Finance_Type (NOLOCK) WHERE mofi_pkey = ?"_s, nullptr,
+                       mod_Coletor::adOptionUnspecified, { FinanceCode });
+    const bool tipo_existe = tipo.is_open() && !tipo.eof();
+    if (!tipo_existe && !bSimulacao_Comissao)
+        return false;
+
+    const std::optional<Familia> f = familia_de(MovimentType);
+    Cls_Record registro;
+    registro.setDatabaseType(2);
+    if (f)
+        registro.AddNew(f->movimento);
+    // Without a nature the record refuses this first column (error 800) before anything runs.
+    registro.Fd(f ? f->m + u'_' + f->t + u"_fkey"_s : u"pamo_topa_fkey"_s, AccountPkey, Fd_Text);
+    if (MovimentType == 1) {
+        const QString bordero = core::aparar(sPamo_Brti_Id);
+        if (bordero.isEmpty())
+            registro.Fd(u"pamo_brti_id"_s, u"NULL"_s, Fd_Raw);
+        else
+            registro.Fd(u"pamo_brti_id"_s, bordero, Fd_Long);
+    } else {
+        registro.Fd(u"remo_simulacao_comissao"_s, bSimulacao_Comissao, Fd_Boolean);
+    }
+
+    // The sequence is read and the row written under the write lock, so that two terminals
+    // never number two movements of one title alike: in the caller's transaction, in the one
+    // asked for, or in one of its own.
+    Nivel nivel(kOrigemConta);
+    Q_UNUSED(bUseTransaction); // with or without it, this level joins the caller's transaction
+    const QString m = f->m;
+    const QString sequencia = proxima_sequencia(mod_Coletor::Buscar_Campo(u"MAX(%1_sequ)"_s.arg(m),
+                                                                          f->movimento + u" WITH (UPDLOCK, HOLDLOCK)"_s,
+                                                                          m + u'_' + f->t + u"_fkey"_s, AccountPkey));
+    registro.Fd(m + u"_pkey"_s, AccountPkey + sequencia, Fd_Text);
+    registro.Fd(m + u"_sequ"_s, sequencia, Fd_Text);
+    registro.Fd(m + u"_mofi_fkey"_s, FinanceCode, Fd_Text);
+    registro.Fd(m + u"_mofi_desc"_s, tipo_existe ? core::texto(tipo.fields(u"mofi_desc"_s)) : QString(), Fd_Text);
+    registro.Fd(m + u"_regi_date"_s, mod_Coletor::Data_Hora_Servidor(), Fd_Date);
+    registro.Fd(m + u"_valu"_s, dinheiro(Value, 3), Fd_Text);
+    registro.Fd(m + u"_memo"_s, Memo, Fd_Text);
+    registro.Fd(m + u"_movi_date"_s, DateOperation, Fd_Date);
+    registro.Fd(m + u"_num_cheque"_s, sMemoCheques, Fd_Text);
+    if (!core::aparar(BankMovimentPkey).isEmpty())
+        registro.Fd(m + u"_bamo_fkey"_s, BankMovimentPkey, Fd_Text);
+    if (lLote > 0)
+        registro.Fd(m + u"_lote"_s, lLote, Fd_Long);
+    registro.Fd(m + u"_acpa_fkey"_s, sAcpa_Pkey.isEmpty() ? nulo_texto() : QVariant(sAcpa_Pkey), Fd_Text);
+    registro.Fd(m + u"_acer_fkey"_s, sAcer_Pkey.isEmpty() ? nulo_texto() : QVariant(sAcer_Pkey), Fd_Text);
+    registro.Fd(u"%1_mov_estornado_%1_fkey"_s.arg(m),
+                sPamo_Remo_Estornado_Pkey.isEmpty() ? nulo_texto() : QVariant(sPamo_Remo_Estornado_Pkey), Fd_Text);
+    registro.CreateSQL();
+    Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
+
+    if (bSimulacao_Comissao) {
+        nivel.confirmar();
+        return true;
+    }
+
+    // Each amount grows by factor x value, cut to two decimals, added by the database to the
+    // value it holds.
+    const auto fator = [&](const QString& coluna) { return Currency::from_variant(tipo.fields(coluna)); };
+    const auto parcela
+        = [&](Currency fator_coluna) { return dinheiro(Currency::cut_product(fator_coluna, Value, 2), 2); };
+    const QString t = f->t;
+    const auto incremento
+        = [&](const QString& coluna) { return coluna + u" = "_s + coluna + u" + (CAST(? AS DECIMAL(19,2)))"_s; };
+    QStringList colunas { incremento(t + u"_valu"_s), incremento(t + u"_valu_liqu"_s),
+                          incremento(t + u"_othe_tax__valu"_s), incremento(t + u"_disc_valu"_s) };
+    QVariantList valores { parcela(fator(u"mofi_valo_nomina"_s)), parcela(fator(u"mofi_valo_liquid"_s)),
+                           parcela(fator(u"mofi_valo_acresc"_s)), parcela(fator(u"mofi_valo_descon"_s)) };
+    if (core::sim(tipo.fields(u"mofi_quit"_s)) || core::sim(tipo.fields(u"mofi_estorno"_s))) {
+        colunas << incremento(t + u"_paid_valu"_s);
+        valores << parcela(-fator(u"mofi_valo_liquid"_s));
+    }
+    valores << AccountPkey;
+    Executar_SQL(u"UPDATE "_s + f->titulo + u" SET "_s + colunas.join(u", "_s) + u" WHERE "_s + t + u"_pkey = ?"_s,
+                 nullptr, mod_Coletor::adExecuteNoRecords, valores);
+    nivel.confirmar();
+    return true;
+}
+
+bool Cls_FinanceMoviment::Validar_Carteira_Isolada(qint32 ePagarReceber, const QStringList& objColecao_Titulos)
+{
+    // No title, no portfolio to mix.
+    if (objColecao_Titulos.isEmpty())
+        return true;
+    const std::optional<Familia> f = familia_de(ePagarReceber);
+    if (!f)
+        throw platform::Error(-1, kOrigemCarteira,
+                              u"Natureza de título inválida: %1 (1 a pagar, 2 a receber)."_s.arg(ePagarReceber));
+    const QString& t = f->t;
+    QStringList marcas;
+    QVariantList chaves;
+    for (const QString& chave : objColecao_Titulos) {
+        marcas << u"?"_s;
+        chaves << chave;
+    }
+    const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
+        u"SELECT %1_acpo_fkey, COUNT(%1_acpo_fkey) AS Total FROM %2 INNER JOIN Account_Position ON %1_acpo_fkey = "
+        "acpo_pkey WHERE acpo_agrupamento_isolado = 1 AND %1_pkey IN (%3) GROUP BY %1_acpo_fkey"_s.arg(
+            t, f->titulo, marcas.join(u", "_s)),
+        nullptr, mod_Coletor::adOptionUnspecified, chaves);
+    if (!rs.is_open() || rs.eof())
+        return true;
+    if (rs.record_count() > 1)
+        return false;
+    return rs.fields(u"Total"_s).toLongLong() == objColecao_Titulos.size();
+}
+
+bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDataBase, const QString& sBacc_Fkey,
+                                            const QString& sDocumento, Currency cValor, qint32 Natureza,
+                                            const QString& sHistorico, bool bOpenTransaction,
+                                            const QList<ChequeMovimento>* objCheck_Collection, QString& CurrentKey,
+                                            const QString& sChave_Transferencia,
+                                            const QString& sBamo_Original_Estornado_Pkey, const QString& sHifn_Pkey,
+                                            const QString& sAcpa_Pkey, bool bRecalcular_Saldo)
+{
+    using mod_Coletor::Executar_SQL;
+
+    const QDateTime agora = platform::db::WorkstationClock::now();
+    const QDate hoje = agora.date();
+    const QDateTime base = data_obrigatoria(sDataBase, kOrigemBanco);
+    const QDateTime referencia = bConciliado || base.date() != hoje ? base : agora;
+    const QString dia_registro = hoje.toString(u"ddMMyyyy"_s);
+
+    // From the sequence's read to the insert under the write lock: the transaction the caller
+    // asked for (left open for it), else one of this call's own (or the caller's, joined).
+    Nivel nivel(kOrigemBanco);
+
+    const QString sequencia = proxima_sequencia(
+        Executar_SQL(u"SELECT MAX(bamo_sequ) FROM Bank_Account_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE "
+                     "bamo_bacc_fkey = ? AND bamo_data_seri = ?"_s,
+                     nullptr, mod_Coletor::adOptionUnspecified, { sBacc_Fkey, dia_registro })
+            .fields(0));
+    // The reference day as a range of dates, which the index on the date answers.
+    const QDateTime dia_inicio(referencia.date(), QTime(0, 0));
+    const qint64 maior_ordem
+        = core::texto(Executar_SQL(u"SELECT MAX(bamo_sequ_refe) FROM Bank_Account_Moviment WITH "
+                                   "(UPDLOCK, HOLDLOCK) WHERE bamo_data_refe >= ? AND "
+                                   "bamo_data_refe < ?"_s,
+                                   nullptr, mod_Coletor::adOptionUnspecified, { dia_inicio, dia_inicio.addDays(1) })
+                          .fields(0))
+              .toLongLong();
+    const qint64 ordem = maior_ordem <= 0 ? 1 : maior_ordem + 1;
+    const QString chave = sBacc_Fkey + dia_registro + sequencia;
+
+    Cls_Record registro;
+    registro.setDatabaseType(2);
+    registro.AddNew(u"Bank_Account_Moviment"_s);
+    registro.Fd(u"bamo_pkey"_s, chave, Fd_Text);
+    registro.Fd(u"bamo_bacc_fkey"_s, sBacc_Fkey, Fd_Text);
+    registro.Fd(u"bamo_data_seri"_s, dia_registro, Fd_Text);
+    registro.Fd(u"bamo_sequ"_s, sequencia, Fd_Text);
+    const QString documento = core::aparar(sDocumento);
+    if (!documento.isEmpty())
+        registro.Fd(u"bamo_docu_numb"_s, documento.left(20), Fd_Text);
+    registro.Fd(u"bamo_data_regi"_s, agora, Fd_Date);
+    if (bConciliado) {
+        registro.Fd(u"bamo_data_bank"_s, base, Fd_Date);
+        registro.Fd(u"bamo_conc"_s, true, Fd_Boolean);
+    } else {
+        // Predated: a day after today, compared as dates.
+        if (hoje < base.date())
+            registro.Fd(u"bamo_data_pred"_s, base, Fd_Date);
+        registro.Fd(u"bamo_conc"_s, false, Fd_Boolean);
+    }
+    registro.Fd(u"bamo_data_refe"_s, referencia, Fd_Date);
+    registro.Fd(u"bamo_sequ_refe"_s, ordem, Fd_Own_Type);
+    const Currency valor = Natureza == 2 ? -cValor : cValor;
+    registro.Fd(u"bamo_valu"_s, dinheiro(valor, 3), Fd_Text);
+    registro.Fd(u"bamo_sald"_s, dinheiro(GetSaldo(sBacc_Fkey, 3, QString()) + valor, 3), Fd_Text);
+    if (bConciliado)
+        registro.Fd(u"bamo_sald_conc"_s, dinheiro(GetSaldo(sBacc_Fkey, 1, QString()) + valor, 3), Fd_Text);
+    else
+        registro.Fd(u"bamo_sald_notc"_s, dinheiro(GetSaldo(sBacc_Fkey, 2, QString()) + valor, 3), Fd_Text);
+    registro.Fd(u"bamo_hist"_s, core::aparar(sHistorico), Fd_Text);
+    const auto texto_ou_nulo
+        = [](const QString& texto) { return core::aparar(texto).isEmpty() ? nulo_texto() : QVariant(texto); };
+    registro.Fd(u"bamo_chave_transf"_s, texto_ou_nulo(sChave_Transferencia), Fd_Text);
+    registro.Fd(u"bamo_mov_estornado_bamo_fkey"_s, texto_ou_nulo(sBamo_Original_Estornado_Pkey), Fd_Text);
+    registro.Fd(u"bamo_hifn_fkey"_s, texto_ou_nulo(sHifn_Pkey), Fd_Text);
+    registro.Fd(u"bamo_acpa_fkey"_s, texto_ou_nulo(sAcpa_Pkey), Fd_Text);
+    registro.CreateSQL();
+    Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
+
+    if (objCheck_Collection) {
+        if (!mod_Coletor::Status_Cheque_Carregado())
+            mod_Coletor::Carregar_Status_Cheque();
+        const QString status = mod_Coletor::gtStatus_Cheque[bConciliado ? 2 : 1];
+        for (const ChequeMovimento& cheque : *objCheck_Collection) {
+            registro.AddNew(u"Bank_Account_Moviment_Checks"_s);
+            registro.Fd(u"bach_bamo_fkey"_s, chave, Fd_Text);
+            registro.Fd(u"bach_chec_fkey"_s, cheque.Chec_Pkey, Fd_Text);
+            registro.Fd(u"bach_chec_estorno"_s, cheque.Estorno, Fd_Boolean);
+            registro.CreateSQL();
+            Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
+            Executar_SQL(u"UPDATE Checks SET chec_stat = ? WHERE chec_pkey = ?"_s, nullptr,
+                         mod_Coletor::adExecuteNoRecords, { status, cheque.Chec_Pkey });
+        }
+    }
+
+    CurrentKey = chave;
+
+    if (bRecalcular_Saldo)
+        RecalculaSaldo(sBacc_Fkey, referencia.date().addDays(-1).toString(u"dd/MM/yyyy"_s));
+
+    if (bOpenTransaction)
+        nivel.manter();
+    else
+        nivel.confirmar();
+    return true;
+}
+
+Currency Cls_FinanceMoviment::GetSaldo(const QString& sAccount_Pkey, qint32 Tipo, const QString& sDataReferencia)
+{
+    QString coluna;
+    QString sql = u"SELECT TOP 1 bamo_data_regi, bamo_data_pred, bamo_data_bank, bamo_data_refe AS Referencia, "
+                  "bamo_sald, bamo_sald_conc, bamo_sald_notc FROM Bank_Account_Moviment (NOLOCK) WHERE "
+                  "bamo_bacc_fkey = ?"_s;
+    QVariantList valores { sAccount_Pkey };
+    switch (Tipo) {
+    case 1:
+        sql += u" AND bamo_conc = '1' AND NOT bamo_sald_conc IS NULL"_s;
+        coluna = u"bamo_sald_conc"_s;
+        break;
+    case 2:
+        sql += u" AND bamo_conc = '0' AND NOT bamo_sald_notc IS NULL"_s;
+        coluna = u"bamo_sald_notc"_s;
+        break;
+    case 3:
+        coluna = u"bamo_sald"_s;
+        break;
+    default:
+        return {};
+    }
+    if (const auto limite = ler_data(sDataReferencia)) {
+        sql += u" AND bamo_data_refe <= ?"_s;
+        valores << QDateTime(limite->date(), QTime(23, 59, 59));
+    }
+    sql += u" ORDER BY bamo_data_refe DESC, bamo_sequ_refe DESC"_s;
+    const mod_Coletor::Recordset rs
+        = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+    if (!rs.is_open() || rs.eof())
+        return {};
+    return Currency::from_variant(rs.fields(coluna));
+}
+
+bool Cls_FinanceMoviment::RecalculaSaldo(const QString& sAccount_Pkey, const QString& sDataReferencia)
+{
+    const QDate dia = data_obrigatoria(sDataReferencia, kOrigemRecalculo).date();
+
+    // The lock comes first and holds to the outermost commit: on the server the exclusive
+    // table lock of the read below, on the embedded database the write transaction begun
+    // here. The opening balances are then read with every movement committed before them.
+    Nivel nivel(kOrigemRecalculo);
+    const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
+        u"SELECT bamo_pkey, bamo_data_refe, bamo_valu, bamo_conc FROM Bank_Account_Moviment WITH (TABLOCKX) WHERE "
+        "bamo_bacc_fkey = ? AND bamo_data_refe >= ? ORDER BY bamo_data_refe, bamo_sequ_refe"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sAccount_Pkey, QDateTime(dia, QTime(0, 0)) });
+
+    const QString vespera = dia.addDays(-1).toString(u"yyyy-MM-dd"_s);
+    Currency total = GetSaldo(sAccount_Pkey, 3, vespera);
+    Currency conciliado = GetSaldo(sAccount_Pkey, 1, vespera);
+    Currency nao_conciliado = GetSaldo(sAccount_Pkey, 2, vespera);
+
+    const QString atualizar = u"UPDATE Bank_Account_Moviment SET bamo_sald = ?, bamo_sald_conc = ?, bamo_sald_notc = "
+                              "?, bamo_sequ_refe = ? WHERE bamo_pkey = ?"_s;
+    const int c_chave = rs.field_index(u"bamo_pkey"_s);
+    const int c_data = rs.field_index(u"bamo_data_refe"_s);
+    const int c_valor = rs.field_index(u"bamo_valu"_s);
+    const int c_conc = rs.field_index(u"bamo_conc"_s);
+    qint32 ordem = 1;
+    QDate dia_atual = dia;
+    for (const QVariantList& linha : rs.rows()) {
+        const QDate dia_linha = linha[c_data].toDateTime().date();
+        if (dia_linha != dia_atual) {
+            dia_atual = dia_linha;
+            ordem = 1;
+        }
+        const Currency valor = Currency::from_variant(linha[c_valor]);
+        const bool conc = core::sim(linha[c_conc]);
+        total += valor;
+        if (conc)
+            conciliado += valor;
+        else
+            nao_conciliado += valor;
+        mod_Coletor::Executar_SQL(atualizar, nullptr, mod_Coletor::adExecuteNoRecords,
+                                  { dinheiro(total, 3), conc ? QVariant(dinheiro(conciliado, 3)) : nulo_texto(),
+                                    conc ? nulo_texto() : QVariant(dinheiro(nao_conciliado, 3)), ordem,
+                                    linha[c_chave] });
+        ++ordem;
+    }
+    nivel.confirmar();
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Currency.h"
+#include "finance/Cls_FinanceMoviment_History.h"
+#include "finance/Cls_FinanceMoviment_Inv_Hist.h"
+#include "finance/Cls_FinanceMoviment_TOPA.h"
+#include "finance/Cls_FinanceMoviment_TORE.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// One cheque that a bank movement carries: its key, and whether it enters as a reversal.
+struct ChequeMovimento
+{
+    QString Chec_Pkey;
+    bool Estorno = false;
+};
+
+// The finance engine: movements on titles to pay (nature 1) and to receive (nature 2), the
+// isolated-portfolio check, and bank movements with their three running balances. Every
+// operation works on the shared connection; nothing is kept between calls. Errors are not
+// trapped: they reach the caller as platform::Error.
+class Cls_FinanceMoviment
+{
+public:
+    Cls_FinanceMoviment();
+    ~Cls_FinanceMoviment();
+    Cls_FinanceMoviment(const Cls_FinanceMoviment&) = delete;
+    Cls_FinanceMoviment& operator=(const Cls_FinanceMoviment&) = delete;
+
+    Cls_FinanceMoviment_TOPA& Account_ToPay() { return *m_Account_ToPay; }
+    Cls_FinanceMoviment_TORE& Account_ToReceive() { return *m_Account_ToReceive; }
+    Cls_FinanceMoviment_History& History() { return *m_History; }
+    Cls_FinanceMoviment_Inv_Hist& Invoice_History() { return *m_Invoice_History; }
+
+    // Inserts one bank movement of the account sBacc_Fkey with its key, per-day order and
+    // balances, and links the cheques given (objCheck_Collection may be null). The key goes to
+    // CurrentKey. With bOpenTransaction the shared transaction is begun here and left open for
+    // the caller to end. Always true when it returns.
+    bool Add_Bank_Moviment(bool bConciliado, const QString& sDataBase, const QString& sBacc_Fkey,
+                           const QString& sDocumento, Currency cValor, qint32 Natureza, const QString& sHistorico,
+                           bool bOpenTransaction, const QList<ChequeMovimento>* objCheck_Collection,
+                           QString& CurrentKey, const QString& sChave_Transferencia,
+                           const QString& sBamo_Original_Estornado_Pkey, const QString& sHifn_Pkey,
+                           const QString& sAcpa_Pkey, bool bRecalcular_Saldo);
+
+    // Posts one movement of type FinanceCode on the title AccountPkey and changes the title's
+    // amounts by the type's factors, in the database. A DateOperation on 1900-01-01 becomes the
+    // server's current date and time, here and for the caller. False, with nothing written,
+    // when the type does not exist (a commission simulation is written all the same and leaves
+    // the title unchanged).
+    bool Add_Account_Moviment(bool bUseTransaction, qint32 MovimentType, const QString& FinanceCode,
+                              const QString& AccountPkey, const QString& BankMovimentPkey, Currency Value,
+                              const QString& Memo, QDateTime& DateOperation, qint32 lLote, bool bSimulacao_Comissao,
+                              const QString& sMemoCheques, const QString& sAcpa_Pkey, const QString& sAcer_Pkey,
+                              const QString& sPamo_Remo_Estornado_Pkey, const QString& sPamo_Brti_Id);
+
+    // The account's balance after its last movement up to the end of the reference day (a
+    // blank or invalid date: no limit). Tipo 1 reconciled, 2 not reconciled, 3 all.
+    Currency GetSaldo(const QString& sAccount_Pkey, qint32 Tipo, const QString& sDataReferencia);
+
+    // Rewrites the balances and the per-day order of the account's movements from the start
+    // of the reference day on, under the write lock. Always true when it returns.
+    bool RecalculaSaldo(const QString& sAccount_Pkey, const QString& sDataReferencia);
+
+    // Whether the titles (of nature ePagarReceber) may be handled together: none lies in an
+    // isolated portfolio, or all lie in the same one.
+    bool Validar_Carteira_Isolada(qint32 ePagarReceber, const QStringList& objColecao_Titulos);
+
+private:
+    std::unique_ptr<Cls_FinanceMoviment_TOPA> m_Account_ToPay;
+    std::unique_ptr<Cls_FinanceMoviment_TORE> m_Account_ToReceive;
+    std::unique_ptr<Cls_FinanceMoviment_History> m_History;
+    std::unique_ptr<Cls_FinanceMoviment_Inv_Hist> m_Invoice_History;
+};

@@ -1,0 +1,197 @@
+// Several terminals on one embedded database file: the recalculation's lock, keys of bank
+// movements and of title movements numbered apart, increments that all count.
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "finance/Cls_FinanceMoviment.h"
+#include "platform/Error.h"
+#include "platform/db/WorkstationClock.h"
+#include "platform/db/connection_sqlite.h"
+
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::db::WorkstationClock;
+
+namespace {
+
+// Set in a helper process: "role|database file|count|start (ms since the epoch)".
+constexpr const char* kPapel = "COLETOR_TESTE_FINANCEIRO";
+const QDateTime kAgora(QDate(2026, 3, 10), QTime(9, 15, 0));
+const QString kTitulo = u"FAACB2026000001"_s;
+
+std::unique_ptr<platform::db::Connection> abrir(const QString& arquivo, int tempo_limite)
+{
+    auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+    c->set_command_timeout(tempo_limite);
+    return c;
+}
+
+QString lancar_banco(Cls_FinanceMoviment& fin, bool recalcular)
+{
+    QString chave;
+    fin.Add_Bank_Moviment(false, u"10/03/2026"_s, u"BCO1"_s, QString(), Currency(1), 1, u"h"_s, false, nullptr, chave,
+                          QString(), QString(), QString(), QString(), recalcular);
+    return chave;
+}
+
+// One terminal of the helper processes: waits for the common start, then posts.
+int terminal(const QString& especificacao)
+{
+    const QStringList partes = especificacao.split(u'|');
+    if (partes.size() != 4)
+        return 3;
+    try {
+        mod_Coletor::Inicializar_Globais();
+        mod_Coletor::gobjConexao = abrir(partes[1], 60);
+        WorkstationClock::set_fixed(kAgora);
+        const int vezes = partes[2].toInt();
+        const qint64 espera = partes[3].toLongLong() - QDateTime::currentMSecsSinceEpoch();
+        if (espera > 0)
+            QThread::msleep(static_cast<unsigned long>(espera));
+        Cls_FinanceMoviment fin;
+        for (int i = 0; i < vezes; ++i) {
+            if (partes[0] == u"banco"_s) {
+                lancar_banco(fin, i % 3 == 0);
+            } else {
+                QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
+                if (!fin.Add_Account_Moviment(false, 1, u"EMI"_s, kTitulo, QString(), Currency::from_text(u"0.01"_s),
+                                              QString(), data, 0, false, QString(), QString(), QString(), QString(),
+                                              QString()))
+                    return 4;
+            }
+        }
+        mod_Coletor::gobjConexao.reset();
+        return 0;
+    } catch (const platform::Error& e) {
+        std::fprintf(stderr, "%s\n", e.description().toUtf8().constData());
+        return 2;
+    }
+}
+
+// Helper processes started together; their exit codes, with what they wrote to stderr.
+QStringList rodar_juntos(const QString& papel, const QString& arquivo, int processos, int vezes)
+{
+    const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 1500;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPapel),
+               QStringList { papel, arquivo, QString::number(vezes), QString::number(inicio) }.join(u'|'));
+    std::vector<std::unique_ptr<QProcess>> lista;
+    for (int i = 0; i < processos; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        lista.push_back(std::move(p));
+    }
+    QStringList falhas;
+    for (auto& p : lista) {
+        if (!p->waitForFinished(120000))
+            p->kill();
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+            falhas << u"%1: %2"_s.arg(p->exitCode()).arg(QString::fromUtf8(p->readAllStandardError()));
+    }
+    return falhas;
+}
+
+} // namespace
+
+class TestFinanceConcorrencia : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir pasta;
+    QString arquivo;
+
+private slots:
+    void init()
+    {
+        arquivo = pasta.filePath(u"financeiro_%1.db"_s.arg(QTest::currentTestFunction()));
+        mod_Coletor::Reiniciar_Estado();
+        mod_Coletor::Inicializar_Globais();
+        mod_Coletor::gobjConexao = database::create_database(arquivo);
+        mod_Coletor::gobjConexao->execute(
+            u"INSERT INTO Bank_Account (bacc_pkey) VALUES ('BCO1'); INSERT INTO Account_ToPay (topa_pkey) VALUES "
+            "('FAACB2026000001'); INSERT INTO Moviment_Finance_Type (mofi_pkey, mofi_desc, mofi_valo_nomina, "
+            "mofi_valo_liquid) VALUES ('EMI', 'Emissão', 1, 1)"_s);
+        WorkstationClock::set_fixed(kAgora);
+    }
+    void cleanup()
+    {
+        mod_Coletor::encerrar_transacoes();
+        mod_Coletor::gobjConexao.reset();
+        mod_Coletor::Reiniciar_Estado();
+        WorkstationClock::reset();
+    }
+
+    void recalculation_holds_the_lock_to_the_commit()
+    {
+        Cls_FinanceMoviment fin;
+        lancar_banco(fin, false);
+        auto outro = abrir(arquivo, 1);
+        const QString inserir = u"INSERT INTO Bank_Account_Moviment (bamo_pkey, bamo_bacc_fkey, bamo_data_seri, "
+                                "bamo_sequ, bamo_data_refe, bamo_valu) VALUES (?, 'BCO1', '10032026', '999', "
+                                "'2026-03-10 10:00:00', 1)"_s;
+
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        QVERIFY(fin.RecalculaSaldo(u"BCO1"_s, u"10/03/2026"_s));
+        QVERIFY(mod_Coletor::gbTransacao_Aberta);
+        QVERIFY_THROWS_EXCEPTION(platform::Error, outro->execute(inserir, nullptr, { u"OUTRO1"_s }));
+        // Reads without locks go on meanwhile.
+        QCOMPARE(outro->execute(u"SELECT COUNT(*) FROM Bank_Account_Moviment (NOLOCK)"_s).fields(0).toInt(), 1);
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+
+        outro->execute(inserir, nullptr, { u"OUTRO2"_s });
+        QCOMPARE(outro->execute(u"SELECT COUNT(*) FROM Bank_Account_Moviment"_s).fields(0).toInt(), 2);
+    }
+
+    void eight_terminals_number_bank_movements_apart()
+    {
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"banco"_s, arquivo, 8, 12);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = abrir(arquivo, 5);
+        const platform::db::Recordset rs
+            = c->execute(u"SELECT COUNT(*), COUNT(DISTINCT bamo_pkey), COUNT(DISTINCT bamo_sequ_refe), MAX(bamo_sequ) "
+                         "FROM Bank_Account_Moviment"_s);
+        QCOMPARE(rs.fields(0).toInt(), 96);
+        QCOMPARE(rs.fields(1).toInt(), 96);
+        QCOMPARE(rs.fields(2).toInt(), 96);
+        QCOMPARE(rs.fields(3).toString(), u"096"_s);
+        // Each movement took the balance the one before it left: the last holds them all.
+        QCOMPARE(Currency::from_variant(c->execute(u"SELECT TOP 1 bamo_sald FROM Bank_Account_Moviment ORDER BY "
+                                                   "bamo_data_refe DESC, bamo_sequ_refe DESC"_s)
+                                            .fields(0)),
+                 Currency(96));
+    }
+
+    void two_terminals_posting_on_one_title_both_count()
+    {
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"titulo"_s, arquivo, 2, 40);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = abrir(arquivo, 5);
+        const platform::db::Recordset rs
+            = c->execute(u"SELECT COUNT(*), COUNT(DISTINCT pamo_pkey), MAX(pamo_sequ) FROM Account_ToPay_Moviment"_s);
+        QCOMPARE(rs.fields(0).toInt(), 80);
+        QCOMPARE(rs.fields(1).toInt(), 80);
+        QCOMPARE(rs.fields(2).toString(), u"080"_s);
+        QCOMPARE(Currency::from_variant(c->execute(u"SELECT topa_valu FROM Account_ToPay"_s).fields(0)),
+                 Currency::from_text(u"0.80"_s));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kPapel))
+        return terminal(qEnvironmentVariable(kPapel));
+    TestFinanceConcorrencia teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_finance_concorrencia.moc"
