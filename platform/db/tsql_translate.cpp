@@ -335,9 +335,10 @@ struct Span
 class Translator
 {
 public:
-    Translator(const QString& sql, const SchemaTypes* schema)
+    Translator(const QString& sql, const SchemaTypes* schema, ResultTypes* result)
         : m_sql(sql)
         , m_schema(schema)
+        , m_result(result)
         , m_tok(tokenize(sql))
         , m_n(static_cast<qsizetype>(m_tok.size()))
     {
@@ -377,6 +378,8 @@ public:
             }
         }
         scan(0, m_n);
+        if (m_result)
+            result_columns(*m_result);
         if (m_edits.empty())
             return m_sql;
         return write();
@@ -385,6 +388,8 @@ public:
 private:
     const QString& m_sql;
     const SchemaTypes* m_schema;
+    ResultTypes* m_result;
+    QHash<qsizetype, Span> m_chains; // every chain the typed pass read, by its first token
     QHash<QString, Variable> m_variables;
     std::vector<Token> m_tok;
     qsizetype m_n;
@@ -748,8 +753,8 @@ private:
     void check_word(qsizetype i) const
     {
         static const QLatin1String sqlite_only[]
-            = { "LIMIT"_L1,  "AUTOINCREMENT"_L1, "PRAGMA"_L1, "GLOB"_L1,      "REGEXP"_L1,
-                "ATTACH"_L1, "DETACH"_L1,        "VACUUM"_L1, "RETURNING"_L1, "REINDEX"_L1 };
+            = { "LIMIT"_L1,  "AUTOINCREMENT"_L1, "PRAGMA"_L1,    "GLOB"_L1,    "REGEXP"_L1, "ATTACH"_L1,
+                "DETACH"_L1, "VACUUM"_L1,        "RETURNING"_L1, "REINDEX"_L1, "EXPLAIN"_L1 };
         for (const QLatin1String& w : sqlite_only)
             if (word_is(i, w))
                 unsupported(text(i).toString().toUpper());
@@ -759,13 +764,14 @@ private:
             unsupported(u"REPLACE INTO"_s);
         if (word_is(i, "ON"_L1) && word_is(next_sig(i), "CONFLICT"_L1))
             unsupported(u"ON CONFLICT"_s);
+        if (word_is(i, "WITH"_L1) && word_is(next_sig(i), "RECURSIVE"_L1))
+            unsupported(u"WITH RECURSIVE"_s);
         const qsizetype before = prev_sig(i);
         if (valid(before) && !punct_is(before, u';'))
             return;
         static const QLatin1String statements[]
-            = { "SELECT"_L1,  "INSERT"_L1,  "UPDATE"_L1, "DELETE"_L1, "CREATE"_L1, "DROP"_L1,
-                "DECLARE"_L1, "SET"_L1,     "WITH"_L1,   "BEGIN"_L1,  "COMMIT"_L1, "ROLLBACK"_L1,
-                "EXEC"_L1,    "EXECUTE"_L1, "MERGE"_L1,  "EXPLAIN"_L1 };
+            = { "SELECT"_L1, "INSERT"_L1, "UPDATE"_L1, "DELETE"_L1,   "CREATE"_L1, "DROP"_L1,    "DECLARE"_L1, "SET"_L1,
+                "WITH"_L1,   "BEGIN"_L1,  "COMMIT"_L1, "ROLLBACK"_L1, "EXEC"_L1,   "EXECUTE"_L1, "MERGE"_L1 };
         for (const QLatin1String& w : statements)
             if (word_is(i, w))
                 return;
@@ -2152,6 +2158,8 @@ private:
             }
             acc = Span { acc->first, next->last, result };
         }
+        if (m_result)
+            m_chains.insert(acc->first, *acc);
         return acc;
     }
 
@@ -2228,6 +2236,71 @@ private:
             row = next_sig(next_sig(last));
         }
         return next_sig(last);
+    }
+
+    // The types of the columns of the first SELECT that returns rows: the first one at the
+    // top level that is no part of an INSERT and was not rewritten into another statement.
+    void result_columns(ResultTypes& out) const
+    {
+        out.clear();
+        bool inserting = false;
+        qsizetype select = -1;
+        for (qsizetype j = next_sig(-1); j < m_n && select < 0; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0)
+                j = tok(j).match;
+            else if (word_is(j, "INSERT"_L1))
+                inserting = true;
+            else if (punct_is(j, u';') || word_is(j, "VALUES"_L1) || word_is(j, "UPDATE"_L1) || word_is(j, "DELETE"_L1))
+                inserting = false;
+            else if (word_is(j, "SELECT"_L1) && !inserting)
+                select = j;
+        }
+        if (select < 0 || (!m_edits.empty() && (m_edits[size_t(select)].hidden || m_edits[size_t(select)].replaced)))
+            return;
+        qsizetype j = next_sig(select);
+        if (word_is(j, "DISTINCT"_L1) || word_is(j, "ALL"_L1))
+            j = next_sig(j);
+        if (word_is(j, "TOP"_L1)) {
+            j = next_sig(j);
+            j = next_sig(punct_is(j, u'(') && tok(j).match >= 0 ? tok(j).match : j);
+        }
+        ResultTypes columns;
+        for (qsizetype from = j; valid(from);) {
+            qsizetype end = from;
+            for (; end < m_n; end = next_sig(end)) {
+                if (punct_is(end, u'(') && tok(end).match >= 0) {
+                    end = tok(end).match;
+                    continue;
+                }
+                if (punct_is(end, u',') || punct_is(end, u';') || punct_is(end, u')') || word_is(end, "FROM"_L1)
+                    || word_is(end, "INTO"_L1) || word_is(end, "WHERE"_L1) || word_is(end, "ORDER"_L1)
+                    || word_is(end, "GROUP"_L1) || word_is(end, "HAVING"_L1) || is_compound(end)
+                    || (end > from && ends_batch_statement(end)))
+                    break;
+                if (punct_is(end, u'*') && (end == from || punct_is(prev_sig(end), u'.')))
+                    return; // SELECT *, t.*: the columns are the tables'
+            }
+            const auto chain = m_chains.constFind(from);
+            ResultType type = ResultType::Unknown;
+            if (chain != m_chains.constEnd()) {
+                qsizetype after = next_sig(chain->last);
+                if (word_is(after, "AS"_L1))
+                    after = next_sig(after);
+                if (after < end && is_name(after))
+                    after = next_sig(after);
+                if (after >= end) {
+                    if (chain->type.type == Type::Text)
+                        type = ResultType::Text;
+                    else if (chain->type.type == Type::DateTime)
+                        type = ResultType::DateTime;
+                }
+            }
+            columns.append(type);
+            if (!punct_is(end, u','))
+                break;
+            from = next_sig(end);
+        }
+        out = columns;
     }
 
     // Tokens [from, to) of one level; the type when they are one expression.
@@ -2346,9 +2419,9 @@ private:
 
 } // namespace
 
-QString translate_tsql(const QString& sql, const SchemaTypes* schema)
+QString translate_tsql(const QString& sql, const SchemaTypes* schema, ResultTypes* result)
 {
-    return Translator(sql, schema).run();
+    return Translator(sql, schema, result).run();
 }
 
 } // namespace platform::db

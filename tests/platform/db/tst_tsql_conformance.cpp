@@ -22,6 +22,7 @@ private slots:
     void batch_with_variables_reports_the_insert();
     void sequence_draws_increasing_values();
     void sequence_never_created_is_named();
+    void sequences_on_the_migrated_schema();
     void empty_text_inserted_into_a_date_column_is_day_zero();
 };
 
@@ -107,6 +108,28 @@ void TestTsqlConformance::answers_as_the_server_data()
                                                        << QVariant(u"Mar  5 2024  2:07PM"_s) << QString();
     QTest::newRow("GETDATE to varchar(max)")
         << u"SELECT cast(getdate() as varchar(max))"_s << QVariant(u"Jan 10 2026 12:00AM"_s) << QString();
+
+    // A text that looks like a date stays text; a datetime expression is a date
+    QTest::newRow("date-like literal stays text")
+        << u"SELECT '2024-03-05 14:07:00' AS quando, t_key FROM T WHERE t_key = 1"_s
+        << QVariant(u"2024-03-05 14:07:00"_s) << QString();
+    QTest::newRow("date-like text through a function stays text")
+        << u"SELECT CONVERT(VARCHAR(19), t_date, 120) FROM T WHERE t_key = 1"_s << QVariant(u"2024-03-05 14:07:00"_s)
+        << QString();
+    QTest::newRow("date-like text in a variable stays text")
+        << u"DECLARE @d VARCHAR(30) SET @d = LTRIM(' 2024-03-05 14:07:00') SELECT @d"_s
+        << QVariant(u"2024-03-05 14:07:00"_s) << QString();
+    QTest::newRow("date-like text after TOP stays text")
+        << u"SELECT TOP 1 RTRIM('2024-03-05 14:07:00  ') FROM T ORDER BY t_key"_s << QVariant(u"2024-03-05 14:07:00"_s)
+        << QString();
+    QTest::newRow("CAST AS DATETIME is a date") << u"SELECT CAST('2024-03-05 14:07:00' AS DATETIME)"_s
+                                                << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7))) << QString();
+    QTest::newRow("MAX of a date column is a date")
+        << u"SELECT MAX(t_date) AS d FROM T"_s << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)))
+        << QString();
+    QTest::newRow("date of a derived table is a date")
+        << u"SELECT q.d FROM (SELECT DATEADD(day, 1, t_date) AS d FROM T WHERE t_key = 1) AS q"_s
+        << QVariant(QDateTime(QDate(2024, 3, 6), QTime(14, 7))) << QString();
 
     // GUIDs and dates from text
     QTest::newRow("CAST(uniqueidentifier AS VARCHAR(36))")
@@ -336,6 +359,13 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT ISNULL(t_num, 0) AS Nivel FROM T WHERE t_key = 3"_s << QVariant(0) << QString();
 
     // Refused before anything runs
+    QTest::newRow("the server's WITH is accepted")
+        << u"WITH q AS (SELECT t_key FROM T WHERE t_key > 1) SELECT COUNT(*) FROM q"_s << QVariant(2) << QString();
+    QTest::newRow("SQLite's EXPLAIN is refused") << u"DELETE FROM T; EXPLAIN SELECT t_key FROM T"_s << QVariant()
+                                                 << u"não suportada no banco embutido: EXPLAIN"_s;
+    QTest::newRow("SQLite's WITH RECURSIVE is refused")
+        << u"WITH RECURSIVE q(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM q WHERE i < 3) SELECT COUNT(*) FROM q"_s
+        << QVariant() << u"não suportada no banco embutido: WITH RECURSIVE"_s;
     QTest::newRow("unterminated [ runs nothing")
         << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
     QTest::newRow("misspelt [column] is an error")
@@ -403,6 +433,24 @@ void TestTsqlConformance::sequence_never_created_is_named()
             c->execute(u"CREATE SEQUENCE Seq_other START WITH 5"_s);
     }
     QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_other"_s).fields(0).toLongLong(), 5);
+}
+
+// The schema holds the sequences' table, as CREATE SEQUENCE makes it: a migration adds a
+// sequence as a row, and CREATE SEQUENCE through the connection still adds one.
+void TestTsqlConformance::sequences_on_the_migrated_schema()
+{
+    auto c = database::create_database(u":memory:"_s);
+    c->execute(u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ('Seq_migrated', 99, 1)"_s);
+    c->execute(u"CREATE SEQUENCE Seq_created START WITH 10 INCREMENT BY 10"_s);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR SEQ_MIGRATED"_s).fields(0).toLongLong(), 100);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_created"_s).fields(0).toLongLong(), 10);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_created"_s).fields(0).toLongLong(), 20);
+    try {
+        c->execute(u"SELECT NEXT VALUE FOR Seq_missing"_s);
+        QFAIL("no error");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.description(), u"Invalid object name 'Seq_missing'."_s);
+    }
 }
 
 void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()

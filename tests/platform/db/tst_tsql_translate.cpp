@@ -266,6 +266,10 @@ void TestTsqlTranslate::refuses_data()
     QTest::newRow("SQLite's AUTOINCREMENT")
         << u"CREATE TABLE x (k INTEGER PRIMARY KEY AUTOINCREMENT)"_s << u"AUTOINCREMENT"_s;
     QTest::newRow("SQLite's PRAGMA") << u"PRAGMA table_info(t)"_s << u"PRAGMA"_s;
+    QTest::newRow("SQLite's EXPLAIN") << u"EXPLAIN QUERY PLAN SELECT a FROM t"_s << u"EXPLAIN"_s;
+    QTest::newRow("SQLite's EXPLAIN after a statement") << u"SELECT 1; explain SELECT a FROM t"_s << u"EXPLAIN"_s;
+    QTest::newRow("SQLite's WITH RECURSIVE")
+        << u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n"_s << u"WITH RECURSIVE"_s;
     QTest::newRow("unknown statement") << u"SELECT 1; TRUNCATE TABLE t"_s << u"comando TRUNCATE"_s;
     QTest::newRow("UPDATE FROM with the target twice")
         << u"UPDATE t SET a = 1 FROM t x INNER JOIN t y ON y.k = x.k"_s << u"alvo ambíguo t"_s;
