@@ -2188,13 +2188,29 @@ private:
     }
 
     // column = value in SET or VALUES: a text stored in a date column is read as a date
-    // ('' is the server's day zero).
+    // ('' is the server's day zero), a bound value too, since it may be a text; a text longer
+    // than its column is refused.
     void assign(const ExprType& column, const Span& value)
     {
-        if (column.type == Type::DateTime && value.type.type == Type::Text)
+        const bool parameter = value.first == value.last && punct_is(value.first, u'?');
+        if (column.type == Type::DateTime && (value.type.type == Type::Text || parameter))
             wrap(value.first, value.last, u"TSQL_DATETIME("_s, u")"_s);
         else if (column.type == Type::Decimal && (value.type.type == Type::Decimal || value.type.type == Type::Float))
             wrap(value.first, value.last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(column.scale));
+        else if (column.type == Type::Text && column.length > 0 && may_not_fit(value, column.length))
+            wrap(value.first, value.last, u"TSQL_FIT("_s, u", %1)"_s.arg(column.length));
+    }
+
+    // Whether a value written into a text column of `length` characters needs the check: a
+    // text, a bound value or an expression of unknown type; a literal only when it is longer.
+    bool may_not_fit(const Span& value, int length) const
+    {
+        if (value.first == value.last
+            && (tok(value.first).kind == Kind::String || tok(value.first).kind == Kind::NString))
+            return literal_value(value.first).size() > length;
+        if (value.first == value.last && word_is(value.first, "NULL"_L1))
+            return false;
+        return value.type.type == Type::Text || value.type.type == Type::Unknown;
     }
 
     // INSERT INTO T (columns) VALUES (...)[, (...)]: each value against its column's type.

@@ -19,6 +19,8 @@ private slots:
     void cleanup() { Clock::reset(); }
     void answers_as_the_server_data();
     void answers_as_the_server();
+    void writes_as_the_server_data();
+    void writes_as_the_server();
     void batch_with_variables_reports_the_insert();
     void sequence_draws_increasing_values();
     void sequence_never_created_is_named();
@@ -395,6 +397,85 @@ void TestTsqlConformance::answers_as_the_server()
     }
     // Nothing half-run: the rows of the setup are all there.
     QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+}
+
+// Statements that write, some with bound values: the first column of the last statement's
+// first row, or the server's error, after which nothing of the statement is written.
+void TestTsqlConformance::writes_as_the_server_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("error");
+
+    const QVariant day_zero(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    const QString truncated = u"String or binary data would be truncated"_s;
+
+    // An empty text bound into a date column is the server's day zero
+    QTest::newRow("'' bound into a date column by INSERT")
+        << u"INSERT INTO T (t_key, t_date) VALUES (4, ?); SELECT t_date FROM T WHERE t_key = 4"_s
+        << QVariantList { QString() } << day_zero << QString();
+    QTest::newRow("'' bound into a date column by UPDATE")
+        << u"UPDATE T SET t_num = 0, t_date = ? WHERE t_key = ?; SELECT t_date FROM T WHERE t_key = 1"_s
+        << QVariantList { u""_s, 1 } << day_zero << QString();
+    QTest::newRow("a date bound into a date column")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
+        << QVariantList { QDateTime(QDate(2025, 6, 1), QTime(8, 30)) }
+        << QVariant(QDateTime(QDate(2025, 6, 1), QTime(8, 30))) << QString();
+    QTest::newRow("a date text bound into a date column")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
+        << QVariantList { u"2025-06-01"_s } << QVariant(QDateTime(QDate(2025, 6, 1), QTime(0, 0))) << QString();
+    QTest::newRow("NULL bound into a date column")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 1; SELECT COUNT(*) FROM T WHERE t_date IS NULL"_s
+        << QVariantList { QVariant() } << QVariant(2) << QString();
+
+    // A text longer than its column is refused
+    QTest::newRow("literal longer than VARCHAR(10)")
+        << u"INSERT INTO T (t_key, t_code) VALUES (4, 'abcdefghijk')"_s << QVariantList {} << QVariant() << truncated;
+    QTest::newRow("bound text longer than VARCHAR(10)") << u"INSERT INTO T (t_key, t_code) VALUES (4, ?)"_s
+                                                        << QVariantList { u"abcdefghijk"_s } << QVariant() << truncated;
+    QTest::newRow("UPDATE to an expression too long writes no row")
+        << u"UPDATE T SET t_code = t_code + ?"_s << QVariantList { u"123456789"_s } << QVariant() << truncated;
+    QTest::newRow("batch with a text too long writes nothing")
+        << u"UPDATE T SET t_code = 'zz'; INSERT INTO T (t_key, t_code) VALUES (9, ?)"_s
+        << QVariantList { u"abcdefghijk"_s } << QVariant() << truncated;
+    QTest::newRow("UPDATE ... FROM with a text too long")
+        << u"UPDATE a SET a.t_flag = b.u_val + 'x' FROM T a INNER JOIN U b ON b.u_t_key = a.t_key"_s << QVariantList {}
+        << QVariant() << truncated;
+    QTest::newRow("exactly the length fits")
+        << u"INSERT INTO T (t_key, t_code) VALUES (4, ?); SELECT t_code FROM T WHERE t_key = 4"_s
+        << QVariantList { u"abcdefghij"_s } << QVariant(u"abcdefghij"_s) << QString();
+    QTest::newRow("accented letters count as characters")
+        << u"INSERT INTO T (t_key, t_code) VALUES (4, ?); SELECT t_code FROM T WHERE t_key = 4"_s
+        << QVariantList { u"çãçãçãçãçã"_s } << QVariant(u"çãçãçãçãçã"_s) << QString();
+    QTest::newRow("trailing blanks past the length are dropped")
+        << u"UPDATE T SET t_code = 'abcdefghij   ' WHERE t_key = 1; SELECT DATALENGTH(t_code) FROM T WHERE t_key = 1"_s
+        << QVariantList {} << QVariant(10) << QString();
+    QTest::newRow("a number into a text column is no text")
+        << u"UPDATE T SET t_flag = 1 WHERE t_key = 1; SELECT t_flag FROM T WHERE t_key = 1"_s << QVariantList {}
+        << QVariant(u"1"_s) << QString();
+}
+
+void TestTsqlConformance::writes_as_the_server()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    try {
+        Recordset rs = c->execute(statement, nullptr, values);
+        QVERIFY2(error.isEmpty(), qPrintable(u"no error; expected "_s + error));
+        QVERIFY(!rs.eof());
+        QCOMPARE(rs.fields(0), result);
+    } catch (const platform::Error& e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(error, Qt::CaseInsensitive), qPrintable(e.description()));
+        Recordset rs = c->execute(u"SELECT COUNT(*) FROM T WHERE t_code IN ('ab', 'cd') AND t_flag IS NULL"_s);
+        QCOMPARE(rs.fields(0).toInt(), 2);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+    }
 }
 
 void TestTsqlConformance::batch_with_variables_reports_the_insert()
