@@ -25,7 +25,7 @@ private:
         auto c = open_embedded(QStringLiteral(":memory:"), EmbeddedOpen::CreateIfMissing);
         c->execute(database::with_collations(QStringLiteral("CREATE TABLE Item (\n"
                                                             "  item_pkey UNIQUEIDENTIFIER PRIMARY KEY,\n"
-                                                            "  item_code VARCHAR(20),\n"
+                                                            "  item_code VARCHAR(40),\n"
                                                             "  item_qty DECIMAL(18,4),\n"
                                                             "  item_count INT,\n"
                                                             "  item_flag BIT,\n"
