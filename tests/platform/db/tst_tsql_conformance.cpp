@@ -254,6 +254,30 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT GETDATE() - 1"_s << QVariant(QDateTime(QDate(2026, 1, 9), QTime(0, 0))) << QString();
     QTest::newRow("datetime column + 1.5 days") << u"SELECT t_date + 1.5 FROM T WHERE t_key = 1"_s
                                                 << QVariant(QDateTime(QDate(2024, 3, 7), QTime(2, 7))) << QString();
+    QTest::newRow("date - date is a datetime from day zero")
+        << u"SELECT t_date - '2024-03-04 12:00:00' FROM T WHERE t_key = 1"_s
+        << QVariant(QDateTime(QDate(1900, 1, 2), QTime(2, 7))) << QString();
+    QTest::newRow("date - date of two columns")
+        << u"SELECT b.t_date - a.t_date FROM T a, T b WHERE a.t_key = 1 AND b.t_key = 2"_s
+        << QVariant(QDateTime(QDate(1900, 10, 29), QTime(9, 52, 59))) << QString();
+    QTest::newRow("date - date, then - 1 day")
+        << u"SELECT GETDATE() - GETDATE() - 1"_s << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << QString();
+    QTest::newRow("simple CASE over a text column, case and trailing blanks")
+        << u"SELECT SUM(CASE t_code WHEN 'AB' THEN 1 ELSE 0 END) FROM T"_s << QVariant(2) << QString();
+    QTest::newRow("simple CASE over a function result")
+        << u"SELECT SUM(CASE UPPER(t_code) + ' ' WHEN 'ab' THEN 10 WHEN 'CD' THEN 1 ELSE 0 END) FROM T"_s
+        << QVariant(21) << QString();
+    QTest::newRow("simple CASE of a literal")
+        << u"SELECT CASE 'x ' WHEN 'X' THEN 'sim' ELSE 'não' END"_s << QVariant(u"sim"_s) << QString();
+    QTest::newRow("simple CASE of a text column against numbers")
+        << u"SELECT CASE t_text WHEN 2 THEN 'dois' WHEN 1 THEN 'um' END FROM T WHERE t_key = 1"_s << QVariant(u"um"_s)
+        << QString();
+    QTest::newRow("simple CASE of a number against texts")
+        << u"SELECT CASE t_num WHEN '010' THEN 'dez' ELSE 'outro' END FROM T WHERE t_key = 1"_s << QVariant(u"dez"_s)
+        << QString();
+    QTest::newRow("simple CASE of a non-numeric text against numbers fails")
+        << u"SELECT CASE t_code WHEN 1 THEN 'um' END FROM T WHERE t_key = 1"_s << QVariant()
+        << u"converting the varchar value 'ab' to data type int"_s;
     QTest::newRow("'01' = 1 is true") << u"SELECT CASE WHEN '01' = 1 THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
     QTest::newRow("a text column = number fails on a row that is no number")
         << u"SELECT COUNT(*) FROM T WHERE t_text = 1"_s << QVariant() << u"'x'"_s;
@@ -325,6 +349,31 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("division by NULL is NULL")
         << u"SELECT ISNULL(10 / t_num, -1) FROM T WHERE t_key = 3"_s << QVariant(-1) << QString();
     QTest::newRow("integer division truncates") << u"SELECT 7 / 2"_s << QVariant(3) << QString();
+    QTest::newRow("int column / int column truncates")
+        << u"SELECT b.t_num / a.t_num FROM T a, T b WHERE a.t_key = 2 AND b.t_key = 1"_s << QVariant(0) << QString();
+
+    // Division at the server's result scale
+    QTest::newRow("10.0 / 3 has scale 6")
+        << u"SELECT CAST(10.0 / 3 AS VARCHAR(20))"_s << QVariant(u"3.333333"_s) << QString();
+    QTest::newRow("1 / 3.0 has scale 6") << u"SELECT CAST(1 / 3.0 AS VARCHAR(20))"_s << QVariant(u"0.333333"_s)
+                                         << QString();
+    QTest::newRow("2.0 / 3 rounds at the scale") << u"SELECT 2.0 / 3"_s << QVariant(0.666667) << QString();
+    QTest::newRow("decimal(18,4) / a constant")
+        << u"SELECT CAST(t_price / 3 AS VARCHAR(40)) FROM T WHERE t_key = 2"_s << QVariant(u"0.750000"_s) << QString();
+    QTest::newRow("decimal(18,4) / int column")
+        << u"SELECT CAST(t_price / t_num AS VARCHAR(40)) FROM T WHERE t_key = 2"_s << QVariant(u"0.112500000000000"_s)
+        << QString();
+    QTest::newRow("decimal(18,4) / decimal(18,4) gives up scale at 38 digits")
+        << u"SELECT CAST(t_price / t_price AS VARCHAR(40)) FROM T WHERE t_key = 2"_s
+        << QVariant(u"1.00000000000000000000"_s) << QString();
+    QTest::newRow("a whole decimal value divides as a decimal")
+        << u"UPDATE T SET t_price = 10 WHERE t_key = 3; SELECT t_price / 4 FROM T WHERE t_key = 3"_s << QVariant(2.5)
+        << QString();
+    QTest::newRow("money / int stays money")
+        << u"SELECT CAST(t_cost / 3 AS VARCHAR(20)) + '|' + CAST(t_cost / 3 * 3 AS VARCHAR(20)) FROM T WHERE t_key = 1"_s
+        << QVariant(u"3.37|10.10"_s) << QString();
+    QTest::newRow("quotient then sum") << u"SELECT CAST(1.0 / 3 + 1 AS VARCHAR(20))"_s << QVariant(u"1.333333"_s)
+                                       << QString();
     QTest::newRow("sub-query of two rows as a value") << u"SELECT (SELECT t_key FROM T WHERE t_code = 'ab')"_s
                                                       << QVariant() << u"Subquery returned more than 1 value"_s;
     QTest::newRow("sub-query of two rows in UPDATE writes nothing")
