@@ -2426,6 +2426,13 @@ private:
                     end = tok(end).match;
                     continue;
                 }
+                if (word_is(end, "CASE"_L1)) {
+                    const qsizetype case_end = primary_end(end);
+                    if (case_end < 0)
+                        return;
+                    end = case_end;
+                    continue;
+                }
                 if (punct_is(end, u',') || punct_is(end, u';') || punct_is(end, u')') || word_is(end, "FROM"_L1)
                     || word_is(end, "INTO"_L1) || word_is(end, "WHERE"_L1) || word_is(end, "ORDER"_L1)
                     || word_is(end, "GROUP"_L1) || word_is(end, "HAVING"_L1) || is_compound(end)
