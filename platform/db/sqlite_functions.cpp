@@ -776,6 +776,10 @@ void fn_guid(sqlite3_context* ctx, int, sqlite3_value** argv)
     result_text(ctx, *guid);
 }
 
+std::optional<QDateTime> date_value(sqlite3_value* v);
+
+// A value stored or cast as a datetime; a whole number counts days from day zero, as a bound
+// integer written into a date column does on the server.
 void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (is_null(argv[0])) {
@@ -787,7 +791,7 @@ void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
         result_text(ctx, u"1900-01-01 00:00:00"_s);
         return;
     }
-    const auto t = datetime_arg(argv[0]);
+    const auto t = date_value(argv[0]);
     if (!t) {
         result_error(ctx, "Conversion failed when converting date and/or time from character string.");
         return;

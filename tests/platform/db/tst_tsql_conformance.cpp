@@ -477,6 +477,9 @@ void TestTsqlConformance::writes_as_the_server_data()
     QTest::newRow("a date text bound into a date column")
         << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
         << QVariantList { u"2025-06-01"_s } << QVariant(QDateTime(QDate(2025, 6, 1), QTime(0, 0))) << QString();
+    QTest::newRow("a whole number bound into a date column counts days")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s << QVariantList { 2 }
+        << QVariant(QDateTime(QDate(1900, 1, 3), QTime(0, 0))) << QString();
     QTest::newRow("NULL bound into a date column")
         << u"UPDATE T SET t_date = ? WHERE t_key = 1; SELECT COUNT(*) FROM T WHERE t_date IS NULL"_s
         << QVariantList { QVariant() } << QVariant(2) << QString();
