@@ -2409,7 +2409,9 @@ private:
             else if (word_is(j, "SELECT"_L1) && !inserting)
                 select = j;
         }
-        if (select < 0 || (!m_edits.empty() && (m_edits[size_t(select)].hidden || m_edits[size_t(select)].replaced)))
+        if (select < 0
+            || (!m_edits.empty()
+                && (m_edits[static_cast<size_t>(select)].hidden || m_edits[static_cast<size_t>(select)].replaced)))
             return;
         qsizetype j = next_sig(select);
         if (word_is(j, "DISTINCT"_L1) || word_is(j, "ALL"_L1))
