@@ -199,7 +199,8 @@ Cls_Record insert_statement(int i)
 }
 
 // Inserts run inside one transaction that is rolled back at the end, so the database keeps
-// its size from run to run.
+// its size from run to run. The two bound texts go through the length check of their
+// VARCHAR(10) columns, as every bound text written into a text column of known length does.
 void BM_Insert_Cls_Record(benchmark::State& state)
 {
     fixture();

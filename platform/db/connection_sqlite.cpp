@@ -78,7 +78,8 @@ QString column_text(sqlite3_stmt* stmt, int i)
     return decode_utf8(text, sqlite3_column_bytes(stmt, i));
 }
 
-QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
+// `expression`: what the translation resolved an expression column to (kind Unknown).
+QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind, ResultType expression)
 {
     const int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL)
@@ -118,8 +119,10 @@ QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
     case ColumnKind::Unknown:
         break;
     }
-    // An expression: its value's own storage class. A text in the stored date form is a
-    // date, as GETDATE(), MAX(date) or a date cast read back from the server.
+    // An expression: its value's own storage class. A text expression stays text however
+    // it looks; a datetime one (GETDATE(), DATEADD, a cast) is a date. One the translation
+    // could not type is a date when it has the stored date form, as MAX(date) of a derived
+    // table's column read back from the server.
     switch (storage) {
     case SQLITE_INTEGER: {
         const qlonglong v = sqlite3_column_int64(stmt, i);
@@ -134,7 +137,9 @@ QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind)
             QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
     default: {
         const QString text = column_text(stmt, i);
-        if (text.size() == 19 && text[4] == u'-' && text[13] == u':')
+        const bool date = expression == ResultType::DateTime
+            || (expression == ResultType::Unknown && text.size() == 19 && text[4] == u'-' && text[13] == u':');
+        if (date)
             if (auto dt = parse_datetime_text(text))
                 return QVariant(*dt);
         return QVariant(text);
@@ -173,9 +178,12 @@ protected:
     Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                          int timeout_seconds) override
     {
-        const QString text = translated(sql);
+        // A copy: a change of the schema while the statement runs empties the cache.
+        const Translation translation = translated(sql);
+        const QString& text = translation.text;
         Deadline deadline(this, timeout_seconds);
         Run run;
+        run.expressions = &translation.columns;
         if (const std::shared_ptr<Cached> cached = cached_statement(text)) {
             // The cached statement is reset and its values dropped however the run ends, so it
             // holds no read snapshot, no lock and no copy of the values until its next use.
@@ -265,6 +273,13 @@ private:
         Recordset first_rows;
         qint64 changes = 0;
         int bound = 0;
+        const ResultTypes* expressions = nullptr; // of the first rows, from the translation
+    };
+
+    struct Translation
+    {
+        QString text;
+        ResultTypes columns;
     };
 
     // A prepared single statement, kept for the next call of the same text. Busy while it
@@ -284,7 +299,7 @@ private:
     {
         check_write_barrier(!sqlite3_stmt_readonly(stmt));
         run.bound += bind(stmt, params, run.bound);
-        Recordset rows = step_all(stmt);
+        Recordset rows = step_all(stmt, run.first_rows.is_open() ? nullptr : run.expressions);
         // As the server reports a batch: the rows of its last data-changing statement.
         if (sqlite3_stmt_readonly(stmt) == 0)
             run.changes = sqlite3_changes(m_db);
@@ -431,7 +446,7 @@ private:
 
     // The translation of a text already run is looked up, not made again. Bounded: a
     // program that builds texts with values in them would otherwise grow it without end.
-    const QString& translated(const QString& sql)
+    const Translation& translated(const QString& sql)
     {
         const auto it = m_translations.constFind(sql);
         if (it != m_translations.constEnd())
@@ -446,10 +461,11 @@ private:
             m_schema_cookie = cookie;
             m_translations.clear();
         }
-        QString text = translate_tsql(sql, &m_schema);
+        Translation translation;
+        translation.text = translate_tsql(sql, &m_schema, &translation.columns);
         if (m_translations.size() >= kTranslations)
             m_translations.clear();
-        return *m_translations.insert(sql, std::move(text));
+        return *m_translations.insert(sql, std::move(translation));
     }
 
     void forget_translations()
@@ -535,11 +551,12 @@ private:
 
     // The columns are read after the first step: a statement prepared before a change of the
     // schema is prepared again by that step, and may then have other columns.
-    Recordset step_all(sqlite3_stmt* stmt)
+    Recordset step_all(sqlite3_stmt* stmt, const ResultTypes* expressions)
     {
         int columns = 0;
         QStringList names;
         QList<ColumnKind> kinds;
+        QList<ResultType> typed;
         QList<QVariantList> rows;
         for (bool first = true;; first = false) {
             const int rc = sqlite3_step(stmt);
@@ -550,6 +567,9 @@ private:
                 for (int i = 0; i < columns; ++i) {
                     names << QString::fromUtf8(sqlite3_column_name(stmt, i));
                     kinds << kind_of_decltype(sqlite3_column_decltype(stmt, i));
+                    // Columns counted differently than the translation saw them: unknown.
+                    const bool known = expressions && expressions->size() == columns;
+                    typed << (known ? expressions->at(i) : ResultType::Unknown);
                 }
             }
             if (rc == SQLITE_DONE)
@@ -557,7 +577,7 @@ private:
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                row << read_value(stmt, i, kinds[i]);
+                row << read_value(stmt, i, kinds[i], typed[i]);
             rows << std::move(row);
         }
         if (columns == 0)
@@ -566,6 +586,8 @@ private:
         for (int i = 0; i < columns; ++i) {
             QMetaType type = meta_of(kinds[i]);
             if (kinds[i] == ColumnKind::Unknown) {
+                if (typed[i] == ResultType::DateTime)
+                    type = QMetaType::fromType<QDateTime>();
                 // An expression column takes the type of its first value that is not NULL.
                 for (const QVariantList& row : rows)
                     if (!row[i].isNull()) {
@@ -601,7 +623,7 @@ private:
     }
 
     sqlite3* m_db;
-    QHash<QString, QString> m_translations;
+    QHash<QString, Translation> m_translations;
     QHash<QString, std::shared_ptr<Cached>> m_statements; // by translated text
     quint64 m_uses = 0;
     SchemaTypes m_schema;

@@ -776,6 +776,10 @@ void fn_guid(sqlite3_context* ctx, int, sqlite3_value** argv)
     result_text(ctx, *guid);
 }
 
+std::optional<QDateTime> date_value(sqlite3_value* v);
+
+// A value stored or cast as a datetime; a whole number counts days from day zero, as a bound
+// integer written into a date column does on the server.
 void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (is_null(argv[0])) {
@@ -787,7 +791,7 @@ void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
         result_text(ctx, u"1900-01-01 00:00:00"_s);
         return;
     }
-    const auto t = datetime_arg(argv[0]);
+    const auto t = date_value(argv[0]);
     if (!t) {
         result_error(ctx, "Conversion failed when converting date and/or time from character string.");
         return;
@@ -1462,6 +1466,55 @@ void fn_add_days(sqlite3_context* ctx, int, sqlite3_value** argv)
     result_text(ctx, text);
 }
 
+// TSQL_SUB_DATES(a, b): datetime - datetime, which the server gives as a datetime: day zero
+// (1900-01-01) moved by the difference.
+void fn_sub_dates(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]) || is_null(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto a = date_value(argv[0]);
+    const auto b = date_value(argv[1]);
+    if (!a || !b) {
+        result_error(ctx, kDateConversion);
+        return;
+    }
+    const QDateTime r = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(b->msecsTo(*a));
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
+        result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.");
+        return;
+    }
+    QString text = datetime_to_text(r);
+    if (const int ms = r.time().msec())
+        text += u'.' + QString::number(ms).rightJustified(3, u'0');
+    result_text(ctx, text);
+}
+
+// TSQL_FIT(x, n): a text written into a (VAR)CHAR(n) column. Longer than n it is refused as
+// on the server, unless what is cut is blanks only, which the server drops silently.
+void fn_fit(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const qint64 limit = sqlite3_value_int64(argv[1]);
+    // Bytes bound the characters from above: the common, short text is passed on unread.
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || sqlite3_value_bytes(argv[0]) <= limit) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QString text = text_of(argv[0]);
+    if (text.size() <= limit) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    for (qsizetype k = static_cast<qsizetype>(limit); k < text.size(); ++k) {
+        if (text[k] != u' ') {
+            result_error(ctx, "String or binary data would be truncated.");
+            return;
+        }
+    }
+    result_text(ctx, text.left(static_cast<qsizetype>(limit)));
+}
+
 // TSQL_DECIMAL_TEXT(x, scale): a DECIMAL(p, scale) value as the server writes it as text,
 // with exactly `scale` digits after the point. A text passes unchanged.
 void fn_decimal_text(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1678,6 +1731,8 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_GUID_TEXT", 1, true, fn_guid_text },
     { "TSQL_ADD_DAYS", 2, true, fn_add_days },
     { "TSQL_DECIMAL_TEXT", 2, true, fn_decimal_text },
+    { "TSQL_SUB_DATES", 2, true, fn_sub_dates },
+    { "TSQL_FIT", 2, true, fn_fit },
 };
 
 void check(sqlite3* db, int rc, const char* what)

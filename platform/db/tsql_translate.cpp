@@ -268,6 +268,7 @@ struct ExprType
     int scale = 0; // Decimal: digits after the point
     int length = -1; // Text: declared length, -1 when none or MAX
     bool money = false; // Decimal of scale 4 that the server writes as text with two decimals
+    int precision = 0; // Decimal and Int: digits in all, 0 when not known
 
     bool numeric() const
     {
@@ -291,12 +292,23 @@ ExprType type_of_declared(QStringView declared)
         return { Type::Text, 0, args.isEmpty() || args[0] <= 0 ? -1 : args[0] };
     if (is("TEXT"_L1) || is("NTEXT"_L1))
         return { Type::Text, 0, -1 };
-    if (is("INT"_L1) || is("INTEGER"_L1) || is("BIGINT"_L1) || is("SMALLINT"_L1) || is("TINYINT"_L1) || is("BIT"_L1))
-        return { Type::Int };
+    // Integers take part in decimal arithmetic with the precision of their range.
+    if (is("INT"_L1) || is("INTEGER"_L1))
+        return { Type::Int, 0, -1, false, 10 };
+    if (is("BIGINT"_L1))
+        return { Type::Int, 0, -1, false, 19 };
+    if (is("SMALLINT"_L1))
+        return { Type::Int, 0, -1, false, 5 };
+    if (is("TINYINT"_L1))
+        return { Type::Int, 0, -1, false, 3 };
+    if (is("BIT"_L1))
+        return { Type::Int, 0, -1, false, 1 };
     if (is("DECIMAL"_L1) || is("NUMERIC"_L1))
-        return { Type::Decimal, args.size() > 1 ? args[1] : 0 };
-    if (is("MONEY"_L1) || is("SMALLMONEY"_L1))
-        return { Type::Decimal, 4, -1, true };
+        return { Type::Decimal, args.size() > 1 ? args[1] : 0, -1, false, args.isEmpty() ? 18 : args[0] };
+    if (is("MONEY"_L1))
+        return { Type::Decimal, 4, -1, true, 19 };
+    if (is("SMALLMONEY"_L1))
+        return { Type::Decimal, 4, -1, true, 10 };
     if (is("FLOAT"_L1) || is("REAL"_L1))
         return { Type::Float };
     if (is("DATETIME"_L1) || is("SMALLDATETIME"_L1) || is("DATE"_L1))
@@ -335,9 +347,10 @@ struct Span
 class Translator
 {
 public:
-    Translator(const QString& sql, const SchemaTypes* schema)
+    Translator(const QString& sql, const SchemaTypes* schema, ResultTypes* result)
         : m_sql(sql)
         , m_schema(schema)
+        , m_result(result)
         , m_tok(tokenize(sql))
         , m_n(static_cast<qsizetype>(m_tok.size()))
     {
@@ -377,6 +390,8 @@ public:
             }
         }
         scan(0, m_n);
+        if (m_result)
+            result_columns(*m_result);
         if (m_edits.empty())
             return m_sql;
         return write();
@@ -385,6 +400,8 @@ public:
 private:
     const QString& m_sql;
     const SchemaTypes* m_schema;
+    ResultTypes* m_result;
+    QHash<qsizetype, Span> m_chains; // every chain the typed pass read, by its first token
     QHash<QString, Variable> m_variables;
     std::vector<Token> m_tok;
     qsizetype m_n;
@@ -748,8 +765,8 @@ private:
     void check_word(qsizetype i) const
     {
         static const QLatin1String sqlite_only[]
-            = { "LIMIT"_L1,  "AUTOINCREMENT"_L1, "PRAGMA"_L1, "GLOB"_L1,      "REGEXP"_L1,
-                "ATTACH"_L1, "DETACH"_L1,        "VACUUM"_L1, "RETURNING"_L1, "REINDEX"_L1 };
+            = { "LIMIT"_L1,  "AUTOINCREMENT"_L1, "PRAGMA"_L1,    "GLOB"_L1,    "REGEXP"_L1, "ATTACH"_L1,
+                "DETACH"_L1, "VACUUM"_L1,        "RETURNING"_L1, "REINDEX"_L1, "EXPLAIN"_L1 };
         for (const QLatin1String& w : sqlite_only)
             if (word_is(i, w))
                 unsupported(text(i).toString().toUpper());
@@ -759,13 +776,14 @@ private:
             unsupported(u"REPLACE INTO"_s);
         if (word_is(i, "ON"_L1) && word_is(next_sig(i), "CONFLICT"_L1))
             unsupported(u"ON CONFLICT"_s);
+        if (word_is(i, "WITH"_L1) && word_is(next_sig(i), "RECURSIVE"_L1))
+            unsupported(u"WITH RECURSIVE"_s);
         const qsizetype before = prev_sig(i);
         if (valid(before) && !punct_is(before, u';'))
             return;
         static const QLatin1String statements[]
-            = { "SELECT"_L1,  "INSERT"_L1,  "UPDATE"_L1, "DELETE"_L1, "CREATE"_L1, "DROP"_L1,
-                "DECLARE"_L1, "SET"_L1,     "WITH"_L1,   "BEGIN"_L1,  "COMMIT"_L1, "ROLLBACK"_L1,
-                "EXEC"_L1,    "EXECUTE"_L1, "MERGE"_L1,  "EXPLAIN"_L1 };
+            = { "SELECT"_L1, "INSERT"_L1, "UPDATE"_L1, "DELETE"_L1,   "CREATE"_L1, "DROP"_L1,    "DECLARE"_L1, "SET"_L1,
+                "WITH"_L1,   "BEGIN"_L1,  "COMMIT"_L1, "ROLLBACK"_L1, "EXEC"_L1,   "EXECUTE"_L1, "MERGE"_L1 };
         for (const QLatin1String& w : statements)
             if (word_is(i, w))
                 return;
@@ -1189,7 +1207,10 @@ private:
             if (word_is(first, type.name)) {
                 if (!args.isEmpty())
                     return std::nullopt;
-                return Target { u"TSQL_INT"_s, u", %1)"_s.arg(type.bits), false, { Type::Int } };
+                return Target { u"TSQL_INT"_s,
+                                u", %1)"_s.arg(type.bits),
+                                false,
+                                { Type::Int, 0, -1, false, type_of_declared(text(first)).precision } };
             }
         }
         if (word_is(first, "FLOAT"_L1) || word_is(first, "REAL"_L1)) {
@@ -1202,10 +1223,13 @@ private:
                 return std::nullopt;
             // DECIMAL alone is DECIMAL(18, 0).
             const QString scale = args.size() == 2 ? text(args[1]).toString() : u"0"_s;
-            return Target { u"TSQL_NUMBER"_s, u", "_s + scale + u')', false, { Type::Decimal, scale.toInt() } };
+            const int precision = args.isEmpty() ? 18 : text(args[0]).toInt();
+            return Target {
+                u"TSQL_NUMBER"_s, u", "_s + scale + u')', false, { Type::Decimal, scale.toInt(), -1, false, precision }
+            };
         }
         if (word_is(first, "MONEY"_L1) && args.isEmpty())
-            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false, { Type::Decimal, 4, -1, true } };
+            return Target { u"TSQL_NUMBER"_s, u", 4)"_s, false, { Type::Decimal, 4, -1, true, 19 } };
         if (word_is(first, "UNIQUEIDENTIFIER"_L1) && args.isEmpty())
             return Target { u"TSQL_GUID"_s, u")"_s, false, { Type::Guid } };
         if (word_is(first, "DATETIME"_L1) && args.isEmpty())
@@ -1780,10 +1804,18 @@ private:
         const QStringView t = text(i);
         if (t.contains(u'e') || t.contains(u'E'))
             return { Type::Float };
+        // A constant's precision is its own digits: 1.50 is DECIMAL(3, 2), 0.05 DECIMAL(2, 2),
+        // and 3 takes part in decimal arithmetic as DECIMAL(1, 0).
         const qsizetype dot = t.indexOf(u'.');
+        const QStringView whole = t.left(dot < 0 ? t.size() : dot);
+        qsizetype lead = 0;
+        while (lead < whole.size() && whole[lead] == u'0')
+            ++lead;
+        const int scale = dot < 0 ? 0 : static_cast<int>(t.size() - dot - 1);
+        const int precision = std::max(1, static_cast<int>(whole.size() - lead) + scale);
         if (dot < 0)
-            return { Type::Int };
-        return { Type::Decimal, static_cast<int>(t.size() - dot - 1) };
+            return { Type::Int, 0, -1, false, precision };
+        return { Type::Decimal, scale, -1, false, precision };
     }
 
     ExprType column_type(qsizetype last) const
@@ -1821,13 +1853,47 @@ private:
         if (a.type == Type::Decimal || b.type == Type::Decimal) {
             // money with money or an integer stays money; with a decimal it is a decimal
             const bool money = (a.money || a.type == Type::Int) && (b.money || b.type == Type::Int);
-            return { Type::Decimal,
-                     std::max(a.type == Type::Decimal ? a.scale : 0, b.type == Type::Decimal ? b.scale : 0), -1,
-                     money };
+            const int scale = std::max(a.type == Type::Decimal ? a.scale : 0, b.type == Type::Decimal ? b.scale : 0);
+            const int whole = std::max(precision_of(a) - scale_of(a), precision_of(b) - scale_of(b));
+            return { Type::Decimal, scale, -1, money, std::min(38, scale + whole + 1) };
         }
         if (a.type == Type::Int && b.type == Type::Int)
             return { Type::Int };
         return { Type::Number };
+    }
+
+    // An exact number as the decimal it takes part in arithmetic as: an integer of unknown
+    // precision as an INT, a decimal of unknown precision as DECIMAL(18, s).
+    static int scale_of(const ExprType& t) { return t.type == Type::Decimal ? t.scale : 0; }
+    static int precision_of(const ExprType& t)
+    {
+        if (t.precision > 0)
+            return t.precision;
+        return t.type == Type::Decimal ? std::max(18, t.scale) : 10;
+    }
+
+    // The server's type of a quotient of exact numbers: DECIMAL(p1 - s1 + s2 + s, s) with
+    // s = max(6, s1 + p2 + 1), brought within 38 digits by giving up scale; money by money or
+    // an integer stays money.
+    static ExprType quotient(const ExprType& a, const ExprType& b)
+    {
+        if ((a.money || a.type == Type::Int) && (b.money || b.type == Type::Int))
+            return { Type::Decimal, 4, -1, true, 19 };
+        const int p1 = precision_of(a);
+        const int s1 = scale_of(a);
+        const int p2 = precision_of(b);
+        const int s2 = scale_of(b);
+        int scale = std::max(6, s1 + p2 + 1);
+        int precision = p1 - s1 + s2 + scale;
+        if (precision > 38) {
+            const int whole = precision - scale;
+            if (whole < 32)
+                scale = std::min(scale, 38 - whole);
+            else if (scale > 6)
+                scale = 6;
+            precision = 38;
+        }
+        return { Type::Decimal, scale, -1, false, precision };
     }
 
     // The arguments of a call: tokens between open and its match, split at the top level.
@@ -2039,7 +2105,10 @@ private:
                         ++depth;
                     } else if (word_is(k, "END"_L1) && --depth == 0) {
                         ExprType branch;
-                        scan(i + 1, k, &branch);
+                        if (word_is(next_sig(i), "WHEN"_L1))
+                            scan(i + 1, k, &branch);
+                        else
+                            simple_case(i, k, branch);
                         return Span { i, k, branch };
                     }
                 }
@@ -2076,6 +2145,66 @@ private:
         return Span { i, last, column_type(last), true };
     }
 
+    // CASE x WHEN a THEN r ... [ELSE e] END, from the CASE at `head` to its END: each WHEN
+    // value is compared with x as x = a is, so a text x compares under the server's text
+    // rules, or as a number against numbers.
+    void simple_case(qsizetype head, qsizetype end, ExprType& branch)
+    {
+        std::vector<qsizetype> marks; // this CASE's own WHEN, THEN and ELSE
+        int depth = 0;
+        for (qsizetype k = next_sig(head); k < end; k = next_sig(k)) {
+            if (punct_is(k, u'(') && tok(k).match >= 0)
+                k = tok(k).match;
+            else if (word_is(k, "CASE"_L1))
+                ++depth;
+            else if (word_is(k, "END"_L1))
+                --depth;
+            else if (depth == 0 && (word_is(k, "WHEN"_L1) || word_is(k, "THEN"_L1) || word_is(k, "ELSE"_L1)))
+                marks.push_back(k);
+        }
+        marks.push_back(end);
+        const auto part = [&](qsizetype from, qsizetype to) {
+            const qsizetype first = next_sig(from);
+            const ExprType type = scan(first, to);
+            return Span { first, prev_sig(to), type, is_bare_name(first, prev_sig(to)) };
+        };
+        const Span base = part(head, marks.front());
+        const auto fixed_number = [](const ExprType& t) { return t.numeric() && t.type != Type::Number; };
+        bool base_done = false;
+        for (size_t m = 0; m + 1 < marks.size(); ++m) {
+            if (!word_is(marks[m], "WHEN"_L1)) {
+                scan(marks[m] + 1, marks[m + 1], &branch);
+                continue;
+            }
+            const Span value = part(marks[m], marks[m + 1]);
+            if (value.first > value.last)
+                continue;
+            if (base.type.type == Type::Text && fixed_number(value.type)) {
+                if (!base_done)
+                    convert_text(base, value.type);
+                base_done = true;
+            } else if (value.type.type == Type::Text && fixed_number(base.type)) {
+                convert_text(value, base.type);
+            } else if (value.type.type == Type::Text && base.type.type == Type::Guid) {
+                wrap(value.first, value.last, u"TSQL_GUID("_s, u")"_s);
+            } else if (base.type.type == Type::Text && value.type.type == Type::Text && !base.column && !base_done) {
+                collate(base);
+                base_done = true;
+            }
+        }
+    }
+
+    // Whether tokens [first, last] are a bare, possibly qualified, column name.
+    bool is_bare_name(qsizetype first, qsizetype last) const
+    {
+        if (!is_name(first) || (tok(first).kind == Kind::Word && is_clause_keyword(first)))
+            return false;
+        qsizetype j = first;
+        while (j < last && punct_is(next_sig(j), u'.') && is_name(next_sig(next_sig(j))))
+            j = next_sig(next_sig(j));
+        return j == last;
+    }
+
     // A term: operands joined by "*", "/" and "%".
     std::optional<Span> term_at(qsizetype i, qsizetype to)
     {
@@ -2091,11 +2220,19 @@ private:
             if (!next)
                 break;
             ExprType result = arithmetic(span->type, next->type);
+            const auto exact = [](const ExprType& t) { return t.type == Type::Int || t.type == Type::Decimal; };
             // A product of decimals has the sum of their scales.
             if (punct_is(op, u'*') && result.type == Type::Decimal) {
                 result.scale = std::min(18,
                                         (span->type.type == Type::Decimal ? span->type.scale : 0)
                                             + (next->type.type == Type::Decimal ? next->type.scale : 0));
+                result.precision = std::min(38, precision_of(span->type) + precision_of(next->type) + 1);
+                wrap(span->first, next->last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(result.scale));
+            } else if (punct_is(op, u'/') && result.type == Type::Decimal && exact(span->type) && exact(next->type)) {
+                // The dividend as a real: a decimal column keeps a whole value as an integer,
+                // which SQLite would divide as one.
+                result = quotient(span->type, next->type);
+                wrap(span->first, span->last, u"CAST("_s, u" AS REAL)"_s);
                 wrap(span->first, next->last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(result.scale));
             } else if (!punct_is(op, u'*') && result.type == Type::Decimal) {
                 result = { Type::Float }; // the server's quotient scale is not followed
@@ -2128,6 +2265,13 @@ private:
             } else if (plus && b.type == Type::Text && a.type == Type::Unknown) {
                 replace(op, u"||"_s);
                 result = { Type::Text };
+            } else if (!plus && a.type == Type::DateTime && (b.type == Type::DateTime || b.type == Type::Text)) {
+                // datetime - datetime is a datetime: the difference counted from day zero. A
+                // text is read as the datetime it is converted to.
+                wrap(acc->first, acc->last, u"TSQL_SUB_DATES("_s, QString());
+                replace(op, u", "_s);
+                edit(next->last).suffix += u")"_s;
+                result = a;
             } else if (a.type == Type::DateTime && b.numeric()) {
                 wrap(acc->first, acc->last, u"TSQL_ADD_DAYS("_s, QString());
                 replace(op, plus ? u", "_s : u", -("_s);
@@ -2152,6 +2296,8 @@ private:
             }
             acc = Span { acc->first, next->last, result };
         }
+        if (m_result)
+            m_chains.insert(acc->first, *acc);
         return acc;
     }
 
@@ -2180,13 +2326,29 @@ private:
     }
 
     // column = value in SET or VALUES: a text stored in a date column is read as a date
-    // ('' is the server's day zero).
+    // ('' is the server's day zero), a bound value too, since it may be a text; a text longer
+    // than its column is refused.
     void assign(const ExprType& column, const Span& value)
     {
-        if (column.type == Type::DateTime && value.type.type == Type::Text)
+        const bool parameter = value.first == value.last && punct_is(value.first, u'?');
+        if (column.type == Type::DateTime && (value.type.type == Type::Text || parameter))
             wrap(value.first, value.last, u"TSQL_DATETIME("_s, u")"_s);
         else if (column.type == Type::Decimal && (value.type.type == Type::Decimal || value.type.type == Type::Float))
             wrap(value.first, value.last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(column.scale));
+        else if (column.type == Type::Text && column.length > 0 && may_not_fit(value, column.length))
+            wrap(value.first, value.last, u"TSQL_FIT("_s, u", %1)"_s.arg(column.length));
+    }
+
+    // Whether a value written into a text column of `length` characters needs the check: a
+    // text, a bound value or an expression of unknown type; a literal only when it is longer.
+    bool may_not_fit(const Span& value, int length) const
+    {
+        if (value.first == value.last
+            && (tok(value.first).kind == Kind::String || tok(value.first).kind == Kind::NString))
+            return literal_value(value.first).size() > length;
+        if (value.first == value.last && word_is(value.first, "NULL"_L1))
+            return false;
+        return value.type.type == Type::Text || value.type.type == Type::Unknown;
     }
 
     // INSERT INTO T (columns) VALUES (...)[, (...)]: each value against its column's type.
@@ -2228,6 +2390,80 @@ private:
             row = next_sig(next_sig(last));
         }
         return next_sig(last);
+    }
+
+    // The types of the columns of the first SELECT that returns rows: the first one at the
+    // top level that is no part of an INSERT and was not rewritten into another statement.
+    void result_columns(ResultTypes& out) const
+    {
+        out.clear();
+        bool inserting = false;
+        qsizetype select = -1;
+        for (qsizetype j = next_sig(-1); j < m_n && select < 0; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0)
+                j = tok(j).match;
+            else if (word_is(j, "INSERT"_L1))
+                inserting = true;
+            else if (punct_is(j, u';') || word_is(j, "VALUES"_L1) || word_is(j, "UPDATE"_L1) || word_is(j, "DELETE"_L1))
+                inserting = false;
+            else if (word_is(j, "SELECT"_L1) && !inserting)
+                select = j;
+        }
+        if (select < 0
+            || (!m_edits.empty()
+                && (m_edits[static_cast<size_t>(select)].hidden || m_edits[static_cast<size_t>(select)].replaced)))
+            return;
+        qsizetype j = next_sig(select);
+        if (word_is(j, "DISTINCT"_L1) || word_is(j, "ALL"_L1))
+            j = next_sig(j);
+        if (word_is(j, "TOP"_L1)) {
+            j = next_sig(j);
+            j = next_sig(punct_is(j, u'(') && tok(j).match >= 0 ? tok(j).match : j);
+        }
+        ResultTypes columns;
+        for (qsizetype from = j; valid(from);) {
+            qsizetype end = from;
+            for (; end < m_n; end = next_sig(end)) {
+                if (punct_is(end, u'(') && tok(end).match >= 0) {
+                    end = tok(end).match;
+                    continue;
+                }
+                if (word_is(end, "CASE"_L1)) {
+                    const qsizetype case_end = primary_end(end);
+                    if (case_end < 0)
+                        return;
+                    end = case_end;
+                    continue;
+                }
+                if (punct_is(end, u',') || punct_is(end, u';') || punct_is(end, u')') || word_is(end, "FROM"_L1)
+                    || word_is(end, "INTO"_L1) || word_is(end, "WHERE"_L1) || word_is(end, "ORDER"_L1)
+                    || word_is(end, "GROUP"_L1) || word_is(end, "HAVING"_L1) || is_compound(end)
+                    || (end > from && ends_batch_statement(end)))
+                    break;
+                if (punct_is(end, u'*') && (end == from || punct_is(prev_sig(end), u'.')))
+                    return; // SELECT *, t.*: the columns are the tables'
+            }
+            const auto chain = m_chains.constFind(from);
+            ResultType type = ResultType::Unknown;
+            if (chain != m_chains.constEnd()) {
+                qsizetype after = next_sig(chain->last);
+                if (word_is(after, "AS"_L1))
+                    after = next_sig(after);
+                if (after < end && is_name(after))
+                    after = next_sig(after);
+                if (after >= end) {
+                    if (chain->type.type == Type::Text)
+                        type = ResultType::Text;
+                    else if (chain->type.type == Type::DateTime)
+                        type = ResultType::DateTime;
+                }
+            }
+            columns.append(type);
+            if (!punct_is(end, u','))
+                break;
+            from = next_sig(end);
+        }
+        out = columns;
     }
 
     // Tokens [from, to) of one level; the type when they are one expression.
@@ -2346,9 +2582,9 @@ private:
 
 } // namespace
 
-QString translate_tsql(const QString& sql, const SchemaTypes* schema)
+QString translate_tsql(const QString& sql, const SchemaTypes* schema, ResultTypes* result)
 {
-    return Translator(sql, schema).run();
+    return Translator(sql, schema, result).run();
 }
 
 } // namespace platform::db

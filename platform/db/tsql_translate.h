@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 namespace platform::db {
@@ -34,7 +35,15 @@ struct ColumnType
 // tables is kept with an empty declared type, so nothing is inferred from it.
 using SchemaTypes = QHash<QString, ColumnType>;
 
-QString translate_tsql(const QString& sql, const SchemaTypes* schema = nullptr);
+// What the server gives as a column of the statement's first result, where the translation
+// resolved it: a text expression stays text however its value looks, a datetime expression
+// is a date. The reader needs it where SQLite knows no declared type (expressions).
+enum class ResultType : quint8 { Unknown, Text, DateTime };
+using ResultTypes = QList<ResultType>;
+
+// `result`, when given, receives one entry per column of the first SELECT that returns rows,
+// or stays empty where the columns are not known (SELECT *, a form not recognised).
+QString translate_tsql(const QString& sql, const SchemaTypes* schema = nullptr, ResultTypes* result = nullptr);
 
 // Deepest nesting of parentheses a statement may have; deeper text is refused before it runs.
 inline constexpr int kMaxNesting = 100;

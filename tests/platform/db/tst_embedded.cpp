@@ -25,7 +25,7 @@ private:
         auto c = open_embedded(QStringLiteral(":memory:"), EmbeddedOpen::CreateIfMissing);
         c->execute(database::with_collations(QStringLiteral("CREATE TABLE Item (\n"
                                                             "  item_pkey UNIQUEIDENTIFIER PRIMARY KEY,\n"
-                                                            "  item_code VARCHAR(20),\n"
+                                                            "  item_code VARCHAR(40),\n"
                                                             "  item_qty DECIMAL(18,4),\n"
                                                             "  item_count INT,\n"
                                                             "  item_flag BIT,\n"
@@ -164,10 +164,15 @@ private slots:
     void a_statement_past_its_time_out_is_stopped()
     {
         auto c = memory();
+        // A thousand rows, made on the raw handle: the layer refuses SQLite's recursive form.
+        QCOMPARE(sqlite3_exec(sqlite_handle(*c),
+                              "CREATE TABLE N (i INTEGER); WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                              "FROM r WHERE i < 1000) INSERT INTO N SELECT i FROM r",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         c->set_command_timeout(1);
         try {
-            c->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-                                      "SELECT COUNT(*) FROM n"));
+            c->execute(QStringLiteral("SELECT COUNT(*) FROM N a, N b, N c"));
             QFAIL("no time-out");
         } catch (const platform::Error& e) {
             QCOMPARE(e.description(), QStringLiteral("Tempo limite da consulta esgotado."));

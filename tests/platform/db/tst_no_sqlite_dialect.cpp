@@ -21,7 +21,9 @@ namespace {
 
 QString source_root()
 {
-    return QDir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/../../.."_s).canonicalPath();
+    // __FILE__ may be relative to the build directory; the test target's own source folder
+    // (tests/, from Qt's test module) is not.
+    return QDir(QString::fromUtf8(QT_TESTCASE_SOURCEDIR) + u"/.."_s).canonicalPath();
 }
 
 // The C++ string literals of a source file, raw strings included.

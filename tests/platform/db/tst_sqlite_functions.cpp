@@ -86,15 +86,28 @@ private:
     sqlite3* m_db = nullptr;
 
     Result run(const QString& tsql, const QVariantList& params = {});
+    // SQLite's plan of a translated statement.
+    Result plan(const QString& tsql, const QVariantList& params = {});
+    Result run_translated(const QByteArray& sql, const QVariantList& params);
     QVariant scalar(const QString& tsql, const QVariantList& params = {});
     void exec(const char* sql);
 };
 
 Result TestSqliteFunctions::run(const QString& tsql, const QVariantList& params)
 {
-    Result result;
     const auto schema = platform::db::read_schema_types(m_db);
-    const QByteArray sql = translate_tsql(tsql, &schema).toUtf8();
+    return run_translated(translate_tsql(tsql, &schema).toUtf8(), params);
+}
+
+Result TestSqliteFunctions::plan(const QString& tsql, const QVariantList& params)
+{
+    const auto schema = platform::db::read_schema_types(m_db);
+    return run_translated("EXPLAIN QUERY PLAN " + translate_tsql(tsql, &schema).toUtf8(), params);
+}
+
+Result TestSqliteFunctions::run_translated(const QByteArray& sql, const QVariantList& params)
+{
+    Result result;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         result.error = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -264,10 +277,10 @@ void TestSqliteFunctions::text_key_is_case_and_trailing_blank_blind()
     QCOMPARE(r.rows.isEmpty() ? QVariant() : r.rows.first().value(0), found);
     QVERIFY(r.rows.size() <= 1);
 
-    const Result plan = run(u"EXPLAIN QUERY PLAN "_s + query, { key });
-    QCOMPARE(plan.error, QString());
-    QVERIFY2(plan.rows.value(0).value(3).toString().contains(u"USING INDEX ix_product_code"_s),
-             qPrintable(plan.rows.value(0).value(3).toString()));
+    const Result query_plan = plan(query, { key });
+    QCOMPARE(query_plan.error, QString());
+    QVERIFY2(query_plan.rows.value(0).value(3).toString().contains(u"USING INDEX ix_product_code"_s),
+             qPrintable(query_plan.rows.value(0).value(3).toString()));
 }
 
 void TestSqliteFunctions::guid_key_found_with_or_without_braces_data()
@@ -608,11 +621,11 @@ void TestSqliteFunctions::like_prefix_uses_the_index()
     for (const QVariantList& row : r.rows)
         found << row.value(0).toLongLong();
     QCOMPARE(found, keys);
-    const Result plan = run(u"EXPLAIN QUERY PLAN "_s + query);
-    QCOMPARE(plan.error, QString());
-    QVERIFY2(plan.rows.value(0).value(3).toString().contains(u"SEARCH T USING"_s)
-                 && plan.rows.value(0).value(3).toString().contains(u"ix_t_c"_s),
-             qPrintable(plan.rows.value(0).value(3).toString()));
+    const Result query_plan = plan(query);
+    QCOMPARE(query_plan.error, QString());
+    QVERIFY2(query_plan.rows.value(0).value(3).toString().contains(u"SEARCH T USING"_s)
+                 && query_plan.rows.value(0).value(3).toString().contains(u"ix_t_c"_s),
+             qPrintable(query_plan.rows.value(0).value(3).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteFunctions)

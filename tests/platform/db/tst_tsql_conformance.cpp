@@ -19,9 +19,12 @@ private slots:
     void cleanup() { Clock::reset(); }
     void answers_as_the_server_data();
     void answers_as_the_server();
+    void writes_as_the_server_data();
+    void writes_as_the_server();
     void batch_with_variables_reports_the_insert();
     void sequence_draws_increasing_values();
     void sequence_never_created_is_named();
+    void sequences_on_the_migrated_schema();
     void empty_text_inserted_into_a_date_column_is_day_zero();
 };
 
@@ -107,6 +110,31 @@ void TestTsqlConformance::answers_as_the_server_data()
                                                        << QVariant(u"Mar  5 2024  2:07PM"_s) << QString();
     QTest::newRow("GETDATE to varchar(max)")
         << u"SELECT cast(getdate() as varchar(max))"_s << QVariant(u"Jan 10 2026 12:00AM"_s) << QString();
+
+    // A text that looks like a date stays text; a datetime expression is a date
+    QTest::newRow("date-like literal stays text")
+        << u"SELECT '2024-03-05 14:07:00' AS quando, t_key FROM T WHERE t_key = 1"_s
+        << QVariant(u"2024-03-05 14:07:00"_s) << QString();
+    QTest::newRow("date-like text through a function stays text")
+        << u"SELECT CONVERT(VARCHAR(19), t_date, 120) FROM T WHERE t_key = 1"_s << QVariant(u"2024-03-05 14:07:00"_s)
+        << QString();
+    QTest::newRow("date-like text in a variable stays text")
+        << u"DECLARE @d VARCHAR(30) SET @d = LTRIM(' 2024-03-05 14:07:00') SELECT @d"_s
+        << QVariant(u"2024-03-05 14:07:00"_s) << QString();
+    QTest::newRow("date-like text after TOP stays text")
+        << u"SELECT TOP 1 RTRIM('2024-03-05 14:07:00  ') FROM T ORDER BY t_key"_s << QVariant(u"2024-03-05 14:07:00"_s)
+        << QString();
+    QTest::newRow("date-like text of a CASE stays text")
+        << u"SELECT CASE WHEN t_key = 1 THEN '2024-03-05 14:07:00' END AS c, t_key FROM T WHERE t_key = 1"_s
+        << QVariant(u"2024-03-05 14:07:00"_s) << QString();
+    QTest::newRow("CAST AS DATETIME is a date") << u"SELECT CAST('2024-03-05 14:07:00' AS DATETIME)"_s
+                                                << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7))) << QString();
+    QTest::newRow("MAX of a date column is a date")
+        << u"SELECT MAX(t_date) AS d FROM T"_s << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)))
+        << QString();
+    QTest::newRow("date of a derived table is a date")
+        << u"SELECT q.d FROM (SELECT DATEADD(day, 1, t_date) AS d FROM T WHERE t_key = 1) AS q"_s
+        << QVariant(QDateTime(QDate(2024, 3, 6), QTime(14, 7))) << QString();
 
     // GUIDs and dates from text
     QTest::newRow("CAST(uniqueidentifier AS VARCHAR(36))")
@@ -229,6 +257,30 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT GETDATE() - 1"_s << QVariant(QDateTime(QDate(2026, 1, 9), QTime(0, 0))) << QString();
     QTest::newRow("datetime column + 1.5 days") << u"SELECT t_date + 1.5 FROM T WHERE t_key = 1"_s
                                                 << QVariant(QDateTime(QDate(2024, 3, 7), QTime(2, 7))) << QString();
+    QTest::newRow("date - date is a datetime from day zero")
+        << u"SELECT t_date - '2024-03-04 12:00:00' FROM T WHERE t_key = 1"_s
+        << QVariant(QDateTime(QDate(1900, 1, 2), QTime(2, 7))) << QString();
+    QTest::newRow("date - date of two columns")
+        << u"SELECT b.t_date - a.t_date FROM T a, T b WHERE a.t_key = 1 AND b.t_key = 2"_s
+        << QVariant(QDateTime(QDate(1900, 10, 29), QTime(9, 52, 59))) << QString();
+    QTest::newRow("date - date, then - 1 day")
+        << u"SELECT GETDATE() - GETDATE() - 1"_s << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << QString();
+    QTest::newRow("simple CASE over a text column, case and trailing blanks")
+        << u"SELECT SUM(CASE t_code WHEN 'AB' THEN 1 ELSE 0 END) FROM T"_s << QVariant(2) << QString();
+    QTest::newRow("simple CASE over a function result")
+        << u"SELECT SUM(CASE UPPER(t_code) + ' ' WHEN 'ab' THEN 10 WHEN 'CD' THEN 1 ELSE 0 END) FROM T"_s
+        << QVariant(21) << QString();
+    QTest::newRow("simple CASE of a literal")
+        << u"SELECT CASE 'x ' WHEN 'X' THEN 'sim' ELSE 'não' END"_s << QVariant(u"sim"_s) << QString();
+    QTest::newRow("simple CASE of a text column against numbers")
+        << u"SELECT CASE t_text WHEN 2 THEN 'dois' WHEN 1 THEN 'um' END FROM T WHERE t_key = 1"_s << QVariant(u"um"_s)
+        << QString();
+    QTest::newRow("simple CASE of a number against texts")
+        << u"SELECT CASE t_num WHEN '010' THEN 'dez' ELSE 'outro' END FROM T WHERE t_key = 1"_s << QVariant(u"dez"_s)
+        << QString();
+    QTest::newRow("simple CASE of a non-numeric text against numbers fails")
+        << u"SELECT CASE t_code WHEN 1 THEN 'um' END FROM T WHERE t_key = 1"_s << QVariant()
+        << u"converting the varchar value 'ab' to data type int"_s;
     QTest::newRow("'01' = 1 is true") << u"SELECT CASE WHEN '01' = 1 THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
     QTest::newRow("a text column = number fails on a row that is no number")
         << u"SELECT COUNT(*) FROM T WHERE t_text = 1"_s << QVariant() << u"'x'"_s;
@@ -300,6 +352,31 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("division by NULL is NULL")
         << u"SELECT ISNULL(10 / t_num, -1) FROM T WHERE t_key = 3"_s << QVariant(-1) << QString();
     QTest::newRow("integer division truncates") << u"SELECT 7 / 2"_s << QVariant(3) << QString();
+    QTest::newRow("int column / int column truncates")
+        << u"SELECT b.t_num / a.t_num FROM T a, T b WHERE a.t_key = 2 AND b.t_key = 1"_s << QVariant(0) << QString();
+
+    // Division at the server's result scale
+    QTest::newRow("10.0 / 3 has scale 6")
+        << u"SELECT CAST(10.0 / 3 AS VARCHAR(20))"_s << QVariant(u"3.333333"_s) << QString();
+    QTest::newRow("1 / 3.0 has scale 6") << u"SELECT CAST(1 / 3.0 AS VARCHAR(20))"_s << QVariant(u"0.333333"_s)
+                                         << QString();
+    QTest::newRow("2.0 / 3 rounds at the scale") << u"SELECT 2.0 / 3"_s << QVariant(0.666667) << QString();
+    QTest::newRow("decimal(18,4) / a constant")
+        << u"SELECT CAST(t_price / 3 AS VARCHAR(40)) FROM T WHERE t_key = 2"_s << QVariant(u"0.750000"_s) << QString();
+    QTest::newRow("decimal(18,4) / int column")
+        << u"SELECT CAST(t_price / t_num AS VARCHAR(40)) FROM T WHERE t_key = 2"_s << QVariant(u"0.112500000000000"_s)
+        << QString();
+    QTest::newRow("decimal(18,4) / decimal(18,4) gives up scale at 38 digits")
+        << u"SELECT CAST(t_price / t_price AS VARCHAR(40)) FROM T WHERE t_key = 2"_s
+        << QVariant(u"1.00000000000000000000"_s) << QString();
+    QTest::newRow("a whole decimal value divides as a decimal")
+        << u"UPDATE T SET t_price = 10 WHERE t_key = 3; SELECT t_price / 4 FROM T WHERE t_key = 3"_s << QVariant(2.5)
+        << QString();
+    QTest::newRow("money / int stays money")
+        << u"SELECT CAST(t_cost / 3 AS VARCHAR(20)) + '|' + CAST(t_cost / 3 * 3 AS VARCHAR(20)) FROM T WHERE t_key = 1"_s
+        << QVariant(u"3.37|10.10"_s) << QString();
+    QTest::newRow("quotient then sum") << u"SELECT CAST(1.0 / 3 + 1 AS VARCHAR(20))"_s << QVariant(u"1.333333"_s)
+                                       << QString();
     QTest::newRow("sub-query of two rows as a value") << u"SELECT (SELECT t_key FROM T WHERE t_code = 'ab')"_s
                                                       << QVariant() << u"Subquery returned more than 1 value"_s;
     QTest::newRow("sub-query of two rows in UPDATE writes nothing")
@@ -336,6 +413,13 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT ISNULL(t_num, 0) AS Nivel FROM T WHERE t_key = 3"_s << QVariant(0) << QString();
 
     // Refused before anything runs
+    QTest::newRow("the server's WITH is accepted")
+        << u"WITH q AS (SELECT t_key FROM T WHERE t_key > 1) SELECT COUNT(*) FROM q"_s << QVariant(2) << QString();
+    QTest::newRow("SQLite's EXPLAIN is refused") << u"DELETE FROM T; EXPLAIN SELECT t_key FROM T"_s << QVariant()
+                                                 << u"não suportada no banco embutido: EXPLAIN"_s;
+    QTest::newRow("SQLite's WITH RECURSIVE is refused")
+        << u"WITH RECURSIVE q(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM q WHERE i < 3) SELECT COUNT(*) FROM q"_s
+        << QVariant() << u"não suportada no banco embutido: WITH RECURSIVE"_s;
     QTest::newRow("unterminated [ runs nothing")
         << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
     QTest::newRow("misspelt [column] is an error")
@@ -365,6 +449,88 @@ void TestTsqlConformance::answers_as_the_server()
     }
     // Nothing half-run: the rows of the setup are all there.
     QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+}
+
+// Statements that write, some with bound values: the first column of the last statement's
+// first row, or the server's error, after which nothing of the statement is written.
+void TestTsqlConformance::writes_as_the_server_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("error");
+
+    const QVariant day_zero(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    const QString truncated = u"String or binary data would be truncated"_s;
+
+    // An empty text bound into a date column is the server's day zero
+    QTest::newRow("'' bound into a date column by INSERT")
+        << u"INSERT INTO T (t_key, t_date) VALUES (4, ?); SELECT t_date FROM T WHERE t_key = 4"_s
+        << QVariantList { QString() } << day_zero << QString();
+    QTest::newRow("'' bound into a date column by UPDATE")
+        << u"UPDATE T SET t_num = 0, t_date = ? WHERE t_key = ?; SELECT t_date FROM T WHERE t_key = 1"_s
+        << QVariantList { u""_s, 1 } << day_zero << QString();
+    QTest::newRow("a date bound into a date column")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
+        << QVariantList { QDateTime(QDate(2025, 6, 1), QTime(8, 30)) }
+        << QVariant(QDateTime(QDate(2025, 6, 1), QTime(8, 30))) << QString();
+    QTest::newRow("a date text bound into a date column")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s
+        << QVariantList { u"2025-06-01"_s } << QVariant(QDateTime(QDate(2025, 6, 1), QTime(0, 0))) << QString();
+    QTest::newRow("a whole number bound into a date column counts days")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s << QVariantList { 2 }
+        << QVariant(QDateTime(QDate(1900, 1, 3), QTime(0, 0))) << QString();
+    QTest::newRow("NULL bound into a date column")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 1; SELECT COUNT(*) FROM T WHERE t_date IS NULL"_s
+        << QVariantList { QVariant() } << QVariant(2) << QString();
+
+    // A text longer than its column is refused
+    QTest::newRow("literal longer than VARCHAR(10)")
+        << u"INSERT INTO T (t_key, t_code) VALUES (4, 'abcdefghijk')"_s << QVariantList {} << QVariant() << truncated;
+    QTest::newRow("bound text longer than VARCHAR(10)") << u"INSERT INTO T (t_key, t_code) VALUES (4, ?)"_s
+                                                        << QVariantList { u"abcdefghijk"_s } << QVariant() << truncated;
+    QTest::newRow("UPDATE to an expression too long writes no row")
+        << u"UPDATE T SET t_code = t_code + ?"_s << QVariantList { u"123456789"_s } << QVariant() << truncated;
+    QTest::newRow("batch with a text too long writes nothing")
+        << u"UPDATE T SET t_code = 'zz'; INSERT INTO T (t_key, t_code) VALUES (9, ?)"_s
+        << QVariantList { u"abcdefghijk"_s } << QVariant() << truncated;
+    QTest::newRow("UPDATE ... FROM with a text too long")
+        << u"UPDATE a SET a.t_flag = b.u_val + 'x' FROM T a INNER JOIN U b ON b.u_t_key = a.t_key"_s << QVariantList {}
+        << QVariant() << truncated;
+    QTest::newRow("exactly the length fits")
+        << u"INSERT INTO T (t_key, t_code) VALUES (4, ?); SELECT t_code FROM T WHERE t_key = 4"_s
+        << QVariantList { u"abcdefghij"_s } << QVariant(u"abcdefghij"_s) << QString();
+    QTest::newRow("accented letters count as characters")
+        << u"INSERT INTO T (t_key, t_code) VALUES (4, ?); SELECT t_code FROM T WHERE t_key = 4"_s
+        << QVariantList { u"çãçãçãçãçã"_s } << QVariant(u"çãçãçãçãçã"_s) << QString();
+    QTest::newRow("trailing blanks past the length are dropped")
+        << u"UPDATE T SET t_code = 'abcdefghij   ' WHERE t_key = 1; SELECT DATALENGTH(t_code) FROM T WHERE t_key = 1"_s
+        << QVariantList {} << QVariant(10) << QString();
+    QTest::newRow("a number into a text column is no text")
+        << u"UPDATE T SET t_flag = 1 WHERE t_key = 1; SELECT t_flag FROM T WHERE t_key = 1"_s << QVariantList {}
+        << QVariant(u"1"_s) << QString();
+}
+
+void TestTsqlConformance::writes_as_the_server()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    try {
+        Recordset rs = c->execute(statement, nullptr, values);
+        QVERIFY2(error.isEmpty(), qPrintable(u"no error; expected "_s + error));
+        QVERIFY(!rs.eof());
+        QCOMPARE(rs.fields(0), result);
+    } catch (const platform::Error& e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(error, Qt::CaseInsensitive), qPrintable(e.description()));
+        Recordset rs = c->execute(u"SELECT COUNT(*) FROM T WHERE t_code IN ('ab', 'cd') AND t_flag IS NULL"_s);
+        QCOMPARE(rs.fields(0).toInt(), 2);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+    }
 }
 
 void TestTsqlConformance::batch_with_variables_reports_the_insert()
@@ -403,6 +569,24 @@ void TestTsqlConformance::sequence_never_created_is_named()
             c->execute(u"CREATE SEQUENCE Seq_other START WITH 5"_s);
     }
     QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_other"_s).fields(0).toLongLong(), 5);
+}
+
+// The schema holds the sequences' table, as CREATE SEQUENCE makes it: a migration adds a
+// sequence as a row, and CREATE SEQUENCE through the connection still adds one.
+void TestTsqlConformance::sequences_on_the_migrated_schema()
+{
+    auto c = database::create_database(u":memory:"_s);
+    c->execute(u"INSERT INTO KYX_Sequence (seq_name, seq_value, seq_increment) VALUES ('Seq_migrated', 99, 1)"_s);
+    c->execute(u"CREATE SEQUENCE Seq_created START WITH 10 INCREMENT BY 10"_s);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR SEQ_MIGRATED"_s).fields(0).toLongLong(), 100);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_created"_s).fields(0).toLongLong(), 10);
+    QCOMPARE(c->execute(u"SELECT NEXT VALUE FOR Seq_created"_s).fields(0).toLongLong(), 20);
+    try {
+        c->execute(u"SELECT NEXT VALUE FOR Seq_missing"_s);
+        QFAIL("no error");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.description(), u"Invalid object name 'Seq_missing'."_s);
+    }
 }
 
 void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()

@@ -17,6 +17,8 @@ private slots:
     void like_prefix_becomes_a_range();
     void typed_by_the_declared_columns_data();
     void typed_by_the_declared_columns();
+    void result_columns_data();
+    void result_columns();
     void refuses_data();
     void refuses();
 };
@@ -237,6 +239,52 @@ void TestTsqlTranslate::typed_by_the_declared_columns()
     QCOMPARE(translate_tsql(tsql, &schema), sqlite);
 }
 
+// The types of the first result's columns, as the reader needs them for expressions.
+void TestTsqlTranslate::result_columns_data()
+{
+    using platform::db::ResultType;
+    using Types = platform::db::ResultTypes;
+    QTest::addColumn<QString>("tsql");
+    QTest::addColumn<Types>("types");
+
+    const ResultType text = ResultType::Text;
+    const ResultType date = ResultType::DateTime;
+    const ResultType unknown = ResultType::Unknown;
+    QTest::newRow("literal, call, column, alias")
+        << u"SELECT '2024-01-01 00:00:00', GETDATE() AS agora, code c, n * 2, DATEADD(day, 1, d) FROM t"_s
+        << Types { text, date, text, unknown, date };
+    QTest::newRow("DISTINCT TOP, CASE, CAST")
+        << u"SELECT DISTINCT TOP 3 CASE WHEN n = 1 THEN 'a' END, CAST(code AS DATETIME), d - d FROM t"_s
+        << Types { text, date, date };
+    QTest::newRow("a column then more than one token") << u"SELECT code COLLATE x FROM t"_s << Types { unknown };
+    QTest::newRow("SELECT *") << u"SELECT * FROM t"_s << Types {};
+    QTest::newRow("t.* among others") << u"SELECT code, t.* FROM t"_s << Types {};
+    QTest::newRow("after an INSERT ... SELECT")
+        << u"INSERT INTO t (code) SELECT code FROM t; SELECT d, LTRIM(code) FROM t"_s << Types { date, text };
+    QTest::newRow("after INSERT ... VALUES without ;")
+        << u"INSERT INTO t (code) VALUES ('a') SELECT UPPER(code) FROM t"_s << Types { text };
+    QTest::newRow("after DECLARE and SET")
+        << u"DECLARE @x VARCHAR(20) SET @x = (SELECT MAX(d) FROM t) SELECT @x, d FROM t"_s << Types { text, date };
+    QTest::newRow("UNION: the first branch")
+        << u"SELECT code FROM t UNION SELECT CAST(n AS VARCHAR(10)) FROM t"_s << Types { text };
+    QTest::newRow("no result") << u"UPDATE t SET code = 'x'"_s << Types {};
+    QTest::newRow("rewritten into another statement") << u"SELECT NEXT VALUE FOR s"_s << Types {};
+}
+
+void TestTsqlTranslate::result_columns()
+{
+    QFETCH(QString, tsql);
+    QFETCH(platform::db::ResultTypes, types);
+    platform::db::SchemaTypes schema;
+    schema.insert(u"code"_s, { u"VARCHAR(20)"_s, true });
+    schema.insert(u"n"_s, { u"INT"_s, false });
+    schema.insert(u"d"_s, { u"DATETIME"_s, false });
+    schema.insert(u"seq_increment"_s, { u"BIGINT"_s, false });
+    platform::db::ResultTypes found { platform::db::ResultType::Unknown };
+    translate_tsql(tsql, &schema, &found);
+    QCOMPARE(found, types);
+}
+
 void TestTsqlTranslate::refuses_data()
 {
     QTest::addColumn<QString>("tsql");
@@ -266,6 +314,10 @@ void TestTsqlTranslate::refuses_data()
     QTest::newRow("SQLite's AUTOINCREMENT")
         << u"CREATE TABLE x (k INTEGER PRIMARY KEY AUTOINCREMENT)"_s << u"AUTOINCREMENT"_s;
     QTest::newRow("SQLite's PRAGMA") << u"PRAGMA table_info(t)"_s << u"PRAGMA"_s;
+    QTest::newRow("SQLite's EXPLAIN") << u"EXPLAIN QUERY PLAN SELECT a FROM t"_s << u"EXPLAIN"_s;
+    QTest::newRow("SQLite's EXPLAIN after a statement") << u"SELECT 1; explain SELECT a FROM t"_s << u"EXPLAIN"_s;
+    QTest::newRow("SQLite's WITH RECURSIVE")
+        << u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n"_s << u"WITH RECURSIVE"_s;
     QTest::newRow("unknown statement") << u"SELECT 1; TRUNCATE TABLE t"_s << u"comando TRUNCATE"_s;
     QTest::newRow("UPDATE FROM with the target twice")
         << u"UPDATE t SET a = 1 FROM t x INNER JOIN t y ON y.k = x.k"_s << u"alvo ambíguo t"_s;
