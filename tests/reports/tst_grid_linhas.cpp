@@ -144,8 +144,10 @@ void TestGridLinhas::tickingKeepsEachGroupsExpansion()
     grid.group_order().add(grid.columns().find(2));
     grid.populate();
     // Ordem 1 open with its Produto B closed, Ordem 2 closed, Ordem 3 open.
+    ReportRow* ordem2 = grid.rows().row(5);
+    QCOMPARE(ordem2->group_caption(), u"Ordem: 2"_s);
     grid.rows().row(0)->child_rows().row(1)->set_expanded(false);
-    grid.rows().row(5)->set_expanded(false);
+    ordem2->set_expanded(false);
     QStringList before;
     for (int i = 0; i < grid.rows().count(); ++i)
         before << grid.rows().row(i)->group_caption();
