@@ -91,6 +91,9 @@ private slots:
     void groupingStopsAtAColumnTheGridLacks();
     void badOrderRaisesAndClearsTheFlag();
     void noSectionMovesNothingAndSelectsFirstRow();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestGridLayouts::layoutRoundTrips()
@@ -161,7 +164,7 @@ void TestGridLayouts::groupingStopsAtAColumnTheGridLacks_data()
     QTest::newRow("no such item index") << u"4"_s << u"2"_s;
     QTest::newRow("not a number") << u"x"_s << u"2"_s;
     QTest::newRow("empty") << u" "_s << u"2"_s;
-    QTest::newRow("a column the grid has") << u"1"_s << u"2 1"_s;
+    QTest::newRow("a column the grid has") << u"1"_s << u"2 1 0"_s;
 }
 
 void TestGridLayouts::groupingStopsAtAColumnTheGridLacks()
