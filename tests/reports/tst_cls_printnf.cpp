@@ -105,14 +105,14 @@ void TestClsPrintNF::alignment_data()
     QTest::addColumn<int>("last");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("line");
-    QTest::newRow("centre 2 in 5") << u"ab"_s << 1 << 5 << 2 << u"  ab ...."_s;
-    QTest::newRow("centre 2 in 7") << u"ab"_s << 1 << 7 << 2 << u"  ab   .."_s;
-    QTest::newRow("centre 1 in 2") << u"a"_s << 1 << 2 << 2 << u"a ......."_s;
-    QTest::newRow("right keeps the last") << u"0123456789012345678901234"_s << 1 << 9 << 3 << u"678901234"_s;
-    QTest::newRow("right pads before") << u"ab"_s << 3 << 6 << 3 << u"..  ab..."_s;
-    QTest::newRow("left cut") << u"abcdef"_s << 2 << 4 << 1 << u".abc....."_s;
-    QTest::newRow("unknown alignment writes nothing") << u"ab"_s << 1 << 4 << 7 << u"........."_s;
-    QTest::newRow("no last column: the rest of the line") << u"abcdefghijkl"_s << 4 << 0 << 1 << u"...abcdef"_s;
+    QTest::newRow("centre 2 in 5") << u"ab"_s << 1 << 5 << 2 << u"  ab ....."_s;
+    QTest::newRow("centre 2 in 7") << u"ab"_s << 1 << 7 << 2 << u"  ab   ..."_s;
+    QTest::newRow("centre 1 in 2") << u"a"_s << 1 << 2 << 2 << u"a ........"_s;
+    QTest::newRow("right keeps the last") << u"0123456789012345678901234"_s << 1 << 10 << 3 << u"5678901234"_s;
+    QTest::newRow("right pads before") << u"ab"_s << 3 << 6 << 3 << u"..  ab...."_s;
+    QTest::newRow("left cut") << u"abcdef"_s << 2 << 4 << 1 << u".abc......"_s;
+    QTest::newRow("unknown alignment writes nothing") << u"ab"_s << 1 << 4 << 7 << u".........."_s;
+    QTest::newRow("no last column: the rest of the line") << u"abcdefghijkl"_s << 4 << 0 << 1 << u"...abcdefg"_s;
 }
 
 void TestClsPrintNF::alignment()
@@ -123,8 +123,8 @@ void TestClsPrintNF::alignment()
     QFETCH(int, position);
     QFETCH(QString, line);
     Cls_PrintNF_Lines band;
-    band.Cols(9);
-    band.AddField(true, 1, u"........."_s);
+    band.Cols(10);
+    band.AddField(true, 1, u".........."_s);
     band.AddField(false, qint16(first), text, qint16(last), position);
     QCOMPARE(band.GetLine(1), line);
 }
