@@ -10,6 +10,7 @@
 #include "reports/frmCodeJock_SubTotal.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -264,6 +265,9 @@ bool export_allowed(const QVariant& right)
         return *number != 0.0;
     return text.compare(u"True"_s, Qt::CaseInsensitive) == 0;
 }
+
+// How often a CSV export lets events through.
+constexpr qint64 kEventosMs = 20;
 
 QString csv_field(const QString& text)
 {
@@ -760,6 +764,8 @@ bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Pr
             if (objReport.columns().column(c)->visible())
                 visible << objReport.columns().column(c);
 
+        QElapsedTimer events;
+        events.start();
         QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom);
         QString line;
         auto write_line = [&] {
@@ -777,7 +783,12 @@ bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Pr
             for (int r = 0; r < count; ++r) {
                 if (progresso)
                     progresso(r, maximum);
-                mod_Coletor::Processar_Eventos();
+                // Events run every few milliseconds rather than per row: the screen stays
+                // painted and answers, and a long export is not spent in the event loop.
+                if (events.hasExpired(kEventosMs)) {
+                    mod_Coletor::Processar_Eventos();
+                    events.restart();
+                }
                 const ReportRow* row = section->row(r);
                 if (!row || row->is_group_row())
                     continue;
