@@ -349,6 +349,7 @@ void GridSection::group_rows(std::vector<std::shared_ptr<ReportRecord>>& records
         std::unique_ptr<ReportRow> group(new ReportRow(this, parent, int(out.size())));
         const ReportRecordItem* first = keyed[start].second->item(item_index);
         group->m_group_caption = column->caption() + QStringLiteral(": ") + (first ? first->text() : QString());
+        group->m_group_item_index = item_index;
         std::vector<std::shared_ptr<ReportRecord>> members;
         members.reserve(end - start);
         for (std::size_t i = start; i < end; ++i)

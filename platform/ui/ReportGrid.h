@@ -65,6 +65,8 @@ public:
     bool is_group_row() const { return !m_record; }
     // "caption: value" for a group row; empty for a record's row.
     const QString& group_caption() const { return m_group_caption; }
+    // The item index of the column a group row gathers its records by; -1 for a record's row.
+    int group_item_index() const { return m_group_item_index; }
     ReportRows& child_rows() { return m_child_rows; }
     ReportRow* parent_row() const { return m_parent; }
 
@@ -94,6 +96,7 @@ private:
     ReportRows m_child_rows;
     int m_position; // among its parent's children
     int m_index = -1;
+    int m_group_item_index = -1;
     bool m_expanded = true;
 };
 

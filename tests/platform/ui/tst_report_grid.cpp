@@ -168,6 +168,10 @@ void TestReportGrid::collapsedGroupHidesItsRows()
 
     ReportRow* corte = grid.rows().row(0);
     ReportRow* inner = corte->child_rows().row(0);
+    // A group row tells the column it gathers by; a record's row none.
+    QCOMPARE(corte->group_item_index(), 0);
+    QCOMPARE(inner->group_item_index(), 1);
+    QCOMPARE(grid.rows().row(2)->group_item_index(), -1);
     corte->set_expanded(false);
     QCOMPARE(shown(grid), (QStringList { u"[Centro: Corte]"_s, u"[Centro: Solda]"_s, u"[Qtde: 2]"_s, u"Solda|2"_s }));
     QCOMPARE(inner->index(), -1);
