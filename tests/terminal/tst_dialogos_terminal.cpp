@@ -298,6 +298,50 @@ private slots:
             QStringLiteral("CAIXA ID 1|{1D000000-0000-4000-8000-000000000001}|ENGRADADO|100 x 80 x 60 cm|230|18.5"));
     }
 
+    // A write that fails shows the error box, leaves nothing written and keeps the dialog open
+    // for another try or a cancel.
+    void falha_ao_gravar()
+    {
+        QStringList erros;
+        const auto erro = [&erros](QDialog& d) {
+            erros << static_cast<QMessageBox&>(d).text();
+            platform::ui::press(QMessageBox::Ok)(d);
+        };
+        frmQX_OP_Localizacao l;
+        l.Tipo = 1;
+        mostrar<frmQX_OP_Localizacao>(l,
+                                      [this](frmQX_OP_Localizacao& d) {
+                                          planta::escanear(d.txtCodBar, QStringLiteral("2"));
+                                          d.txtLocalizacao->setText(QStringLiteral("ESTANTE 9"));
+                                          db->fail_statement(2);
+                                          d.cmdSim->click();
+                                          QVERIFY(d.isVisible());
+                                          d.cmdNao->click();
+                                      },
+                                      { sim(), erro });
+        QVERIFY(!l.Sucess());
+        QCOMPARE(extensoes(), QStringLiteral("1:PRATELEIRA A3:-"));
+
+        frmVolume_Novo v;
+        mostrar<frmVolume_Novo>(v,
+                                [this](frmVolume_Novo& d) {
+                                    planta::escanear(d.txtPedido, QStringLiteral("0000005001"));
+                                    d.cboEmbalagem->setCurrentIndex(0);
+                                    d.txtPeso_Total->set_value(10);
+                                    db->fail_statement(3);
+                                    d.cmdOk->click();
+                                    QVERIFY(d.isVisible());
+                                    d.cmdCancelar->click();
+                                },
+                                { erro });
+        QCOMPARE(v.result(), int(QDialog::Rejected));
+        QCOMPARE(erros.size(), 2);
+        for (const QString& texto : erros)
+            QVERIFY2(texto.startsWith(QStringLiteral("Ocorreu a falha abaixo:")), qPrintable(texto));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Fiscal_Document_Out_Volumes")).toInt(), 0);
+        QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+    }
+
     // Rework operations, inactive ones too, by description; the keys of the ticked rows in the
     // grid's order whatever the order of the ticks.
     void atividades_retrabalho()
