@@ -66,6 +66,9 @@ frmVolume_Novo::frmVolume_Novo(QWidget* parent)
     txtDimensoes = add_field(*panCampos, QStringLiteral("txtDimensoes"), QRect(3120, 2010, 9495, 630), 14.25);
     QGroupBox* peso
         = add_group(*panCampos, QStringLiteral("fraPeso"), QStringLiteral("Peso"), QRect(0, 2760, 12615, 1080));
+    // Its caption in the dialog's white type, like the labels around it.
+    peso->setFont(terminal_font(12));
+    paint_text(*peso, Qt::white);
     add_label(*peso, QStringLiteral("lblPeso_Embalagem"), QRect(120, 420, 2400, 450), QStringLiteral("Embalagem:"),
               14.25);
     txtPeso_Embalagem = add_peso(*peso, QStringLiteral("txtPeso_Embalagem"), QRect(2640, 300, 3600, 690));
