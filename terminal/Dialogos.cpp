@@ -45,4 +45,19 @@ mod_Coletor::Recordset listar_valores_atributo(const QString& cttr_pkey)
                      { cttr_pkey });
 }
 
+mod_Coletor::Recordset listar_atividades_retrabalho()
+{
+    return consultar(QStringLiteral("SELECT '' AS S, oper_desc AS Atividade, oper_memo AS [Observações], oper_pkey "
+                                    "FROM Operations_and_Activities WHERE oper_op_retrabalho = 1 ORDER BY oper_desc"),
+                     {});
+}
+
+mod_Coletor::Recordset listar_materiais_operacao(const QString& oper_pkey)
+{
+    return consultar(QStringLiteral("SELECT prod_desc, operp_prod_fkey FROM Operations_and_Activities_Product "
+                                    "INNER JOIN Product ON operp_prod_fkey = prod_pkey WHERE operp_oper_fkey = ? "
+                                    "ORDER BY prod_desc"),
+                     { oper_pkey });
+}
+
 } // namespace terminal

@@ -22,4 +22,11 @@ mod_Coletor::Recordset listar_justificativas(const QString& busca);
 // The allowed values of a custom attribute ("Valor"), in order.
 mod_Coletor::Recordset listar_valores_atributo(const QString& cttr_pkey);
 
+// Every operation flagged as rework, active or not, by description, as the rework-activity dialog
+// lists them: an empty "S" (the tick column), "Atividade", "Observações" and oper_pkey.
+mod_Coletor::Recordset listar_atividades_retrabalho();
+
+// The materials of an operation, by description: prod_desc and operp_prod_fkey.
+mod_Coletor::Recordset listar_materiais_operacao(const QString& oper_pkey);
+
 } // namespace terminal

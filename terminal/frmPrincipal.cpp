@@ -13,6 +13,7 @@
 #include "platform/ui/TabControl.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
+#include "terminal/Outras_Funcoes.h"
 #include "terminal/frmAtividade_Nao_Produtiva.h"
 #include "terminal/frmCustomAttr.h"
 #include "terminal/frmCustomAttr_Lista.h"
@@ -20,7 +21,9 @@
 #include "terminal/frmInterrupcao.h"
 #include "terminal/frmLiberacao_Repova_Dimensional.h"
 #include "terminal/frmOS_Interna_Novo.h"
+#include "terminal/frmQX_OP_Localizacao.h"
 #include "terminal/frmUnidades.h"
+#include "terminal/frmVolume_Novo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -981,7 +984,7 @@ void frmPrincipal::Exibir_Apontamento(const terminal::AberturaApontamento& abert
         cmdRQD->setEnabled(false);
 }
 
-// ---- handlers of the terminal's other functions, not built yet -------------------------------
+// ---- handlers of the terminal's other functions -------------------------------------------------
 
 void frmPrincipal::optTipo_Click(int Index)
 {
@@ -1311,15 +1314,63 @@ void frmPrincipal::optNP_Encerrar_Apontamento_Click()
     Definir_Estado(Estado::Livre);
 }
 
-void frmPrincipal::cmdVolume_Click() { }
-
-// The badge field of the other-functions page only takes typing and the list stays empty until
-// its function is built.
-void frmPrincipal::txtOpcoes_ID_Operador_KeyPress(qint16& KeyAscii)
+void frmPrincipal::cmdVolume_Click()
 {
-    Q_UNUSED(KeyAscii);
+    frmVolume_Novo volume(this);
+    platform::ui::run_modal(volume);
 }
 
-void frmPrincipal::lstOpcoes_Click() { }
+void frmPrincipal::txtOpcoes_ID_Operador_KeyPress(qint16& KeyAscii)
+{
+    if (KeyAscii == 27) {
+        KeyAscii = 0;
+        Definir_Estado(Estado::Livre);
+        return;
+    }
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    if (!Identificar_Operador(txtOpcoes_ID_Operador->text().trimmed(), terminal::Pagina::OutrasFuncoes)) {
+        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
+                                  QStringLiteral("Operador não registrado ou autorizado."), QMessageBox::Ok, this);
+        txtOpcoes_ID_Operador->clear();
+        txtOpcoes_ID_Operador->setFocus();
+        return;
+    }
+    Definir_Estado(Estado::Opcoes_Escolher);
+}
 
-void frmPrincipal::Carregar_Outras_Funcoes() { }
+void frmPrincipal::lstOpcoes_Click()
+{
+    const int indice = lstOpcoes->list_index();
+    if (indice < 0 || indice >= contexto().objCol_Opcoes.size())
+        return;
+    const int tipo = terminal::tipo_localizacao(contexto().objCol_Opcoes.at(indice));
+    if (tipo == 0)
+        return;
+    bool gravado = false;
+    {
+        frmQX_OP_Localizacao localizacao(this);
+        localizacao.Tipo = tipo;
+        platform::ui::run_modal(localizacao);
+        gravado = localizacao.Sucess();
+    }
+    if (gravado)
+        Definir_Estado(Estado::Livre);
+}
+
+void frmPrincipal::Carregar_Outras_Funcoes()
+{
+    contexto().objCol_Opcoes.clear();
+    lstOpcoes->clear();
+    for (const terminal::OpcaoOutrasFuncoes& o : terminal::opcoes_outras_funcoes(mod_Coletor::gsDatabase_Name))
+        Adicionar_Opcao(o.chave, o.titulo, o.observacao);
+}
+
+void frmPrincipal::Adicionar_Opcao(const QString& chave, const QString& titulo, const QString& observacao)
+{
+    // The emptied list's first entry is framed in orange, the ones after it in blue.
+    const QString cor = lstOpcoes->count() == 0 ? QStringLiteral("Orange") : QStringLiteral("DodgerBlue");
+    lstOpcoes->add_item(platform::ui::list_item_markup(QStringLiteral("Opção:"), cor, titulo, observacao));
+    contexto().objCol_Opcoes << chave;
+}

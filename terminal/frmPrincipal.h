@@ -181,6 +181,8 @@ protected:
     void lstOpcoes_Click();
     // Rebuilds the other-functions list; run by state 13.
     void Carregar_Outras_Funcoes();
+    // Appends one entry to the other-functions list and its key to objCol_Opcoes.
+    void Adicionar_Opcao(const QString& chave, const QString& titulo, const QString& observacao);
 
     // Runs an event handler so that no error escapes it: an open shared transaction is rolled
     // back, the error box is shown, and `recuperar` puts the screen back into a state the
