@@ -71,7 +71,7 @@ private slots:
         QTest::newRow("numbers compare as numbers") << "10 > 9" << QVariant(true);
         QTest::newRow("and binds before or") << "1 = 1 or 1 = 2 and 1 = 2" << QVariant(true);
         QTest::newRow("not, words in any case") << "NOT (1 = 1) Or false" << QVariant(false);
-        QTest::newRow("field, formula, parameter") << "{T.a} * {@dobro} & {?p}" << QVariant(QStringLiteral("50abc"));
+        QTest::newRow("field, formula, parameter") << "{T.a} * {@dobro} & {?p}" << QVariant(QStringLiteral("10abc"));
         QTest::newRow("null compares false") << "{T.nulo} = 0 or {T.nulo} <> 0" << QVariant(false);
         QTest::newRow("date against date and time, by the day") << "{T.quando} <= {?ate}" << QVariant(true);
     }

@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -153,8 +154,9 @@ private slots:
         QVERIFY(window->tbrCrystal_C->isVisible());
         QCOMPARE(window->crxViewer->page_count(), 1);
         QVERIFY(window->crxViewer->page_texts().contains(QStringLiteral("Listagem de Ordens de Produção")));
+        QPointer<frmPreview_Crystal> closing(window);
         window->tbrCrystal_C_ButtonClick(QStringLiteral("Sair"));
-        QTRY_VERIFY(!window->isVisible() || QApplication::topLevelWidgets().indexOf(window) < 0);
+        QTRY_VERIFY(!closing);
     }
 
     void toolbar_stays_hidden_when_the_report_fails()
