@@ -107,7 +107,8 @@ frmPreview_Crystal::frmPreview_Crystal(QWidget* parent)
     // The viewer follows the window through the layout, between the toolbar and the status bar.
     auto* top = new QHBoxLayout;
     top->addWidget(tbrCrystal_C, 1);
-    top->addWidget(cmdSize, 0, Qt::AlignTop | Qt::AlignRight);
+    top->addWidget(cmdSize, 0, Qt::AlignVCenter | Qt::AlignRight);
+    top->setContentsMargins(0, 0, 8, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,22 +2,52 @@
 
 #include "platform/report_engine/Render.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QScrollBar>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace platform::report_engine {
 
 ReportViewer::ReportViewer(QWidget* parent)
-    : QScrollArea(parent)
+    : QWidget(parent)
+    , m_area(new QScrollArea(this))
     , m_canvas(new QLabel)
+    , m_page_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("crxViewer"));
+    setFocusPolicy(Qt::StrongFocus);
     m_canvas->setAlignment(Qt::AlignCenter);
-    setWidget(m_canvas);
-    setWidgetResizable(true);
-    setBackgroundRole(QPalette::Dark);
+    m_area->setWidget(m_canvas);
+    m_area->setWidgetResizable(true);
+    m_area->setBackgroundRole(QPalette::Dark);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    const auto add = [&](const QString& name, const QString& text, auto go) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, go] { show_page(go(m_page)); });
+        bar->addWidget(button);
+        m_buttons << button;
+    };
+    add(QStringLiteral("First"), QStringLiteral("|<"), [](int) { return 0; });
+    add(QStringLiteral("Previous"), QStringLiteral("<"), [](int page) { return page - 1; });
+    bar->addWidget(m_page_label);
+    add(QStringLiteral("Next"), QStringLiteral(">"), [](int page) { return page + 1; });
+    add(QStringLiteral("Last"), QStringLiteral(">|"), [this](int) { return page_count() - 1; });
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(m_area, 1);
 }
 
 void ReportViewer::set_report(std::shared_ptr<Report> report)
@@ -65,21 +95,43 @@ QStringList ReportViewer::page_texts() const
     return out;
 }
 
+void ReportViewer::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        show_page(m_page + 1);
+        break;
+    case Qt::Key_PageUp:
+        show_page(m_page - 1);
+        break;
+    case Qt::Key_Home:
+        show_page(0);
+        break;
+    case Qt::Key_End:
+        show_page(page_count() - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void ReportViewer::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    QWidget::resizeEvent(event);
     if (m_zoom == 1)
         repaint_page();
 }
 
 void ReportViewer::repaint_page()
 {
+    m_page_label->setText(page_count() ? QStringLiteral("Página %1 de %2").arg(m_page + 1).arg(page_count())
+                                       : QString());
     if (m_page >= page_count()) {
         m_canvas->clear();
         return;
     }
-    const double width_px
-        = m_zoom == 1 ? qMax(200, viewport()->width() - 20) : m_pages.page_size.width() / 25.4 * 96 * m_zoom / 100.0;
+    const double width_px = m_zoom == 1 ? qMax(200, m_area->viewport()->width() - 20)
+                                        : m_pages.page_size.width() / 25.4 * 96 * m_zoom / 100.0;
     const double dpm = width_px / m_pages.page_size.width();
     QPixmap pixmap(QSize(int(width_px), int(m_pages.page_size.height() * dpm)));
     pixmap.fill(Qt::white);

@@ -2,15 +2,18 @@
 
 #include "platform/report_engine/Layout.h"
 
-#include <QScrollArea>
+#include <QWidget>
 #include <memory>
 
 class QLabel;
+class QScrollArea;
+class QToolButton;
 
 namespace platform::report_engine {
 
-// Shows a report's pages, one at a time, painted as the printer would paint them.
-class ReportViewer : public QScrollArea
+// Shows a report's pages, one at a time, painted as the printer would paint them, with its own
+// page navigation (first, previous, next, last; also Page Up, Page Down, Home and End).
+class ReportViewer : public QWidget
 {
     Q_OBJECT
 public:
@@ -34,13 +37,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void repaint_page();
 
     std::shared_ptr<Report> m_report;
     LaidOutReport m_pages;
+    QScrollArea* m_area = nullptr;
     QLabel* m_canvas = nullptr;
+    QLabel* m_page_label = nullptr;
+    QList<QToolButton*> m_buttons;
     int m_page = 0;
     int m_zoom = 1;
     bool m_busy = false;

@@ -6,6 +6,7 @@
 #include "platform/report_engine/Layout.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
+#include "platform/report_engine/ReportViewer.h"
 #include "platform/report_engine/Rtf.h"
 #include "tests/support/TestDatabase.h"
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace platform::report_engine;
@@ -263,6 +265,39 @@ private slots:
             QStringLiteral("{Production_Order.pror_id} + 1 = 3 or {Production_Order.pror_id} = 3"));
         QCOMPARE(texts(run_report(*report)),
                  (QStringList { QStringLiteral("0000001002"), QStringLiteral("0000001003") }));
+    }
+
+    // Sections that do not fit start a new page under the page header; the viewer walks the pages.
+    void pages_and_viewer()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page A4 margin 10\ntable Production_Order_Moviment\n"
+                                               "section page_header height 10\n  text 0 0 50 8 \"Cabeçalho\"\n"
+                                               "section detail height 120\n"
+                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                               "section page_footer height 10\n  text 0 0 50 8 \"Rodapé\"\n"),
+                                db.connection());
+        const LaidOutReport pages = run_report(*report);
+        QCOMPARE(pages.pages.size(), 3);
+        for (const Page& page : pages.pages) {
+            QCOMPARE(page.items.first().text, QStringLiteral("Cabeçalho"));
+            QCOMPARE(page.items.last().text, QStringLiteral("Rodapé"));
+            QVERIFY(page.items.last().rect.bottom() <= 297 - 10 + 1e-6);
+        }
+
+        ReportViewer viewer;
+        viewer.resize(600, 800);
+        viewer.set_report(report);
+        viewer.view_report();
+        QCOMPARE(viewer.page_count(), 3);
+        viewer.findChild<QToolButton*>(QStringLiteral("Next"))->click();
+        QCOMPARE(viewer.current_page(), 1);
+        QTest::keyClick(&viewer, Qt::Key_End);
+        QCOMPARE(viewer.current_page(), 2);
+        QTest::keyClick(&viewer, Qt::Key_PageDown);
+        QCOMPARE(viewer.current_page(), 2);
+        QVERIFY(viewer.page_texts().contains(QStringLiteral("3/3")));
     }
 
     void rtf_escapes()
