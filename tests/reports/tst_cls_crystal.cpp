@@ -174,6 +174,29 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Production_Order")).toInt(), 3);
     }
 
+    // The caller's query replaces the report's own; the record selection still applies to its rows.
+    void sql_query_and_group_selection()
+    {
+        Cls_Crystal crystal;
+        crystal.SQLQuery(QStringLiteral("SELECT pror_id, pror_docu_numb FROM Production_Order WHERE pror_id >= 2"));
+        auto report = run(crystal, ORDERS);
+        QVERIFY(report);
+        QCOMPARE(printed(*report), QStringList { "0000001002" });
+
+        Cls_Crystal groups;
+        groups.GroupSelectionFormula(QStringLiteral("{#Qtd_Ordem} >= 10"));
+        report = run(groups,
+                     QStringLiteral("table Production_Order fields pror_docu_numb\n"
+                                    "table Production_Order_Moviment join {Production_Order_Moviment.prom_pror_fkey} = "
+                                    "{Production_Order.pror_pkey}\n"
+                                    "group {Production_Order.pror_docu_numb}\n"
+                                    "sum Qtd_Ordem group 1 = {Production_Order_Moviment.prom_qty}\n"
+                                    "section group_footer 1 height 5\n"
+                                    "  field 0 0 40 5 = {Production_Order.pror_docu_numb} & ' ' & {#Qtd_Ordem}\n"));
+        QVERIFY(report);
+        QCOMPARE(printed(*report), (QStringList { "0000001001 10", "0000001003 20" }));
+    }
+
     void bad_selection_shows_the_error_box()
     {
         Cls_Crystal crystal;

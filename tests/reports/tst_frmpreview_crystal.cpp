@@ -159,6 +159,29 @@ private slots:
         QTRY_VERIFY(!closing);
     }
 
+    // Above a modal window the preview is shown modal, and the run returns nothing once it closes.
+    void preview_above_a_modal_window()
+    {
+        QDialog modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &modal);
+        Cls_Crystal crystal;
+        crystal.Report_Directory(
+            QFileInfo(QFINDTESTDATA("../../reports/report_files/Production_Order_Group.report")).absolutePath());
+        crystal.Report_Filename(QStringLiteral("Production_Order_Group.rpt"));
+        bool toolbar_shown = false;
+        ModalScript script;
+        script.answer([&](QDialog& dialog) {
+            auto& window = static_cast<frmPreview_Crystal&>(dialog);
+            toolbar_shown = window.tbrCrystal_C->isVisible() && window.crxViewer->page_count() == 1;
+            window.tbrCrystal_C_ButtonClick(QStringLiteral("Sair"));
+        });
+        QVERIFY(!crystal.ShowReport(false, false, false));
+        QCOMPARE(script.failures(), QStringList());
+        QVERIFY(toolbar_shown);
+    }
+
     void toolbar_stays_hidden_when_the_report_fails()
     {
         Cls_Crystal crystal;
