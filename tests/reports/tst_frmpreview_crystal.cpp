@@ -278,6 +278,19 @@ private slots:
                                     "Escolha outro cliente de e-mail."));
         }
         {
+            // No xdg-email: said plainly, nothing started.
+            const QByteArray path = qgetenv("PATH");
+            qputenv("PATH", root.filePath(QStringLiteral("tb")).toUtf8());
+            ModalScript script;
+            script.answer(choose_client(2));
+            script.answer(press(QMessageBox::Ok));
+            window->SendMail(31, QStringLiteral("RQD.rpt"));
+            qputenv("PATH", path);
+            QCOMPARE(script.failures(), QStringList());
+            QVERIFY(script.shown().last().text.startsWith(QStringLiteral("O programa xdg-email não foi encontrado")));
+            QVERIFY(!QFile::exists(record));
+        }
+        {
             db->exec(QStringLiteral(
                 "INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('MOZILLA_THUNDERBIRD', '/nao/existe/')"));
             ModalScript script;
