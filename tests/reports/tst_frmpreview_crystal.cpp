@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -385,6 +386,31 @@ private slots:
         window->cmdSize_Click();
         QCOMPARE(script.failures(), QStringList());
         QCOMPARE(window->crxViewer->report()->page_size(), before);
+    }
+
+    // The print button goes through the print dialog; cancelled, nothing is printed.
+    void print_button()
+    {
+        auto window = preview();
+        const QString file = out() + QStringLiteral("botao.pdf");
+        {
+            ModalScript script;
+            script.answer([](QDialog& dialog) { dialog.reject(); });
+            window->tbrCrystal_C_ButtonClick(QStringLiteral("Printer"));
+            QCOMPARE(script.failures(), QStringList());
+        }
+        ModalScript script;
+        script.answer([&](QDialog& dialog) {
+            // The dialog writes its own choices into the printer as it accepts: a PDF file after that.
+            dialog.accept();
+            QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(file);
+        });
+        window->tbrCrystal_C_ButtonClick(QStringLiteral("Printer"));
+        QCOMPARE(script.failures(), QStringList());
+        QVERIFY(pdf_text(file).contains(QStringLiteral("Quantidade total:")));
+        QVERIFY(QDir(out()).entryList(QDir::Files) == QStringList { QStringLiteral("botao.pdf") });
     }
 
     void direct_print_to_a_pdf_printer()
