@@ -1,9 +1,11 @@
 #include "core/mod_Coletor_Main.h"
+#include "reports/ReportScreens.h"
 #include "stock/Saida_Critica_Tela.h"
 #include "terminal/frmPrincipal.h"
 
 int main(int argc, char* argv[])
 {
+    install_report_screens();
     stock::instalar_saida_critica_da_tela();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }

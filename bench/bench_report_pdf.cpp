@@ -1,0 +1,138 @@
+// A report of 1,000 rows (one table, a group per 10 rows with its sum) filled from an embedded
+// database and written as PDF, beside the same texts painted at the same places straight on
+// a QPdfWriter, in one run; the ratio of the two is printed at the end.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_report_pdf
+#include "database/Schema.h"
+#include "platform/report_engine/Layout.h"
+#include "platform/report_engine/Render.h"
+#include "platform/report_engine/Report.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace pe = platform::report_engine;
+
+namespace {
+
+constexpr int kRows = 1000;
+
+platform::db::Connection& connection()
+{
+    static const std::unique_ptr<platform::db::Connection> c = [] {
+        auto db = database::create_database(QStringLiteral(":memory:"));
+        db->execute(QStringLiteral("CREATE TABLE Bench_Item (bitm_id INT, bitm_grupo INT, bitm_desc VARCHAR(60), "
+                                   "bitm_qtd DECIMAL(18,4))"));
+        db->begin();
+        for (int i = 0; i < kRows; ++i)
+            db->execute(QStringLiteral("INSERT INTO Bench_Item VALUES (?, ?, ?, ?)"), nullptr,
+                        { i, i / 10, QStringLiteral("Item de teste número %1").arg(i), (i % 97) * 1.5 });
+        db->commit();
+        return db;
+    }();
+    return *c;
+}
+
+std::shared_ptr<pe::Report> report()
+{
+    auto r = pe::Report::parse(
+        QStringLiteral("title Bench\npage A4 margin 10\n"
+                       "table Bench_Item\n"
+                       "sort {Bench_Item.bitm_id}\n"
+                       "group {Bench_Item.bitm_grupo}\n"
+                       "sum Qtd group 1 = {Bench_Item.bitm_qtd}\n"
+                       "section page_header height 10\n  text 0 0 100 8 size 12 bold \"Itens\"\n"
+                       "section group_header 1 height 6\n  field 0 0 60 6 bold = 'Grupo ' & {Bench_Item.bitm_grupo}\n"
+                       "section detail height 5\n"
+                       "  field 0 0 20 5 = {Bench_Item.bitm_id}\n"
+                       "  field 25 0 100 5 = {Bench_Item.bitm_desc}\n"
+                       "  field 130 0 40 5 align right = {Bench_Item.bitm_qtd}\n"
+                       "section group_footer 1 height 6\n  field 130 0 40 6 align right = {#Qtd}\n"),
+        QStringLiteral("bench.report"));
+    for (pe::Table& t : r->tables())
+        r->log_on(t, connection());
+    return r;
+}
+
+double g_report_ns = 0;
+double g_plain_ns = 0;
+
+void BM_ReportToPdf(benchmark::State& state)
+{
+    const auto r = report();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        pe::write_pdf(pe::run_report(*r), out);
+        benchmark::DoNotOptimize(out.data().size());
+    }
+}
+
+// The pages the report makes, painted by hand: the same texts at the same places, nothing read
+// from the database and nothing laid out.
+void BM_PlainPainter(benchmark::State& state)
+{
+    const pe::LaidOutReport pages = pe::run_report(*report());
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(pages.page_size, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        const double dpm = writer.logicalDpiX() / 25.4;
+        for (int p = 0; p < pages.pages.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            for (const pe::PageItem& item : pages.pages[p].items) {
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setPointSizeF(item.font_size);
+                font.setBold(item.bold);
+                painter.setFont(font);
+                painter.drawText(QRectF(item.rect.topLeft() * dpm, item.rect.size() * dpm),
+                                 int(Qt::AlignVCenter | (item.align == 2 ? Qt::AlignRight : Qt::AlignLeft)), item.text);
+            }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(out.data().size());
+    }
+}
+
+BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's time per iteration, to print the ratio after the run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            if (name.rfind("BM_ReportToPdf", 0) == 0)
+                g_report_ns = run.GetAdjustedRealTime();
+            else if (name.rfind("BM_PlainPainter", 0) == 0)
+                g_plain_ns = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_plain_ns > 0)
+        std::printf("report / plain painter: %.2fx (goal: within 2x)\n", g_report_ns / g_plain_ns);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace platform::report_engine {
+
+// A parsed formula of a report: field references {Table.field}, formulas {@name}, parameters
+// {?name}, running sums {#name}, numbers, quoted texts ('' or "" doubles the quote),
+// arithmetic, "&" (joins texts), comparisons (= <> < <= > >=), and/or/not and parentheses.
+// Nothing else: an unknown construct is refused with its position, and nothing is ever run.
+struct Node
+{
+    enum class Kind { Literal, Field, Formula, Parameter, Sum, Not, Negate, Binary };
+    Kind kind = Kind::Literal;
+    QVariant value; // Literal
+    QString table; // Field
+    QString name; // Field (the field), Formula, Parameter, Sum
+    QString op; // Binary: + - * / & = <> < <= > >= and or
+    std::shared_ptr<const Node> left, right;
+};
+using NodePtr = std::shared_ptr<const Node>;
+
+// Raises platform::Error naming the 1-based position of the fault. An empty text gives null.
+NodePtr parse_expression(const QString& text);
+
+// What an expression reads while it is evaluated.
+struct EvalContext
+{
+    std::function<QVariant(const QString& table, const QString& field)> field;
+    std::function<QVariant(const QString& name)> formula;
+    std::function<QVariant(const QString& name)> parameter;
+    std::function<QVariant(const QString& name)> sum;
+};
+
+// Null is an invalid QVariant; comparisons with null are false.
+QVariant evaluate(const Node& node, const EvalContext& context);
+bool is_true(const QVariant& value);
+
+// The database's comparison of two values: texts without regard to case and trailing blanks,
+// GUID texts without regard to braces, numbers as numbers, dates as dates (a date against a
+// date and time compares the day only). Null sorts first.
+int compare_values(const QVariant& a, const QVariant& b);
+
+// The comparisons and conjunctions found in a formula, for callers that must know its fields.
+void visit_fields(const Node& node, const std::function<void(const QString& table, const QString& field)>& visit);
+
+} // namespace platform::report_engine

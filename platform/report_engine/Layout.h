@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/report_engine/Report.h"
+
+#include <QLineF>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+namespace platform::report_engine {
+
+// One thing drawn on a page, in millimetres from the page's top left corner.
+struct PageItem
+{
+    enum class Kind { Text, Line, Box, Barcode };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QLineF line;
+    QString text; // Text: what is shown; Barcode: the data encoded
+    double font_size = 9;
+    bool bold = false;
+    bool italic = false;
+    int align = 0;
+    double line_width = 0.3;
+    QString symbology;
+};
+
+struct Page
+{
+    QList<PageItem> items;
+};
+
+struct LaidOutReport
+{
+    QSizeF page_size; // millimetres
+    QList<Page> pages;
+};
+
+// Reads the report's rows through the connection its tables were logged on to, applies the
+// selections, sorts, groups and sums them, and lays the sections out on pages. Every value
+// reaches the database bound; comparisons of a field with a value become the WHERE clause, the
+// rest of the record selection is evaluated row by row. Raises platform::Error.
+LaidOutReport run_report(const Report& report);
+
+} // namespace platform::report_engine

@@ -1,0 +1,147 @@
+#include "platform/report_engine/Render.h"
+
+#include "platform/Error.h"
+#include "platform/report_engine/Rtf.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <zint.h>
+
+namespace platform::report_engine {
+
+namespace {
+
+const QString SOURCE = QStringLiteral("report_engine.export");
+
+void paint_barcode(QPainter& painter, const PageItem& item, double dpm)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    if (!symbol)
+        return;
+    symbol->symbology = item.symbology == u"code39" ? BARCODE_CODE39
+        : item.symbology == u"qrcode"               ? BARCODE_QRCODE
+                                                    : BARCODE_CODE128;
+    symbol->show_hrt = 0;
+    symbol->whitespace_width = item.symbology == u"qrcode" ? 0 : 10;
+    const QByteArray data = item.text.toUtf8();
+    if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) < 5
+        && ZBarcode_Buffer_Vector(symbol, 0) < 5 && symbol->vector && symbol->vector->width > 0) {
+        const QRectF target(item.rect.left() * dpm, item.rect.top() * dpm, item.rect.width() * dpm,
+                            item.rect.height() * dpm);
+        double sx = target.width() / symbol->vector->width;
+        double sy = target.height() / symbol->vector->height;
+        if (symbol->symbology == BARCODE_QRCODE)
+            sx = sy = qMin(sx, sy);
+        for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
+            painter.fillRect(QRectF(target.left() + r->x * sx, target.top() + r->y * sy, r->width * sx, r->height * sy),
+                             Qt::black);
+    }
+    ZBarcode_Delete(symbol);
+}
+
+} // namespace
+
+void paint_page(QPainter& painter, const Page& page, double dpm)
+{
+    for (const PageItem& item : page.items) {
+        switch (item.kind) {
+        case PageItem::Kind::Text: {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSizeF(item.font_size);
+            font.setBold(item.bold);
+            font.setItalic(item.italic);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QRectF r(item.rect.left() * dpm, item.rect.top() * dpm, item.rect.width() * dpm,
+                           item.rect.height() * dpm);
+            const Qt::Alignment h
+                = item.align == 1 ? Qt::AlignHCenter : (item.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
+            painter.drawText(r, int(h | Qt::AlignVCenter) | Qt::TextSingleLine, item.text);
+            break;
+        }
+        case PageItem::Kind::Line:
+            painter.setPen(QPen(Qt::black, item.line_width * dpm));
+            painter.drawLine(QLineF(item.line.p1() * dpm, item.line.p2() * dpm));
+            break;
+        case PageItem::Kind::Box:
+            painter.setPen(QPen(Qt::black, item.line_width * dpm));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(item.rect.topLeft() * dpm, item.rect.size() * dpm));
+            break;
+        case PageItem::Kind::Barcode:
+            paint_barcode(painter, item, dpm);
+            break;
+        }
+    }
+}
+
+void paint_report(const LaidOutReport& report, QPagedPaintDevice& device)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw platform::Error(-1, SOURCE, QStringLiteral("Não foi possível iniciar a impressão do relatório."));
+    const double dpm = device.logicalDpiX() / 25.4;
+    for (int i = 0; i < report.pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        paint_page(painter, report.pages[i], dpm);
+    }
+    painter.end();
+}
+
+void write_pdf(const LaidOutReport& report, QIODevice& out)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(report.page_size, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setCreator(QStringLiteral("Coletor de Apontamentos"));
+    paint_report(report, writer);
+}
+
+void export_report(Report& report)
+{
+    const ExportOptions& options = report.export_options();
+    if (options.format != FORMAT_PDF && options.format != FORMAT_RTF)
+        throw platform::Error(-1, SOURCE,
+                              QStringLiteral("O formato de exportação %1 não está disponível nesta instalação; use PDF "
+                                             "ou RTF.")
+                                  .arg(options.format));
+    if (options.destination != DESTINATION_DISK_FILE || options.file_name.isEmpty())
+        throw platform::Error(-1, SOURCE, QStringLiteral("Informe o arquivo de destino da exportação."));
+    const LaidOutReport pages = run_report(report);
+
+    const QFileInfo target(options.file_name);
+    const bool existed = target.exists();
+    const auto in_use = [&] {
+        return platform::Error(ERROR_FILE_IN_USE, SOURCE,
+                               QStringLiteral("O arquivo %1 não pode ser substituído.").arg(options.file_name));
+    };
+    if (existed && (!target.isFile() || !target.isWritable()))
+        throw in_use();
+    QSaveFile file(options.file_name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (existed)
+            throw in_use();
+        throw platform::Error(
+            -1, SOURCE,
+            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(options.file_name, file.errorString()));
+    }
+    if (options.format == FORMAT_PDF)
+        write_pdf(pages, file);
+    else
+        file.write(rtf_document(pages));
+    if (!file.commit()) {
+        if (existed)
+            throw in_use();
+        throw platform::Error(
+            -1, SOURCE,
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(options.file_name, file.errorString()));
+    }
+}
+
+} // namespace platform::report_engine

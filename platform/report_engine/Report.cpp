@@ -1,0 +1,553 @@
+#include "platform/report_engine/Report.h"
+
+#include "platform/Error.h"
+#include "platform/db/Connection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace platform::report_engine {
+
+namespace {
+
+const QString SOURCE = QStringLiteral("report_engine.Report");
+
+// One line split into words: "quoted texts" ("" doubles the quote) are one word, and
+// everything after a lone "=" is kept whole as the line's expression.
+struct Line
+{
+    QStringList words;
+    QList<bool> quoted;
+    QString expression;
+    bool has_expression = false;
+};
+
+bool is_identifier(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+} // namespace
+
+class ReportFileParser
+{
+public:
+    ReportFileParser(QString name, const QString& text)
+        : m_name(std::move(name))
+        , m_lines(text.split(u'\n'))
+    {
+    }
+
+    std::shared_ptr<Report> parse()
+    {
+        auto report = std::make_shared<Report>();
+        report->m_file_path = m_name;
+        parse_block(*report, false);
+        return report;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw platform::Error(-1, SOURCE, QStringLiteral("%1:%2: %3").arg(m_name).arg(m_line_number).arg(what));
+    }
+
+    Line split(const QString& raw) const
+    {
+        Line line;
+        int i = 0;
+        const int n = int(raw.size());
+        while (i < n) {
+            if (raw[i].isSpace()) {
+                ++i;
+                continue;
+            }
+            if (raw[i] == u'=' && (i + 1 >= n || raw[i + 1].isSpace())) {
+                line.expression = raw.mid(i + 1).trimmed();
+                line.has_expression = true;
+                break;
+            }
+            if (raw[i] == u'"') {
+                QString word;
+                int j = i + 1;
+                for (;;) {
+                    if (j >= n)
+                        fail(QStringLiteral("texto sem aspas de fechamento"));
+                    if (raw[j] == u'"') {
+                        if (j + 1 < n && raw[j + 1] == u'"') {
+                            word += u'"';
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    word += raw[j++];
+                }
+                line.words << word;
+                line.quoted << true;
+                i = j + 1;
+                continue;
+            }
+            int j = i;
+            if (raw[i] == u'{') {
+                j = int(raw.indexOf(u'}', i));
+                if (j < 0)
+                    fail(QStringLiteral("chave sem fechamento"));
+                ++j;
+            } else {
+                while (j < n && !raw[j].isSpace())
+                    ++j;
+            }
+            line.words << raw.mid(i, j - i);
+            line.quoted << false;
+            i = j;
+        }
+        return line;
+    }
+
+    double number(const QString& word) const
+    {
+        bool ok = false;
+        const double v = word.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("número esperado em vez de \"%1\"").arg(word));
+        return v;
+    }
+
+    NodePtr formula(const QString& text) const
+    {
+        try {
+            return parse_expression(text);
+        } catch (const platform::Error& e) {
+            fail(e.description());
+        }
+    }
+
+    // A field reference {Table.field} or {@formula} naming a sort or group field.
+    SortField field_reference(const QString& word) const
+    {
+        static const QRegularExpression table_field(
+            QStringLiteral("^\\{\\s*([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)\\s*\\}$"));
+        static const QRegularExpression formula_field(QStringLiteral("^\\{\\s*@([A-Za-z_]\\w*)\\s*\\}$"));
+        SortField f;
+        if (const auto m = table_field.match(word); m.hasMatch()) {
+            f.table = m.captured(1);
+            f.field = m.captured(2);
+        } else if (const auto m2 = formula_field.match(word); m2.hasMatch()) {
+            f.field = m2.captured(1);
+        } else {
+            fail(QStringLiteral("campo esperado ({Tabela.campo} ou {@fórmula}) em vez de \"%1\"").arg(word));
+        }
+        return f;
+    }
+
+    void parse_object(Report& report, Section& section, const Line& line)
+    {
+        const QString kind = line.words[0].toLower();
+        ReportObject o;
+        if (line.words.size() < 5)
+            fail(QStringLiteral("\"%1\" pede a posição e o tamanho (x y largura altura)").arg(kind));
+        const double a = number(line.words[1]), b = number(line.words[2]), c = number(line.words[3]),
+                     d = number(line.words[4]);
+        if (kind == u"line")
+            o.rect = QRectF(QPointF(a, b), QPointF(c, d));
+        else
+            o.rect = QRectF(a, b, c, d);
+        int i = 5;
+        if (kind == u"text")
+            o.kind = ReportObject::Kind::Text;
+        else if (kind == u"field")
+            o.kind = ReportObject::Kind::Field;
+        else if (kind == u"line")
+            o.kind = ReportObject::Kind::Line;
+        else if (kind == u"box")
+            o.kind = ReportObject::Kind::Box;
+        else if (kind == u"barcode")
+            o.kind = ReportObject::Kind::Barcode;
+        else
+            o.kind = ReportObject::Kind::Subreport;
+        bool has_text = false;
+        while (i < line.words.size()) {
+            const QString w = line.words[i].toLower();
+            const auto next = [&]() -> QString {
+                if (i + 1 >= line.words.size())
+                    fail(QStringLiteral("\"%1\" pede um valor").arg(w));
+                return line.words[++i];
+            };
+            if (line.quoted[i] && o.kind == ReportObject::Kind::Text && !has_text) {
+                o.text = line.words[i];
+                has_text = true;
+            } else if (o.kind == ReportObject::Kind::Subreport && o.SubreportName.isEmpty()
+                       && is_identifier(line.words[i])) {
+                o.SubreportName = line.words[i];
+            } else if (w == u"size") {
+                o.font_size = number(next());
+            } else if (w == u"bold") {
+                o.bold = true;
+            } else if (w == u"italic") {
+                o.italic = true;
+            } else if (w == u"align") {
+                const QString v = next().toLower();
+                if (v == u"left")
+                    o.align = 0;
+                else if (v == u"center")
+                    o.align = 1;
+                else if (v == u"right")
+                    o.align = 2;
+                else
+                    fail(QStringLiteral("alinhamento desconhecido \"%1\"").arg(v));
+            } else if (w == u"format") {
+                o.format = next();
+            } else if (w == u"width") {
+                o.line_width = number(next());
+            } else if (o.kind == ReportObject::Kind::Barcode && (w == u"code128" || w == u"code39" || w == u"qrcode")) {
+                o.symbology = w;
+            } else {
+                fail(QStringLiteral("opção desconhecida \"%1\"").arg(line.words[i]));
+            }
+            ++i;
+        }
+        if (o.kind == ReportObject::Kind::Field || o.kind == ReportObject::Kind::Barcode) {
+            if (!line.has_expression || line.expression.isEmpty())
+                fail(QStringLiteral("\"%1\" pede \"= fórmula\"").arg(kind));
+            o.expression = line.expression;
+            o.parsed = formula(o.expression);
+        } else if (line.has_expression) {
+            fail(QStringLiteral("\"%1\" não leva fórmula").arg(kind));
+        }
+        if (o.kind == ReportObject::Kind::Text && !has_text)
+            fail(QStringLiteral("\"text\" pede um texto entre aspas"));
+        if (o.kind == ReportObject::Kind::Subreport) {
+            if (o.SubreportName.isEmpty())
+                fail(QStringLiteral("\"subreport\" pede o nome do sub-relatório"));
+            m_placed << qMakePair(o.SubreportName, m_line_number);
+        }
+        Q_UNUSED(report);
+        section.objects << o;
+    }
+
+    void parse_block(Report& report, bool nested)
+    {
+        Section* section = nullptr;
+        while (m_index < m_lines.size()) {
+            const QString raw = m_lines[m_index++];
+            m_line_number = m_index;
+            const QString trimmed = raw.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+                continue;
+            const Line line = split(trimmed);
+            const QString key = line.words.value(0).toLower();
+            const int count = int(line.words.size());
+            if (key == u"text" || key == u"field" || key == u"line" || key == u"box" || key == u"barcode"
+                || (key == u"subreport" && count >= 5)) {
+                if (!section)
+                    fail(QStringLiteral("\"%1\" fora de uma seção").arg(key));
+                parse_object(report, *section, line);
+                continue;
+            }
+            section = nullptr;
+            if (key == u"end") {
+                if (!nested)
+                    fail(QStringLiteral("\"end\" sem \"subreport\""));
+                finish(report);
+                return;
+            }
+            if (key == u"title") {
+                report.m_title = trimmed.mid(5).trimmed();
+            } else if (key == u"page") {
+                parse_page(report, line);
+            } else if (key == u"table") {
+                parse_table(report, line, trimmed);
+            } else if (key == u"parameter") {
+                if (count < 2 || count > 3 || !is_identifier(line.words[1]))
+                    fail(QStringLiteral("use: parameter Nome [text|date|number]"));
+                report.m_parameters << ParameterField { line.words[1],
+                                                        line.words.value(2, QStringLiteral("text")),
+                                                        {} };
+            } else if (key == u"formula") {
+                if (count != 2 || !is_identifier(line.words[1]) || !line.has_expression)
+                    fail(QStringLiteral("use: formula Nome = fórmula"));
+                formula(line.expression);
+                report.m_formulas << FormulaField { line.words[1], line.expression };
+            } else if (key == u"selection" || key == u"group_selection") {
+                const QString text = trimmed.mid(key.size()).trimmed();
+                formula(text);
+                (key == u"selection" ? report.m_record_selection : report.m_group_selection) = text;
+            } else if (key == u"sort") {
+                if (count < 2 || count > 3)
+                    fail(QStringLiteral("use: sort {Tabela.campo} [ascending|descending]"));
+                SortField f = field_reference(line.words[1]);
+                const QString dir = line.words.value(2, QStringLiteral("ascending")).toLower();
+                if (dir != u"ascending" && dir != u"descending")
+                    fail(QStringLiteral("ordem desconhecida \"%1\"").arg(line.words[2]));
+                f.direction = dir == u"descending" ? SORT_DESCENDING : SORT_ASCENDING;
+                report.m_sort_fields << f;
+            } else if (key == u"group") {
+                if (count != 2)
+                    fail(QStringLiteral("use: group {Tabela.campo}"));
+                report.m_groups << GroupDefinition { line.words[1], formula(line.words[1]) };
+            } else if (key == u"sum") {
+                if (!(count == 2 || (count == 4 && line.words[2].toLower() == u"group")) || !line.has_expression
+                    || !is_identifier(line.words[1]))
+                    fail(QStringLiteral("use: sum Nome [group N] = fórmula"));
+                SumDefinition s { line.words[1], count == 4 ? int(number(line.words[3])) : 0, line.expression,
+                                  formula(line.expression) };
+                report.m_sums << s;
+            } else if (key == u"section") {
+                report.m_sections << parse_section(line);
+                section = &report.m_sections.last();
+            } else if (key == u"subreport") {
+                if (nested)
+                    fail(QStringLiteral("um sub-relatório não contém outro"));
+                if (count != 2 || !is_identifier(line.words[1]))
+                    fail(QStringLiteral("use: subreport Nome ... end"));
+                auto sub = std::make_shared<Report>();
+                sub->m_file_path = report.m_file_path;
+                sub->m_title = line.words[1];
+                const int start = m_line_number;
+                parse_block(*sub, true);
+                if (m_nested_open)
+                    fail(QStringLiteral("sub-relatório da linha %1 sem \"end\"").arg(start));
+                report.m_subreports.insert(line.words[1].toUpper(), sub);
+            } else {
+                fail(QStringLiteral("palavra desconhecida \"%1\"").arg(line.words.value(0)));
+            }
+        }
+        if (nested) {
+            m_nested_open = true;
+            return;
+        }
+        finish(report);
+        for (const auto& [name, line_number] : std::as_const(m_placed)) {
+            if (!report.m_subreports.contains(name.toUpper())) {
+                m_line_number = line_number;
+                fail(QStringLiteral("sub-relatório \"%1\" não definido").arg(name));
+            }
+        }
+    }
+
+    void parse_page(Report& report, const Line& line)
+    {
+        int i = 1;
+        QSizeF size = report.m_page_size;
+        const QString paper = line.words.value(i).toLower();
+        if (paper == u"a4") {
+            size = QSizeF(210, 297);
+            ++i;
+        } else if (paper == u"letter") {
+            size = QSizeF(215.9, 279.4);
+            ++i;
+        } else if (paper.contains(u'x')) {
+            size = QSizeF(number(paper.section(u'x', 0, 0)), number(paper.section(u'x', 1, 1)));
+            ++i;
+        }
+        for (; i < line.words.size(); ++i) {
+            const QString w = line.words[i].toLower();
+            if (w == u"landscape")
+                size = QSizeF(qMax(size.width(), size.height()), qMin(size.width(), size.height()));
+            else if (w == u"portrait")
+                size = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
+            else if (w == u"margin" && i + 1 < line.words.size())
+                report.m_margin = number(line.words[++i]);
+            else
+                fail(QStringLiteral("opção de página desconhecida \"%1\"").arg(line.words[i]));
+        }
+        if (size.width() <= 0 || size.height() <= 0)
+            fail(QStringLiteral("tamanho de página inválido"));
+        report.m_page_size = size;
+    }
+
+    void parse_table(Report& report, const Line& line, const QString& trimmed)
+    {
+        if (line.words.size() < 2 || !is_identifier(line.words[1]))
+            fail(QStringLiteral("use: table Nome [fields a b c] [join {A.x} = {B.y}]"));
+        Table t;
+        t.name = t.location = line.words[1];
+        int i = 2;
+        if (i < line.words.size() && line.words[i].toLower() == u"fields") {
+            for (++i; i < line.words.size() && line.words[i].toLower() != u"join"; ++i) {
+                if (!is_identifier(line.words[i]))
+                    fail(QStringLiteral("nome de campo inválido \"%1\"").arg(line.words[i]));
+                t.fields << line.words[i];
+            }
+        }
+        if (i < line.words.size() && line.words[i].toLower() == u"join") {
+            if (report.m_tables.isEmpty())
+                fail(QStringLiteral("a primeira tabela não tem junção"));
+            static const QRegularExpression join_word(QStringLiteral("\\bjoin\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            const auto m = join_word.match(trimmed);
+            t.join = trimmed.mid(m.capturedEnd()).trimmed();
+            join_pairs(formula(t.join)); // checks its form
+        } else if (i < line.words.size()) {
+            fail(QStringLiteral("palavra desconhecida \"%1\"").arg(line.words[i]));
+        } else if (!report.m_tables.isEmpty()) {
+            fail(QStringLiteral("a tabela \"%1\" pede a junção com as anteriores (join)").arg(t.name));
+        }
+        for (const Table& other : std::as_const(report.m_tables))
+            if (other.name.compare(t.name, Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("tabela \"%1\" repetida").arg(t.name));
+        report.m_tables << t;
+    }
+
+    void join_pairs(const NodePtr& node) const
+    {
+        if (node->kind == Node::Kind::Binary && node->op == u"and") {
+            join_pairs(node->left);
+            join_pairs(node->right);
+            return;
+        }
+        if (node->kind != Node::Kind::Binary || node->op != u"=" || node->left->kind != Node::Kind::Field
+            || node->right->kind != Node::Kind::Field)
+            fail(QStringLiteral("a junção compara campos com \"=\", unidos por \"and\""));
+    }
+
+    Section parse_section(const Line& line)
+    {
+        static const QMap<QString, Section::Kind> kinds {
+            { QStringLiteral("report_header"), Section::Kind::ReportHeader },
+            { QStringLiteral("page_header"), Section::Kind::PageHeader },
+            { QStringLiteral("group_header"), Section::Kind::GroupHeader },
+            { QStringLiteral("detail"), Section::Kind::Detail },
+            { QStringLiteral("group_footer"), Section::Kind::GroupFooter },
+            { QStringLiteral("page_footer"), Section::Kind::PageFooter },
+            { QStringLiteral("report_footer"), Section::Kind::ReportFooter },
+        };
+        Section s;
+        const QString kind = line.words.value(1).toLower();
+        if (!kinds.contains(kind))
+            fail(QStringLiteral("seção desconhecida \"%1\"").arg(line.words.value(1)));
+        s.kind = kinds.value(kind);
+        int i = 2;
+        if (s.kind == Section::Kind::GroupHeader || s.kind == Section::Kind::GroupFooter)
+            s.level = int(number(line.words.value(i++)));
+        if (line.words.value(i).toLower() != u"height" || i + 2 != line.words.size())
+            fail(QStringLiteral("use: section %1 %2height N").arg(kind, s.level ? QStringLiteral("N ") : QString()));
+        s.height = number(line.words[i + 1]);
+        return s;
+    }
+
+    // After a block: fields the formulas read are added to their tables, and every name used
+    // must exist.
+    void finish(Report& report)
+    {
+        const auto need = [&](const Node& node) {
+            visit_fields(node, [&](const QString& table, const QString& field) {
+                for (Table& t : report.m_tables) {
+                    if (t.name.compare(table, Qt::CaseInsensitive) == 0) {
+                        if (!t.fields.contains(field, Qt::CaseInsensitive))
+                            t.fields << field;
+                        return;
+                    }
+                }
+                fail(QStringLiteral("tabela \"%1\" não declarada").arg(table));
+            });
+        };
+        for (const Table& t : std::as_const(report.m_tables))
+            if (!t.join.isEmpty())
+                need(*parse_expression(t.join));
+        for (const FormulaField& f : std::as_const(report.m_formulas))
+            need(*parse_expression(f.text));
+        need(*parse_expression(report.m_record_selection));
+        need(*parse_expression(report.m_group_selection));
+        for (const SortField& s : std::as_const(report.m_sort_fields))
+            if (!s.table.isEmpty())
+                need(*parse_expression(u'{' + s.table + u'.' + s.field + u'}'));
+        for (const GroupDefinition& g : std::as_const(report.m_groups))
+            need(*g.parsed);
+        for (const SumDefinition& s : std::as_const(report.m_sums)) {
+            need(*s.parsed);
+            if (s.level < 0 || s.level > report.m_groups.size())
+                fail(QStringLiteral("a soma \"%1\" pede um grupo que não existe").arg(s.name));
+        }
+        for (const Section& s : std::as_const(report.m_sections))
+            for (const ReportObject& o : s.objects)
+                if (o.parsed)
+                    need(*o.parsed);
+    }
+
+    QString m_name;
+    QStringList m_lines;
+    int m_index = 0;
+    int m_line_number = 0;
+    bool m_nested_open = false;
+    QList<QPair<QString, int>> m_placed;
+};
+
+std::shared_ptr<Report> Report::open(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(
+            -1, SOURCE, QStringLiteral("Não foi possível abrir o relatório %1: %2").arg(path, file.errorString()));
+    auto report = parse(QString::fromUtf8(file.readAll()), QFileInfo(path).fileName());
+    report->m_file_path = path;
+    return report;
+}
+
+std::shared_ptr<Report> Report::parse(const QString& text, const QString& name)
+{
+    return ReportFileParser(name, text).parse();
+}
+
+void Report::set_user_page_size(int height, int width)
+{
+    if (height <= 0 || width <= 0)
+        return;
+    m_page_size = QSizeF(width * 25.4 / 96.0, height * 25.4 / 96.0);
+}
+
+void Report::log_on(Table& table, platform::db::Connection& connection)
+{
+    table.connection = &connection;
+}
+
+std::shared_ptr<Report> Report::open_subreport(const QString& name) const
+{
+    const auto sub = m_subreports.value(name.toUpper());
+    if (!sub)
+        throw platform::Error(-1, SOURCE, QStringLiteral("Sub-relatório não encontrado: %1").arg(name));
+    return sub;
+}
+
+void Report::set_formula(const QString& name, const QString& text)
+{
+    for (FormulaField& f : m_formulas) {
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+            parse_expression(text);
+            f.text = text;
+            return;
+        }
+    }
+    throw platform::Error(-1, SOURCE, QStringLiteral("Fórmula não encontrada no relatório: %1").arg(name));
+}
+
+ParameterField* Report::parameter_field(const QString& name)
+{
+    for (ParameterField& p : m_parameters)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+void Report::set_record_selection(const QString& text)
+{
+    parse_expression(text);
+    m_record_selection = text;
+}
+
+void Report::set_group_selection(const QString& text)
+{
+    parse_expression(text);
+    m_group_selection = text;
+}
+
+void Report::delete_first_sort_field()
+{
+    if (!m_sort_fields.isEmpty())
+        m_sort_fields.removeFirst();
+}
+
+} // namespace platform::report_engine

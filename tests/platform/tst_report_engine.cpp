@@ -1,0 +1,354 @@
+// The report engine: formulas, report files, filling from the database, PDF and RTF output.
+
+#include "database/Schema.h"
+#include "platform/Error.h"
+#include "platform/report_engine/Expression.h"
+#include "platform/report_engine/Layout.h"
+#include "platform/report_engine/Render.h"
+#include "platform/report_engine/Report.h"
+#include "platform/report_engine/ReportViewer.h"
+#include "platform/report_engine/Rtf.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace platform::report_engine;
+
+namespace {
+
+QString run_tool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("<%1 não terminou>").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList texts(const LaidOutReport& pages)
+{
+    QStringList out;
+    for (const Page& page : pages.pages)
+        for (const PageItem& item : page.items)
+            if (item.kind == PageItem::Kind::Text)
+                out << item.text;
+    return out;
+}
+
+std::shared_ptr<Report> logged_on(const QString& text, platform::db::Connection& connection)
+{
+    auto report = Report::parse(text, QStringLiteral("teste.report"));
+    for (Table& t : report->tables())
+        report->log_on(t, connection);
+    return report;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formulas_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("number") << "4" << QVariant(4.0);
+        QTest::newRow("doubled apostrophe") << "'O''Neil'" << QVariant(QStringLiteral("O'Neil"));
+        QTest::newRow("doubled quote") << "\"a\"\"b\"" << QVariant(QStringLiteral("a\"b"));
+        QTest::newRow("precedence") << "1 + 2 * 3 - 4 / 2" << QVariant(5.0);
+        QTest::newRow("parentheses") << "(1 + 2) * 3" << QVariant(9.0);
+        QTest::newRow("join as text") << "'OP ' & 12 & '/' & 2.5" << QVariant(QStringLiteral("OP 12/2.5"));
+        QTest::newRow("case and trailing blanks") << "'abc' = 'ABC   '" << QVariant(true);
+        QTest::newRow("guid with and without braces")
+            << "'{0B000000-0000-4000-8000-000000000002}' = '0b000000-0000-4000-8000-000000000002'" << QVariant(true);
+        QTest::newRow("numbers compare as numbers") << "10 > 9" << QVariant(true);
+        QTest::newRow("and binds before or") << "1 = 1 or 1 = 2 and 1 = 2" << QVariant(true);
+        QTest::newRow("not, words in any case") << "NOT (1 = 1) Or false" << QVariant(false);
+        QTest::newRow("field, formula, parameter") << "{T.a} * {@dobro} & {?p}" << QVariant(QStringLiteral("10abc"));
+        QTest::newRow("null compares false") << "{T.nulo} = 0 or {T.nulo} <> 0" << QVariant(false);
+        QTest::newRow("date against date and time, by the day") << "{T.quando} <= {?ate}" << QVariant(true);
+    }
+    void formulas()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QVariant, expected);
+        EvalContext context;
+        context.field = [](const QString& t, const QString& f) -> QVariant {
+            if (t == u"T" && f == u"a")
+                return 5;
+            if (f == u"quando")
+                return QStringLiteral("2010-12-31 15:30:00");
+            return {};
+        };
+        context.formula = [](const QString&) { return QVariant(2); };
+        context.parameter = [](const QString& name) {
+            return name == u"ate" ? QVariant(QDate(2010, 12, 31)) : QVariant(QStringLiteral("abc"));
+        };
+        context.sum = [](const QString&) { return QVariant(); };
+        const QVariant value = evaluate(*parse_expression(formula), context);
+        if (expected.typeId() == QMetaType::Double)
+            QCOMPARE(value.toDouble(), expected.toDouble());
+        else
+            QCOMPARE(value, expected);
+    }
+
+    void bad_formulas_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("incomplete") << "1 +"
+                                    << "posição 4";
+        QTest::newRow("unknown word") << "{T.a} = abc"
+                                      << "Construção desconhecida \"abc\" na posição 9";
+        QTest::newRow("double equals") << "{T.a} == 1"
+                                       << "posição 8";
+        QTest::newRow("open text") << "'abc"
+                                   << "Texto sem aspas de fechamento na posição 1";
+        QTest::newRow("field with code") << "{T.a; drop}"
+                                         << "Campo inválido na posição 1";
+        QTest::newRow("function call") << "exec('x')"
+                                       << "posição 1";
+        QTest::newRow("unclosed parenthesis") << "(1 = 1"
+                                              << "Parêntese sem fechamento";
+    }
+    void bad_formulas()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, message);
+        try {
+            parse_expression(formula);
+            QFAIL("accepted");
+        } catch (const platform::Error& e) {
+            QVERIFY2(e.description().contains(message), qPrintable(e.description()));
+        }
+    }
+
+    void bad_files_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown word") << "title x\n\nbogus 1"
+                                      << "teste.report:3: palavra desconhecida \"bogus\"";
+        QTest::newRow("object outside a section") << "table T\ntext 0 0 1 1 \"a\""
+                                                  << "teste.report:2:";
+        QTest::newRow("bad formula names the line") << "table T\nsection detail height 5\n  field 0 0 10 5 = {T.a} +"
+                                                    << "teste.report:3: Fórmula incompleta";
+        QTest::newRow("second table without join") << "table A\ntable B"
+                                                   << "teste.report:2:";
+        QTest::newRow("join with a value") << "table A\ntable B join {B.x} = 1"
+                                           << "teste.report:2: a junção";
+        QTest::newRow("undeclared table") << "table A\nselection {B.x} = 1"
+                                          << "tabela \"B\" não declarada";
+        QTest::newRow("sub-report not defined") << "table A\nsection detail height 5\n subreport 0 0 10 10 SUB_X"
+                                                << "teste.report:3: sub-relatório \"SUB_X\"";
+        QTest::newRow("sub-report without end") << "subreport SUB_X\ntable A"
+                                                << "sem \"end\"";
+    }
+    void bad_files()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        try {
+            Report::parse(text, QStringLiteral("teste.report"));
+            QFAIL("accepted");
+        } catch (const platform::Error& e) {
+            QVERIFY2(e.description().contains(message), qPrintable(e.description()));
+        }
+    }
+
+    // The full example of the format's description is a report that opens.
+    void documented_example_opens()
+    {
+        QFile doc(QFINDTESTDATA("../../platform/report_engine/FORMAT.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(doc.readAll());
+        const auto m
+            = QRegularExpression(QStringLiteral("```\\n(.*)```"), QRegularExpression::DotMatchesEverythingOption)
+                  .match(text.mid(text.indexOf(QStringLiteral("## A full example"))));
+        QVERIFY(m.hasMatch());
+        const auto report = Report::parse(m.captured(1), QStringLiteral("FORMAT.md"));
+        QCOMPARE(report->tables().size(), 3);
+        QCOMPARE(report->groups().size(), 1);
+        QCOMPARE(report->sums().size(), 2);
+    }
+
+    // The demo report on the demo data, exported to PDF: titles, orders and sums are there as text.
+    void demo_report_to_pdf()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = Report::open(QFINDTESTDATA("../../reports/report_files/Production_Order_Group.report"));
+        for (Table& t : report->tables())
+            report->log_on(t, db.connection());
+        QTemporaryDir dir;
+        report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("ops.pdf")) };
+        export_report(*report);
+
+        const QString text
+            = run_tool(QStringLiteral("pdftotext"),
+                       { QStringLiteral("-layout"), dir.filePath(QStringLiteral("ops.pdf")), QStringLiteral("-") });
+        QVERIFY2(text.contains(QStringLiteral("Listagem de Ordens de Produção")), qPrintable(text));
+        const QStringList lines = text.split(u'\n');
+        const auto line_with = [&](const QString& a, const QString& b) {
+            for (const QString& l : lines)
+                if (l.contains(a) && l.contains(b))
+                    return true;
+            return false;
+        };
+        for (const char* order : { "0000001001", "0000001002", "0000001003" })
+            QVERIFY2(text.contains(QLatin1String(order)), order);
+        for (const char* total : { "10", "5", "20" })
+            QVERIFY2(line_with(QStringLiteral("Quantidade da ordem:"), QLatin1String(total)), total);
+        QVERIFY(line_with(QStringLiteral("Quantidade total:"), QStringLiteral("35")));
+        // Order 1003's three batches come in their sequence.
+        QVERIFY(text.indexOf(QStringLiteral("1/3")) < text.indexOf(QStringLiteral("2/3")));
+
+        // The page is drawn: a picture of it is not blank.
+        run_tool(QStringLiteral("pdftoppm"),
+                 { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                   dir.filePath(QStringLiteral("ops.pdf")), dir.filePath(QStringLiteral("page")) });
+        const QStringList pictures = QDir(dir.path()).entryList({ QStringLiteral("page*.png") });
+        QCOMPARE(pictures.size(), 1);
+        QImage picture(dir.filePath(pictures.first()));
+        QVERIFY(!picture.isNull());
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        QVERIFY(dark > 500);
+    }
+
+    void barcode_is_readable()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("table Process_Flow_Report\n"
+                                               "selection {Process_Flow_Report.flcr_id} = 'X000000001'\n"
+                                               "section detail height 30\n"
+                                               "  barcode 10 5 80 20 code128 = {Process_Flow_Report.flcr_id}\n"),
+                                db.connection());
+        QTemporaryDir dir;
+        report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("bar.pdf")) };
+        export_report(*report);
+        run_tool(QStringLiteral("pdftoppm"),
+                 { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-singlefile"),
+                   dir.filePath(QStringLiteral("bar.pdf")), dir.filePath(QStringLiteral("bar")) });
+        const QString read
+            = run_tool(QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(QStringLiteral("bar.png")) });
+        QCOMPARE(read.trimmed(), QStringLiteral("CODE-128:X000000001"));
+    }
+
+    // Plain comparisons reach the database bound: a value holding SQL is only a value.
+    void selection_values_are_bound()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        const QString body = QStringLiteral("table Production_Order\nsection detail height 5\n"
+                                            "  field 0 0 40 5 = {Production_Order.pror_docu_numb}\n");
+        auto report = logged_on(body, db.connection());
+        report->set_record_selection(
+            QStringLiteral("{Production_Order.pror_docu_numb} = '''; DROP TABLE Production_Order; --'"));
+        QCOMPARE(texts(run_report(*report)), QStringList());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Production_Order")).toInt(), 3);
+
+        // Not everything is a plain comparison: the rest is evaluated row by row.
+        report->set_record_selection(
+            QStringLiteral("{Production_Order.pror_id} + 1 = 3 or {Production_Order.pror_id} = 3"));
+        QCOMPARE(texts(run_report(*report)),
+                 (QStringList { QStringLiteral("0000001002"), QStringLiteral("0000001003") }));
+    }
+
+    // Sections that do not fit start a new page under the page header; the viewer walks the pages.
+    void pages_and_viewer()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page A4 margin 10\ntable Production_Order_Moviment\n"
+                                               "section page_header height 10\n  text 0 0 50 8 \"Cabeçalho\"\n"
+                                               "section detail height 120\n"
+                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                               "section page_footer height 10\n  text 0 0 50 8 \"Rodapé\"\n"),
+                                db.connection());
+        const LaidOutReport pages = run_report(*report);
+        QCOMPARE(pages.pages.size(), 3);
+        for (const Page& page : pages.pages) {
+            QCOMPARE(page.items.first().text, QStringLiteral("Cabeçalho"));
+            QCOMPARE(page.items.last().text, QStringLiteral("Rodapé"));
+            QVERIFY(page.items.last().rect.bottom() <= 297 - 10 + 1e-6);
+        }
+
+        ReportViewer viewer;
+        viewer.resize(600, 800);
+        viewer.set_report(report);
+        viewer.view_report();
+        QCOMPARE(viewer.page_count(), 3);
+        viewer.findChild<QToolButton*>(QStringLiteral("Next"))->click();
+        QCOMPARE(viewer.current_page(), 1);
+        QTest::keyClick(&viewer, Qt::Key_End);
+        QCOMPARE(viewer.current_page(), 2);
+        QTest::keyClick(&viewer, Qt::Key_PageDown);
+        QCOMPARE(viewer.current_page(), 2);
+        QVERIFY(viewer.page_texts().contains(QStringLiteral("3/3")));
+    }
+
+    void rtf_escapes()
+    {
+        QCOMPARE(rtf_escape(QStringLiteral("Ação {x}\\")), QByteArray("A\\u231?\\u227?o \\{x\\}\\\\"));
+        LaidOutReport pages;
+        pages.page_size = QSizeF(210, 297);
+        PageItem a;
+        a.text = QStringLiteral("Produção");
+        a.rect = QRectF(10, 10, 50, 5);
+        PageItem b = a;
+        b.text = QStringLiteral("10");
+        b.rect.moveLeft(100);
+        pages.pages = { Page { { b, a } }, Page { { a } } };
+        const QByteArray rtf = rtf_document(pages);
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.contains("Produ\\u231?\\u227?o}\\tab {\\fs18 10}"));
+        QCOMPARE(rtf.count("\\page"), 1);
+    }
+
+    void export_refusals()
+    {
+        testsupport::SharedDatabase db;
+        auto report = logged_on(QStringLiteral("section detail height 5\n  text 0 0 10 5 \"a\"\n"), db.connection());
+        QTemporaryDir dir;
+        report->export_options() = { FORMAT_DOC, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("a.doc")) };
+        try {
+            export_report(*report);
+            QFAIL("DOC exported");
+        } catch (const platform::Error& e) {
+            QVERIFY(e.description().contains(QStringLiteral("não está disponível")));
+        }
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.doc"))));
+
+        // A target that cannot be replaced (here a folder of that name).
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("busy.pdf")));
+        report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("busy.pdf")) };
+        try {
+            export_report(*report);
+            QFAIL("replaced");
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.number(), ERROR_FILE_IN_USE);
+        }
+        // RTF goes through.
+        report->export_options() = { FORMAT_RTF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("a.rtf")) };
+        export_report(*report);
+        QFile rtf(dir.filePath(QStringLiteral("a.rtf")));
+        QVERIFY(rtf.open(QIODevice::ReadOnly));
+        QVERIFY(rtf.readAll().startsWith("{\\rtf1"));
+    }
+};
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"
