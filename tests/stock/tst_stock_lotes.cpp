@@ -165,7 +165,8 @@ private slots:
         QVERIFY(!stock.IsVendaDireta(u"NENHUM"_s));
         db->exec(u"UPDATE Product SET prod_fal3_fkey = '01999999 ', prod_prco_fkey = ' C1 ', prod_prmo_fkey = ' ' "
                  u"WHERE prod_pkey = '%1'"_s.arg(P2));
-        QVERIFY(!stock.IsVendaDireta(P2)); // compared as stored, blanks included
+        // The blank past the column's eight characters is cut on the way in, as the server does.
+        QVERIFY(stock.IsVendaDireta(P2));
         QVERIFY(!stock.IsMontado(P2));
         QString prco;
         QVERIFY(stock.IsConfeccionado(P2, prco));
