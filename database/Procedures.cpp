@@ -1,6 +1,7 @@
 #include "database/Procedures.h"
 
 #include "database/Procedimentos_Coletor.h"
+#include "database/Procedimentos_Picking.h"
 
 namespace database {
 
@@ -8,6 +9,7 @@ void register_procedures(platform::db::ProcedureRegistry& registry)
 {
     // Bodies are added here as the screens that call them are built.
     register_procedimentos_coletor(registry);
+    register_procedimentos_picking(registry);
 }
 
 } // namespace database

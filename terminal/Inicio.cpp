@@ -3,7 +3,9 @@
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "platform/Error.h"
 #include "platform/db/Connection.h"
+#include "terminal/Picking.h"
 #include "terminal/Terminal.h"
 #include "terminal/consultar.h"
 
@@ -90,13 +92,6 @@ int apontamentos_abertos_no_equipamento(const QString& ouqu_pkey)
                                    "AND prmd_concluido = 0"),
                     { ouqu_pkey });
     return int(core::numero(rs.fields(QStringLiteral("Total"))));
-}
-
-void Picking_Automatico(const QString& pror_pkey, const QString& oper_pkey, const QString& prmd_pkey)
-{
-    Q_UNUSED(pror_pkey);
-    Q_UNUSED(oper_pkey);
-    Q_UNUSED(prmd_pkey);
 }
 
 } // namespace terminal
@@ -227,12 +222,19 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
     return r;
 }
 
-void Terminal::Picking_Apos_Inicio()
+std::optional<platform::Error> Terminal::Picking_Apos_Inicio()
 {
     const Contexto& c = m_contexto;
-    if (core::sim(mod_Coletor::Buscar_Campo(QStringLiteral("pror_wip_picking"), QStringLiteral("Production_Order"),
-                                            QStringLiteral("pror_pkey"), c.sPror_Pkey)))
-        Picking_Automatico(c.sPror_Pkey, c.sOper_Pkey, c.sPrmd_Pkey);
+    try {
+        if (core::sim(mod_Coletor::Buscar_Campo(QStringLiteral("pror_wip_picking"), QStringLiteral("Production_Order"),
+                                                QStringLiteral("pror_pkey"), c.sPror_Pkey)))
+            Picking_Automatico(c);
+    } catch (const platform::Error& erro) {
+        return erro;
+    } catch (const std::exception& erro) {
+        return platform::Error(-1, QStringLiteral("frmPrincipal.Picking_Automatico()"), QString::fromUtf8(erro.what()));
+    }
+    return std::nullopt;
 }
 
 void inserir_fatia(const QString& prmd_pkey, const QDateTime& inicio, int tipo)

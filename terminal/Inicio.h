@@ -34,8 +34,4 @@ int apontamentos_abertos_no_equipamento(const QString& ouqu_pkey);
 // A new open time slice of an appointment, of the type (0 Setup, 1 Produção, 2 Retrabalho).
 void inserir_fatia(const QString& prmd_pkey, const QDateTime& inicio, int tipo);
 
-// The automatic picking of the order's components after a start. Its stock moves come with the
-// stock control; until then the start calls it and nothing is moved.
-void Picking_Automatico(const QString& pror_pkey, const QString& oper_pkey, const QString& prmd_pkey);
-
 } // namespace terminal

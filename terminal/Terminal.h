@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "terminal/Conclusao.h"
 #include "terminal/Contexto.h"
 #include "terminal/Nao_Produtivo.h"
@@ -155,8 +156,10 @@ public:
     // to the equipment, the appointment, the partial units it takes over and its first slice.
     // Sets sOuqu_Pkey and sPrmd_Pkey once committed.
     ResultadoInicio Iniciar_Apontamento(int tipo, const QString& equipamento);
-    // After a committed start: the order's automatic picking, when the order asks for it.
-    void Picking_Apos_Inicio();
+    // After a committed start: the order's automatic picking, when the order asks for it. The
+    // failure that ended it, if any: the allocation it was writing is undone, the start and the
+    // allocations before it stay.
+    std::optional<platform::Error> Picking_Apos_Inicio();
 
     // ---- pause and resumption (states 5 and 6) ---------------------------------------------
     // Closes the appointment's running slice (sPmdt_Pkey) at the server's minute with the

@@ -1057,7 +1057,9 @@ void frmPrincipal::cmdInicio_Click()
                            "continuados nestes (Saldo: ")
                 + platform::text_form(r.saldo_parcial) + QStringLiteral(" Unidades)"),
             1, 0, -1, -1);
-    regras.Picking_Apos_Inicio();
+    // The appointment is collected whatever the picking met: its failure is shown, then the start confirmed.
+    if (const std::optional<platform::Error> falha = regras.Picking_Apos_Inicio())
+        mod_Coletor::Exibir_Erro(*falha);
     Cls_Question().ShowQuestion(QStringLiteral("Apontamento coletado com sucesso."), 2, 2000, -1, -1);
     Definir_Estado(Estado::Livre);
 }

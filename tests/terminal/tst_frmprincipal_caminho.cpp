@@ -30,6 +30,7 @@ using planta::Estado;
 using planta::Tela;
 using platform::db::Clock;
 using platform::ui::ModalScript;
+using namespace Qt::Literals::StringLiterals;
 
 class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
 {
@@ -575,6 +576,69 @@ private slots:
             QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
             QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento concluído com sucesso."));
         }
+    }
+
+    // The picking after the start: moved without a word, or its failure shown in the error box
+    // before the start is confirmed, the appointment kept and no allocation left behind.
+    void picking_no_inicio_data()
+    {
+        QTest::addColumn<bool>("entrada_movimenta"); // false: the entry writes no kardex row
+        QTest::addColumn<int>("alocacoes");
+        QTest::newRow("separado") << true << 1;
+        QTest::newRow("movimento falho") << false << 0;
+    }
+    void picking_no_inicio()
+    {
+        QFETCH(bool, entrada_movimenta);
+        QFETCH(int, alocacoes);
+        const QStringList planta = {
+            u"UPDATE Production_Order SET pror_wip_picking = 1 WHERE pror_id = 1"_s,
+            u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MP01', 'MATERIA PRIMA'), ('WIP01', 'PROCESSO')"_s,
+            u"UPDATE Operations_and_Activities SET oper_auto_picking = 1 "
+            u"WHERE oper_pkey = '{0A000000-0000-4000-8000-000000000001}'"_s,
+            u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('PKS', 'S', 1), ('PKE', 'E', %1)"_s
+                .arg(entrada_movimenta ? 1 : 0),
+            u"UPDATE Production_Order_Moviment SET prom_saida_almx_moty_fkey = 'PKS', prom_entrada_almx_moty_fkey = "
+            u"'PKE' "
+            u"WHERE prom_pkey = '{0C000000-0000-4000-8000-000000000001}'"_s,
+            u"INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('MP00000000000001', 'CHP-2', 'CHAPA')"_s,
+            u"INSERT INTO Process_Flow_Report_Item (flcri_id, flcri_flcr_fkey, flcri_prod_fkey, flcri_qtde) "
+            u"VALUES (1, '{0D000000-0000-4000-8000-000000000001}', 'MP00000000000001', 8)"_s,
+            u"INSERT INTO Production_Order_Moviment_History (prhy_id, prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+            u"prhy_saldo_alocado) VALUES (1, NEWID(), '{0C000000-0000-4000-8000-000000000001}', 'MP00000000000001', 5)"_s,
+            u"INSERT INTO Stock (stoc_pkey, stoc_ente, stoc_site, stoc_prod_fkey, stoc_almx_fkey, stoc_seri_numb, "
+            u"stoc_actu_qty) VALUES (NEWID(), '01', '001', 'MP00000000000001', 'MP01', '0', 10)"_s,
+        };
+        for (const QString& sql : planta)
+            db->exec(sql);
+        const QString abertos = u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail "
+                                u"WHERE prmd_id = 'X000000001' AND prmd_concluido = 0"_s;
+        const int antes = db->scalar(abertos).toInt();
+
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        script.answer(sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        if (!entrada_movimenta)
+            script.answer(platform::ui::press(QMessageBox::Ok));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        if (!entrada_movimenta)
+            QVERIFY2(script.shown()
+                         .at(script.shown().size() - 2)
+                         .text.contains(u"O picking do componente MP00000000000001 não foi registrado"_s),
+                     qPrintable(script.shown().at(script.shown().size() - 2).text));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(db->scalar(abertos).toInt(), antes + 1);
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Production_Order_Moviment_History_Picking"_s).toInt(), alocacoes);
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = 'MP00000000000001'"_s).toInt(),
+                 2 * alocacoes);
+        QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
     }
 
     void recusas_da_planta_de_demonstracao_data()
