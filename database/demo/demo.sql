@@ -166,3 +166,7 @@ INSERT INTO Customer (cust_pkey, cust_alia) VALUES ('CL00000000000001', 'METALÚ
 INSERT INTO Sell_Order (selo_pkey, selo_docu_numb, selo_cust_fkey) VALUES ('{1D000000-0000-4000-8000-000000000001}', '0000005001', 'CL00000000000001');
 INSERT INTO Embalagem_Despacho (embds_id, embds_descricao, embds_peso_capacidade_max, embds_observacoes, embds_dimensoes, embds_peso_vazio) VALUES (1, 'CAIXA DE PAPELÃO', 25, 'Fechar com fita; no máximo 25 kg.', '40 x 30 x 30 cm', 0.8);
 INSERT INTO Embalagem_Despacho (embds_id, embds_descricao, embds_peso_capacidade_max, embds_observacoes, embds_dimensoes, embds_peso_vazio) VALUES (2, 'ENGRADADO DE MADEIRA', 400, 'Cintar e identificar os quatro lados.', '100 x 80 x 60 cm', 18.5);
+
+-- The warehouses the demo's orders draw from and feed: raw material and work in progress.
+INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_wip) VALUES ('MP01', 'ALMOXARIFADO DE MATÉRIA-PRIMA', 0);
+INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_wip) VALUES ('WIP01', 'MATERIAL EM PROCESSO', 1);

@@ -593,7 +593,6 @@ private slots:
         QFETCH(int, alocacoes);
         const QStringList planta = {
             u"UPDATE Production_Order SET pror_wip_picking = 1 WHERE pror_id = 1"_s,
-            u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MP01', 'MATERIA PRIMA'), ('WIP01', 'PROCESSO')"_s,
             u"UPDATE Operations_and_Activities SET oper_auto_picking = 1 "
             u"WHERE oper_pkey = '{0A000000-0000-4000-8000-000000000001}'"_s,
             u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('PKS', 'S', 1), ('PKE', 'E', %1)"_s
