@@ -4,7 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
-#include "platform/db/WorkstationClock.h"
+#include "platform/db/Clock.h"
 
 #include <optional>
 

@@ -5,40 +5,45 @@
 namespace platform::db {
 
 namespace {
-std::optional<QDateTime>& fixed_instant()
+// One pinned instant per kind of clock, kept here rather than in the header so that every
+// library linking the clock sees the same one.
+template <typename Kind> std::optional<QDateTime>& fixed_instant()
 {
     static std::optional<QDateTime> instant;
     return instant;
 }
 } // namespace
 
-QDateTime Clock::now()
+template <typename Kind> QDateTime PinnableClock<Kind>::now()
 {
-    if (fixed_instant())
-        return *fixed_instant();
+    if (fixed_instant<Kind>())
+        return *fixed_instant<Kind>();
     return QDateTime::currentDateTime();
 }
 
-void Clock::set_fixed(const QDateTime& instant)
+template <typename Kind> void PinnableClock<Kind>::set_fixed(const QDateTime& instant)
 {
-    fixed_instant() = instant;
+    fixed_instant<Kind>() = instant;
 }
 
-void Clock::advance_seconds(qint64 seconds)
+template <typename Kind> void PinnableClock<Kind>::advance_seconds(qint64 seconds)
 {
-    if (!fixed_instant())
-        fixed_instant() = QDateTime::currentDateTime();
-    fixed_instant() = fixed_instant()->addSecs(seconds);
+    if (!fixed_instant<Kind>())
+        fixed_instant<Kind>() = QDateTime::currentDateTime();
+    fixed_instant<Kind>() = fixed_instant<Kind>()->addSecs(seconds);
 }
 
-void Clock::reset()
+template <typename Kind> void PinnableClock<Kind>::reset()
 {
-    fixed_instant().reset();
+    fixed_instant<Kind>().reset();
 }
 
-bool Clock::is_fixed()
+template <typename Kind> bool PinnableClock<Kind>::is_fixed()
 {
-    return fixed_instant().has_value();
+    return fixed_instant<Kind>().has_value();
 }
+
+template class PinnableClock<Clock>;
+template class PinnableClock<WorkstationClock>;
 
 } // namespace platform::db

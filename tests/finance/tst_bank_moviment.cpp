@@ -2,7 +2,7 @@
 #include "core/mod_Coletor.h"
 #include "finance/Cls_FinanceMoviment.h"
 #include "platform/Error.h"
-#include "platform/db/WorkstationClock.h"
+#include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"

@@ -4,7 +4,7 @@
 #include "database/Schema.h"
 #include "finance/Cls_FinanceMoviment.h"
 #include "platform/Error.h"
-#include "platform/db/WorkstationClock.h"
+#include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
 
 #include <QProcess>
