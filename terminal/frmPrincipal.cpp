@@ -917,23 +917,30 @@ void frmPrincipal::txtCodBar_KeyPress(qint16& KeyAscii)
     txtCodBar->setFocus();
 }
 
-void frmPrincipal::txtID_Operador_KeyPress(qint16& KeyAscii)
+bool frmPrincipal::Ler_Cracha(QLineEdit* campo, qint16& KeyAscii, Estado ao_desistir, terminal::Pagina pagina)
 {
     if (KeyAscii == 27) {
         KeyAscii = 0;
-        Definir_Estado(Estado::Identificar_Atividade);
-        return;
+        Definir_Estado(ao_desistir);
+        return false;
     }
     if (KeyAscii != 13)
-        return;
+        return false;
     KeyAscii = 0;
-    if (!Identificar_Operador(txtID_Operador->text().trimmed(), terminal::Pagina::Coleta)) {
+    if (!Identificar_Operador(campo->text().trimmed(), pagina)) {
         platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
                                   QStringLiteral("Operador não registrado ou autorizado."), QMessageBox::Ok, this);
-        txtID_Operador->clear();
-        txtID_Operador->setFocus();
-        return;
+        campo->clear();
+        campo->setFocus();
+        return false;
     }
+    return true;
+}
+
+void frmPrincipal::txtID_Operador_KeyPress(qint16& KeyAscii)
+{
+    if (!Ler_Cracha(txtID_Operador, KeyAscii, Estado::Identificar_Atividade, terminal::Pagina::Coleta))
+        return;
     const terminal::AberturaApontamento abertura = m_terminal.Carregar_Apontamento_Aberto();
     if (abertura.recusa) {
         Exibir_Recusa(*abertura.recusa);
@@ -1202,21 +1209,8 @@ void frmPrincipal::cmdLink_Click() { }
 
 void frmPrincipal::txtNP_ID_Operador_KeyPress(qint16& KeyAscii)
 {
-    if (KeyAscii == 27) {
-        KeyAscii = 0;
-        Definir_Estado(Estado::Livre);
+    if (!Ler_Cracha(txtNP_ID_Operador, KeyAscii, Estado::Livre, terminal::Pagina::NaoProdutivo))
         return;
-    }
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    if (!Identificar_Operador(txtNP_ID_Operador->text().trimmed(), terminal::Pagina::NaoProdutivo)) {
-        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
-                                  QStringLiteral("Operador não registrado ou autorizado."), QMessageBox::Ok, this);
-        txtNP_ID_Operador->clear();
-        txtNP_ID_Operador->setFocus();
-        return;
-    }
     Definir_Estado(Estado::NP_Escolher_Alvo, m_terminal.Carregar_Estado(Estado::NP_Escolher_Alvo));
 }
 
@@ -1324,21 +1318,8 @@ void frmPrincipal::cmdVolume_Click()
 
 void frmPrincipal::txtOpcoes_ID_Operador_KeyPress(qint16& KeyAscii)
 {
-    if (KeyAscii == 27) {
-        KeyAscii = 0;
-        Definir_Estado(Estado::Livre);
+    if (!Ler_Cracha(txtOpcoes_ID_Operador, KeyAscii, Estado::Livre, terminal::Pagina::OutrasFuncoes))
         return;
-    }
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    if (!Identificar_Operador(txtOpcoes_ID_Operador->text().trimmed(), terminal::Pagina::OutrasFuncoes)) {
-        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
-                                  QStringLiteral("Operador não registrado ou autorizado."), QMessageBox::Ok, this);
-        txtOpcoes_ID_Operador->clear();
-        txtOpcoes_ID_Operador->setFocus();
-        return;
-    }
     Definir_Estado(Estado::Opcoes_Escolher);
 }
 

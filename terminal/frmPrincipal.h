@@ -158,6 +158,9 @@ protected:
 
     // ---- activity and operator on the collection page ---------------------------------------
     void txtCodBar_KeyPress(qint16& KeyAscii);
+    // The badge fields of the three pages: Esc goes back to `ao_desistir`; Enter identifies the
+    // badge for the page, and a refused badge is said and typed again. True when accepted.
+    bool Ler_Cracha(QLineEdit* campo, qint16& KeyAscii, Estado ao_desistir, terminal::Pagina pagina);
     void txtID_Operador_KeyPress(qint16& KeyAscii);
 
     // Asks the rules about a badge read on a page and shows their notice and the operator's
