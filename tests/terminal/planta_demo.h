@@ -3,11 +3,13 @@
 // The demo plant under the terminal's rules, without a window, and what its appointment steps
 // write, for comparing before and after a step.
 
+#include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "terminal/Terminal.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
+#include <QTest>
 #include <memory>
 
 namespace planta {
@@ -49,6 +51,30 @@ struct PlantaDemo
     {
         t.reset();
         db.reset();
+    }
+
+    // Runs a write with its Nth statement failing, for N = 1, 2, ... until it runs whole: after
+    // each failure the tables read as before (`retrato`) and no transaction is open, and
+    // `recompor` puts back what the failed attempt changed in memory. Counts the failures.
+    template <typename Escrita, typename Retrato, typename Recompor>
+    void falhar_cada_comando(Escrita escrever, Retrato retrato, Recompor recompor, int& falhas)
+    {
+        const QString antes = retrato();
+        falhas = 0;
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 40, "the write never completed");
+            db->fail_statement(n);
+            try {
+                escrever();
+                break;
+            } catch (const std::exception&) {
+                ++falhas;
+                mod_Coletor::encerrar_transacoes();
+                QCOMPARE(retrato(), antes);
+                QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+                recompor();
+            }
+        }
     }
 };
 

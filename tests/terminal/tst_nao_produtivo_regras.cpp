@@ -457,20 +457,10 @@ private slots:
         };
         const QString antes = retrato();
         int falhas = 0;
-        for (int n = 1;; ++n) {
-            QVERIFY2(n < 40, "the step never completed");
-            db->fail_statement(n);
-            try {
-                executar();
-                break;
-            } catch (const std::exception&) {
-                ++falhas;
-                mod_Coletor::encerrar_transacoes();
-                QCOMPARE(retrato(), antes);
-                QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
-                t->contexto() = contexto;
-            }
-        }
+        falhar_cada_comando(
+            executar, [this] { return retrato(); }, [&] { t->contexto() = contexto; }, falhas);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY_THROWS_EXCEPTION(std::exception, db->scalar(QStringLiteral("SELECT 1")));
         QVERIFY(falhas >= 3);
         QVERIFY(retrato() != antes);

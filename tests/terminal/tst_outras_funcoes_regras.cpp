@@ -40,25 +40,15 @@ class TestOutrasFuncoesRegras : public QObject, private planta::PlantaDemo
             "FROM Fiscal_Document_Out_Volumes ORDER BY fiov_contador)"));
     }
 
-    // Runs a write with its Nth statement failing, for N = 1, 2, ... until it succeeds: each
-    // failure leaves the tables as they were and no transaction open.
-    template <typename Escrita, typename Retrato> void falhar_cada_comando(Escrita escrever, Retrato retrato)
+    // Each failure leaves the tables as they were and no transaction open; the write then runs whole.
+    template <typename Escrita, typename Retrato> void falhar_e_completar(Escrita escrever, Retrato retrato)
     {
         const QString antes = retrato();
         int falhas = 0;
-        for (int n = 1;; ++n) {
-            QVERIFY2(n < 20, "the write never completed");
-            db->fail_statement(n);
-            try {
-                escrever();
-                break;
-            } catch (const std::exception&) {
-                ++falhas;
-                mod_Coletor::encerrar_transacoes();
-                QCOMPARE(retrato(), antes);
-                QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
-            }
-        }
+        PlantaDemo::falhar_cada_comando(
+            escrever, retrato, [] {}, falhas);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(falhas >= 2);
         QVERIFY(retrato() != antes);
     }
@@ -152,8 +142,8 @@ private slots:
 
     void localizacao_falha_em_cada_comando()
     {
-        falhar_cada_comando([] { terminal::gravar_localizacao(QStringLiteral("2"), 2, QStringLiteral("K7")); },
-                            [this] { return extensoes(); });
+        falhar_e_completar([] { terminal::gravar_localizacao(QStringLiteral("2"), 2, QStringLiteral("K7")); },
+                           [this] { return extensoes(); });
         QCOMPARE(extensoes(), QStringLiteral("1:PRATELEIRA A3:-;2:-:K7"));
     }
 
@@ -238,7 +228,7 @@ private slots:
     // No volume is ever left without its description.
     void volume_falha_em_cada_comando()
     {
-        falhar_cada_comando([] { terminal::gravar_volume(volume()); }, [this] { return volumes(); });
+        falhar_e_completar([] { terminal::gravar_volume(volume()); }, [this] { return volumes(); });
         QCOMPARE(volumes(), QStringLiteral("1|CAIXA ID 1|%1|NULL||12.5| 40 x 30 x 30 cm|CAIXA|0.8|0").arg(kPedido));
     }
 };
