@@ -608,6 +608,14 @@ void TestTsqlConformance::update_and_delete_from_a_join_data()
         << u"CREATE TABLE #S (k INT, v INT); INSERT INTO #S VALUES (1, 0), (2, 0), (9, 0); "
            "UPDATE s SET s.v = t.t_num FROM #S s JOIN T t ON t.t_key = s.k"_s
         << 2LL << u"SELECT SUM(v) FROM #S"_s << QVariant(30) << QString();
+    QTest::newRow("UPDATE alias FROM hinted tables, unqualified target column in WHERE")
+        << u"UPDATE t SET t_code = x.u_val FROM T t WITH (NOLOCK) INNER JOIN U x WITH (NOLOCK) ON x.u_t_key = "
+           "t.t_key WHERE t_num > 10"_s
+        << 1LL << u"SELECT t_code FROM T WHERE t_key = 2"_s << QVariant(u"y"_s) << QString();
+    QTest::newRow("UPDATE #temp by name FROM its aliased reference")
+        << u"CREATE TABLE #S (k INT, v INT); INSERT INTO #S VALUES (1, 0), (2, 0), (9, 0); "
+           "UPDATE #S SET v = t.t_num FROM #S s LEFT JOIN T t ON t.t_key = s.k"_s
+        << 3LL << u"SELECT SUM(v) FROM #S"_s << QVariant(30) << QString();
     QTest::newRow("UPDATE table named twice with aliases is refused")
         << u"UPDATE T SET t_num = 1 FROM T a INNER JOIN T b ON b.t_key = a.t_key"_s << 0LL << sum << QVariant()
         << u"alvo ambíguo T"_s;
