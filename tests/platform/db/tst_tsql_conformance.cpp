@@ -583,7 +583,7 @@ void TestTsqlConformance::update_and_delete_from_a_join_data()
         << u"UPDATE T SET t_num = U.u_key FROM T JOIN U ON U.u_t_key = T.t_key"_s << 2LL << sum << QVariant(3)
         << QString();
     QTest::newRow("UPDATE table FROM its one aliased reference")
-        << u"UPDATE T SET t_num = x.u_key FROM T AS t JOIN U x ON x.u_t_key = t.t_key"_s << 2LL << sum << QVariant(3)
+        << u"UPDATE T SET t_num = x.u_key FROM T AS a JOIN U x ON x.u_t_key = a.t_key"_s << 2LL << sum << QVariant(3)
         << QString();
     QTest::newRow("UPDATE table FROM itself twice: the reference without alias")
         << u"UPDATE T SET t_num = p.t_num + 1 FROM T INNER JOIN T p ON p.t_key = T.t_key - 1"_s << 2LL << sum
@@ -627,7 +627,7 @@ void TestTsqlConformance::update_and_delete_from_a_join_data()
     QTest::newRow("DELETE FROM table FROM table JOIN")
         << u"DELETE FROM U FROM U JOIN T ON T.t_key = U.u_t_key"_s << 2LL << u_rows << QVariant(0) << QString();
     QTest::newRow("DELETE table FROM its one aliased reference")
-        << u"DELETE T FROM T t JOIN U x ON x.u_t_key = t.t_key"_s << 2LL << t_rows << QVariant(1) << QString();
+        << u"DELETE T FROM T d JOIN U x ON x.u_t_key = d.t_key"_s << 2LL << t_rows << QVariant(1) << QString();
     QTest::newRow("DELETE counts each target row once")
         << u"DELETE t FROM T t INNER JOIN U x ON x.u_t_key <= t.t_key"_s << 3LL << t_rows << QVariant(0) << QString();
     QTest::newRow("DELETE alias FROM a #temp source") << u"CREATE TABLE #S (k INT); INSERT INTO #S VALUES (2), (3); "
