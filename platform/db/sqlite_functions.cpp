@@ -1638,6 +1638,30 @@ void fn_divisor(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_value(ctx, v);
 }
 
+// TSQL_MOD(a, b, scale): a % b where a side is a decimal. SQLite's "%" cuts both sides to
+// integers; the server keeps the decimals, and its remainder has the sign of the dividend. The
+// remainder is taken on the values scaled to whole numbers, so that 0.6 % 0.2 is 0 and not
+// the binary error of the two reals.
+void fn_mod(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (is_null(argv[0]) || is_null(argv[1]))
+        return sqlite3_result_null(ctx);
+    const qint64 scale = sqlite3_value_int64(argv[2]);
+    const double a = sqlite3_value_double(argv[0]);
+    const double b = sqlite3_value_double(argv[1]);
+    if (b == 0.0)
+        return result_error(ctx, "Divide by zero error encountered.");
+    const double factor = power_of_ten(scale);
+    const double whole_a = std::round(round_decimal(a, scale) * factor);
+    const double whole_b = std::round(round_decimal(b, scale) * factor);
+    constexpr double kExact = 9007199254740992.0; // 2^53: every whole number below is exact
+    if (whole_b != 0.0 && std::fabs(whole_a) < kExact && std::fabs(whole_b) < kExact) {
+        const qint64 r = static_cast<qint64>(whole_a) % static_cast<qint64>(whole_b);
+        return sqlite3_result_double(ctx, static_cast<double>(r) / factor);
+    }
+    sqlite3_result_double(ctx, round_decimal(std::fmod(a, b), scale));
+}
+
 // TSQL_REQUIRE(count, message): NULL when count is not zero, else the error `message`.
 void fn_require(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -1725,6 +1749,7 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_NUMBER", 2, true, fn_number },
     { "TSQL_NUMBER", 3, true, fn_number },
     { "TSQL_DIVISOR", 1, true, fn_divisor },
+    { "TSQL_MOD", 3, true, fn_mod },
     { "TSQL_REQUIRE", 2, true, fn_require },
     { "ROUND", 2, true, fn_round },
     { "ROUND", 3, true, fn_round },

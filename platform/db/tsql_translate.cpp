@@ -1582,21 +1582,33 @@ private:
     }
 
     // The source of a FROM list that an UPDATE or DELETE names as its target: by alias, or by
-    // the table's name when it has none; nullptr when it is not in the list.
+    // the table's name. Named by the table, the server takes its one reference in the list,
+    // aliased or not; where the list holds the table more than once, the one reference
+    // without an alias. nullptr when it is not in the list.
     const Source* target_source(const std::vector<Source>& sources, const QString& target) const
     {
         for (const Source& src : sources)
             if (!src.alias.isEmpty() && src.alias.compare(target, Qt::CaseInsensitive) == 0)
                 return &src;
-        const Source* found = nullptr;
+        const Source* only = nullptr;
+        const Source* plain = nullptr;
+        int references = 0;
+        int plain_references = 0;
         for (const Source& src : sources) {
             if (src.name.compare(target, Qt::CaseInsensitive) != 0)
                 continue;
-            if (!src.alias.isEmpty() || found)
-                unsupported(u"alvo ambíguo "_s + target);
-            found = &src;
+            ++references;
+            only = &src;
+            if (src.alias.isEmpty()) {
+                ++plain_references;
+                plain = &src;
+            }
         }
-        return found;
+        if (references == 1)
+            return only;
+        if (references > 1 && plain_references != 1)
+            unsupported(u"alvo ambíguo "_s + target);
+        return plain;
     }
 
     // UPDATE target SET ... FROM list [WHERE ...]. The list is read as the server reads it and
@@ -1620,20 +1632,42 @@ private:
             return;
         const qsizetype end = statement_end(set);
         qsizetype from = -1;
+        qsizetype set_end = end;
         for (qsizetype j = next_sig(set); j < end; j = next_sig(j)) {
             if (punct_is(j, u'(') && tok(j).match >= 0) {
                 j = tok(j).match;
                 continue;
             }
-            if (word_is(j, "WHERE"_L1))
-                return;
+            if (word_is(j, "WHERE"_L1)) {
+                set_end = j;
+                break;
+            }
             if (word_is(j, "FROM"_L1)) {
                 from = j;
+                set_end = j;
                 break;
             }
         }
-        if (from < 0)
+        if (from < 0) {
+            // The server takes SET T.col = ... also without a FROM list; SQLite takes no
+            // qualifier on the column set.
+            for (qsizetype j = next_sig(set); j < set_end;) {
+                qsizetype column = j;
+                while (is_name(column) && punct_is(next_sig(column), u'.') && is_name(next_sig(next_sig(column))))
+                    column = next_sig(next_sig(column));
+                if (column != j && punct_is(next_sig(column), u'='))
+                    remove(j, column - 1);
+                qsizetype k = next_sig(column);
+                for (; k < set_end; k = next_sig(k)) {
+                    if (punct_is(k, u'(') && tok(k).match >= 0)
+                        k = tok(k).match;
+                    else if (punct_is(k, u','))
+                        break;
+                }
+                j = k < set_end ? next_sig(k) : set_end;
+            }
             return;
+        }
 
         // The assignments: column = value, split at the top level.
         struct Assignment
@@ -2234,6 +2268,20 @@ private:
                 result = quotient(span->type, next->type);
                 wrap(span->first, span->last, u"CAST("_s, u" AS REAL)"_s);
                 wrap(span->first, next->last, u"TSQL_NUMBER("_s, u", %1)"_s.arg(result.scale));
+            } else if (punct_is(op, u'%') && (span->type.type == Type::Float || next->type.type == Type::Float)) {
+                // The server has no modulo of approximate numbers.
+                throw platform::Error(-1, u"platform.db.translate"_s,
+                                      u"Operand data type float is invalid for modulo operator."_s);
+            } else if (punct_is(op, u'%') && result.type == Type::Decimal) {
+                // SQLite's "%" cuts both sides to integers; the server keeps the decimals, at
+                // the larger of the two scales.
+                result.precision = std::min(38,
+                                            std::min(precision_of(span->type) - scale_of(span->type),
+                                                     precision_of(next->type) - scale_of(next->type))
+                                                + result.scale);
+                wrap(span->first, span->first, u"TSQL_MOD("_s, QString());
+                replace(op, u","_s);
+                edit(next->last).suffix += u", %1)"_s.arg(result.scale);
             } else if (!punct_is(op, u'*') && result.type == Type::Decimal) {
                 result = { Type::Float }; // the server's quotient scale is not followed
             }

@@ -21,6 +21,8 @@ private slots:
     void answers_as_the_server();
     void writes_as_the_server_data();
     void writes_as_the_server();
+    void update_and_delete_from_a_join_data();
+    void update_and_delete_from_a_join();
     void batch_with_variables_reports_the_insert();
     void sequence_draws_increasing_values();
     void sequence_never_created_is_named();
@@ -343,12 +345,35 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"UPDATE T SET t_price = 1.23456 WHERE t_key = 3; SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 3"_s
         << QVariant(u"1.2346"_s) << QString();
 
+    // Modulo keeps the decimals; int % int stays an integer
+    QTest::newRow("decimal % int") << u"SELECT 5.5 % 2"_s << QVariant(1.5) << QString();
+    QTest::newRow("decimal % int at the decimal's scale")
+        << u"SELECT CAST(5.5 % 2 AS VARCHAR(10))"_s << QVariant(u"1.5"_s) << QString();
+    QTest::newRow("modulo has the dividend's sign") << u"SELECT -5.5 % 2"_s << QVariant(-1.5) << QString();
+    QTest::newRow("negative divisor") << u"SELECT 5.5 % -2"_s << QVariant(1.5) << QString();
+    QTest::newRow("decimal % decimal is exact") << u"SELECT 0.6 % 0.2"_s << QVariant(0.0) << QString();
+    QTest::newRow("decimal column % decimal, at the larger scale")
+        << u"SELECT CAST(t_price % 0.5 AS VARCHAR(20)) FROM T WHERE t_key = 2"_s << QVariant(u"0.2500"_s) << QString();
+    QTest::newRow("money % int stays money")
+        << u"SELECT CAST(t_cost % 3 AS VARCHAR(20)) FROM T WHERE t_key = 2"_s << QVariant(u"2.20"_s) << QString();
+    QTest::newRow("decimal modulo in WHERE")
+        << u"SELECT COUNT(*) FROM T WHERE t_price % 1 = 0.5"_s << QVariant(1) << QString();
+    QTest::newRow("decimal modulo of NULL is NULL")
+        << u"SELECT ISNULL(t_price % 2, -1) FROM T WHERE t_key = 3"_s << QVariant(-1.0) << QString();
+    QTest::newRow("int % int stays an integer") << u"SELECT 7 % 3"_s << QVariant(1) << QString();
+    QTest::newRow("int column % int") << u"SELECT t_num % 3 FROM T WHERE t_key = 2"_s << QVariant(2) << QString();
+    QTest::newRow("float modulo is refused")
+        << u"SELECT CAST(1 AS FLOAT) % 2"_s << QVariant() << u"Operand data type float is invalid for modulo"_s;
+
     // Errors where the server raises them
     QTest::newRow("division by zero") << u"SELECT t_num / 0 FROM T WHERE t_key = 1"_s << QVariant()
                                       << u"Divide by zero error encountered"_s;
     QTest::newRow("division by a zero expression")
         << u"SELECT 10 / (t_num - 10) FROM T WHERE t_key = 1"_s << QVariant() << u"Divide by zero"_s;
     QTest::newRow("modulo by zero") << u"SELECT 5 % 0"_s << QVariant() << u"Divide by zero"_s;
+    QTest::newRow("decimal modulo by zero") << u"SELECT 5.5 % 0"_s << QVariant() << u"Divide by zero"_s;
+    QTest::newRow("decimal column modulo by a zero expression")
+        << u"SELECT t_price % (t_num - 10) FROM T WHERE t_key = 1"_s << QVariant() << u"Divide by zero"_s;
     QTest::newRow("division by NULL is NULL")
         << u"SELECT ISNULL(10 / t_num, -1) FROM T WHERE t_key = 3"_s << QVariant(-1) << QString();
     QTest::newRow("integer division truncates") << u"SELECT 7 / 2"_s << QVariant(3) << QString();
@@ -530,6 +555,109 @@ void TestTsqlConformance::writes_as_the_server()
         Recordset rs = c->execute(u"SELECT COUNT(*) FROM T WHERE t_code IN ('ab', 'cd') AND t_flag IS NULL"_s);
         QCOMPARE(rs.fields(0).toInt(), 2);
         QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T"_s).fields(0).toInt(), 3);
+    }
+}
+
+// UPDATE and DELETE naming their target by alias or by table within a FROM list: the rows
+// the server changes, each target row counted once however many rows of the join it meets.
+void TestTsqlConformance::update_and_delete_from_a_join_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<qint64>("rows"); // rows affected, as the server reports them
+    QTest::addColumn<QString>("check"); // a query over the result
+    QTest::addColumn<QVariant>("value"); // its first column; an invalid QVariant for an error
+    QTest::addColumn<QString>("error"); // part of the message when the statement is refused
+
+    const QString sum = u"SELECT SUM(t_num) FROM T"_s;
+    const QString t_rows = u"SELECT COUNT(*) FROM T"_s;
+    const QString u_rows = u"SELECT COUNT(*) FROM U"_s;
+
+    // UPDATE
+    QTest::newRow("UPDATE alias FROM table alias JOIN, WHERE")
+        << u"UPDATE t SET t_num = x.u_key FROM T t JOIN U x ON x.u_t_key = t.t_key WHERE x.u_val = 'y'"_s << 1LL << sum
+        << QVariant(12) << QString();
+    QTest::newRow("UPDATE alias SET alias.column")
+        << u"UPDATE t SET t.t_num = x.u_key FROM T t INNER JOIN U x ON x.u_t_key = t.t_key"_s << 2LL << sum
+        << QVariant(3) << QString();
+    QTest::newRow("UPDATE table FROM table JOIN")
+        << u"UPDATE T SET t_num = U.u_key FROM T JOIN U ON U.u_t_key = T.t_key"_s << 2LL << sum << QVariant(3)
+        << QString();
+    QTest::newRow("UPDATE table FROM its one aliased reference")
+        << u"UPDATE T SET t_num = x.u_key FROM T AS a JOIN U x ON x.u_t_key = a.t_key"_s << 2LL << sum << QVariant(3)
+        << QString();
+    QTest::newRow("UPDATE table FROM itself twice: the reference without alias")
+        << u"UPDATE T SET t_num = p.t_num + 1 FROM T INNER JOIN T p ON p.t_key = T.t_key - 1"_s << 2LL << sum
+        << QVariant(42) << QString();
+    QTest::newRow("UPDATE counts each target row once")
+        << u"UPDATE t SET t_num = 7 FROM T t INNER JOIN U x ON x.u_t_key <= t.t_key"_s << 3LL << sum << QVariant(21)
+        << QString();
+    QTest::newRow("UPDATE table SET table.column, no FROM")
+        << u"UPDATE T SET T.t_num = 5 WHERE T.t_key = 1"_s << 1LL << sum << QVariant(25) << QString();
+    QTest::newRow("UPDATE table SET table.column, several, no WHERE")
+        << u"UPDATE T SET T.t_num = 5, T.t_code = 'z'"_s << 3LL << u"SELECT COUNT(*) FROM T WHERE t_code = 'Z'"_s
+        << QVariant(3) << QString();
+    QTest::newRow("UPDATE alias FROM a #temp source")
+        << u"CREATE TABLE #S (k INT, v INT); INSERT INTO #S VALUES (1, 100), (2, 200); "
+           "UPDATE t SET t_num = s.v FROM T t INNER JOIN #S s ON s.k = t.t_key"_s
+        << 2LL << sum << QVariant(300) << QString();
+    QTest::newRow("UPDATE table FROM table JOIN #temp, unqualified columns")
+        << u"CREATE TABLE #S (k INT, v VARCHAR(10)); INSERT INTO #S VALUES (3, 'w'); "
+           "UPDATE T SET t_code = v FROM T INNER JOIN #S ON k = t_key"_s
+        << 1LL << u"SELECT t_code FROM T WHERE t_key = 3"_s << QVariant(u"w"_s) << QString();
+    QTest::newRow("UPDATE #temp alias FROM a join")
+        << u"CREATE TABLE #S (k INT, v INT); INSERT INTO #S VALUES (1, 0), (2, 0), (9, 0); "
+           "UPDATE s SET s.v = t.t_num FROM #S s JOIN T t ON t.t_key = s.k"_s
+        << 2LL << u"SELECT SUM(v) FROM #S"_s << QVariant(30) << QString();
+    QTest::newRow("UPDATE alias FROM hinted tables, unqualified target column in WHERE")
+        << u"UPDATE t SET t_code = x.u_val FROM T t WITH (NOLOCK) INNER JOIN U x WITH (NOLOCK) ON x.u_t_key = "
+           "t.t_key WHERE t_num > 10"_s
+        << 1LL << u"SELECT t_code FROM T WHERE t_key = 2"_s << QVariant(u"y"_s) << QString();
+    QTest::newRow("UPDATE #temp by name FROM its aliased reference")
+        << u"CREATE TABLE #S (k INT, v INT); INSERT INTO #S VALUES (1, 0), (2, 0), (9, 0); "
+           "UPDATE #S SET v = t.t_num FROM #S s LEFT JOIN T t ON t.t_key = s.k"_s
+        << 3LL << u"SELECT SUM(v) FROM #S"_s << QVariant(30) << QString();
+    QTest::newRow("UPDATE table named twice with aliases is refused")
+        << u"UPDATE T SET t_num = 1 FROM T a INNER JOIN T b ON b.t_key = a.t_key"_s << 0LL << sum << QVariant()
+        << u"alvo ambíguo T"_s;
+
+    // DELETE
+    QTest::newRow("DELETE alias FROM table alias JOIN, WHERE")
+        << u"DELETE u FROM U u JOIN T t ON t.t_key = u.u_t_key WHERE t.t_num = 20"_s << 1LL << u_rows << QVariant(1)
+        << QString();
+    QTest::newRow("DELETE FROM table FROM table JOIN")
+        << u"DELETE FROM U FROM U JOIN T ON T.t_key = U.u_t_key"_s << 2LL << u_rows << QVariant(0) << QString();
+    QTest::newRow("DELETE table FROM its one aliased reference")
+        << u"DELETE T FROM T d JOIN U x ON x.u_t_key = d.t_key"_s << 2LL << t_rows << QVariant(1) << QString();
+    QTest::newRow("DELETE counts each target row once")
+        << u"DELETE t FROM T t INNER JOIN U x ON x.u_t_key <= t.t_key"_s << 3LL << t_rows << QVariant(0) << QString();
+    QTest::newRow("DELETE alias FROM a #temp source") << u"CREATE TABLE #S (k INT); INSERT INTO #S VALUES (2), (3); "
+                                                         "DELETE t FROM T AS t INNER JOIN #S s ON s.k = t.t_key"_s
+                                                      << 2LL << sum << QVariant(10) << QString();
+    QTest::newRow("DELETE from a list without the target is refused")
+        << u"DELETE T FROM U WHERE u_key = 1"_s << 0LL << t_rows << QVariant() << u"lista sem essa tabela"_s;
+}
+
+void TestTsqlConformance::update_and_delete_from_a_join()
+{
+    QFETCH(QString, statement);
+    QFETCH(qint64, rows);
+    QFETCH(QString, check);
+    QFETCH(QVariant, value);
+    QFETCH(QString, error);
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    try {
+        qint64 affected = -1;
+        c->execute(statement, &affected);
+        QVERIFY2(error.isEmpty(), qPrintable(u"no error; expected "_s + error));
+        QCOMPARE(affected, rows);
+        QCOMPARE(c->execute(check).fields(0), value);
+    } catch (const platform::Error& e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(error, Qt::CaseInsensitive), qPrintable(e.description()));
+        // Refused before anything ran.
+        QCOMPARE(c->execute(u"SELECT SUM(t_num) FROM T"_s).fields(0), QVariant(30));
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM U"_s).fields(0), QVariant(2));
     }
 }
 

@@ -145,6 +145,14 @@ void TestTsqlTranslate::translates_data()
         << u"DECLARE @n INT = 2; UPDATE a SET x = @n / a.y FROM T a, U b WHERE b.k = a.k"_s
         << u"; UPDATE T SET x = kyx_q.kyx_v0 FROM (SELECT \"a\".rowid AS kyx_rowid, TSQL_INT(2, 32) / "
            "TSQL_DIVISOR(a.y) AS kyx_v0 FROM T a, U b WHERE b.k = a.k) AS kyx_q WHERE T.rowid = kyx_q.kyx_rowid"_s;
+    QTest::newRow("UPDATE ... SET qualified columns, no FROM")
+        << u"UPDATE t SET t.a = 1, b = t.c WHERE t.k = 2"_s << u"UPDATE t SET a = 1, b = t.c WHERE t.k = 2"_s;
+    QTest::newRow("UPDATE ... FROM a join, by the table of an aliased reference")
+        << u"UPDATE T SET x = 1 FROM T a INNER JOIN U b ON b.k = a.k"_s
+        << u"UPDATE T SET x = kyx_q.kyx_v0 FROM (SELECT \"a\".rowid AS kyx_rowid, 1 AS kyx_v0 FROM T a INNER JOIN U b "
+           "ON b.k = a.k) AS kyx_q WHERE T.rowid = kyx_q.kyx_rowid"_s;
+    QTest::newRow("decimal modulo, integer modulo")
+        << u"SELECT a % 2.5, 7 % b FROM t"_s << u"SELECT TSQL_MOD(a , 2.5, 1), 7 % TSQL_DIVISOR(b) FROM t"_s;
     QTest::newRow("DELETE without FROM") << u"DELETE T WHERE k = 1"_s << u"DELETE FROM T WHERE k = 1"_s;
     QTest::newRow("UPDATE ... FROM the target")
         << u"UPDATE T SET a = (SELECT MAX(b) FROM U) FROM t WITH (NOLOCK) WHERE k = ?"_s
