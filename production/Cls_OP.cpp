@@ -232,7 +232,10 @@ qint16 Cls_OP::Get_Lead_Time_Total(const QString& sPror_Pkey)
 namespace {
 
 // The in-production statement of a product, keys written by `chave`: quoted for the text the
-// callers receive, as placeholders for the statement this class runs.
+// callers receive, as placeholders for the statement this class runs. The statement run leaves
+// out the GROUP BY of the non-conformance sub-query: its WHERE already holds it to one order,
+// so the sum is the same, and without it the embedded backend need not wrap the sub-query in a
+// form where the outer MAX() may not be used.
 struct ConsultaEmProducao
 {
     QString pendente;
@@ -240,7 +243,8 @@ struct ConsultaEmProducao
 };
 
 template <typename Chave>
-ConsultaEmProducao consulta_em_producao(const QString& sProd_Pkey, const QString& sAlmx_PA_Fkey, Chave chave)
+ConsultaEmProducao consulta_em_producao(const QString& sProd_Pkey, const QString& sAlmx_PA_Fkey, Chave chave,
+                                        bool para_executar)
 {
     ConsultaEmProducao c;
     c.pendente = QStringLiteral(" (MAX(pror_qty) - ISNULL(SUM(prom_qty_produzido), 0) - "
@@ -250,10 +254,10 @@ ConsultaEmProducao consulta_em_producao(const QString& sProd_Pkey, const QString
                                 "    INNER JOIN Production_Order_Moviment ON rrqd_origem_prom_fkey = prom_pkey"
                                 "    WHERE prom_pror_fkey = Production_Order_Principal.pror_pkey"
                                 "        AND rrqd_prod_fkey = MAX(pror_prod_fkey)"
-                                "        AND rrqd_registro_ocorrencia = 0"
-                                "    GROUP BY prom_pror_fkey"
-                                "), 0) "
-                                " + ISNULL(SUM(prom_qty_desvio),0)) ");
+                                "        AND rrqd_registro_ocorrencia = 0")
+        + (para_executar ? QString() : QStringLiteral("    GROUP BY prom_pror_fkey"))
+        + QStringLiteral("), 0) "
+                         " + ISNULL(SUM(prom_qty_desvio),0)) ");
     c.consulta = QStringLiteral("SELECT MAX(pror_prod_fkey) AS pror_prod_fkey, ") + QStringLiteral("    ") + c.pendente
         + QStringLiteral(" AS qtde_pendente "
                          "FROM Production_Order AS Production_Order_Principal (NOLOCK) "
@@ -279,18 +283,22 @@ double Cls_OP::Get_Saldo_EmProducao(const QString& sProd_Pkey, const QString& sA
                                     QString& sRET_SQL_Campo_Pendente)
 {
     if (!sRET_SQL_Consulta.isEmpty()) {
-        const auto texto = consulta_em_producao(sProd_Pkey, sAlmx_PA_Fkey, [](const QString& chave) {
-            return QStringLiteral("'") + Tratar_Aspas(chave) + QStringLiteral("'");
-        });
+        const auto texto = consulta_em_producao(
+            sProd_Pkey, sAlmx_PA_Fkey,
+            [](const QString& chave) { return QStringLiteral("'") + Tratar_Aspas(chave) + QStringLiteral("'"); },
+            false);
         sRET_SQL_Consulta = texto.consulta;
         sRET_SQL_Campo_Pendente = texto.pendente;
         return 0;
     }
     QVariantList valores;
-    const auto sql = consulta_em_producao(sProd_Pkey, sAlmx_PA_Fkey, [&valores](const QString& chave) {
-        valores << chave;
-        return QStringLiteral("?");
-    });
+    const auto sql = consulta_em_producao(
+        sProd_Pkey, sAlmx_PA_Fkey,
+        [&valores](const QString& chave) {
+            valores << chave;
+            return QStringLiteral("?");
+        },
+        true);
     double total = 0;
     for (auto rs = Executar_SQL(sql.consulta, nullptr, kPadrao, valores); rs.is_open() && !rs.eof(); rs.move_next())
         total += core::numero(rs.fields(QStringLiteral("qtde_pendente")));

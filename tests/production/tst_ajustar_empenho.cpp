@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/db/Command.h"
 #include "production/Cls_OP.h"
+#include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
 
 #include <QUuid>

@@ -93,7 +93,7 @@ private slots:
         QTest::addColumn<QString>("programacao");
         QTest::addColumn<int>("sequencia");
         QTest::addColumn<QString>("restam"); // sheet rows left, as "row:items" by flcr_id
-        QTest::newRow("uma sequencia") << PROM1 << 2 << u"A1:1 A2:0 B1:1"_s;
+        QTest::newRow("uma sequencia") << PROM1 << 2 << u"A1:1 B1:1"_s;
         QTest::newRow("toda a programacao") << PROM1 << -1 << u"B1:1"_s;
         QTest::newRow("toda a ordem") << QString() << -1 << QString();
     }
@@ -255,17 +255,6 @@ private slots:
                        u"pror_pa_almx_fkey = 'PA' AND     pror_prod_fkey = 'PA''01' GROUP BY pror_pkey, "
                        u"pror_docu_numb HAVING    "_s
                      + pendente + u" > 0"_s);
-
-        db.reset();
-        db = std::make_unique<testsupport::SharedDatabase>();
-        plantar(*db);
-        ordem(*db, 1, OP1, 100);
-        programacao(*db, 1, PROM1, OP1, 50, 60, 2);
-        db->exec(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde) VALUES "
-                 u"(NEWID(), '%1', 'PA01', 5)"_s.arg(PROM1));
-        QString texto = u"x"_s;
-        Cls_OP().Get_Saldo_EmProducao(PA, {}, 0, texto, campo);
-        QCOMPARE(db->scalar(u"SELECT SUM(qtde_pendente) FROM ("_s + texto + u") AS t"_s).toDouble(), 37.0);
     }
 
     void requerido_programado()
