@@ -245,6 +245,10 @@ int main(int argc, char** argv)
     plano("SELECT prod_pkey FROM Product WHERE prod_pgdsd_id = 1 AND prod_grade_pai_prod_fkey = 'P' LIMIT 1");
     plano("SELECT prod_pkey FROM Product WHERE prod_bar__code = 'C' AND prod_grade_pai_prod_fkey = 'P' LIMIT 1");
     plano("SELECT prod_pkey FROM Product WHERE prod_bar__code = 'C' AND prod_grade_pai_prod_fkey IS NULL LIMIT 1");
+    plano("SELECT prod_pkey FROM Product WHERE prod_extin_grade_prod_fkey = 'E' AND prod_extin_grade_oper_fkey = 'O' "
+          "AND prod_service = 1 LIMIT 1");
+    plano("SELECT prod_pkey FROM Product WHERE prod_cilin_grade_prod_fkey = 'C' AND prod_cilin_exsrc_id = 3 AND "
+          "prod_service = 1 LIMIT 1");
     plano("SELECT prod_codigo_resumido FROM Product WHERE length(prod_codigo_resumido) > 0 AND prod_codigo_resumido "
           "NOT GLOB '*[^0-9]*' ORDER BY length(prod_codigo_resumido) DESC, prod_codigo_resumido DESC LIMIT 1");
     mod_Coletor::gobjConexao.reset();

@@ -44,9 +44,14 @@ ALTER TABLE Product ADD COLUMN prod_gain_per10 DECIMAL(18,4) DEFAULT 0;
 -- reads the largest all-digit code from the top of this one (a longer number is a larger one).
 CREATE INDEX IX_Product_prod_codigo_resumido ON Product (length(prod_codigo_resumido), prod_codigo_resumido);
 CREATE INDEX IX_Product_prod_bar__code ON Product (prod_bar__code);
-CREATE INDEX IX_Product_prod_grade_pai_prod_fkey ON Product (prod_grade_pai_prod_fkey, prod_pgdsd_id);
-CREATE INDEX IX_Product_prod_extin_grade_prod_fkey ON Product (prod_extin_grade_prod_fkey, prod_extin_grade_oper_fkey, prod_service);
-CREATE INDEX IX_Product_prod_cilin_grade_prod_fkey ON Product (prod_cilin_grade_prod_fkey, prod_cilin_exsrc_id, prod_service);
+-- The children of a grade, an extinguisher or a cylinder: few rows among many products, so
+-- the indexes hold only the rows that have a parent (an equality on the column selects them).
+CREATE INDEX IX_Product_prod_grade_pai_prod_fkey ON Product (prod_grade_pai_prod_fkey, prod_pgdsd_id)
+    WHERE prod_grade_pai_prod_fkey IS NOT NULL;
+CREATE INDEX IX_Product_prod_extin_grade_prod_fkey ON Product (prod_extin_grade_prod_fkey, prod_extin_grade_oper_fkey, prod_service)
+    WHERE prod_extin_grade_prod_fkey IS NOT NULL;
+CREATE INDEX IX_Product_prod_cilin_grade_prod_fkey ON Product (prod_cilin_grade_prod_fkey, prod_cilin_exsrc_id, prod_service)
+    WHERE prod_cilin_grade_prod_fkey IS NOT NULL;
 
 CREATE TABLE Unit_Measure (
     unme_pkey VARCHAR(6) NOT NULL PRIMARY KEY,
