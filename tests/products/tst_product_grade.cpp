@@ -23,6 +23,48 @@ struct Linha_Grade
     QVariant inativo = 0;
 };
 
+// The server as another terminal meets it: just before the first copy into Product runs, that
+// terminal takes the key the copy carries, and the server refuses the duplicate.
+class ServidorConcorrente final : public platform::db::Connection
+{
+public:
+    explicit ServidorConcorrente(std::unique_ptr<platform::db::Connection> inner)
+        : Connection(inner->connection_timeout())
+        , m_inner(std::move(inner))
+    {
+    }
+
+    platform::db::Backend backend() const override { return platform::db::Backend::Odbc; }
+    bool in_transaction() const override { return m_inner->in_transaction(); }
+    int recusas = 0;
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int) override
+    {
+        if (recusas == 0 && sql.startsWith(u"INSERT INTO Product ("_s)) {
+            ++recusas;
+            m_inner->execute(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES (?, 'outro terminal')"_s, nullptr,
+                             { params.value(0) });
+            throw platform::Error(2627, u"ODBC"_s,
+                                  u"Violation of PRIMARY KEY constraint 'PK_Product'. Cannot insert duplicate key "
+                                  u"in object 'dbo.Product'."_s);
+        }
+        return m_inner->execute(sql, rows_affected, params);
+    }
+    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
+                                              int timeout_seconds) override
+    {
+        return m_inner->call_procedure(name, parameters, timeout_seconds);
+    }
+    void do_begin() override { m_inner->begin(); }
+    void do_commit() override { m_inner->commit(); }
+    void do_rollback() override { m_inner->rollback(); }
+
+private:
+    std::unique_ptr<platform::db::Connection> m_inner;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Linha_Grade>)
@@ -194,6 +236,17 @@ private slots:
         pai();
         Cls_Product().Gerar_Grade(PAI);
         QCOMPARE(count(u"SELECT LEN(prod_desc) FROM Product WHERE prod_grade_pai_prod_fkey = ?"_s, { PAI }), 240);
+    }
+
+    void chave_tomada_no_servidor_e_tentada_de_novo()
+    {
+        modelo({ { 1, u"P"_s, u"Pequena"_s } });
+        pai();
+        auto* servidor = new ServidorConcorrente(std::move(mod_Coletor::gobjConexao));
+        mod_Coletor::gobjConexao.reset(servidor);
+        Cls_Product().Gerar_Grade(PAI);
+        QCOMPARE(servidor->recusas, 1);
+        QCOMPARE(filhos(), u"##00000000000002|CAMP|Camisa D'Água Pequena|1"_s);
     }
 
     void falha_no_terceiro_filho_desfaz_a_chamada()
