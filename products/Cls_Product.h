@@ -9,11 +9,11 @@
 #include <QString>
 #include <memory>
 
-// The product component: product keys, copies of product rows, variant and service grades, the
-// whole-number check of a quantity, guarded deletion and the cost and price logs. It keeps nothing between calls but
-// its five member objects, which a caller may read or replace; a member object a caller still
-// holds outlives the product object. Arguments the system passes by reference and writes back
-// into are non-const references here.
+// The product component: product keys, copies of product rows, variant and service grades,
+// the whole-number check of a quantity, guarded deletion and the cost and price logs. It keeps
+// nothing between calls but its five member objects, which a caller may read or replace; a
+// member object a caller still holds outlives the product object. Arguments the system passes
+// by reference and writes back into are non-const references here.
 class Cls_Product
 {
 public:
