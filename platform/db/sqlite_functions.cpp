@@ -1701,6 +1701,77 @@ void single_final(sqlite3_context* ctx)
 
 // --- registration ---------------------------------------------------------------------------
 
+// The suite's database function dbo.Fc_KYX_GetProd_Codigo_Resumido(): the short code of a new
+// product, one more than the largest all-digit prod_codigo_resumido ("1" when there is none).
+// The largest is found from the top of the index on (length, code). An insert that copies
+// rows of Product reads all of them before it writes one, so within one run of one statement a
+// value already given counts as taken: each row of one insert gets its own code.
+struct ShortCodeState
+{
+    QByteArray last_given;
+    QList<std::pair<const void*, int>> given_in; // the running statements at that call
+};
+
+// The statements running now, each with its count of runs: the same list means the same run
+// of the same statement.
+QList<std::pair<const void*, int>> running_statements(sqlite3* db)
+{
+    QList<std::pair<const void*, int>> running;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            running.append({ stmt, sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_RUN, 0) });
+    return running;
+}
+
+// Decimal digits plus one, at any length.
+QByteArray increment_digits(QByteArray digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return digits;
+        }
+        digits[i] = '0';
+    }
+    return '1' + digits;
+}
+
+bool digits_greater(const QByteArray& a, const QByteArray& b)
+{
+    return a.size() != b.size() ? a.size() > b.size() : a > b;
+}
+
+void fn_short_code(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    auto* state = static_cast<ShortCodeState*>(sqlite3_user_data(ctx));
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const auto running = running_statements(db);
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT prod_codigo_resumido FROM Product WHERE length(prod_codigo_resumido) > 0 "
+                      "AND prod_codigo_resumido NOT GLOB '*[^0-9]*' "
+                      "ORDER BY length(prod_codigo_resumido) DESC, prod_codigo_resumido DESC LIMIT 1";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    QByteArray largest = "0";
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        largest = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    else if (rc != SQLITE_DONE) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_finalize(stmt);
+    if (running == state->given_in && digits_greater(state->last_given, largest))
+        largest = state->last_given;
+    state->last_given = increment_digits(largest);
+    state->given_in = running;
+    sqlite3_result_text(ctx, state->last_given.constData(), int(state->last_given.size()), SQLITE_TRANSIENT);
+}
+
 using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct FunctionEntry
@@ -1824,6 +1895,11 @@ void install_tsql_functions(sqlite3* db)
         check(db, sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.function, nullptr, nullptr, nullptr),
               f.name);
     }
+    check(db,
+          sqlite3_create_function_v2(db, "Fc_KYX_GetProd_Codigo_Resumido", 0, SQLITE_UTF8, new ShortCodeState,
+                                     fn_short_code, nullptr, nullptr,
+                                     [](void* state) { delete static_cast<ShortCodeState*>(state); }),
+          "Fc_KYX_GetProd_Codigo_Resumido");
     check(db,
           sqlite3_create_function_v2(db, "TSQL_SINGLE", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                      single_step, single_final, nullptr),

@@ -2090,6 +2090,7 @@ private:
             "ROW_NUMBER"_L1,
             "ENCRYPTBYPASSPHRASE"_L1,
             "DECRYPTBYPASSPHRASE"_L1,
+            "FC_KYX_GETPROD_CODIGO_RESUMIDO"_L1,
             // A function registered in sqlite_functions.cpp joins this list with its row in the
             // conformance table.
         };

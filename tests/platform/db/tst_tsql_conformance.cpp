@@ -27,6 +27,7 @@ private slots:
     void sequence_draws_increasing_values();
     void sequence_never_created_is_named();
     void sequences_on_the_migrated_schema();
+    void product_short_code_on_the_migrated_schema();
     void empty_text_inserted_into_a_date_column_is_day_zero();
 };
 
@@ -715,6 +716,28 @@ void TestTsqlConformance::sequences_on_the_migrated_schema()
     } catch (const platform::Error& e) {
         QCOMPARE(e.description(), u"Invalid object name 'Seq_missing'."_s);
     }
+}
+
+// The suite's database function that gives a new product its short code: one more than the
+// largest all-digit code, a distinct one for each row of one insert.
+void TestTsqlConformance::product_short_code_on_the_migrated_schema()
+{
+    auto c = database::create_database(u":memory:"_s);
+    QCOMPARE(c->execute(u"SELECT dbo.Fc_KYX_GetProd_Codigo_Resumido()"_s).fields(0), QVariant(u"1"_s));
+    c->execute(u"INSERT INTO Product (prod_pkey, prod_codigo_resumido) VALUES ('a', '9'), ('b', '10'), ('c', 'A7'), "
+               u"('d', NULL), ('e', '')"_s);
+    QCOMPARE(c->execute(u"SELECT DBO.fc_kyx_getprod_codigo_resumido()"_s).fields(0), QVariant(u"11"_s));
+    c->execute(u"INSERT INTO Product (prod_pkey, prod_codigo_resumido) SELECT prod_pkey + 'x', "
+               u"dbo.Fc_KYX_GetProd_Codigo_Resumido() FROM Product WHERE prod_pkey IN ('a', 'b')"_s);
+    Recordset rs = c->execute(u"SELECT prod_codigo_resumido FROM Product WHERE prod_pkey IN ('ax', 'bx') "
+                              u"ORDER BY prod_codigo_resumido"_s);
+    QCOMPARE(rs.record_count(), 2);
+    QCOMPARE(rs.fields(0), QVariant(u"11"_s));
+    rs.move_next();
+    QCOMPARE(rs.fields(0), QVariant(u"12"_s));
+    c->execute(u"INSERT INTO Product (prod_pkey, prod_codigo_resumido) VALUES ('f', '99999999999999999999')"_s);
+    QCOMPARE(c->execute(u"SELECT dbo.Fc_KYX_GetProd_Codigo_Resumido()"_s).fields(0),
+             QVariant(u"100000000000000000000"_s));
 }
 
 void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()

@@ -1,0 +1,585 @@
+#include "products/Cls_Product.h"
+
+#include "core/Cls_Record.h"
+#include "core/mod_Coletor.h"
+#include "platform/Error.h"
+#include "platform/db/Connection.h"
+#include "products/product_key.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kFonte_Padrao = u"Não Especificado"_s;
+const QString kEm_Uso = u"O produto possui movimentações ou está em uso e não pode ser excluído."_s;
+
+// "Orvenar - " and the first 19 characters of the running build's text, trimmed.
+QString texto_build()
+{
+    return u"Orvenar - "_s + mod_Coletor::gsBuild.left(19).trimmed();
+}
+
+// A blank source is stored, and handed back to the caller, as "Não Especificado".
+QString fonte_do_log(QString& sFonte)
+{
+    if (sFonte.trimmed().isEmpty())
+        sFonte = kFonte_Padrao;
+    return sFonte.trimmed();
+}
+
+// Rows that still name the product: deleting it would erase its stock history or leave them
+// pointing at nothing. Each is read through an index on its product column.
+const QStringList kEm_Uso_Por = {
+    u"SELECT 1 FROM Kardex WHERE kard_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Production_Order WHERE pror_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Production_Order_Moviment_History WHERE prhy_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Sell_Order_Iten WHERE seli_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Lote WHERE lote_prod_fkey = ?"_s,
+    u"SELECT 1 FROM RQD WHERE rrqd_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Process_Flow WHERE prfl_master_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Process_Flow WHERE prfl_child_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Process_Flow_Report WHERE flcr_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Process_Flow_Report_Item WHERE flcri_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Product WHERE prod_grade_pai_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Product WHERE prod_extin_grade_prod_fkey = ?"_s,
+    u"SELECT 1 FROM Product WHERE prod_cilin_grade_prod_fkey = ?"_s,
+};
+
+// The deletion, dependent rows first, reservations before their stock rows.
+const QStringList kExclusao = {
+    u"DELETE FROM Customer_Price WHERE cupr_prod_fkey = ?"_s,
+    u"DELETE FROM Customer_Product WHERE cusp_prod_fkey = ?"_s,
+    u"DELETE FROM Distributor_Product WHERE disp_prod_fkey = ?"_s,
+    u"DELETE FROM Product_Historicos_Fiscais WHERE prhi_prod_fkey = ?"_s,
+    u"DELETE FROM Product_Quotation WHERE proq_prod_fkey = ?"_s,
+    u"DELETE FROM Product_Similar WHERE prsi_prod_fkey = ?"_s,
+    u"DELETE FROM Product_Techinical WHERE prte_prod_fkey = ?"_s,
+    u"DELETE FROM Product_Price_Parameters WHERE pppr_prod_fkey = ?"_s,
+    u"DELETE FROM Stock_Lock WHERE stol_stoc_fkey IN (SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ?)"_s,
+    u"DELETE FROM Stock WHERE stoc_prod_fkey = ?"_s,
+    u"DELETE FROM Kardex WHERE kard_prod_fkey = ?"_s,
+    u"DELETE FROM Produto_Custo_Log WHERE prclg_prod_fkey = ?"_s,
+    u"DELETE FROM Product_Extensao WHERE prext_prod_fkey = ?"_s,
+    u"DELETE FROM Product WHERE prod_pkey = ?"_s,
+};
+
+// The column names of Product in the table's order, read from the table as it stands.
+QStringList colunas_do_produto()
+{
+    return mod_Coletor::Executar_SQL(u"SELECT * FROM Product WHERE prod_pkey <> prod_pkey"_s).field_names();
+}
+
+// The value one column of a copied row takes instead of the source row's: an SQL expression
+// and the values bound to its "?" marks, in order.
+struct Valor_Copia
+{
+    QString expressao;
+    QVariantList valores;
+};
+
+// Column name (lower case) -> its value in the copy.
+using Sobrescritas = QHash<QString, Valor_Copia>;
+
+// Duplicate-key errors of the server (primary key, unique index).
+bool chave_duplicada(const platform::Error& e)
+{
+    return e.number() == 2627 || e.number() == 2601 || e.description().contains(u"PRIMARY KEY"_s)
+        || e.description().contains(u"duplicate key"_s, Qt::CaseInsensitive);
+}
+
+// Inserts a copy of the row origem under a new "##" key, the columns of sobrescritas replaced
+// by their expressions, and returns the key. The key is read and the row inserted in one level
+// of the shared transaction (joining the caller's), which on the embedded database holds the
+// write lock from its begin; the server takes no such lock, so a key another terminal took
+// meanwhile is retried with a fresh one, a few times at most.
+QString inserir_copia(const QStringList& colunas, const QString& origem, Sobrescritas sobrescritas)
+{
+    auto& conexao = *mod_Coletor::gobjConexao;
+    platform::db::TransactionGuard nivel(conexao);
+    QString chave;
+    for (int tentativa = 1;; ++tentativa) {
+        chave = products::next_product_key(conexao);
+        sobrescritas.insert(u"prod_pkey"_s, { u"?"_s, { chave } });
+        QStringList selecao;
+        QVariantList valores;
+        for (const QString& coluna : colunas) {
+            const auto it = sobrescritas.constFind(coluna.toLower());
+            if (it == sobrescritas.constEnd()) {
+                selecao << coluna;
+            } else {
+                selecao << it->expressao;
+                valores << it->valores;
+            }
+        }
+        valores << origem;
+        const QString sql = u"INSERT INTO Product ("_s + colunas.join(u", "_s) + u")  SELECT "_s + selecao.join(u", "_s)
+            + u" FROM Product WHERE prod_pkey = ?"_s;
+        try {
+            mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, valores);
+            break;
+        } catch (const platform::Error& e) {
+            if (conexao.is_embedded() || tentativa >= 3 || !chave_duplicada(e))
+                throw;
+        }
+    }
+    nivel.commit();
+    return chave;
+}
+
+// Leading and trailing blanks removed, NULL read as empty text.
+QString aparado(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// One variant of a grade template.
+struct Variante
+{
+    QString id; // the template row's id, or "X" for a combination of several levels
+    QString codigo;
+    QString descricao;
+};
+
+// The variants of a template: the taking-part rows of a single-level template, or every
+// combination of one taking-part row of each level; ordered by their code complement.
+QList<Variante> variantes_da_grade(const QVariant& progr_id)
+{
+    const int niveis = mod_Coletor::Executar_SQL(u"SELECT MAX(pgdsd_nivel) FROM Produto_Grade_Desdobramento "
+                                                 u"WHERE pgdsd_progr_id = ?"_s,
+                                                 nullptr, mod_Coletor::adOptionUnspecified, { progr_id })
+                           .fields(0)
+                           .toInt();
+    if (niveis < 1)
+        return {};
+    QList<QList<Variante>> por_nivel(niveis);
+    auto rs
+        = mod_Coletor::Executar_SQL(u"SELECT pgdsd_id, pgdsd_nivel, pgdsd_complemento_codigo, "
+                                    u"pgdsd_complemento_descricao FROM Produto_Grade_Desdobramento "
+                                    u"WHERE pgdsd_progr_id = ? AND pgdsd_inativo = 0 ORDER BY pgdsd_nivel, pgdsd_id"_s,
+                                    nullptr, mod_Coletor::adOptionUnspecified, { progr_id });
+    for (; !rs.eof(); rs.move_next()) {
+        const int nivel = rs.fields(1).toInt();
+        const QString codigo = rs.fields(2).isNull() ? QString() : rs.fields(2).toString();
+        const QString descricao = rs.fields(3).isNull() ? QString() : rs.fields(3).toString();
+        const auto participa = [](const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != u"(NOVO)"_s; };
+        if (nivel >= 1 && nivel <= niveis && participa(codigo) && participa(descricao))
+            por_nivel[nivel - 1] << Variante { rs.fields(0).toString(), codigo, descricao };
+    }
+    QList<Variante> variantes;
+    if (niveis == 1) {
+        variantes = por_nivel[0];
+    } else {
+        variantes = { Variante { u"X"_s, QString(), QString() } };
+        for (int n = 0; n < niveis; ++n) {
+            QList<Variante> seguintes;
+            for (const Variante& v : variantes)
+                for (const Variante& linha : por_nivel[n])
+                    seguintes << Variante { u"X"_s, v.codigo + linha.codigo,
+                                            n == 0 ? linha.descricao : v.descricao + u' ' + linha.descricao };
+            variantes = seguintes;
+        }
+    }
+    std::stable_sort(variantes.begin(), variantes.end(), [](const Variante& a, const Variante& b) {
+        return a.codigo.compare(b.codigo, Qt::CaseInsensitive) < 0;
+    });
+    return variantes;
+}
+
+// The key of the first row a search finds, or an empty text.
+QString primeira_chave(const QString& sql, const QVariantList& valores)
+{
+    const auto rs = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+    return rs.eof() ? QString() : rs.fields(0).toString();
+}
+
+// The extinguisher service operations (settings holding their keys) with the code suffix and
+// description prefix of their service child, in the order in which they are tested.
+struct Servico_Extintor
+{
+    QString setting;
+    QString sufixo;
+    QString prefixo;
+};
+
+const QList<Servico_Extintor> kServicos_Extintor = {
+    { u"EXTIN_N1"_s, u"-SRV-N1"_s, u"Assistência Técnica/Manut. Nivel 1 - "_s },
+    { u"EXTIN_N2"_s, u"-SRV-N2"_s, u"Assistência Técnica/Manut. Nivel 2 - "_s },
+    { u"EXTIN_N2X"_s, u"-SRV-N2P"_s, u"Assistência Técnica/Pintura - "_s },
+    { u"EXTIN_N3"_s, u"-SRV-N3"_s, u"Assistência Técnica/Pintura/Teste - "_s },
+    { u"EXTIN_N1_IT"_s, u"-SRV-INSP"_s, u"Inspeção Técnica - "_s },
+    { u"EXTIN_N2_GRT"_s, u"-SRV-N2G"_s, u"Garantia N2 - "_s },
+};
+
+// The columns every service child takes in place of the serviced product's: no bill of
+// materials or confection, the dates of now, a short code of its own, its code, description
+// (120) and alias (80).
+Sobrescritas sobrescritas_de_servico(const QString& codigo, const QString& descricao)
+{
+    const Valor_Copia nulo { u"NULL"_s, {} };
+    const Valor_Copia agora { u"GETDATE()"_s, {} };
+    return {
+        { u"prod_prmo_fkey"_s, nulo },
+        { u"prod_prco_fkey"_s, nulo },
+        { u"prod_regi_date"_s, agora },
+        { u"prod_upda_date"_s, agora },
+        { u"prod_codigo_resumido"_s, { u"dbo.Fc_KYX_GetProd_Codigo_Resumido()"_s, {} } },
+        { u"prod_bar__code"_s, { u"?"_s, { codigo } } },
+        { u"prod_desc"_s, { u"?"_s, { descricao.left(120) } } },
+        { u"prod_alia"_s, { u"?"_s, { descricao.left(80) } } },
+    };
+}
+
+// Refreshes the code, description (120), alias (80) and, when given, the unit of a child.
+void atualizar_servico(const QString& chave, const QString& codigo, const QString& descricao,
+                       const QString& unidade = {})
+{
+    QString sql = u"UPDATE Product SET prod_bar__code = ?, prod_desc = ?, prod_alia = ?"_s;
+    QVariantList valores { codigo, descricao.left(120), descricao.left(80) };
+    if (!unidade.isNull()) {
+        sql += u", prod_unit = ?"_s;
+        valores << unidade;
+    }
+    sql += u" WHERE prod_pkey = ?"_s;
+    valores << chave;
+    mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, valores);
+}
+
+QString consulta_em_uso()
+{
+    QStringList partes;
+    for (const QString& consulta : kEm_Uso_Por)
+        partes << u"EXISTS ("_s + consulta + u')';
+    return u"SELECT CASE WHEN "_s + partes.join(u" OR "_s) + u" THEN 1 ELSE 0 END"_s;
+}
+
+} // namespace
+
+Cls_Product::~Cls_Product()
+{
+    // Released in the order in which they were made.
+    DirectSell.reset();
+    Product_Price.reset();
+    Confection.reset();
+    Mount.reset();
+    Techinical.reset();
+}
+
+void Cls_Product::Gerar_Grade(const QString& sPai_Prod_Pkey)
+{
+    const auto pai = mod_Coletor::Executar_SQL(
+        u"SELECT prod_pkey, prod_bar__code, prod_desc, prod_alia, prod_desc_ecf, prod_fisc_clas, prod_fact_fkey, "
+        u"prod_fal3_fkey, prod_sell_price, prod_gain_perc, prod_progr_id, prod_grade_pai_prod_fkey "
+        u"FROM Product WHERE prod_pkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sPai_Prod_Pkey });
+    if (pai.eof())
+        return;
+    const QVariant progr_id = pai.fields(u"prod_progr_id"_s);
+    if (aparado(progr_id).isEmpty() || !aparado(pai.fields(u"prod_grade_pai_prod_fkey"_s)).isEmpty())
+        return;
+    const QList<Variante> variantes = variantes_da_grade(progr_id);
+    if (variantes.isEmpty())
+        return;
+
+    const QString chave_pai = pai.fields(u"prod_pkey"_s).toString();
+    const QString codigo_pai = aparado(pai.fields(u"prod_bar__code"_s));
+    const QString desc_pai = pai.fields(u"prod_desc"_s).isNull() ? QString() : pai.fields(u"prod_desc"_s).toString();
+    const QString alias = aparado(pai.fields(u"prod_alia"_s)).left(240);
+    const QString desc_ecf = aparado(pai.fields(u"prod_desc_ecf"_s));
+    const QString fisc_clas = aparado(pai.fields(u"prod_fisc_clas"_s));
+    const QString fabricante = aparado(pai.fields(u"prod_fact_fkey"_s));
+    const QString familia = aparado(pai.fields(u"prod_fal3_fkey"_s));
+    const double preco = mod_Coletor::Numero_Texto_SQL(pai.fields(u"prod_sell_price"_s), 2).toDouble();
+    const double margem = mod_Coletor::Numero_Texto_SQL(pai.fields(u"prod_gain_perc"_s), 2).toDouble();
+    const bool atualiza_preco = mod_Coletor::Ler_Setting(u"ERP_GRADE_UPT_PRECO"_s) == u"1"_s;
+
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Product.Gerar_Grade()"_s);
+    try {
+        QStringList colunas; // read once, at the first new child
+        for (const Variante& v : variantes) {
+            const QString codigo = codigo_pai + v.codigo.trimmed();
+            const QString descricao = (desc_pai + u' ' + v.descricao.trimmed()).left(240);
+
+            QString filho;
+            if (v.id != u"X"_s)
+                filho = primeira_chave(u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_pgdsd_id = ? AND "
+                                       u"prod_grade_pai_prod_fkey = ?"_s,
+                                       { v.id.toLongLong(), chave_pai });
+            if (filho.isEmpty())
+                filho = primeira_chave(u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_bar__code = ? AND "
+                                       u"prod_grade_pai_prod_fkey = ?"_s,
+                                       { codigo, chave_pai });
+            if (filho.isEmpty())
+                filho = primeira_chave(u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_bar__code = ? AND "
+                                       u"prod_grade_pai_prod_fkey IS NULL"_s,
+                                       { codigo });
+
+            if (!filho.isEmpty()) {
+                QString sql
+                    = u"UPDATE Product SET prod_bar__code = ?, prod_desc = ?, prod_alia = ?, prod_desc_ecf = ?, "
+                      u"prod_fisc_clas = ?, prod_fact_fkey = ?, prod_fal3_fkey = ?"_s;
+                QVariantList valores { codigo, descricao, alias, desc_ecf, fisc_clas, fabricante, familia };
+                if (atualiza_preco) {
+                    sql += u", prod_sell_price = ?, prod_gain_perc = ?"_s;
+                    valores << preco << margem;
+                }
+                sql += u" WHERE prod_pkey = ?"_s;
+                valores << filho;
+                mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, valores);
+                mod_Coletor::Executar_SQL(u"DELETE FROM Distributor_Product WHERE disp_prod_fkey = ?"_s, nullptr,
+                                          mod_Coletor::adExecuteNoRecords, { filho });
+            } else {
+                if (colunas.isEmpty())
+                    colunas = colunas_do_produto();
+                const Valor_Copia nulo { u"NULL"_s, {} };
+                const Valor_Copia agora { u"GETDATE()"_s, {} };
+                filho = inserir_copia(
+                    colunas, chave_pai,
+                    {
+                        { u"prod_prmo_fkey"_s, nulo },
+                        { u"prod_prco_fkey"_s, nulo },
+                        { u"prod_regi_date"_s, agora },
+                        { u"prod_upda_date"_s, agora },
+                        { u"prod_codigo_resumido"_s, { u"dbo.Fc_KYX_GetProd_Codigo_Resumido()"_s, {} } },
+                        { u"prod_bar__code"_s, { u"?"_s, { codigo } } },
+                        { u"prod_desc"_s, { u"?"_s, { descricao } } },
+                        { u"prod_alia"_s, { u"?"_s, { alias } } },
+                        { u"prod_grade_pai_prod_fkey"_s, { u"?"_s, { chave_pai } } },
+                        { u"prod_pgdsd_id"_s, v.id == u"X"_s ? nulo : Valor_Copia { u"?"_s, { v.id.toLongLong() } } },
+                        { u"prod_progr_id"_s, nulo },
+                        { u"prod_extin_grade_prod_fkey"_s, nulo },
+                        { u"prod_extin_grade_oper_fkey"_s, nulo },
+                    });
+            }
+            mod_Coletor::Executar_SQL(u"INSERT INTO Distributor_Product (disp_prod_fkey, disp_dist_fkey, disp_refe, "
+                                      u"disp_prod_desc) SELECT ?, disp_dist_fkey, disp_refe, disp_prod_desc "
+                                      u"FROM Distributor_Product WHERE disp_prod_fkey = ?"_s,
+                                      nullptr, mod_Coletor::adExecuteNoRecords, { filho, chave_pai });
+        }
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Product.Gerar_Grade()"_s);
+    } catch (...) {
+        try {
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, u"Cls_Product.Gerar_Grade()"_s);
+        } catch (const platform::Error&) {
+            // A roll-back that fails too (a lost connection): the first error is the one raised.
+        }
+        throw;
+    }
+}
+
+bool Cls_Product::Extin_Create_Or_Get_Grade(const QString& sProd_Pkey, QString& sOper_Pkey,
+                                            const QString& sCust_Pkey_Specific, QString& sRET_Prod_Pkey,
+                                            QString& sRET_Service_Pkey)
+{
+    Q_UNUSED(sCust_Pkey_Specific)
+    QStringList valores_settings;
+    for (const Servico_Extintor& s : kServicos_Extintor)
+        valores_settings << mod_Coletor::Ler_Setting(s.setting).toUpper();
+    sOper_Pkey = sOper_Pkey.toUpper().remove(u'{').remove(u'}');
+    sRET_Prod_Pkey.clear();
+    sRET_Service_Pkey.clear();
+    const qsizetype servico = valores_settings.indexOf(sOper_Pkey);
+    if (servico < 0)
+        return false;
+
+    const auto extintor = mod_Coletor::Executar_SQL(
+        u"SELECT p.prod_pkey, p.prod_bar__code, p.prod_desc, t.tage_desc FROM Product p LEFT JOIN "
+        u"Extin_Tipo_Agente_Extintor t ON t.tage_pkey = p.prod_tage_fkey WHERE p.prod_pkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey });
+    if (extintor.eof())
+        return false;
+    const QString chave = extintor.fields(0).toString();
+    const QString codigo = aparado(extintor.fields(1));
+    const QString descricao = aparado(extintor.fields(2));
+    const QString agente = aparado(extintor.fields(3)).isEmpty() ? u"[AGENTE ??]"_s : extintor.fields(3).toString();
+
+    const auto operacao = mod_Coletor::Executar_SQL(u"SELECT oper_servico_prod_fkey, oper_os_extin_gera_produto "
+                                                    u"FROM Operations_and_Activities WHERE oper_pkey = ?"_s,
+                                                    nullptr, mod_Coletor::adOptionUnspecified, { sOper_Pkey });
+    if (operacao.eof())
+        return false;
+    const bool tem_servico = !aparado(operacao.fields(0)).isEmpty();
+    const bool tem_carga = operacao.fields(1).toBool();
+
+    if (tem_servico) {
+        const Servico_Extintor& par = kServicos_Extintor[servico];
+        const QString codigo_filho = codigo + par.sufixo;
+        const QString descricao_filho = par.prefixo + descricao;
+        sRET_Service_Pkey = primeira_chave(u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_extin_grade_prod_fkey = ? "
+                                           u"AND prod_extin_grade_oper_fkey = ? AND prod_service = 1"_s,
+                                           { chave, sOper_Pkey });
+        if (sRET_Service_Pkey.isEmpty()) {
+            auto sobrescritas = sobrescritas_de_servico(codigo_filho, descricao_filho);
+            sobrescritas.insert(u"prod_extin_grade_prod_fkey"_s, { u"?"_s, { chave } });
+            sobrescritas.insert(u"prod_extin_grade_oper_fkey"_s, { u"?"_s, { sOper_Pkey } });
+            sobrescritas.insert(u"prod_unit"_s, { u"'SV'"_s, {} });
+            sobrescritas.insert(u"prod_service"_s, { u"1"_s, {} });
+            sRET_Service_Pkey = inserir_copia(colunas_do_produto(), chave, sobrescritas);
+            Atualiza_Preco_Extin_Grade(sRET_Service_Pkey);
+        } else {
+            Atualiza_Preco_Extin_Grade(sRET_Service_Pkey);
+            atualizar_servico(sRET_Service_Pkey, codigo_filho, descricao_filho);
+        }
+    }
+
+    if (tem_carga) {
+        const QString codigo_filho = codigo + u"-CARGA"_s;
+        const QString descricao_filho = u"CARGA "_s + agente + u" - "_s + descricao;
+        sRET_Prod_Pkey = primeira_chave(u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_extin_grade_prod_fkey = ? "
+                                        u"AND prod_extin_grade_oper_fkey IS NULL AND prod_service = 0"_s,
+                                        { chave });
+        if (sRET_Prod_Pkey.isEmpty()) {
+            auto sobrescritas = sobrescritas_de_servico(codigo_filho, descricao_filho);
+            sobrescritas.insert(u"prod_extin_grade_prod_fkey"_s, { u"?"_s, { chave } });
+            sobrescritas.insert(u"prod_extin_grade_oper_fkey"_s, { u"NULL"_s, {} });
+            sobrescritas.insert(u"prod_service"_s, { u"0"_s, {} });
+            sRET_Prod_Pkey = inserir_copia(colunas_do_produto(), chave, sobrescritas);
+        } else {
+            atualizar_servico(sRET_Prod_Pkey, codigo_filho, descricao_filho);
+        }
+    }
+    return tem_servico || tem_carga;
+}
+
+void Cls_Product::Atualiza_Preco_Extin_Grade(const QString& sProd_Pkey)
+{
+    const auto filho = mod_Coletor::Executar_SQL(
+        u"SELECT c.prod_extin_grade_prod_fkey, o.oper_servico_prod_fkey FROM Product c LEFT JOIN "
+        u"Operations_and_Activities o ON o.oper_pkey = c.prod_extin_grade_oper_fkey WHERE c.prod_pkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey });
+    if (filho.eof())
+        return;
+    const auto preco_rs
+        = mod_Coletor::Executar_SQL(u"SELECT pgsv_preco_venda FROM Product_Grade_Servico WHERE "
+                                    u"pgsv_prod_fkey = ? AND pgsv_servico_prod_fkey = ?"_s,
+                                    nullptr, mod_Coletor::adOptionUnspecified, { filho.fields(0), filho.fields(1) });
+    const double preco = preco_rs.eof() || preco_rs.fields(0).isNull() ? 0.0 : preco_rs.fields(0).toDouble();
+    if (preco < 0)
+        return;
+    mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_sell_price = ? WHERE prod_pkey = ?"_s, nullptr,
+                              mod_Coletor::adExecuteNoRecords, { preco, sProd_Pkey });
+}
+
+bool Cls_Product::Cilindro_Create_Or_Get_Grade(const QString& sProd_Pkey, const QString& sExsrc_id,
+                                               QString& sRET_Service_Pkey)
+{
+    sRET_Service_Pkey.clear();
+    const auto cilindro = mod_Coletor::Executar_SQL(u"SELECT prod_pkey, prod_bar__code, prod_desc FROM Product "
+                                                    u"WHERE prod_pkey = ?"_s,
+                                                    nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey });
+    if (cilindro.eof())
+        return false;
+    const QString chave = cilindro.fields(0).toString();
+    const auto servico = mod_Coletor::Executar_SQL(u"SELECT exsrc_nome, exsrc_sigla, exsrc_unidade FROM "
+                                                   u"Extin_Servico_Cilindro WHERE exsrc_id = ?"_s,
+                                                   nullptr, mod_Coletor::adOptionUnspecified, { sExsrc_id });
+    const auto campo = [&servico](int i) { return servico.eof() ? QString() : aparado(servico.fields(i)); };
+    const QString descricao = campo(0) + u" - "_s + aparado(cilindro.fields(2));
+    const QString codigo = aparado(cilindro.fields(1)) + u'-' + campo(1);
+    const QString unidade = campo(2).isEmpty() ? u"SV"_s : campo(2);
+
+    sRET_Service_Pkey = primeira_chave(u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_cilin_grade_prod_fkey = ? "
+                                       u"AND prod_cilin_exsrc_id = ? AND prod_service = 1"_s,
+                                       { chave, sExsrc_id });
+    if (sRET_Service_Pkey.isEmpty()) {
+        auto sobrescritas = sobrescritas_de_servico(codigo, descricao);
+        sobrescritas.insert(u"prod_cilin_grade_prod_fkey"_s, { u"?"_s, { chave } });
+        sobrescritas.insert(u"prod_cilin_exsrc_id"_s, { u"?"_s, { sExsrc_id } });
+        sobrescritas.insert(u"prod_unit"_s, { u"?"_s, { unidade } });
+        sobrescritas.insert(u"prod_service"_s, { u"1"_s, {} });
+        sRET_Service_Pkey = inserir_copia(colunas_do_produto(), chave, sobrescritas);
+    } else {
+        atualizar_servico(sRET_Service_Pkey, codigo, descricao, unidade);
+    }
+    return true;
+}
+
+void Cls_Product::Gerar_Log_Custo_Reposicao(const QString& sProd_Pkey, double dNovo_Custo, QString& sFonte,
+                                            const QString& sMemo)
+{
+    const QString fonte = fonte_do_log(sFonte);
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(u"Produto_Custo_Log"_s);
+    rec.Fd(u"prclg_prod_fkey"_s, sProd_Pkey, Fd_Text);
+    rec.Fd(u"prclg_data"_s, u"GETDATE()"_s, Fd_Raw);
+    rec.Fd(u"prclg_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
+    rec.Fd(u"prclg_custo"_s, dNovo_Custo, Fd_Double);
+    rec.Fd(u"prclg_fonte"_s, fonte, Fd_Text);
+    rec.Fd(u"prclg_build"_s, texto_build(), Fd_Text);
+    rec.Fd(u"prclg_observacoes"_s, sMemo.trimmed(), Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec);
+}
+
+void Cls_Product::Gerar_Log_Preco_Venda(const QString& sProd_Pkey, double dNovo_Preco, qint16 iNumero_Lista,
+                                        QString& sFonte, const QString& sMemo)
+{
+    const QString fonte = fonte_do_log(sFonte);
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(u"Produto_Preco_Log"_s);
+    rec.Fd(u"prplg_prod_fkey"_s, sProd_Pkey, Fd_Text);
+    rec.Fd(u"prplg_data"_s, u"GETDATE()"_s, Fd_Raw);
+    rec.Fd(u"prplg_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
+    rec.Fd(u"prplg_preco"_s, dNovo_Preco, Fd_Double);
+    rec.Fd(u"prplg_lista"_s, iNumero_Lista, Fd_Integer);
+    rec.Fd(u"prplg_fonte"_s, fonte, Fd_Text);
+    rec.Fd(u"prplg_build"_s, texto_build(), Fd_Text);
+    rec.Fd(u"prplg_observacoes"_s, sMemo.trimmed(), Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec);
+}
+
+void Cls_Product::Get_Sql_Duplicate(const QString& sProd_Pkey, QString& sSql_New_Insert, QString& sSql_New_Select)
+{
+    Q_UNUSED(sProd_Pkey) // bound by the caller at the select's "?"
+    // Read at every call, so that a column added to the table later is copied as well.
+    const QString colunas = colunas_do_produto().join(u", "_s);
+    sSql_New_Insert = u"INSERT INTO Product ("_s + colunas + u") "_s;
+    sSql_New_Select = u" SELECT "_s + colunas + u" FROM Product WHERE prod_pkey = ?"_s;
+}
+
+bool Cls_Product::Get_Aceita_Qtde_Fracionada_ByCode(const QString& sCodigo, double dValor)
+{
+    const auto rs = mod_Coletor::Executar_SQL(u"SELECT u.unme_only_int FROM Product p LEFT JOIN Unit_Measure u ON "
+                                              u"p.prod_unit = u.unme_pkey WHERE p.prod_bar__code = ?"_s,
+                                              nullptr, mod_Coletor::adOptionUnspecified, { sCodigo.trimmed() });
+    if (rs.eof())
+        return true;
+    const QVariant so_inteiro = rs.fields(0);
+    if (so_inteiro.isNull() || !so_inteiro.toBool())
+        return true;
+    return std::trunc(dValor) == dValor;
+}
+
+bool Cls_Product::Delete(QString sProd_Pkey, QString& sErr_Msg)
+{
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Product.Delete()"_s);
+    try {
+        const auto em_uso = mod_Coletor::Executar_SQL(consulta_em_uso(), nullptr, mod_Coletor::adOptionUnspecified,
+                                                      QVariantList(kEm_Uso_Por.size(), sProd_Pkey));
+        if (!em_uso.eof() && em_uso.fields(0).toInt() != 0) {
+            // Nothing was written: the level ends as it began.
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Product.Delete()"_s);
+            sErr_Msg = kEm_Uso;
+            return false;
+        }
+        for (const QString& sql : kExclusao)
+            mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, { sProd_Pkey });
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Product.Delete()"_s);
+        return true;
+    } catch (const platform::Error& e) {
+        sErr_Msg = e.description();
+        try {
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, u"Cls_Product.Delete()"_s);
+        } catch (const platform::Error&) {
+            // The roll-back of a lost connection fails as well; the first error is the one told.
+        }
+        return false;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "products/Cls_Product_Confection.h"
+#include "products/Cls_Product_DirectSell.h"
+#include "products/Cls_Product_Mount.h"
+#include "products/Cls_Product_Price.h"
+#include "products/Cls_Product_Techinical.h"
+
+#include <QString>
+#include <memory>
+
+// The product component: product keys, copies of product rows, variant and service grades,
+// the whole-number check of a quantity, guarded deletion and the cost and price logs. It keeps
+// nothing between calls but its five member objects, which a caller may read or replace; a
+// member object a caller still holds outlives the product object. Arguments the system passes
+// by reference and writes back into are non-const references here.
+class Cls_Product
+{
+public:
+    std::shared_ptr<Cls_Product_DirectSell> DirectSell = std::make_shared<Cls_Product_DirectSell>();
+    std::shared_ptr<Cls_Product_Price> Product_Price = std::make_shared<Cls_Product_Price>();
+    std::shared_ptr<Cls_Product_Confection> Confection = std::make_shared<Cls_Product_Confection>();
+    std::shared_ptr<Cls_Product_Mount> Mount = std::make_shared<Cls_Product_Mount>();
+    std::shared_ptr<Cls_Product_Techinical> Techinical = std::make_shared<Cls_Product_Techinical>();
+
+    Cls_Product() = default;
+    ~Cls_Product();
+    Cls_Product(const Cls_Product&) = delete;
+    Cls_Product& operator=(const Cls_Product&) = delete;
+
+    // Creates the missing children of the parent's variant grade and refreshes the others, in
+    // one transaction; an error rolls every change of the call back and reaches the caller.
+    void Gerar_Grade(const QString& sPai_Prod_Pkey);
+
+    void Gerar_Log_Custo_Reposicao(const QString& sProd_Pkey, double dNovo_Custo, QString& sFonte,
+                                   const QString& sMemo);
+    void Gerar_Log_Preco_Venda(const QString& sProd_Pkey, double dNovo_Preco, qint16 iNumero_Lista, QString& sFonte,
+                               const QString& sMemo);
+
+    // Finds or creates the service child (for the operation) and the recharge child of an
+    // extinguisher; sOper_Pkey is left upper case without braces. False, with both keys empty
+    // and nothing written, when the operation makes no child of this extinguisher.
+    bool Extin_Create_Or_Get_Grade(const QString& sProd_Pkey, QString& sOper_Pkey, const QString& sCust_Pkey_Specific,
+                                   QString& sRET_Prod_Pkey, QString& sRET_Service_Pkey);
+    // Finds or creates the service child of a cylinder for one cylinder service.
+    bool Cilindro_Create_Or_Get_Grade(const QString& sProd_Pkey, const QString& sExsrc_id, QString& sRET_Service_Pkey);
+
+    // The two halves of a statement that copies the row sProd_Pkey into Product, every column
+    // of the table as it stands now. The select ends in "prod_pkey = ?": the caller binds the
+    // source key there.
+    void Get_Sql_Duplicate(const QString& sProd_Pkey, QString& sSql_New_Insert, QString& sSql_New_Select);
+
+    bool Get_Aceita_Qtde_Fracionada_ByCode(const QString& sCodigo, double dValor);
+
+    // False with sErr_Msg when the product is in use (stock movements, orders, documents,
+    // lots, routes, grade children) or a statement fails; nothing of the product is deleted.
+    bool Delete(QString sProd_Pkey, QString& sErr_Msg);
+
+private:
+    void Atualiza_Preco_Extin_Grade(const QString& sProd_Pkey);
+};

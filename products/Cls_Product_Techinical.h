@@ -1,0 +1,7 @@
+#pragma once
+
+// Technical sheets of a product. A member object of every product object; it shares
+// nothing with the product object that holds it.
+class Cls_Product_Techinical
+{
+};
