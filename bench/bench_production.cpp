@@ -8,6 +8,7 @@
 // After the benchmarks it prints the ratio of each pair and the query plan of each statement.
 //
 //   build/bench/bench_production [--benchmark_filter=...]
+#include "bench/banco_em_memoria.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -29,26 +30,14 @@ const QString kProduto = QStringLiteral("PA00123");
 const QString kOrdem = QStringLiteral("{0B000000-0000-4000-8000-0000000B0000}");
 const QString kComponente = QStringLiteral("C00123");
 
-sqlite3* g_raw = nullptr;
 std::map<std::string, double> g_tempos;
 
-void exec_raw(const char* sql)
-{
-    char* erro = nullptr;
-    if (sqlite3_exec(g_raw, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", erro);
-        sqlite3_free(erro);
-        std::exit(1);
-    }
-}
+using bench::exec_raw;
+using bench::g_raw;
 
 void preparar()
 {
-    mod_Coletor::Inicializar_Globais();
-    platform::db::Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
-    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
-    mod_Coletor::gobjConexao->set_command_timeout(0);
-    g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+    bench::abrir_banco_em_memoria();
     exec_raw("INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('ENT', 'E', 1)");
     exec_raw("BEGIN");
     // 200,000 orders of 20,000 products; one programming each, 50 programmed and 10 produced.

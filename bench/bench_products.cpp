@@ -7,6 +7,7 @@
 // child searches.
 //
 //   build/bench/bench_products [--benchmark_filter=...]
+#include "bench/banco_em_memoria.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -26,26 +27,14 @@ namespace {
 constexpr int kProdutos = 200'000;
 const QString kPai = QStringLiteral("PAI0000000000001");
 
-sqlite3* g_raw = nullptr;
 double g_ms[4] = {}; // first run, raw first run, second run, raw second run
 
-void exec_raw(const char* sql)
-{
-    char* erro = nullptr;
-    if (sqlite3_exec(g_raw, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", erro);
-        sqlite3_free(erro);
-        std::exit(1);
-    }
-}
+using bench::exec_raw;
+using bench::g_raw;
 
 void preparar()
 {
-    mod_Coletor::Inicializar_Globais();
-    platform::db::Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
-    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
-    mod_Coletor::gobjConexao->set_command_timeout(0);
-    g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+    bench::abrir_banco_em_memoria();
     exec_raw("BEGIN");
     exec_raw("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
              "INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_codigo_resumido, prod_sell_price) "

@@ -8,6 +8,7 @@
 // recalculated row.
 //
 //   build/bench/bench_stock [--benchmark_filter=...]
+#include "bench/banco_em_memoria.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -27,29 +28,17 @@ const QString kProduto = QStringLiteral("P000000000000001");
 const QString kAlmx = QStringLiteral("A1");
 const QDateTime kInicio(QDate(2020, 1, 1), QTime(8, 0));
 
-sqlite3* g_raw = nullptr;
 double g_tempo_movimento = 0;
 double g_tempo_bruto = 0;
 qint64 g_comandos = 0;
 
-void exec_raw(const char* sql)
-{
-    char* erro = nullptr;
-    if (sqlite3_exec(g_raw, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", erro);
-        sqlite3_free(erro);
-        std::exit(1);
-    }
-}
+using bench::exec_raw;
+using bench::g_raw;
 
 // The plant and a ledger of kLinhas rows, one a minute: nine entries to one exit.
 void preparar()
 {
-    mod_Coletor::Inicializar_Globais();
-    platform::db::Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
-    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
-    mod_Coletor::gobjConexao->set_command_timeout(0);
-    g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+    bench::abrir_banco_em_memoria();
     exec_raw("INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service) VALUES "
              "('P000000000000001', 'CHAPA', '01000001', 0)");
     exec_raw("INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_terceiros) VALUES ('A1', 'MP', 0)");

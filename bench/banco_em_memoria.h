@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/db/Clock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/connection_sqlite.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+// The business components' benchmarks run on an in-memory database of the current schema as the
+// program's shared connection, the server clock pinned, with its raw handle beside it for the
+// same work written straight for SQLite.
+namespace bench {
+
+inline sqlite3* g_raw = nullptr;
+
+// Fills or changes the database past the layer; a failure ends the run, since every figure after
+// it would measure something else.
+inline void exec_raw(const char* sql)
+{
+    char* erro = nullptr;
+    if (sqlite3_exec(g_raw, sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", erro);
+        sqlite3_free(erro);
+        std::exit(1);
+    }
+}
+
+inline void abrir_banco_em_memoria()
+{
+    mod_Coletor::Inicializar_Globais();
+    platform::db::Clock::set_fixed(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
+    mod_Coletor::gobjConexao->set_command_timeout(0);
+    g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+}
+
+} // namespace bench
