@@ -100,14 +100,15 @@ const QString kSaldoTsql = QStringLiteral(
     "SELECT MAX(pror_prod_fkey) AS pror_prod_fkey,      (MAX(pror_qty) - ISNULL(SUM(prom_qty_produzido), 0) - "
     "ISNULL((    SELECT SUM(rrqd_qtde)    FROM RQD    INNER JOIN Production_Order_Moviment ON rrqd_origem_prom_fkey "
     "= prom_pkey    WHERE prom_pror_fkey = Production_Order_Principal.pror_pkey        AND rrqd_prod_fkey = "
-    "MAX(pror_prod_fkey)        AND rrqd_registro_ocorrencia = 0), 0)  + ISNULL(SUM(prom_qty_desvio),0))  AS "
+    "MAX(pror_prod_fkey)        AND rrqd_registro_ocorrencia = 0    GROUP BY prom_pror_fkey), 0)  + "
+    "ISNULL(SUM(prom_qty_desvio),0))  AS "
     "qtde_pendente FROM Production_Order AS Production_Order_Principal (NOLOCK) LEFT JOIN Production_Order_Moviment "
     "(NOLOCK) ON pror_pkey = prom_pror_fkey INNER JOIN Moviment_Type (NOLOCK) ON pror_entrada_moty_fkey = moty_pkey "
     "WHERE    moty_movi_esto = 1 AND     pror_prod_fkey = ? GROUP BY pror_pkey, pror_docu_numb HAVING     "
     "(MAX(pror_qty) - ISNULL(SUM(prom_qty_produzido), 0) - ISNULL((    SELECT SUM(rrqd_qtde)    FROM RQD    INNER "
     "JOIN Production_Order_Moviment ON rrqd_origem_prom_fkey = prom_pkey    WHERE prom_pror_fkey = "
     "Production_Order_Principal.pror_pkey        AND rrqd_prod_fkey = MAX(pror_prod_fkey)        AND "
-    "rrqd_registro_ocorrencia = 0), 0)  + ISNULL(SUM(prom_qty_desvio),0))  > 0");
+    "rrqd_registro_ocorrencia = 0    GROUP BY prom_pror_fkey), 0)  + ISNULL(SUM(prom_qty_desvio),0))  > 0");
 const QString kRequeridoTsql
     = QStringLiteral("SELECT ISNULL(SUM((prom_qty - prom_qty_produzido) * poit_qty_estrutura), 0) AS Total "
                      "FROM Production_Order_Moviment_Itens "

@@ -232,10 +232,7 @@ qint16 Cls_OP::Get_Lead_Time_Total(const QString& sPror_Pkey)
 namespace {
 
 // The in-production statement of a product, keys written by `chave`: quoted for the text the
-// callers receive, as placeholders for the statement this class runs. The statement run leaves
-// out the GROUP BY of the non-conformance sub-query: its WHERE already holds it to one order,
-// so the sum is the same, and without it the embedded backend need not wrap the sub-query in a
-// form where the outer MAX() may not be used.
+// callers receive, as placeholders for the statement this class runs; otherwise the same text.
 struct ConsultaEmProducao
 {
     QString pendente;
@@ -243,8 +240,7 @@ struct ConsultaEmProducao
 };
 
 template <typename Chave>
-ConsultaEmProducao consulta_em_producao(const QString& sProd_Pkey, const QString& sAlmx_PA_Fkey, Chave chave,
-                                        bool para_executar)
+ConsultaEmProducao consulta_em_producao(const QString& sProd_Pkey, const QString& sAlmx_PA_Fkey, Chave chave)
 {
     ConsultaEmProducao c;
     c.pendente = QStringLiteral(" (MAX(pror_qty) - ISNULL(SUM(prom_qty_produzido), 0) - "
@@ -254,10 +250,9 @@ ConsultaEmProducao consulta_em_producao(const QString& sProd_Pkey, const QString
                                 "    INNER JOIN Production_Order_Moviment ON rrqd_origem_prom_fkey = prom_pkey"
                                 "    WHERE prom_pror_fkey = Production_Order_Principal.pror_pkey"
                                 "        AND rrqd_prod_fkey = MAX(pror_prod_fkey)"
-                                "        AND rrqd_registro_ocorrencia = 0")
-        + (para_executar ? QString() : QStringLiteral("    GROUP BY prom_pror_fkey"))
-        + QStringLiteral("), 0) "
-                         " + ISNULL(SUM(prom_qty_desvio),0)) ");
+                                "        AND rrqd_registro_ocorrencia = 0"
+                                "    GROUP BY prom_pror_fkey), 0) "
+                                " + ISNULL(SUM(prom_qty_desvio),0)) ");
     c.consulta = QStringLiteral("SELECT MAX(pror_prod_fkey) AS pror_prod_fkey, ") + QStringLiteral("    ") + c.pendente
         + QStringLiteral(" AS qtde_pendente "
                          "FROM Production_Order AS Production_Order_Principal (NOLOCK) "
@@ -283,22 +278,18 @@ double Cls_OP::Get_Saldo_EmProducao(const QString& sProd_Pkey, const QString& sA
                                     QString& sRET_SQL_Campo_Pendente)
 {
     if (!sRET_SQL_Consulta.isEmpty()) {
-        const auto texto = consulta_em_producao(
-            sProd_Pkey, sAlmx_PA_Fkey,
-            [](const QString& chave) { return QStringLiteral("'") + Tratar_Aspas(chave) + QStringLiteral("'"); },
-            false);
+        const auto texto = consulta_em_producao(sProd_Pkey, sAlmx_PA_Fkey, [](const QString& chave) {
+            return QStringLiteral("'") + Tratar_Aspas(chave) + QStringLiteral("'");
+        });
         sRET_SQL_Consulta = texto.consulta;
         sRET_SQL_Campo_Pendente = texto.pendente;
         return 0;
     }
     QVariantList valores;
-    const auto sql = consulta_em_producao(
-        sProd_Pkey, sAlmx_PA_Fkey,
-        [&valores](const QString& chave) {
-            valores << chave;
-            return QStringLiteral("?");
-        },
-        true);
+    const auto sql = consulta_em_producao(sProd_Pkey, sAlmx_PA_Fkey, [&valores](const QString& chave) {
+        valores << chave;
+        return QStringLiteral("?");
+    });
     double total = 0;
     for (auto rs = Executar_SQL(sql.consulta, nullptr, kPadrao, valores); rs.is_open() && !rs.eof(); rs.move_next())
         total += core::numero(rs.fields(QStringLiteral("qtde_pendente")));

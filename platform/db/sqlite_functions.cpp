@@ -1670,6 +1670,19 @@ void fn_require(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
+constexpr const char* kMoreThanOneValue
+    = "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+      "=, !=, <, <= , >, >= or when the subquery is used as an expression.";
+
+// TSQL_ONLY(value, rows): `value` when its sub-query gave at most one row, else the server's
+// error. `rows` is a COUNT(*) OVER () of that sub-query.
+void fn_only(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_int64(argv[1]) > 1)
+        return result_error(ctx, kMoreThanOneValue);
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // The value of a scalar sub-query: NULL for no row, the row's value for one, an error for more.
 struct SingleValue
 {
@@ -1683,9 +1696,7 @@ void single_step(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (!state)
         return sqlite3_result_error_nomem(ctx);
     if (++state->rows > 1)
-        return result_error(ctx,
-                            "Subquery returned more than 1 value. This is not permitted when the subquery follows "
-                            "=, !=, <, <= , >, >= or when the subquery is used as an expression.");
+        return result_error(ctx, kMoreThanOneValue);
     state->value = sqlite3_value_dup(argv[0]);
 }
 
@@ -1822,6 +1833,7 @@ constexpr FunctionEntry kFunctions[] = {
     { "TSQL_DIVISOR", 1, true, fn_divisor },
     { "TSQL_MOD", 3, true, fn_mod },
     { "TSQL_REQUIRE", 2, true, fn_require },
+    { "TSQL_ONLY", 2, true, fn_only },
     { "ROUND", 2, true, fn_round },
     { "ROUND", 3, true, fn_round },
     { "TSQL_GUID_TEXT", 1, true, fn_guid_text },

@@ -15,7 +15,7 @@ namespace platform::db {
 //   ROUND(x, d[, truncate]) with the server's negative digits and rounding;
 //   TSQL_LEFT, TSQL_RIGHT, TSQL_LEN, TSQL_SUBSTRING, TSQL_VARCHAR, TSQL_CHAR, TSQL_GUID,
 //   TSQL_DATETIME, TSQL_DIVISOR, TSQL_SINGLE (aggregate), TSQL_ADD_DAYS, TSQL_DECIMAL_TEXT,
-//   TSQL_GUID_TEXT, TSQL_SUM_DECIMAL (aggregate), TSQL_REQUIRE, TSQL_SUB_DATES and TSQL_FIT, the targets of
+//   TSQL_GUID_TEXT, TSQL_SUM_DECIMAL (aggregate), TSQL_REQUIRE, TSQL_ONLY, TSQL_SUB_DATES and TSQL_FIT, the targets of
 //   translate_tsql().
 // It also sets the handle up as the layer needs it: double-quoted texts are names only (a
 // misspelt "[column]" is an error, never a text), and the Bloom-filter optimisation of

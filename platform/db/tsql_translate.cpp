@@ -662,8 +662,60 @@ private:
             return;
         if (is_one_row_aggregate(first, close))
             return;
+        if (const auto value = single_column(select, close)) {
+            edit(select).suffix += u" TSQL_ONLY("_s;
+            edit(*value).prefix += u", COUNT(*) OVER ()) "_s;
+            return;
+        }
         edit(open).suffix += u"WITH kyx_scalar(v) AS ("_s;
         edit(close).prefix += u") SELECT TSQL_SINGLE(v) FROM kyx_scalar"_s;
+    }
+
+    // The token that ends the one value of a plain SELECT [select, close): its alias, AS or
+    // the clause after it. The value is then checked where it stands, with a count of the
+    // rows over the same FROM: the sub-query stays correlated to its outer query at the same
+    // level, where SQLite accepts an outer aggregate such as MAX(o.k) in its WHERE, which it
+    // refuses inside a CTE. DISTINCT, TOP, a compound, `*`, `name = value` and anything
+    // else this cannot read keep the CTE form.
+    std::optional<qsizetype> single_column(qsizetype select, qsizetype close) const
+    {
+        const qsizetype first = next_sig(select);
+        if (word_is(first, "DISTINCT"_L1) || word_is(first, "ALL"_L1) || word_is(first, "TOP"_L1)
+            || (is_name(first) && punct_is(next_sig(first), u'=')))
+            return std::nullopt;
+        qsizetype end = -1;
+        for (qsizetype j = first; j < close; j = next_sig(j)) {
+            if (punct_is(j, u'(') && tok(j).match >= 0) {
+                j = tok(j).match;
+                continue;
+            }
+            if (is_compound(j) || punct_is(j, u';') || word_is(j, "INTO"_L1) || word_is(j, "FOR"_L1)
+                || word_is(j, "OFFSET"_L1)
+                || (end < 0
+                    && (punct_is(j, u',') || (punct_is(j, u'*') && (j == first || punct_is(prev_sig(j), u'.'))))))
+                return std::nullopt;
+            if (end < 0
+                && (word_is(j, "AS"_L1) || word_is(j, "FROM"_L1) || word_is(j, "WHERE"_L1) || word_is(j, "GROUP"_L1)
+                    || word_is(j, "HAVING"_L1) || word_is(j, "ORDER"_L1)))
+                end = j;
+        }
+        if (end < 0)
+            end = close;
+        if (end == first)
+            return std::nullopt;
+        if (word_is(end, "AS"_L1))
+            return end;
+        // value alias: a name right after what ends a value.
+        const qsizetype last = prev_sig(end);
+        const qsizetype before = prev_sig(last);
+        if (last == first || !is_name(last) || is_clause_keyword(last) || word_is(last, "NULL"_L1))
+            return end;
+        if (word_is(before, "COLLATE"_L1))
+            return std::nullopt;
+        if (punct_is(before, u')') || word_is(before, "END"_L1)
+            || (tok(before).kind != Kind::Punct && !is_clause_keyword(before)))
+            return last;
+        return end;
     }
 
     // DECLARE @a TYPE [= value] [, @b TYPE ...]: the variables live only in this batch, so

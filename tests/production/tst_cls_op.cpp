@@ -2,6 +2,8 @@
 // record, the routing-sheet deletion, ABC classes and lead time, balances in production and
 // pending, the programmed requirement, the final dependent, picking and capacity.
 #include "platform/Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
@@ -215,6 +217,14 @@ private slots:
         QString consulta, campo;
         QCOMPARE(op.Get_Saldo_EmProducao(PA, {}, 0, consulta, campo), 37.0);
         QCOMPARE(op.Get_Saldo_EmProducao(PA, u"PA"_s, 0, consulta, campo), 37.0);
+        // The text handed to callers, run as they run it, gives the same balance.
+        consulta = u"x"_s;
+        QCOMPARE(op.Get_Saldo_EmProducao(PA, u"PA"_s, 0, consulta, campo), 0.0);
+        double pelo_texto = 0;
+        for (auto rs = db->connection().execute(consulta); !rs.eof(); rs.move_next())
+            pelo_texto += rs.fields(u"qtde_pendente"_s).toDouble();
+        QCOMPARE(pelo_texto, 37.0);
+        consulta.clear();
         QCOMPARE(op.Get_Saldo_EmProducao(PA, u"OUTRO"_s, 0, consulta, campo), 0.0);
         QCOMPARE(op.Get_Saldo_Pendente(OP1), 40.0);
         QCOMPARE(op.Get_Saldo_Produzido(OP1), 60.0);

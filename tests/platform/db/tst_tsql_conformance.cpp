@@ -415,6 +415,40 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("correlated sub-query")
         << u"SELECT (SELECT u_val FROM U WHERE u_t_key = T.t_key) FROM T WHERE t_key = 2"_s << QVariant(u"y"_s)
         << QString();
+    // Order 2 keeps 20 - (2 + 3), its U rows under MAX(t_num) / 5 of its own group; order 1
+    // keeps 10 - 1, under the HAVING.
+    QTest::newRow("sub-query using an aggregate of the outer group, with its own GROUP BY")
+        << u"INSERT INTO U VALUES (3, 2, 'z'); SELECT MAX(t_num) - ISNULL((SELECT SUM(u_key) FROM U WHERE u_t_key = "
+           "T.t_key AND u_key < MAX(t_num) / 5 GROUP BY u_t_key), 0) FROM T GROUP BY t_key HAVING MAX(t_num) - "
+           "ISNULL((SELECT SUM(u_key) FROM U WHERE u_t_key = T.t_key AND u_key < MAX(t_num) / 5 GROUP BY u_t_key), 0) "
+           "> 10"_s
+        << QVariant(15) << QString();
+    QTest::newRow("sub-query using an aggregate of the outer group, without GROUP BY")
+        << u"INSERT INTO U VALUES (3, 2, 'z'); SELECT MAX(t_num) - ISNULL((SELECT SUM(u_key) FROM U WHERE u_t_key = "
+           "T.t_key AND u_key < MAX(t_num) / 5), 0) FROM T GROUP BY t_key HAVING MAX(t_num) - ISNULL((SELECT "
+           "SUM(u_key) FROM U WHERE u_t_key = T.t_key AND u_key < MAX(t_num) / 5), 0) > 10"_s
+        << QVariant(15) << QString();
+    QTest::newRow("sub-query using an aggregate of the outer group, of no row")
+        << u"SELECT ISNULL((SELECT SUM(u_key) AS s FROM U WHERE u_t_key = T.t_key AND u_key > MAX(t_num) GROUP BY "
+           "u_t_key), -1) FROM T WHERE t_key = 2 GROUP BY t_key"_s
+        << QVariant(-1) << QString();
+    QTest::newRow("sub-query using an aggregate of the outer group, of two groups")
+        << u"INSERT INTO U VALUES (3, 2, 'z'); SELECT ISNULL((SELECT SUM(u_key) AS s FROM U WHERE u_t_key = T.t_key "
+           "AND u_key < MAX(t_num) GROUP BY u_key), 0) FROM T WHERE t_key = 2 GROUP BY t_key"_s
+        << QVariant() << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("grouped sub-query of two rows, alias without AS")
+        << u"SELECT (SELECT COUNT(*) n FROM U GROUP BY u_t_key)"_s << QVariant()
+        << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("grouped sub-query of one row, alias without AS")
+        << u"INSERT INTO U VALUES (3, 2, 'z'); SELECT (SELECT COUNT(*) n FROM U WHERE u_t_key = 2 GROUP BY u_t_key)"_s
+        << QVariant(2) << QString();
+    QTest::newRow("DISTINCT sub-query counts its distinct rows")
+        << u"INSERT INTO U VALUES (3, 2, 'z'); SELECT (SELECT DISTINCT u_t_key FROM U WHERE u_t_key = 2)"_s
+        << QVariant(2) << QString();
+    QTest::newRow("DISTINCT sub-query of two rows")
+        << u"SELECT (SELECT DISTINCT u_t_key FROM U)"_s << QVariant() << u"Subquery returned more than 1 value"_s;
+    QTest::newRow("sub-query of * over one column")
+        << u"SELECT (SELECT * FROM (SELECT t_key FROM T WHERE t_key > 2) AS q)"_s << QVariant(3) << QString();
     QTest::newRow("sub-query after IN is a set")
         << u"SELECT COUNT(*) FROM T WHERE t_key IN (SELECT u_t_key FROM U)"_s << QVariant(2) << QString();
     QTest::newRow("sub-query in FROM is a set")
