@@ -1,10 +1,12 @@
 // The numbering of routing-sheet rows: the next scan code over the whole table and the next
 // position of a batch with its activity code.
 #include "platform/Error.h"
+#include "platform/db/connection_sqlite.h"
 #include "routing/Ficha_Circulante.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,6 +61,25 @@ private slots:
     {
         linha(u"X999999999"_s);
         QVERIFY_THROWS_EXCEPTION(platform::Error, ficha_circulante::Proximo_Codigo_Leitura());
+    }
+
+    // The scan-code query as the library writes it: the unique index on flcr_id answers it,
+    // without reading the whole sheet table.
+    void scan_code_query_reads_the_index()
+    {
+        sqlite3_stmt* stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(platform::db::sqlite_handle(db->connection()),
+                                    "EXPLAIN QUERY PLAN SELECT MAX(flcr_id) AS Ultimo FROM Process_Flow_Report "
+                                    "WHERE flcr_id >= ?1 AND flcr_id < ?2",
+                                    -1, &stmt, nullptr),
+                 SQLITE_OK);
+        QStringList plano;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            plano << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+        const QString texto = plano.join(u'|');
+        QVERIFY2(texto.contains(u"IX_Process_Flow_Report_flcr_id"_s), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"SCAN Process_Flow_Report"_s), qPrintable(texto));
     }
 
     void next_order_spans_the_batch_sequences()
