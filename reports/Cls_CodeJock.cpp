@@ -7,6 +7,7 @@
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
 #include "reports/Cls_CodeJock_Report.h"
+#include "reports/exportacao_grid.h"
 #include "reports/frmCodeJock_SubTotal.h"
 
 #include <QClipboard>
@@ -249,21 +250,6 @@ void check_all(ReportRecords& records, int column, bool checked)
         if (record->has_child_records())
             check_all(record->child_records(), column, checked);
     }
-}
-
-// Whether the user's export right holds: a true or non-zero value.
-bool export_allowed(const QVariant& right)
-{
-    if (!right.isValid() || right.isNull())
-        return false;
-    if (right.typeId() == QMetaType::Bool)
-        return right.toBool();
-    if (platform::is_number(right))
-        return right.toDouble() != 0.0;
-    const QString text = right.toString().trimmed();
-    if (const auto number = platform::parse_number(text))
-        return *number != 0.0;
-    return text.compare(u"True"_s, Qt::CaseInsensitive) == 0;
 }
 
 // How often a CSV export lets events through.
@@ -730,9 +716,7 @@ void Cls_CodeJock::RPT_Line_Down(ReportGrid& objReport, qint16 iRow)
 bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Progresso& progresso)
 {
     try {
-        const QVariant right = mod_Coletor::Buscar_Campo(u"cuse_exportacao_grid"_s, u"KYX_User"_s, u"cuse_pkey"_s,
-                                                         mod_Coletor::USUARIO_PADRAO);
-        if (!export_allowed(right)) {
+        if (!exportacao_grid_permitida(mod_Coletor::USUARIO_PADRAO)) {
             platform::ui::message_box(
                 QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
                 u"Acesso Negado. As configurações atuais não permitem que seu perfil de usuario realize "

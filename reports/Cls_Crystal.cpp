@@ -93,6 +93,19 @@ QString report_folder(const QString& folder)
     return out;
 }
 
+QStringList anexos_do_relatorio(const QString& report_name)
+{
+    // The report's name is a value of the query, bound; its underscores still match any one
+    // character, as a LIKE pattern does.
+    QStringList anexos;
+    for (mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
+             QStringLiteral("SELECT sett_valu AS Arquivo FROM KYX_Setting WHERE sett_pkey LIKE ? ORDER BY sett_valu"),
+             nullptr, mod_Coletor::adOptionUnspecified, { report_name.toUpper() + QStringLiteral("_ANXO_%") });
+         !rs.eof(); rs.move_next())
+        anexos << rs.fields(0).toString();
+    return anexos;
+}
+
 QVariant report_parameter_value(const QVariant& value)
 {
     const QString text = value.toString().trimmed();

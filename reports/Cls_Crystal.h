@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace platform::report_engine {
@@ -83,6 +84,10 @@ private:
 
 // The folder as the search uses it: "\" as "/", ending in "/".
 QString report_folder(const QString& folder);
+
+// The extra files mailed with a report: the values of the settings "<REPORT>_ANXO_...", in
+// their order.
+QStringList anexos_do_relatorio(const QString& report_name);
 
 // A parameter's text as the report receives it: a date (or a time) when it reads as one,
 // else the text itself.

@@ -3,6 +3,7 @@
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
 #include "platform/ui/modal.h"
+#include "reports/Cls_Crystal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -97,13 +98,8 @@ void frmCrystal_Email::Report_Name(const QString& value)
 {
     m_Report_Name = value;
     rptFiles->clear();
-    // The report's name is a value of the query, bound; its underscores still match any one
-    // character, as a LIKE pattern does.
-    mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT sett_valu AS Arquivo FROM KYX_Setting WHERE sett_pkey LIKE ? ORDER BY sett_valu"),
-        nullptr, mod_Coletor::adOptionUnspecified, { value.toUpper() + QStringLiteral("_ANXO_%") });
-    for (; !rs.eof(); rs.move_next())
-        rptFiles->addTopLevelItem(new QTreeWidgetItem({ rs.fields(0).toString() }));
+    for (const QString& anexo : anexos_do_relatorio(value))
+        rptFiles->addTopLevelItem(new QTreeWidgetItem({ anexo }));
 }
 
 qint32 frmCrystal_Email::ClienteEmail() const
