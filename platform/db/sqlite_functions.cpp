@@ -79,6 +79,26 @@ void result_text_error(sqlite3_context* ctx, const QString& message)
     sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
+// A date-time in the stored form, with its milliseconds when it has any.
+QString stored_datetime_text(const QDateTime& t)
+{
+    QString text = datetime_to_text(t);
+    if (const int ms = t.time().msec())
+        text += u'.' + QString::number(ms).rightJustified(3, u'0');
+    return text;
+}
+
+// The date-time an arithmetic gives, or the server's error (`overflow`) when it leaves the
+// datetime range.
+void result_datetime(sqlite3_context* ctx, const QDateTime& r, const char* overflow)
+{
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
+        result_error(ctx, overflow);
+        return;
+    }
+    result_text(ctx, stored_datetime_text(r));
+}
+
 // --- collations -----------------------------------------------------------------------------
 
 int sign(int v)
@@ -139,10 +159,7 @@ QByteArray datetime_key(const unsigned char* s, int n)
     const auto parsed = parse_datetime_text(QString::fromUtf8(raw));
     if (!parsed)
         return raw;
-    QString key = datetime_to_text(*parsed);
-    if (const int ms = parsed->time().msec())
-        key += u'.' + QString::number(ms).rightJustified(3, u'0');
-    return key.toUtf8();
+    return stored_datetime_text(*parsed).toUtf8();
 }
 
 int collate_datetime(void*, int na, const void* va, int nb, const void* vb)
@@ -983,14 +1000,7 @@ void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv)
         result_error(ctx, "DATEADD: unsupported date part.");
         return;
     }
-    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
-        result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.");
-        return;
-    }
-    QString text = datetime_to_text(r);
-    if (const int ms = r.time().msec())
-        text += u'.' + QString::number(ms).rightJustified(3, u'0');
-    result_text(ctx, text);
+    result_datetime(ctx, r, "Adding a value to a 'datetime' column caused an overflow.");
 }
 
 // The server's default text of a datetime (CAST to varchar, style 0): 'Mar  5 2024  2:07PM'.
@@ -1440,6 +1450,8 @@ void fn_decrypt(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // --- typed arithmetic ------------------------------------------------------------------------
 
+constexpr const char* kDatetimeOverflow = "Arithmetic overflow error converting expression to data type datetime.";
+
 // TSQL_ADD_DAYS(a, b): a datetime plus a number of days (fractions are parts of a day), with
 // the datetime on either side, as datetime + n and n + datetime are on the server.
 void fn_add_days(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1456,14 +1468,7 @@ void fn_add_days(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const double days = sqlite3_value_double(argv[date_first ? 1 : 0]);
     const QDateTime r = t->addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
-    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
-        result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.");
-        return;
-    }
-    QString text = datetime_to_text(r);
-    if (const int ms = r.time().msec())
-        text += u'.' + QString::number(ms).rightJustified(3, u'0');
-    result_text(ctx, text);
+    result_datetime(ctx, r, kDatetimeOverflow);
 }
 
 // TSQL_SUB_DATES(a, b): datetime - datetime, which the server gives as a datetime: day zero
@@ -1481,14 +1486,7 @@ void fn_sub_dates(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QDateTime r = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(b->msecsTo(*a));
-    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999) {
-        result_error(ctx, "Arithmetic overflow error converting expression to data type datetime.");
-        return;
-    }
-    QString text = datetime_to_text(r);
-    if (const int ms = r.time().msec())
-        text += u'.' + QString::number(ms).rightJustified(3, u'0');
-    result_text(ctx, text);
+    result_datetime(ctx, r, kDatetimeOverflow);
 }
 
 // TSQL_FIT(x, n): a text written into a (VAR)CHAR(n) column. Longer than n it is refused as
