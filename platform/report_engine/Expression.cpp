@@ -1,6 +1,7 @@
 #include "platform/report_engine/Expression.h"
 
 #include "platform/Error.h"
+#include "platform/Format.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -298,25 +299,6 @@ private:
     int m_pos = 0;
 };
 
-bool is_numeric(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_date(const QVariant& v)
 {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
@@ -362,7 +344,7 @@ QVariant arithmetic(const QString& op, const QVariant& l, const QVariant& r)
 {
     if (is_null_value(l) || is_null_value(r))
         return {};
-    if (op == u"+" && !is_numeric(l) && !is_numeric(r))
+    if (op == u"+" && !platform::is_number(l) && !platform::is_number(r))
         return l.toString() + r.toString();
     bool okl = false, okr = false;
     const double a = l.toDouble(&okl), b = r.toDouble(&okr);
@@ -383,7 +365,7 @@ QString concat_text(const QVariant& v)
 {
     if (is_null_value(v))
         return {};
-    if (is_numeric(v)) {
+    if (platform::is_number(v)) {
         const double d = v.toDouble();
         if (d == std::floor(d) && std::abs(d) < 1e15)
             return QString::number(qint64(d));
@@ -407,7 +389,7 @@ bool is_true(const QVariant& value)
         return false;
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (is_numeric(value))
+    if (platform::is_number(value))
         return value.toDouble() != 0;
     return false;
 }
@@ -427,7 +409,8 @@ int compare_values(const QVariant& a, const QVariant& b)
             return *da < *db ? -1 : (*da > *db ? 1 : 0);
         }
     }
-    if (is_numeric(a) || is_numeric(b) || a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool) {
+    if (platform::is_number(a) || platform::is_number(b) || a.typeId() == QMetaType::Bool
+        || b.typeId() == QMetaType::Bool) {
         bool oka = false, okb = false;
         const double x = a.toDouble(&oka), y = b.toDouble(&okb);
         if (oka && okb)
