@@ -6,15 +6,10 @@ namespace database {
 
 using platform::db::Connection;
 using platform::db::Parameter;
+using platform::db::parameter_value;
 using platform::db::Recordset;
 
 namespace {
-
-QVariant entrada(const QList<Parameter>& params, const QString& nome)
-{
-    const Parameter* p = platform::db::find_parameter(params, nome);
-    return p ? p->value : QVariant();
-}
 
 // The picked quantity of each line, netted: a line's pickings may cancel one another.
 const QString kPendente = QStringLiteral("MAX(prhy_saldo_alocado) - ISNULL(SUM(pomhp_qtde), 0)");
@@ -27,7 +22,7 @@ Recordset itens_pendentes(Connection& conexao, QList<Parameter>& params)
                                                 "ON pomhp_prhy_id = prhy_id "
                                                 "WHERE prhy_prom_fkey = ? GROUP BY prhy_id HAVING ")
                                + kPendente + QStringLiteral(" > 0 ORDER BY prhy_id"),
-                           nullptr, { entrada(params, QStringLiteral("@prhy_prom_fkey")) });
+                           nullptr, { parameter_value(params, QStringLiteral("@prhy_prom_fkey")) });
 }
 
 Recordset alocacao_inserir(Connection& conexao, QList<Parameter>& params)
@@ -38,14 +33,15 @@ Recordset alocacao_inserir(Connection& conexao, QList<Parameter>& params)
     if (propria)
         conexao.begin();
     try {
-        conexao.execute(
-            QStringLiteral("INSERT INTO Production_Order_Moviment_History_Picking (pomhp_prhy_id, "
-                           "pomhp_sessa_id, pomhp_qtde, pomhp_localizacao, pomhp_lote) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            nullptr,
-            { entrada(params, QStringLiteral("@pomhp_prhy_id")), entrada(params, QStringLiteral("@pomhp_sessa_id")),
-              entrada(params, QStringLiteral("@pomhp_qtde")), entrada(params, QStringLiteral("@pomhp_localizacao")),
-              entrada(params, QStringLiteral("@pomhp_lote")) });
+        conexao.execute(QStringLiteral("INSERT INTO Production_Order_Moviment_History_Picking (pomhp_prhy_id, "
+                                       "pomhp_sessa_id, pomhp_qtde, pomhp_localizacao, pomhp_lote) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        nullptr,
+                        { parameter_value(params, QStringLiteral("@pomhp_prhy_id")),
+                          parameter_value(params, QStringLiteral("@pomhp_sessa_id")),
+                          parameter_value(params, QStringLiteral("@pomhp_qtde")),
+                          parameter_value(params, QStringLiteral("@pomhp_localizacao")),
+                          parameter_value(params, QStringLiteral("@pomhp_lote")) });
         const QVariant chave = conexao
                                    .execute(QStringLiteral(
                                        "SELECT MAX(pomhp_id) AS chave FROM Production_Order_Moviment_History_Picking"))
@@ -67,9 +63,9 @@ Recordset associar_kardex(Connection& conexao, QList<Parameter>& params)
     conexao.execute(QStringLiteral("UPDATE Production_Order_Moviment_History_Picking SET pomhp_origem_kard_fkey = ?, "
                                    "pomhp_destino_kard_fkey = ? WHERE pomhp_id = ?"),
                     nullptr,
-                    { entrada(params, QStringLiteral("@pomhp_origem_kard_fkey")),
-                      entrada(params, QStringLiteral("@pomhp_destino_kard_fkey")),
-                      entrada(params, QStringLiteral("@pomhp_id")) });
+                    { parameter_value(params, QStringLiteral("@pomhp_origem_kard_fkey")),
+                      parameter_value(params, QStringLiteral("@pomhp_destino_kard_fkey")),
+                      parameter_value(params, QStringLiteral("@pomhp_id")) });
     return Recordset();
 }
 

@@ -9,15 +9,10 @@ namespace database {
 
 using platform::db::Connection;
 using platform::db::Parameter;
+using platform::db::parameter_value;
 using platform::db::Recordset;
 
 namespace {
-
-QVariant entrada(const QList<Parameter>& params, const QString& nome)
-{
-    const Parameter* p = platform::db::find_parameter(params, nome);
-    return p ? p->value : QVariant();
-}
 
 double numero(const QVariant& v)
 {
@@ -41,8 +36,8 @@ Recordset levantar_pendencia(Connection& conexao, QList<Parameter>& params)
     const QList<QMetaType> tipos { texto, texto, decimal, decimal, decimal, texto, texto };
     QList<QVariantList> linhas;
 
-    const QVariant pror = entrada(params, QStringLiteral("@pror_pkey"));
-    const QVariant poit = entrada(params, QStringLiteral("@poit_pkey"));
+    const QVariant pror = parameter_value(params, QStringLiteral("@pror_pkey"));
+    const QVariant poit = parameter_value(params, QStringLiteral("@poit_pkey"));
     Recordset ordem = conexao.execute(QStringLiteral("SELECT pror_qty, pror_prod_fkey, pror_mp_almx_fkey, "
                                                      "pror_wip_almx_fkey, pror_romaneio_concluido "
                                                      "FROM Production_Order WHERE pror_pkey = ?"),

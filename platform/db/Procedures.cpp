@@ -40,4 +40,10 @@ Parameter* find_parameter(QList<Parameter>& parameters, const QString& name)
     return nullptr;
 }
 
+QVariant parameter_value(const QList<Parameter>& parameters, const QString& name)
+{
+    const Parameter* p = find_parameter(parameters, name);
+    return p ? p->value : QVariant();
+}
+
 } // namespace platform::db

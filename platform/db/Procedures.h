@@ -37,5 +37,7 @@ private:
 // Helpers for procedure bodies.
 const Parameter* find_parameter(const QList<Parameter>& parameters, const QString& name);
 Parameter* find_parameter(QList<Parameter>& parameters, const QString& name);
+// An input's value; an invalid value when the call does not pass it.
+QVariant parameter_value(const QList<Parameter>& parameters, const QString& name);
 
 } // namespace platform::db
