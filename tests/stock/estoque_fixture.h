@@ -9,6 +9,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QString>
+#include <QTest>
 #include <memory>
 
 namespace estoque_teste {
@@ -95,6 +96,22 @@ inline bool mover(const Movimento& m, QString* chave = nullptr, QString* documen
     if (documento)
         *documento = doc;
     return ok;
+}
+
+// A fresh database with the plant above, where an unexpected critical exit fails the test
+// instead of ending it; fechar() puts the production exit back.
+inline std::unique_ptr<testsupport::SharedDatabase> abrir()
+{
+    auto db = std::make_unique<testsupport::SharedDatabase>();
+    plantar(*db);
+    stock::definir_saida_critica([](const QString&) { QFAIL("saída crítica inesperada"); });
+    return db;
+}
+
+inline void fechar(std::unique_ptr<testsupport::SharedDatabase>& db)
+{
+    stock::definir_saida_critica({});
+    db.reset();
 }
 
 } // namespace estoque_teste

@@ -61,17 +61,8 @@ class TestKardex : public QObject
     }
 
 private slots:
-    void init()
-    {
-        db = std::make_unique<testsupport::SharedDatabase>();
-        plantar(*db);
-        stock::definir_saida_critica([](const QString&) { QFAIL("saída crítica inesperada"); });
-    }
-    void cleanup()
-    {
-        stock::definir_saida_critica({});
-        db.reset();
-    }
+    void init() { db = abrir(); }
+    void cleanup() { fechar(db); }
 
     void media_movel_data()
     {
