@@ -3,6 +3,7 @@
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
 #include "reports/Cls_CodeJock.h"
+#include "tests/reports/grade_teste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -18,20 +19,9 @@ using platform::ui::ReportGrid;
 using platform::ui::ReportRecord;
 using platform::ui::ReportRow;
 
-namespace {
+using grade_teste::fill;
 
-// One column per caption (item index = position), one record per row, values only.
-void fill(ReportGrid& grid, const QStringList& captions, const QList<QVariantList>& rows)
-{
-    for (int i = 0; i < captions.size(); ++i)
-        grid.columns().add(i, captions.at(i), 50, true);
-    for (const QVariantList& values : rows) {
-        ReportRecord* record = grid.records().add();
-        for (const QVariant& value : values)
-            record->add_item(value);
-    }
-    grid.populate();
-}
+namespace {
 
 QStringList column_texts(ReportGrid& grid, int item)
 {

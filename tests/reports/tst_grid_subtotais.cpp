@@ -4,6 +4,7 @@
 #include "platform/ui/modal.h"
 #include "reports/Cls_CodeJock.h"
 #include "reports/frmCodeJock_SubTotal.h"
+#include "tests/reports/grade_teste.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -14,20 +15,9 @@ using platform::ui::ReportGrid;
 using platform::ui::ReportRecord;
 using platform::ui::ReportRow;
 
-namespace {
+using grade_teste::fill;
 
-// One column per caption, one record per row; every item holds its value, captions empty.
-void fill(ReportGrid& grid, const QStringList& captions, const QList<QVariantList>& rows)
-{
-    for (int i = 0; i < captions.size(); ++i)
-        grid.columns().add(i, captions.at(i), 50, true);
-    for (const QVariantList& values : rows) {
-        ReportRecord* record = grid.records().add();
-        for (const QVariant& value : values)
-            record->add_item(value);
-    }
-    grid.populate();
-}
+namespace {
 
 // Ordem, Produto, Qtde, Peso grouped by Ordem then Produto.
 void fill_orders(ReportGrid& grid)
