@@ -20,6 +20,7 @@
 #include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 #include "terminal/Terminal.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -247,18 +248,10 @@ void build_database(const QString& path)
 
 // The shared connection, passing every statement on and, while asked, noting it with its
 // values: what a step ran, for the raw replay and the query plans.
-class Gravador : public platform::db::Connection
+class Gravador : public testsupport::ConexaoRepassada
 {
 public:
-    explicit Gravador(std::unique_ptr<platform::db::Connection> inner)
-        : Connection(inner->connection_timeout())
-        , m_inner(std::move(inner))
-    {
-        set_command_timeout(m_inner->command_timeout());
-    }
-
-    platform::db::Backend backend() const override { return m_inner->backend(); }
-    bool in_transaction() const override { return m_inner->in_transaction(); }
+    using ConexaoRepassada::ConexaoRepassada;
 
     bool gravando = false;
     QList<std::pair<QString, QVariantList>> comandos;
@@ -269,20 +262,8 @@ protected:
     {
         if (gravando)
             comandos.append({ sql, params });
-        m_inner->set_command_timeout(timeout_seconds);
-        return m_inner->execute(sql, rows_affected, params);
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
-    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
-                                              int timeout_seconds) override
-    {
-        return m_inner->call_procedure(name, parameters, timeout_seconds);
-    }
-    void do_begin() override { m_inner->begin(); }
-    void do_commit() override { m_inner->commit(); }
-    void do_rollback() override { m_inner->rollback(); }
-
-private:
-    std::unique_ptr<platform::db::Connection> m_inner;
 };
 
 struct Fixture

@@ -6,6 +6,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -83,37 +84,25 @@ QString movimento(const QString& chave, const QString& conta, const QString& ref
 }
 
 // The shared connection, recording every statement that it runs.
-class Gravador final : public platform::db::Connection
+class Gravador final : public testsupport::ConexaoRepassada
 {
 public:
     Gravador(std::unique_ptr<platform::db::Connection> inner, QStringList& textos)
-        : Connection(inner->connection_timeout())
-        , m_inner(std::move(inner))
+        : ConexaoRepassada(std::move(inner))
         , m_textos(textos)
     {
     }
-    platform::db::Backend backend() const override { return m_inner->backend(); }
-    bool in_transaction() const override { return m_inner->in_transaction(); }
 
 protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
-                                       int) override
+                                       int timeout_seconds) override
     {
         // Each text with whether a transaction held the write lock when it ran.
-        m_textos << (m_inner->in_transaction() ? u"[T] "_s : u"[ ] "_s) + sql;
-        return m_inner->execute(sql, rows_affected, params);
+        m_textos << (inner().in_transaction() ? u"[T] "_s : u"[ ] "_s) + sql;
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
-    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
-                                              int timeout_seconds) override
-    {
-        return m_inner->call_procedure(name, parameters, timeout_seconds);
-    }
-    void do_begin() override { m_inner->begin(); }
-    void do_commit() override { m_inner->commit(); }
-    void do_rollback() override { m_inner->rollback(); }
 
 private:
-    std::unique_ptr<platform::db::Connection> m_inner;
     QStringList& m_textos;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
 #include "products/Cls_Product.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -25,44 +26,28 @@ struct Linha_Grade
 
 // The server as another terminal meets it: just before the first copy into Product runs, that
 // terminal takes the key the copy carries, and the server refuses the duplicate.
-class ServidorConcorrente final : public platform::db::Connection
+class ServidorConcorrente final : public testsupport::ConexaoRepassada
 {
 public:
-    explicit ServidorConcorrente(std::unique_ptr<platform::db::Connection> inner)
-        : Connection(inner->connection_timeout())
-        , m_inner(std::move(inner))
-    {
-    }
+    using ConexaoRepassada::ConexaoRepassada;
 
     platform::db::Backend backend() const override { return platform::db::Backend::Odbc; }
-    bool in_transaction() const override { return m_inner->in_transaction(); }
     int recusas = 0;
 
 protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
-                                       int) override
+                                       int timeout_seconds) override
     {
         if (recusas == 0 && sql.startsWith(u"INSERT INTO Product ("_s)) {
             ++recusas;
-            m_inner->execute(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES (?, 'outro terminal')"_s, nullptr,
-                             { params.value(0) });
+            inner().execute(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES (?, 'outro terminal')"_s, nullptr,
+                            { params.value(0) });
             throw platform::Error(2627, u"ODBC"_s,
                                   u"Violation of PRIMARY KEY constraint 'PK_Product'. Cannot insert duplicate key "
                                   u"in object 'dbo.Product'."_s);
         }
-        return m_inner->execute(sql, rows_affected, params);
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
-    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
-                                              int timeout_seconds) override
-    {
-        return m_inner->call_procedure(name, parameters, timeout_seconds);
-    }
-    void do_begin() override { m_inner->begin(); }
-    void do_commit() override { m_inner->commit(); }
-    void do_rollback() override { m_inner->rollback(); }
-
-private:
-    std::unique_ptr<platform::db::Connection> m_inner;
 };
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <memory>
+
+namespace testsupport {
+
+// A connection that hands everything to another one: tests and benchmarks derive from it to
+// watch or disturb the statements a component runs, overriding only what they look at.
+class ConexaoRepassada : public platform::db::Connection
+{
+public:
+    explicit ConexaoRepassada(std::unique_ptr<platform::db::Connection> inner)
+        : Connection(inner->connection_timeout())
+        , m_inner(std::move(inner))
+    {
+        set_command_timeout(m_inner->command_timeout());
+    }
+
+    platform::db::Backend backend() const override { return m_inner->backend(); }
+    bool in_transaction() const override { return m_inner->in_transaction(); }
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        m_inner->set_command_timeout(timeout_seconds);
+        return m_inner->execute(sql, rows_affected, params);
+    }
+    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
+                                              int timeout_seconds) override
+    {
+        return m_inner->call_procedure(name, parameters, timeout_seconds);
+    }
+    void do_begin() override { m_inner->begin(); }
+    void do_commit() override { m_inner->commit(); }
+    void do_rollback() override { m_inner->rollback(); }
+
+    platform::db::Connection& inner() { return *m_inner; }
+
+private:
+    std::unique_ptr<platform::db::Connection> m_inner;
+};
+
+} // namespace testsupport
