@@ -26,4 +26,9 @@ private:
     QByteArray m_what;
 };
 
+// A unique index or primary key refused a row: on the embedded backend SQLite's constraint
+// codes, on SQL Server its numbers 2601 and 2627 (or their text, where a driver drops the
+// number). Writers that draw a key before inserting it redraw on this error and on no other.
+bool is_duplicate_key(const Error& e) noexcept;
+
 } // namespace platform

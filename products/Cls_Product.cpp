@@ -85,13 +85,6 @@ struct Valor_Copia
 // Column name (lower case) -> its value in the copy.
 using Sobrescritas = QHash<QString, Valor_Copia>;
 
-// Duplicate-key errors of the server (primary key, unique index).
-bool chave_duplicada(const platform::Error& e)
-{
-    return e.number() == 2627 || e.number() == 2601 || e.description().contains(u"PRIMARY KEY"_s)
-        || e.description().contains(u"duplicate key"_s, Qt::CaseInsensitive);
-}
-
 // Inserts a copy of the row origem under a new "##" key, the columns of sobrescritas replaced
 // by their expressions, and returns the key. The key is read and the row inserted in one level
 // of the shared transaction (joining the caller's), which on the embedded database holds the
@@ -123,7 +116,7 @@ QString inserir_copia(const QStringList& colunas, const QString& origem, Sobresc
             mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, valores);
             break;
         } catch (const platform::Error& e) {
-            if (conexao.is_embedded() || tentativa >= 3 || !chave_duplicada(e))
+            if (conexao.is_embedded() || tentativa >= 3 || !platform::is_duplicate_key(e))
                 throw;
         }
     }

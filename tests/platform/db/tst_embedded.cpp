@@ -121,6 +121,28 @@ private slots:
         }
     }
 
+    // Writers that draw a key redraw on a duplicate and on nothing else.
+    void duplicate_keys_are_told_apart_from_other_errors()
+    {
+        auto c = memory();
+        const QString chave = QStringLiteral("{A0000000-0000-4000-8000-000000000001}");
+        const QString insere = QStringLiteral("INSERT INTO Item (item_pkey, item_code) VALUES (?, 'a')");
+        c->execute(insere, nullptr, { chave });
+        const auto erro_de = [&](const QString& sql, const QVariantList& valores) {
+            try {
+                c->execute(sql, nullptr, valores);
+            } catch (const platform::Error& e) {
+                return e;
+            }
+            return platform::Error(0, {}, {});
+        };
+        QVERIFY(platform::is_duplicate_key(erro_de(insere, { chave })));
+        QVERIFY(!platform::is_duplicate_key(erro_de(QStringLiteral("SELECT nope FROM Item"), {})));
+        QVERIFY(platform::is_duplicate_key(platform::Error(2627, {}, QStringLiteral("Violation"))));
+        QVERIFY(platform::is_duplicate_key(platform::Error(2601, {}, QStringLiteral("Cannot insert"))));
+        QVERIFY(!platform::is_duplicate_key(platform::Error(547, {}, QStringLiteral("FOREIGN KEY constraint"))));
+    }
+
     void open_refuses_a_missing_file_and_a_malformed_text()
     {
         QTemporaryDir dir;
