@@ -1,8 +1,10 @@
 #include "routing/Ficha_Circulante.h"
 
+#include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
+#include "platform/db/Connection.h"
 
 #include <limits>
 
@@ -12,6 +14,9 @@ namespace {
 
 const QString kSource = QStringLiteral("Ficha_Circulante");
 constexpr qint64 kUltimoCodigo = 999999999;
+// Draws of a scan code before giving up: each lost draw means another terminal inserted a row
+// in that instant, so a few in a row already tell of something other than bad luck.
+constexpr int kTentativas = 5;
 
 } // namespace
 
@@ -65,6 +70,49 @@ Proxima_Ordem_Resultado Proxima_Ordem(const QString& sProm_Pkey)
     resultado.ordem = qint16(proximo);
     resultado.codigo = Codigo_Da_Ordem(resultado.ordem);
     return resultado;
+}
+
+Linha_Inserida Inserir_Linha(const Cls_Record& registro, const Ordem_Linha& ordem)
+{
+    platform::db::TransactionGuard nivel(*mod_Coletor::gobjConexao);
+    Linha_Inserida linha;
+    for (int tentativa = 1;; ++tentativa) {
+        linha.codigo_leitura = Proximo_Codigo_Leitura();
+        if (ordem.proxima) {
+            const Proxima_Ordem_Resultado proxima = Proxima_Ordem(ordem.prom_pkey);
+            linha.ordem = proxima.ordem;
+            linha.codigo = proxima.codigo;
+        } else {
+            linha.ordem = ordem.ordem;
+            linha.codigo = ordem.codigo;
+        }
+        Cls_Record insercao = registro;
+        insercao.Fd(QStringLiteral("flcr_pkey"), QStringLiteral("NEWID()"), Fd_Raw);
+        insercao.Fd(QStringLiteral("flcr_order"), linha.ordem, Fd_Integer);
+        insercao.Fd(QStringLiteral("flcr_oper_code"), linha.codigo, Fd_Text);
+        insercao.Fd(QStringLiteral("flcr_id"), linha.codigo_leitura, Fd_Text);
+        insercao.CreateSQL();
+        try {
+            mod_Coletor::Executar_SQL(insercao, nullptr, mod_Coletor::adExecuteNoRecords);
+            break;
+        } catch (const platform::Error& e) {
+            // On the server the draw and the insert are two statements with nothing held in
+            // between; the embedded file is locked from the level's begin, so there only a row
+            // written in this same transaction can collide, and drawing again passes it as well.
+            if (!platform::is_duplicate_key(e))
+                throw;
+            if (tentativa >= kTentativas)
+                throw platform::Error(
+                    -1, QStringLiteral("Ficha_Circulante.Inserir_Linha()"),
+                    QStringLiteral("Não foi possível gravar a atividade na ficha circulante: o código "
+                                   "de leitura %1 já foi usado por outra estação, e o mesmo aconteceu "
+                                   "em %2 tentativas seguidas. Tente novamente.")
+                        .arg(linha.codigo_leitura)
+                        .arg(kTentativas));
+        }
+    }
+    nivel.commit();
+    return linha;
 }
 
 } // namespace ficha_circulante
