@@ -3,6 +3,7 @@
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "platform/Error.h"
 #include "platform/db/values.h"
 
 #include <QHash>
@@ -25,10 +26,10 @@ const QStringList kSemTraco { u"flqx_emissao_pedido"_s, u"flqx_data_entrega"_s, 
 // and on the server a failed statement can doom the transaction of the caller.
 bool tabelas_do_cliente()
 {
-    mod_Coletor::Connection* conexao = mod_Coletor::gobjConexao.get();
-    if (!conexao) // the caller's next statement reports the closed connection
-        return false;
-    return conexao->has_table(kTabelaAtributos) && conexao->has_table(kTabelaEps);
+    if (!mod_Coletor::gobjConexao)
+        throw platform::Error(3704, u"mod_Specific_Production_Customer"_s,
+                              u"A conexão com o banco de dados não está aberta."_s);
+    return mod_Coletor::gobjConexao->has_table(kTabelaAtributos) && mod_Coletor::gobjConexao->has_table(kTabelaEps);
 }
 
 // A GUID key in the one form the map holds, whatever case and braces the database returned.
@@ -219,14 +220,15 @@ void Atribuir_EPS_Solda(Cls_Record& registro, const QString& sOper_Desc, const Q
     if (!materiais.is_open() || materiais.eof())
         return;
 
-    const QVariant corpo = materiais.fields(u"flqx_corpo_material_padv_fkey"_s);
-    const QVariant camisa = materiais.fields(u"flqx_camisa_material_padv_fkey"_s);
+    // A blank key finds no pair either; asked of the server, it would fail to convert.
+    const QString corpo = core::aparar(core::texto(materiais.fields(u"flqx_corpo_material_padv_fkey"_s)));
+    const QString camisa = core::aparar(core::texto(materiais.fields(u"flqx_camisa_material_padv_fkey"_s)));
     QString eps;
-    if (!corpo.isNull() && !camisa.isNull()) {
-        const mod_Coletor::Recordset par = mod_Coletor::Executar_SQL(
-            u"SELECT qx_eps FROM QX_Relacao_EPS "
-            u"WHERE qx_material_corpo_padv_fkey = ? AND qx_material_camisa_padv_fkey = ?"_s,
-            nullptr, mod_Coletor::adOptionUnspecified, { core::texto(corpo), core::texto(camisa) });
+    if (!corpo.isEmpty() && !camisa.isEmpty()) {
+        const mod_Coletor::Recordset par
+            = mod_Coletor::Executar_SQL(u"SELECT qx_eps FROM QX_Relacao_EPS "
+                                        u"WHERE qx_material_corpo_padv_fkey = ? AND qx_material_camisa_padv_fkey = ?"_s,
+                                        nullptr, mod_Coletor::adOptionUnspecified, { corpo, camisa });
         if (par.is_open() && !par.eof())
             eps = core::aparar(core::texto(par.fields(0)));
     }
