@@ -22,7 +22,7 @@ const QString kTabelaEps = u"QX_Relacao_EPS"_s;
 const QStringList kSemTraco { u"flqx_emissao_pedido"_s, u"flqx_data_entrega"_s, u"flqx_qtde_produzir"_s,
                               u"flqx_corpo_material_padv_fkey"_s, u"flqx_camisa_material_padv_fkey"_s };
 
-// Only a database of that customer has the two tables. Any other statement on them would fail,
+// Only a database of that customer has the two tables; elsewhere any statement on them fails,
 // and on the server a failed statement can doom the transaction of the caller.
 bool tabelas_do_cliente()
 {
