@@ -55,6 +55,16 @@ Recordset Connection::execute(const QString& sql, qint64* rows_affected, const Q
     return do_execute(sql, rows_affected, params, m_command_timeout);
 }
 
+bool Connection::has_table(const QString& name)
+{
+    const QString key = name.trimmed().toLower();
+    if (const auto known = m_tables.constFind(key); known != m_tables.constEnd())
+        return *known;
+    const bool exists = do_has_table(name.trimmed());
+    m_tables.insert(key, exists);
+    return exists;
+}
+
 Recordset Connection::call_procedure(const QString& name, QList<Parameter>& parameters, int timeout_seconds)
 {
     // A procedure may write; the barrier cannot look inside it.

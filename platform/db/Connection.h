@@ -4,6 +4,7 @@
 #include "platform/db/Procedures.h"
 #include "platform/db/Recordset.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -88,6 +89,13 @@ public:
     // holding a NUL character is refused before anything runs (a bound value may hold any).
     Recordset execute(const QString& sql, qint64* rows_affected = nullptr, const QVariantList& params = {});
 
+    // Whether the database has a table of that name (the server's user tables; the name
+    // compared as the database compares names). Asking runs no statement that could fail, so
+    // an open transaction is unharmed. The answer is kept for the life of the connection: the
+    // program asks only about tables that an installation has or lacks, never about tables it
+    // creates or drops itself.
+    bool has_table(const QString& name);
+
     // Calls a stored procedure; output parameters are written back into parameters.
     Recordset call_procedure(const QString& name, QList<Parameter>& parameters, int timeout_seconds);
 
@@ -127,6 +135,7 @@ protected:
                                  int timeout_seconds)
         = 0;
     virtual Recordset do_call_procedure(const QString& name, QList<Parameter>& parameters, int timeout_seconds) = 0;
+    virtual bool do_has_table(const QString& name) = 0;
     virtual void do_begin() = 0;
     virtual void do_commit() = 0;
     virtual void do_rollback() = 0;
@@ -141,6 +150,7 @@ private:
     ProcedureRegistry m_procedures;
     NestedTransaction m_nested { *this };
     QString m_connection_text;
+    QHash<QString, bool> m_tables; // has_table's answers, by the name in lower case
 };
 
 } // namespace platform::db

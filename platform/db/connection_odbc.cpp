@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
 
 namespace platform::db {
 
@@ -66,8 +67,8 @@ public:
             throw e;
         }
         const auto dbms = db.driver()->dbmsType();
-        for (const QString& statement :
-             odbc_session_statements(dbms == QSqlDriver::MSSqlServer || dbms == QSqlDriver::Sybase)) {
+        m_sql_server = dbms == QSqlDriver::MSSqlServer || dbms == QSqlDriver::Sybase;
+        for (const QString& statement : odbc_session_statements(m_sql_server)) {
             QSqlQuery query(db);
             if (!query.exec(statement)) {
                 const Error e = error_of(query.lastError());
@@ -155,6 +156,26 @@ protected:
         return result;
     }
 
+    bool do_has_table(const QString& name) override
+    {
+        if (!m_sql_server) {
+            // Another database behind the driver: its catalogue through ODBC.
+            const QStringList tables = database().tables(QSql::Tables);
+            return std::any_of(tables.begin(), tables.end(),
+                               [&](const QString& t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+        }
+        // OBJECT_ID answers NULL for a missing table instead of failing, so a transaction
+        // the caller holds open is never doomed by the question.
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT OBJECT_ID(?, 'U')")))
+            throw error_of(query.lastError());
+        query.addBindValue(name);
+        if (!query.exec())
+            throw error_of(query.lastError());
+        return query.next() && !query.value(0).isNull();
+    }
+
     void do_begin() override
     {
         if (!database().transaction())
@@ -205,6 +226,7 @@ private:
 
     QString m_name;
     bool m_in_transaction = false;
+    bool m_sql_server = false;
 };
 
 } // namespace

@@ -229,6 +229,26 @@ protected:
         }
     }
 
+    bool do_has_table(const QString& name) override
+    {
+        // Read straight from the schema, past the translation: SQLite names compare without
+        // regard to ASCII case, as the server's default collation compares them.
+        const int seconds = command_timeout();
+        sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                               -1, &stmt, nullptr)
+            != SQLITE_OK)
+            throw error();
+        Statement guard(stmt);
+        const QByteArray utf8 = name.toUtf8();
+        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const int step = sqlite3_step(stmt);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            throw error();
+        return step == SQLITE_ROW;
+    }
+
     void do_begin() override { run_plain("BEGIN IMMEDIATE"); }
     void do_commit() override { run_plain("COMMIT"); }
     void do_rollback() override

@@ -44,6 +44,7 @@ protected:
         return m_inner->call_procedure(name, parameters, timeout_seconds);
     }
 
+    bool do_has_table(const QString& name) override { return m_inner->has_table(name); }
     void do_begin() override { m_inner->begin(); }
     void do_commit() override { m_inner->commit(); }
     void do_rollback() override { m_inner->rollback(); }

@@ -121,6 +121,23 @@ private slots:
         }
     }
 
+    // A table an installation may lack is asked about without a statement that could fail, in
+    // the caller's transaction, and the answer holds for the life of the connection.
+    void has_table_asks_the_schema_once()
+    {
+        auto c = memory();
+        c->begin();
+        c->execute(QStringLiteral("INSERT INTO Item (item_pkey, item_code) VALUES (NEWID(), 'T1')"));
+        QVERIFY(c->has_table(QStringLiteral("Item")));
+        QVERIFY(c->has_table(QStringLiteral("ITEM")));
+        QVERIFY(!c->has_table(QStringLiteral("Nowhere")));
+        QVERIFY(!c->has_table(QStringLiteral("item_code")));
+        c->commit();
+        QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 1);
+        c->execute(QStringLiteral("CREATE TABLE Nowhere (n INT)"));
+        QVERIFY(!c->has_table(QStringLiteral("nowhere")));
+    }
+
     // Writers that draw a key redraw on a duplicate and on nothing else.
     void duplicate_keys_are_told_apart_from_other_errors()
     {

@@ -87,6 +87,16 @@ private slots:
                  QStringLiteral("2024-03-05 14:07:00"));
     }
 
+    // A database other than the server answers from the driver's catalogue.
+    void has_table_reads_the_catalogue()
+    {
+        auto c = open_file(QStringLiteral("e.db"));
+        c->execute(QStringLiteral("CREATE TABLE Tabela_Cliente (n INTEGER)"));
+        QVERIFY(c->has_table(QStringLiteral("Tabela_Cliente")));
+        QVERIFY(c->has_table(QStringLiteral("TABELA_CLIENTE")));
+        QVERIFY(!c->has_table(QStringLiteral("Outra_Tabela")));
+    }
+
     void unknown_driver_fails_to_open()
     {
         QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(QStringLiteral("Driver=NoSuchDriver;Database=x")));
