@@ -179,10 +179,12 @@ QString Gerar_Numero_RQD()
     mod_Coletor::Data_Hora_Servidor(&hoje);
     const QString prefixo = hoje.toString(u"ddMMyy"_s);
 
-    // A range on the date, which the index on rrqd_regi_date serves.
-    auto rs = mod_Coletor::Executar_SQL(u"SELECT COUNT(*) AS Qtde FROM RQD WHERE rrqd_regi_date BETWEEN ? AND ?"_s,
-                                        nullptr, mod_Coletor::adOptionUnspecified,
-                                        { QDateTime(hoje, QTime(0, 0, 0)), QDateTime(hoje, QTime(23, 59, 59)) });
+    // A range on the date, which the index on rrqd_regi_date serves. The bounds are wall-clock
+    // times bound without a time zone, as Cls_Record binds every date it writes.
+    auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT COUNT(*) AS Qtde FROM RQD WHERE rrqd_regi_date BETWEEN ? AND ?"_s, nullptr,
+        mod_Coletor::adOptionUnspecified,
+        { QDateTime(hoje, QTime(0, 0, 0), Qt::UTC), QDateTime(hoje, QTime(23, 59, 59), Qt::UTC) });
     qint64 n = qint64(core::numero(rs.fields(u"Qtde"_s))) + 1;
 
     // Only this computer's RQD reservations: those it holds for other tables belong to
