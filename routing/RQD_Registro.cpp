@@ -117,14 +117,15 @@ std::optional<int> area(const QString& sArea)
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
 {
+    // An area that is no id is refused before anything is written.
+    const std::optional<int> iArea = area(entradas.sArea);
+    const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
+
     const QString sLote = lote_previsto(entradas.Prom_Pkey);
     if (!sLote.isEmpty())
         garantir_lote(entradas.sProd_Pkey, sLote);
 
     sRQD_Pkey = core::texto(mod_Coletor::Executar_SQL(u"SELECT NEWID() AS Id"_s).fields(u"Id"_s));
-
-    const std::optional<int> iArea = area(entradas.sArea);
-    const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
     QDate data;
     QTime hora;
     mod_Coletor::Data_Hora_Servidor(&data, &hora);
@@ -134,7 +135,7 @@ bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrenc
         rec.setDatabaseType(2);
         rec.AddNew(kTabela);
         rec.Fd(u"rrqd_pkey"_s, sRQD_Pkey, Fd_Text);
-        rec.Fd(u"rrqd_regi_date"_s, QDateTime(data, hora), Fd_Date);
+        rec.Fd(u"rrqd_regi_date"_s, QDateTime(data, hora, Qt::UTC), Fd_Date);
         rec.Fd(u"rrqd_abertura_empl_fkey"_s, entradas.empl_pkey, Fd_Text);
         rec.Fd(u"rrqd_prod_fkey"_s, entradas.sProd_Pkey, Fd_Text);
         rec.Fd(u"rrqd_origem_fiit_fkey"_s, u"NULL"_s, Fd_Raw);

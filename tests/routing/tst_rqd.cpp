@@ -13,9 +13,11 @@
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
 #include <sqlite3.h>
@@ -123,6 +125,13 @@ int gravar_no_arquivo(const QString& arquivo)
         mod_Coletor::gobjConexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing, 60);
         mod_Coletor::gobjConexao->set_command_timeout(120);
         database::prepare_embedded(*mod_Coletor::gobjConexao);
+        // Both start together, so that their draws meet.
+        const QString largada = arquivo + u".largada"_s;
+        for (int espera = 0; !QFile::exists(largada); ++espera) {
+            if (espera > 30000)
+                throw platform::Error(-1, u"tst_rqd"_s, u"sem largada"_s);
+            QThread::msleep(1);
+        }
         for (int i = 0; i < 50; ++i) {
             QString chave;
             rqd_registro::Gravar_RQD(entradas(), chave, false);
@@ -416,6 +425,16 @@ private slots:
         QCOMPARE(lotes(), depois);
     }
 
+    // An area entry that carries no id is refused before the lot or the RQD is written.
+    void area_without_id_records_nothing()
+    {
+        lote_previsto(u"L-77"_s);
+        auto e = entradas();
+        e.sArea = u"Pintura"_s;
+        QVERIFY_THROWS_EXCEPTION(platform::Error, gravar(e));
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s) + contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+    }
+
     void number_taken_meanwhile_is_drawn_again()
     {
         envolver<OutroTerminal>().numeros = 1;
@@ -492,6 +511,11 @@ private slots:
             p->start(QCoreApplication::applicationFilePath(), {});
             programas.push_back(std::move(p));
         }
+        for (auto& p : programas)
+            QVERIFY(p->waitForStarted());
+        QFile largada(arquivo + u".largada"_s);
+        QVERIFY(largada.open(QIODevice::WriteOnly));
+        largada.close();
         for (auto& p : programas) {
             QVERIFY(p->waitForFinished(120000));
             QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
