@@ -180,16 +180,22 @@ class TestRQD : public QObject
             return {};
         return chave;
     }
-    // The columns of one RQD after its key, in the order they are written.
+    // The columns of one RQD after its key, in the order they are written; NULL as "NULL".
     QString rqd(const QString& chave)
     {
-        return db->raw_text(
-            u"SELECT rrqd_regi_date || '|' || rrqd_abertura_empl_fkey || '|' || rrqd_prod_fkey || '|' || "
-            u"IFNULL(rrqd_origem_fiit_fkey, 'NULL') || '|' || rrqd_origem_prom_fkey || '|' || rrqd_qtde || '|' || "
-            u"IFNULL(rrqd_lote_numero_fkey, 'NULL') || '|' || IFNULL(rrqd_problema_detectado, 'NULL') || '|' || "
-            u"rrqd_ncon_fkey || '|' || rrqd_docu_numb || '|' || IFNULL(rrqd_arfab_id, 'NULL') || '|' || "
-            u"rrqd_registro_ocorrencia || '|' || IFNULL(rrqd_prmd_fkey, 'NULL') FROM RQD WHERE rrqd_pkey = '%1'"_s.arg(
-                chave));
+        auto rs = db->connection().execute(
+            u"SELECT rrqd_regi_date, rrqd_abertura_empl_fkey, rrqd_prod_fkey, rrqd_origem_fiit_fkey, "
+            u"rrqd_origem_prom_fkey, rrqd_qtde, rrqd_lote_numero_fkey, rrqd_problema_detectado, rrqd_ncon_fkey, "
+            u"rrqd_docu_numb, rrqd_arfab_id, rrqd_registro_ocorrencia, rrqd_prmd_fkey FROM RQD WHERE rrqd_pkey = ?"_s,
+            nullptr, { chave });
+        QStringList campos;
+        for (int i = 0; i < rs.field_count(); ++i) {
+            const QVariant v = rs.fields(i);
+            campos << (v.isNull()                               ? u"NULL"_s
+                           : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s)
+                                                                : v.toString());
+        }
+        return campos.join(u'|');
     }
     QString lotes()
     {
@@ -338,24 +344,24 @@ private slots:
         QTest::addColumn<QString>("apontamento");
         QTest::addColumn<bool>("ocorrencia");
         QTest::addColumn<QString>("esperado");
-        const QString antes = u"2026-12-13 10:15:30|E001|PA001|NULL|"_s + kLote + u'|';
+        const QString antes = u"2026-12-13 10:15:30.000|E001|PA001|NULL|"_s + kLote + u'|';
         QTest::newRow("every column") << u"7"_s << u"  Trinca na solda  "_s << 2.5 << kApontamento << false
-                                      << antes + u"2.5|NULL|Trinca na solda|NC01|1312261|7|0|"_s + kApontamento;
+                                      << antes + u"2.5|NULL|Trinca na solda|NC01|1312261|7|false|"_s + kApontamento;
         QTest::newRow("<TODOS> as area") << u"<TODOS>"_s << u"x"_s << 1.0 << kApontamento << false
-                                         << antes + u"1|NULL|x|NC01|1312261|NULL|0|"_s + kApontamento;
+                                         << antes + u"1|NULL|x|NC01|1312261|NULL|false|"_s + kApontamento;
         QTest::newRow("no area") << QString() << u"x"_s << 1.0 << kApontamento << false
-                                 << antes + u"1|NULL|x|NC01|1312261|NULL|0|"_s + kApontamento;
+                                 << antes + u"1|NULL|x|NC01|1312261|NULL|false|"_s + kApontamento;
         QTest::newRow("empty motive") << u"7"_s << u"   "_s << 1.0 << kApontamento << false
-                                      << antes + u"1|NULL||NC01|1312261|7|0|"_s + kApontamento;
+                                      << antes + u"1|NULL||NC01|1312261|7|false|"_s + kApontamento;
         QTest::newRow("apostrophe as typed")
             << u"7"_s << u"Peça d'água, 'quebrada'"_s << 1.0 << kApontamento << false
-            << antes + u"1|NULL|Peça d'água, 'quebrada'|NC01|1312261|7|0|"_s + kApontamento;
+            << antes + u"1|NULL|Peça d'água, 'quebrada'|NC01|1312261|7|false|"_s + kApontamento;
         QTest::newRow("quantity cut, not rounded") << u"7"_s << u"x"_s << 1.23456 << kApontamento << false
-                                                   << antes + u"1.234|NULL|x|NC01|1312261|7|0|"_s + kApontamento;
+                                                   << antes + u"1.234|NULL|x|NC01|1312261|7|false|"_s + kApontamento;
         QTest::newRow("binary noise") << u"7"_s << u"x"_s << 0.7 + 0.1 << kApontamento << false
-                                      << antes + u"0.8|NULL|x|NC01|1312261|7|0|"_s + kApontamento;
+                                      << antes + u"0.8|NULL|x|NC01|1312261|7|false|"_s + kApontamento;
         QTest::newRow("occurrence without appointment")
-            << u"7"_s << u"x"_s << 1.0 << QString() << true << antes + u"1|NULL|x|NC01|1312261|7|1|NULL"_s;
+            << u"7"_s << u"x"_s << 1.0 << QString() << true << antes + u"1|NULL|x|NC01|1312261|7|true|NULL"_s;
     }
 
     void record()
@@ -439,7 +445,10 @@ private slots:
     {
         envolver<OutroTerminal>().numeros = 1;
         const QString chave = gravar();
-        QCOMPARE(db->raw_text(u"SELECT rrqd_docu_numb FROM RQD WHERE rrqd_pkey = '%1'"_s.arg(chave)), u"1312262"_s);
+        QCOMPARE(db->connection()
+                     .execute(u"SELECT rrqd_docu_numb FROM RQD WHERE rrqd_pkey = ?"_s, nullptr, { chave })
+                     .fields(0),
+                 QVariant(u"1312262"_s));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_docu_numb = '1312261'"_s), 1);
     }
 
