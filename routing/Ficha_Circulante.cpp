@@ -58,8 +58,12 @@ QString Codigo_Da_Ordem(qint16 iOrdem)
 
 Proxima_Ordem_Resultado Proxima_Ordem(const QString& sProm_Pkey)
 {
+    // The server holds the batch's positions until the caller's transaction ends, so a second
+    // terminal adding to the same batch waits for this row instead of taking the same position;
+    // the embedded file is already locked by the writer.
     auto rs = mod_Coletor::Executar_SQL(QStringLiteral("SELECT ISNULL(MAX(flcr_order), 0) + 1 AS Proximo "
-                                                       "FROM Process_Flow_Report WHERE flcr_prom_fkey = ?"),
+                                                       "FROM Process_Flow_Report WITH (UPDLOCK, HOLDLOCK) "
+                                                       "WHERE flcr_prom_fkey = ?"),
                                         nullptr, mod_Coletor::adOptionUnspecified, { sProm_Pkey });
     qint64 proximo = 1;
     if (rs.is_open() && !rs.eof())
