@@ -9,6 +9,7 @@
 //
 //   build/bench/bench_production [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 
@@ -29,8 +29,6 @@ namespace {
 const QString kProduto = QStringLiteral("PA00123");
 const QString kOrdem = QStringLiteral("{0B000000-0000-4000-8000-0000000B0000}");
 const QString kComponente = QStringLiteral("C00123");
-
-std::map<std::string, double> g_tempos;
 
 using bench::exec_raw;
 using bench::g_raw;
@@ -270,17 +268,6 @@ void BM_Romaneio_Sozinho(benchmark::State& state)
     }
 }
 
-class Relatorio : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            g_tempos[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Saldo_EmProducao)->Unit(benchmark::kMicrosecond);
@@ -299,17 +286,15 @@ int main(int argc, char** argv)
     preparar();
     std::printf("saldo em producao: %.2f; requerido programado: %.2f\n", saldo_em_producao(), requerido_programado());
 
-    Relatorio relatorio;
+    bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    for (const char* nome : { "BM_Saldo_EmProducao", "BM_Requerido_Programado", "BM_Capacidade" }) {
-        const double bruto_s = g_tempos[std::string(nome) + "_Bruto"];
-        if (bruto_s > 0)
-            std::printf("%s / bruto: %.2fx (meta: até 1.5x)\n", nome, g_tempos[nome] / bruto_s);
-    }
+    for (const std::string nome : { "BM_Saldo_EmProducao", "BM_Requerido_Programado", "BM_Capacidade" })
+        relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5);
     plano("Get_Saldo_EmProducao", kSaldoTsql);
-    if (g_tempos["BM_Ajustar_Empenho/iterations:10"] > 0)
+    if (relatorio.tempo("BM_Ajustar_Empenho/iterations:10") > 0)
         std::printf("parte do romaneio em Ajustar_Empenho: %.0f%%\n",
-                    100 * g_tempos["BM_Romaneio_Sozinho/iterations:10"] / g_tempos["BM_Ajustar_Empenho/iterations:10"]);
+                    100 * relatorio.tempo("BM_Romaneio_Sozinho/iterations:10")
+                        / relatorio.tempo("BM_Ajustar_Empenho/iterations:10"));
     plano("Get_Requerido_Programado", kRequeridoTsql);
     plano("componentes da capacidade", kComponentesTsql);
     plano("romaneio concluido", kRomaneioTsql);

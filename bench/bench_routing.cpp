@@ -9,6 +9,7 @@
 //
 //   build/bench/bench_routing [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
 #include "platform/db/tsql_translate.h"
 #include "routing/Ficha_Circulante.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 
@@ -24,8 +24,6 @@ namespace {
 
 // A batch in the middle of the table, whose 20 rows are positions 1 to 20.
 const QString kLote = QStringLiteral("{0000C350-0000-4000-8000-000000000001}");
-
-std::map<std::string, double> g_tempos;
 
 using bench::exec_raw;
 using bench::g_raw;
@@ -146,17 +144,6 @@ void BM_Comando_Minimo_Bruto(benchmark::State& state)
     sqlite3_finalize(stmt);
 }
 
-class Relatorio : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            g_tempos[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Proximo_Codigo_Leitura)->Unit(benchmark::kMicrosecond);
@@ -188,16 +175,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Relatorio relatorio;
+    bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    for (const char* nome : { "BM_Proximo_Codigo_Leitura", "BM_Proxima_Ordem" }) {
-        const double bruto_s = g_tempos[std::string(nome) + "_Bruto"];
-        if (bruto_s > 0)
-            std::printf("%s / bruto: %.2fx (meta: até 1.5x); diferença %.2f us\n", nome, g_tempos[nome] / bruto_s,
-                        g_tempos[nome] - bruto_s);
+    for (const std::string nome : { "BM_Proximo_Codigo_Leitura", "BM_Proxima_Ordem" }) {
+        relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5);
+        std::printf("  diferença %.2f us\n", relatorio.tempo(nome) - relatorio.tempo(nome + "_Bruto"));
     }
     std::printf("custo da camada por comando (SELECT 1): %.2f us\n",
-                g_tempos["BM_Comando_Minimo"] - g_tempos["BM_Comando_Minimo_Bruto"]);
+                relatorio.tempo("BM_Comando_Minimo") - relatorio.tempo("BM_Comando_Minimo_Bruto"));
     plano("Proximo_Codigo_Leitura", kCodigoTsql);
     plano("Proxima_Ordem", kOrdemTsql);
     mod_Coletor::gobjConexao.reset();

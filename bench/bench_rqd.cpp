@@ -9,6 +9,7 @@
 //
 //   build/bench/bench_rqd [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
 #include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 
@@ -32,8 +32,6 @@ using bench::g_raw;
 const QDateTime kAgora(QDate(2026, 12, 13), QTime(10, 15, 30));
 constexpr const char* kEste = "TERMINAL-01";
 constexpr const char* kEsperado = "13122641";
-
-std::map<std::string, double> g_tempos;
 
 // The counter of the first free candidate: the day's count plus one, moved on while another
 // computer reserved the candidate or a recorded number begins with it (digits only, so ':'
@@ -142,17 +140,6 @@ protected:
     }
 };
 
-class Relatorio : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            g_tempos[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Gerar_Numero_RQD)->Unit(benchmark::kMicrosecond);
@@ -169,11 +156,9 @@ int main(int argc, char** argv)
     if (numero != QLatin1String(kEsperado) || bruto != kEsperado)
         return 1;
 
-    Relatorio relatorio;
+    bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    if (g_tempos["BM_Gerar_Numero_RQD_Bruto"] > 0)
-        std::printf("BM_Gerar_Numero_RQD / bruto: %.2fx (meta: até 1.5x)\n",
-                    g_tempos["BM_Gerar_Numero_RQD"] / g_tempos["BM_Gerar_Numero_RQD_Bruto"]);
+    relatorio.razao("BM_Gerar_Numero_RQD / bruto", "BM_Gerar_Numero_RQD", "BM_Gerar_Numero_RQD_Bruto", 1.5);
 
     auto gravador = std::make_unique<Gravador>(std::move(mod_Coletor::gobjConexao));
     Gravador& comandos = *gravador;

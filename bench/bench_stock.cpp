@@ -9,6 +9,7 @@
 //
 //   build/bench/bench_stock [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -28,8 +29,6 @@ const QString kProduto = QStringLiteral("P000000000000001");
 const QString kAlmx = QStringLiteral("A1");
 const QDateTime kInicio(QDate(2020, 1, 1), QTime(8, 0));
 
-double g_tempo_movimento = 0;
-double g_tempo_bruto = 0;
 qint64 g_comandos = 0;
 
 using bench::exec_raw;
@@ -126,22 +125,6 @@ void BM_Passagem_Bruta(benchmark::State& state)
     sqlite3_finalize(stmt);
 }
 
-class Relatorio : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const double segundos = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Movimento") != std::string::npos)
-                g_tempo_movimento = segundos;
-            else if (run.benchmark_name().find("Bruta") != std::string::npos)
-                g_tempo_bruto = segundos;
-        }
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Movimento_Retroativo)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -160,11 +143,11 @@ int main(int argc, char** argv)
     sqlite3_trace_v2(g_raw, 0, nullptr, nullptr);
     mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER);
 
-    Relatorio relatorio;
+    bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    if (g_tempo_bruto > 0)
-        std::printf("\nmovimento retroativo / passagem bruta: %.2fx (meta: até 2x)\n",
-                    g_tempo_movimento / g_tempo_bruto);
+    std::printf("\n");
+    relatorio.razao("movimento retroativo / passagem bruta", "BM_Movimento_Retroativo/iterations:5",
+                    "BM_Passagem_Bruta/iterations:5", 2);
     std::printf("comandos do movimento: %lld para %d linhas recalculadas (%.3f por linha)\n",
                 static_cast<long long>(g_comandos), kLinhas + 1, double(g_comandos) / (kLinhas + 1));
     mod_Coletor::gobjConexao.reset();
