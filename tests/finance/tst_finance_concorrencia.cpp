@@ -6,8 +6,8 @@
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
+#include "tests/support/Terminais.h"
 
-#include <QProcess>
 #include <QThread>
 #include <QtTest>
 #include <cstdio>
@@ -75,24 +75,9 @@ int terminal(const QString& especificacao)
 QStringList rodar_juntos(const QString& papel, const QString& arquivo, int processos, int vezes)
 {
     const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 1500;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kPapel),
-               QStringList { papel, arquivo, QString::number(vezes), QString::number(inicio) }.join(u'|'));
-    std::vector<std::unique_ptr<QProcess>> lista;
-    for (int i = 0; i < processos; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        lista.push_back(std::move(p));
-    }
-    QStringList falhas;
-    for (auto& p : lista) {
-        if (!p->waitForFinished(120000))
-            p->kill();
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
-            falhas << u"%1: %2"_s.arg(p->exitCode()).arg(QString::fromUtf8(p->readAllStandardError()));
-    }
-    return falhas;
+    const QString valor = QStringList { papel, arquivo, QString::number(vezes), QString::number(inicio) }.join(u'|');
+    testsupport::Terminais terminais(kPapel, processos, [&](int) { return valor; });
+    return terminais.esperar(120000);
 }
 
 } // namespace

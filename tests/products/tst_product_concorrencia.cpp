@@ -7,8 +7,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/connection_sqlite.h"
 #include "products/Cls_Product.h"
+#include "tests/support/Terminais.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -62,21 +62,10 @@ private slots:
                     nullptr, { u"PAI%1"_s.arg(p), u"C%1"_s.arg(p), u"Pai %1"_s.arg(p) });
         }
 
-        QList<QProcess*> processos;
-        for (int p = 1; p <= kProcessos; ++p) {
-            auto* processo = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QString::fromLatin1(kVariavel), arquivo + u'|' + u"PAI%1"_s.arg(p));
-            processo->setProcessEnvironment(env);
-            processo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            processo->start(QCoreApplication::applicationFilePath(), {});
-            processos << processo;
-        }
-        for (QProcess* processo : processos) {
-            QVERIFY(processo->waitForFinished(120'000));
-            QCOMPARE(processo->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(processo->exitCode(), 0);
-        }
+        testsupport::Terminais terminais(kVariavel, kProcessos,
+                                         [&](int i) { return arquivo + u'|' + u"PAI%1"_s.arg(i + 1); });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
 
         auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*c);

@@ -9,9 +9,9 @@
 #include "platform/db/connection_sqlite.h"
 #include "routing/Ficha_Circulante.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -354,20 +354,9 @@ private slots:
         QVERIFY(pasta.isValid());
         const QString arquivo = pasta.filePath(u"planta.db"_s);
         database::create_database(arquivo);
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(kPapel), arquivo);
-        std::vector<std::unique_ptr<QProcess>> programas;
-        for (int i = 0; i < 8; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(ambiente);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            programas.push_back(std::move(p));
-        }
-        for (auto& p : programas) {
-            QVERIFY(p->waitForFinished(180000));
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
-                     p->readAllStandardError().constData());
-        }
+        testsupport::Terminais terminais(kPapel, 8, [&](int) { return arquivo; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
 
         auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*conexao);

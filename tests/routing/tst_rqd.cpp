@@ -11,10 +11,10 @@
 #include "routing/Cls_RQD.h"
 #include "routing/RQD_Registro.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -511,25 +511,13 @@ private slots:
         QVERIFY(pasta.isValid());
         const QString arquivo = pasta.filePath(u"planta.db"_s);
         database::create_database(arquivo);
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(kGravador), arquivo);
-        std::vector<std::unique_ptr<QProcess>> programas;
-        for (int i = 0; i < 2; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(ambiente);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            programas.push_back(std::move(p));
-        }
-        for (auto& p : programas)
-            QVERIFY(p->waitForStarted());
+        testsupport::Terminais terminais(kGravador, 2, [&](int) { return arquivo; });
+        QVERIFY(terminais.iniciados());
         QFile largada(arquivo + u".largada"_s);
         QVERIFY(largada.open(QIODevice::WriteOnly));
         largada.close();
-        for (auto& p : programas) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
-                     p->readAllStandardError().constData());
-        }
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
         auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*conexao);
         QStringList esperados;

@@ -8,9 +8,9 @@
 #include "platform/db/connection_sqlite.h"
 #include "terminal/Nao_Produtivo.h"
 #include "terminal/Terminal.h"
+#include "tests/support/Terminais.h"
 #include "tests/terminal/planta_demo.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -482,20 +482,9 @@ private slots:
             auto conexao = database::create_database(arquivo);
             database::load_demo_data(*conexao);
         }
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(kPapel), arquivo);
-        std::vector<std::unique_ptr<QProcess>> programas;
-        for (int i = 0; i < 8; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(ambiente);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            programas.push_back(std::move(p));
-        }
-        for (auto& p : programas) {
-            QVERIFY(p->waitForFinished(120000));
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
-                     p->readAllStandardError().constData());
-        }
+        testsupport::Terminais terminais(kPapel, 8, [&](int) { return arquivo; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
 
         auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*conexao);
