@@ -74,21 +74,11 @@ protected:
 // The helper's part: one terminal inserts its rows into the file, each in its own transaction.
 int inserir_linhas_no_arquivo(const QString& arquivo)
 {
-    try {
-        mod_Coletor::Reiniciar_Estado();
-        mod_Coletor::Inicializar_Globais();
-        mod_Coletor::gobjConexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing, 60);
-        mod_Coletor::gobjConexao->set_command_timeout(120);
-        database::prepare_embedded(*mod_Coletor::gobjConexao);
+    return testsupport::trabalhar_como_terminal(arquivo, [] {
         const Cls_Record r = registro();
         for (int i = 0; i < kLinhasPorTerminal; ++i)
             ficha_circulante::Inserir_Linha(r, ficha_circulante::Ordem_Linha::Proxima_Do_Lote(LOTE1));
-        mod_Coletor::gobjConexao.reset();
-        return 0;
-    } catch (const std::exception& erro) {
-        std::fputs(erro.what(), stderr);
-        return 1;
-    }
+    });
 }
 
 } // namespace

@@ -117,14 +117,9 @@ struct Disposicao
 // The helper's part: one terminal recording 50 RQDs on the file, at the same moment as another.
 int gravar_no_arquivo(const QString& arquivo)
 {
-    try {
-        mod_Coletor::Reiniciar_Estado();
-        mod_Coletor::Inicializar_Globais();
+    return testsupport::trabalhar_como_terminal(arquivo, [&] {
         platform::db::Clock::set_fixed(kAgora);
         mod_Coletor::gsComp_Name = u"TERMINAL-%1"_s.arg(QCoreApplication::applicationPid());
-        mod_Coletor::gobjConexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing, 60);
-        mod_Coletor::gobjConexao->set_command_timeout(120);
-        database::prepare_embedded(*mod_Coletor::gobjConexao);
         // Both start together, so that their draws meet.
         const QString largada = arquivo + u".largada"_s;
         for (int espera = 0; !QFile::exists(largada); ++espera) {
@@ -136,12 +131,7 @@ int gravar_no_arquivo(const QString& arquivo)
             QString chave;
             rqd_registro::Gravar_RQD(entradas(), chave, false);
         }
-        mod_Coletor::gobjConexao.reset();
-        return 0;
-    } catch (const std::exception& erro) {
-        std::fputs(erro.what(), stderr);
-        return 1;
-    }
+    });
 }
 
 } // namespace

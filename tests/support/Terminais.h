@@ -1,9 +1,16 @@
 #pragma once
 
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/db/Connection.h"
+#include "platform/db/connection_sqlite.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,5 +69,25 @@ public:
 private:
     std::vector<std::unique_ptr<QProcess>> m_processos;
 };
+
+// The terminal's side, for the test's main: the program's state from scratch, the file as the
+// shared connection (waiting for a writer's lock rather than failing), then the work. 0 when it
+// ran through; 1 with the error on stderr when it raised.
+inline int trabalhar_como_terminal(const QString& arquivo, const std::function<void()>& trabalho)
+{
+    try {
+        mod_Coletor::Reiniciar_Estado();
+        mod_Coletor::Inicializar_Globais();
+        mod_Coletor::gobjConexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing, 60);
+        mod_Coletor::gobjConexao->set_command_timeout(120);
+        database::prepare_embedded(*mod_Coletor::gobjConexao);
+        trabalho();
+        mod_Coletor::gobjConexao.reset();
+        return 0;
+    } catch (const std::exception& erro) {
+        std::fputs(erro.what(), stderr);
+        return 1;
+    }
+}
 
 } // namespace testsupport

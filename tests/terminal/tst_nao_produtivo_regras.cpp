@@ -4,6 +4,7 @@
 // programs opening orders on one file at once (this executable started again as a helper).
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
+#include "platform/Error.h"
 #include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
 #include "terminal/Nao_Produtivo.h"
@@ -43,23 +44,14 @@ terminal::OrdemInterna ordem(bool parada)
 // The helper's part: João opens an order for the lathe on the file, as one terminal would.
 int abrir_ordem_no_arquivo(const QString& arquivo)
 {
-    try {
-        mod_Coletor::Reiniciar_Estado();
-        mod_Coletor::Inicializar_Globais();
-        mod_Coletor::gobjConexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing, 60);
-        mod_Coletor::gobjConexao->set_command_timeout(120);
-        database::prepare_embedded(*mod_Coletor::gobjConexao);
+    return testsupport::trabalhar_como_terminal(arquivo, [] {
         terminal::Terminal t;
         if (!t.Identificar_Operador(kJoao, terminal::Pagina::NaoProdutivo).aceito)
-            return 2;
+            throw platform::Error(-1, QStringLiteral("tst_nao_produtivo_regras"),
+                                  QStringLiteral("o operador foi recusado"));
         t.Preparar_Apontamento_Nao_Produtivo(kCorretiva, kTorno);
         t.Iniciar_Apontamento_Nao_Produtivo(ordem(true));
-        mod_Coletor::gobjConexao.reset();
-        return 0;
-    } catch (const std::exception& erro) {
-        std::fputs(erro.what(), stderr);
-        return 1;
-    }
+    });
 }
 
 } // namespace
