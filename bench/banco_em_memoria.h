@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/connection_sqlite.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -39,6 +40,21 @@ inline void abrir_banco_em_memoria()
     mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
     mod_Coletor::gobjConexao->set_command_timeout(0);
     g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+}
+
+// Prints SQLite's query plan of a statement already in its dialect, under the name given, so a
+// run shows which index each measured statement reads.
+inline void imprimir_plano(const QString& nome, const QByteArray& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::printf("\nplano de %s:\n", nome.toUtf8().constData());
+    if (sqlite3_prepare_v2(g_raw, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        std::printf("  %s\n", sqlite3_errmsg(g_raw));
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
 }
 
 } // namespace bench

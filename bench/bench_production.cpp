@@ -151,20 +151,6 @@ void bruto(benchmark::State& state, const QString& tsql, const QString& chave)
     sqlite3_finalize(stmt);
 }
 
-void plano(const char* nome, const QString& tsql)
-{
-    const QByteArray sql = "EXPLAIN QUERY PLAN " + traduzido(tsql);
-    sqlite3_stmt* stmt = nullptr;
-    std::printf("\nplano de %s:\n", nome);
-    if (sqlite3_prepare_v2(g_raw, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        std::printf("  %s\n", sqlite3_errmsg(g_raw));
-        return;
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
-}
-
 void BM_Saldo_EmProducao(benchmark::State& state)
 {
     for (auto _ : state)
@@ -290,14 +276,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     for (const std::string nome : { "BM_Saldo_EmProducao", "BM_Requerido_Programado", "BM_Capacidade" })
         relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5);
-    plano("Get_Saldo_EmProducao", kSaldoTsql);
+    bench::imprimir_plano(QStringLiteral("Get_Saldo_EmProducao"), traduzido(kSaldoTsql));
     if (relatorio.tempo("BM_Ajustar_Empenho/iterations:10") > 0)
         std::printf("parte do romaneio em Ajustar_Empenho: %.0f%%\n",
                     100 * relatorio.tempo("BM_Romaneio_Sozinho/iterations:10")
                         / relatorio.tempo("BM_Ajustar_Empenho/iterations:10"));
-    plano("Get_Requerido_Programado", kRequeridoTsql);
-    plano("componentes da capacidade", kComponentesTsql);
-    plano("romaneio concluido", kRomaneioTsql);
+    bench::imprimir_plano(QStringLiteral("Get_Requerido_Programado"), traduzido(kRequeridoTsql));
+    bench::imprimir_plano(QStringLiteral("componentes da capacidade"), traduzido(kComponentesTsql));
+    bench::imprimir_plano(QStringLiteral("romaneio concluido"), traduzido(kRomaneioTsql));
     mod_Coletor::gobjConexao.reset();
     return 0;
 }

@@ -202,17 +202,6 @@ void BM_Segunda_Bruta(benchmark::State& s)
     rodada(s, true, true, g_ms[3]);
 }
 
-void plano(const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray texto = QByteArray("EXPLAIN QUERY PLAN ") + sql;
-    sqlite3_prepare_v2(g_raw, texto.constData(), -1, &stmt, nullptr);
-    std::printf("%s\n", sql);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        std::printf("    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
-}
-
 } // namespace
 
 BENCHMARK(BM_Primeira_Grade)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -229,6 +218,7 @@ int main(int argc, char** argv)
     if (g_ms[1] > 0 && g_ms[3] > 0)
         std::printf("\nprimeira geração / bruta: %.2fx; segunda / bruta: %.2fx\n", g_ms[0] / g_ms[1],
                     g_ms[2] / g_ms[3]);
+    const auto plano = [](const char* sql) { bench::imprimir_plano(QString::fromUtf8(sql), QByteArray(sql)); };
     plano("SELECT prod_pkey FROM Product WHERE prod_pkey >= '##' AND prod_pkey < '#$' ORDER BY prod_pkey DESC "
           "LIMIT 1");
     plano("SELECT prod_pkey FROM Product WHERE prod_pgdsd_id = 1 AND prod_grade_pai_prod_fkey = 'P' LIMIT 1");

@@ -85,20 +85,6 @@ int ordem_bruta(sqlite3_stmt* stmt, const QByteArray& lote)
     return proxima;
 }
 
-void plano(const char* nome, const QString& tsql)
-{
-    const QByteArray sql = "EXPLAIN QUERY PLAN " + platform::db::translate_tsql(tsql).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    std::printf("\nplano de %s:\n", nome);
-    if (sqlite3_prepare_v2(g_raw, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        std::printf("  %s\n", sqlite3_errmsg(g_raw));
-        return;
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
-}
-
 void BM_Proximo_Codigo_Leitura(benchmark::State& state)
 {
     for (auto _ : state)
@@ -178,13 +164,14 @@ int main(int argc, char** argv)
     bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     for (const std::string nome : { "BM_Proximo_Codigo_Leitura", "BM_Proxima_Ordem" }) {
-        relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5);
-        std::printf("  diferença %.2f us\n", relatorio.tempo(nome) - relatorio.tempo(nome + "_Bruto"));
+        if (relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5))
+            std::printf("  diferença %.2f us\n", relatorio.tempo(nome) - relatorio.tempo(nome + "_Bruto"));
     }
-    std::printf("custo da camada por comando (SELECT 1): %.2f us\n",
-                relatorio.tempo("BM_Comando_Minimo") - relatorio.tempo("BM_Comando_Minimo_Bruto"));
-    plano("Proximo_Codigo_Leitura", kCodigoTsql);
-    plano("Proxima_Ordem", kOrdemTsql);
+    if (relatorio.tempo("BM_Comando_Minimo") > 0 && relatorio.tempo("BM_Comando_Minimo_Bruto") > 0)
+        std::printf("custo da camada por comando (SELECT 1): %.2f us\n",
+                    relatorio.tempo("BM_Comando_Minimo") - relatorio.tempo("BM_Comando_Minimo_Bruto"));
+    bench::imprimir_plano(QStringLiteral("Proximo_Codigo_Leitura"), platform::db::translate_tsql(kCodigoTsql).toUtf8());
+    bench::imprimir_plano(QStringLiteral("Proxima_Ordem"), platform::db::translate_tsql(kOrdemTsql).toUtf8());
     mod_Coletor::gobjConexao.reset();
     return 0;
 }

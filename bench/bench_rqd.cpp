@@ -111,19 +111,6 @@ std::string bruto_uma_vez()
     return numero;
 }
 
-void plano(const QString& nome, const QByteArray& sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    std::printf("\nplano de %s:\n", qPrintable(nome));
-    if (sqlite3_prepare_v2(g_raw, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        std::printf("  %s\n", sqlite3_errmsg(g_raw));
-        return;
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        std::printf("  %s\n", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
-}
-
 // The statements one numbering runs, as the shared connection receives them.
 class Gravador final : public testsupport::ConexaoRepassada
 {
@@ -166,8 +153,8 @@ int main(int argc, char** argv)
     rqd_registro::Gerar_Numero_RQD();
     const platform::db::SchemaTypes tipos = platform::db::read_schema_types(g_raw);
     for (const QString& sql : std::as_const(comandos.comandos))
-        plano(sql.left(60) + QStringLiteral("..."), platform::db::translate_tsql(sql, &tipos).toUtf8());
-    plano(QStringLiteral("bruto"), QByteArray(kBruto));
+        bench::imprimir_plano(sql.left(60) + QStringLiteral("..."), platform::db::translate_tsql(sql, &tipos).toUtf8());
+    bench::imprimir_plano(QStringLiteral("bruto"), QByteArray(kBruto));
     mod_Coletor::gobjConexao.reset();
     return 0;
 }

@@ -27,11 +27,14 @@ public:
         return it == m_tempos.end() ? 0 : it->second;
     }
 
-    // "rotulo: 2.25x (meta: até 1.5x)" for a pair that ran; nothing when either was left out.
-    void razao(const std::string& rotulo, const std::string& nome, const std::string& bruto, double meta) const
+    // "rotulo: 2.25x (meta: até 1.5x)" for a pair that ran, and true; nothing when either was
+    // left out.
+    bool razao(const std::string& rotulo, const std::string& nome, const std::string& bruto, double meta) const
     {
-        if (tempo(nome) > 0 && tempo(bruto) > 0)
-            std::printf("%s: %.2fx (meta: até %gx)\n", rotulo.c_str(), tempo(nome) / tempo(bruto), meta);
+        if (tempo(nome) <= 0 || tempo(bruto) <= 0)
+            return false;
+        std::printf("%s: %.2fx (meta: até %gx)\n", rotulo.c_str(), tempo(nome) / tempo(bruto), meta);
+        return true;
     }
 
 private:
