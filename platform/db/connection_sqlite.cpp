@@ -198,7 +198,7 @@ protected:
                 sqlite3_clear_bindings(cached->stmt);
                 cached->busy = false;
             });
-            run_one(cached->stmt, params, run);
+            run_one(cached->stmt, params, run, &cached->shape);
         } else {
             run_batch(text, params, run, deadline);
         }
@@ -302,6 +302,20 @@ private:
         ResultTypes columns;
     };
 
+    // What the rows of a kept statement look like, read at its first run and shared by the
+    // results of the runs after it. SQLite may prepare the statement anew (another connection
+    // changed the schema) and the translation may type its columns anew: then it is read again.
+    struct Shape
+    {
+        int prepared = -1; // SQLITE_STMTSTATUS_REPREPARE when read; -1: not read yet
+        bool typed_by_translation = false;
+        ResultTypes expressions; // as the translation typed them
+        QList<ColumnKind> kinds;
+        QList<ResultType> typed;
+        QList<QMetaType> types; // of the last result, most often those of the next
+        std::shared_ptr<const Recordset::Fields> fields;
+    };
+
     // A prepared single statement, kept for the next call of the same text. Busy while it
     // runs, so that a statement a procedure body runs again from inside gets its own.
     struct Cached
@@ -309,17 +323,18 @@ private:
         sqlite3_stmt* stmt = nullptr;
         bool busy = false;
         quint64 last_use = 0;
+        Shape shape;
     };
 
     // Enough for every lookup a screen repeats; a program that runs more distinct texts
     // only prepares again the ones it evicted.
     static constexpr int kCachedStatements = 64;
 
-    void run_one(sqlite3_stmt* stmt, const QVariantList& params, Run& run)
+    void run_one(sqlite3_stmt* stmt, const QVariantList& params, Run& run, Shape* shape = nullptr)
     {
         check_write_barrier(!sqlite3_stmt_readonly(stmt));
         run.bound += bind(stmt, params, run.bound);
-        Recordset rows = step_all(stmt, run.first_rows.is_open() ? nullptr : run.expressions);
+        Recordset rows = step_all(stmt, run.first_rows.is_open() ? nullptr : run.expressions, shape);
         // As the server reports a batch: the rows of its last data-changing statement.
         if (sqlite3_stmt_readonly(stmt) == 0)
             run.changes = sqlite3_changes(m_db);
@@ -421,7 +436,7 @@ private:
         }
         if (m_statements.size() >= kCachedStatements)
             evict_one();
-        auto cached = std::make_shared<Cached>(Cached { stmt, false, ++m_uses });
+        auto cached = std::make_shared<Cached>(Cached { stmt, false, ++m_uses, {} });
         m_statements.insert(text, cached);
         return cached;
     }
@@ -570,54 +585,85 @@ private:
     }
 
     // The columns are read after the first step: a statement prepared before a change of the
-    // schema is prepared again by that step, and may then have other columns.
-    Recordset step_all(sqlite3_stmt* stmt, const ResultTypes* expressions)
+    // schema is prepared again by that step, and may then have other columns. `shape`: that of
+    // a kept statement, read once and then taken as it is while it still holds.
+    Recordset step_all(sqlite3_stmt* stmt, const ResultTypes* expressions, Shape* shape)
     {
-        int columns = 0;
-        QStringList names;
-        QList<ColumnKind> kinds;
-        QList<ResultType> typed;
+        Shape fresh;
+        const Shape* columns = nullptr;
         QList<QVariantList> rows;
         for (bool first = true;; first = false) {
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                 throw error();
             if (first) {
-                columns = sqlite3_column_count(stmt);
-                for (int i = 0; i < columns; ++i) {
-                    names << QString::fromUtf8(sqlite3_column_name(stmt, i));
-                    kinds << kind_of_decltype(sqlite3_column_decltype(stmt, i));
-                    // Columns counted differently than the translation saw them: unknown.
-                    const bool known = expressions && expressions->size() == columns;
-                    typed << (known ? expressions->at(i) : ResultType::Unknown);
-                }
+                Shape& target = shape ? *shape : fresh;
+                if (!shape || !still_holds(*shape, stmt, expressions))
+                    read_shape(target, stmt, expressions);
+                columns = &target;
             }
             if (rc == SQLITE_DONE)
                 break;
+            const qsizetype count = columns->kinds.size();
             QVariantList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row << read_value(stmt, i, kinds[i], typed[i]);
+            row.reserve(count);
+            for (qsizetype i = 0; i < count; ++i)
+                row << read_value(stmt, int(i), columns->kinds[i], columns->typed[i]);
             rows << std::move(row);
         }
-        if (columns == 0)
+        const qsizetype count = columns->kinds.size();
+        if (count == 0)
             return {};
-        QList<QMetaType> types;
-        for (int i = 0; i < columns; ++i) {
-            QMetaType type = meta_of(kinds[i]);
-            if (kinds[i] == ColumnKind::Unknown) {
-                if (typed[i] == ResultType::DateTime)
-                    type = QMetaType::fromType<QDateTime>();
-                // An expression column takes the type of its first value that is not NULL.
-                for (const QVariantList& row : rows)
-                    if (!row[i].isNull()) {
-                        type = row[i].metaType();
-                        break;
-                    }
-            }
-            types << type;
+        // Only an expression column's type can change from one result to the next; the list
+        // of the last result is shared until one does.
+        QList<QMetaType> types = columns->types;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (columns->kinds[i] != ColumnKind::Unknown)
+                continue;
+            QMetaType type = meta_of(ColumnKind::Unknown);
+            if (columns->typed[i] == ResultType::DateTime)
+                type = QMetaType::fromType<QDateTime>();
+            // An expression column takes the type of its first value that is not NULL.
+            for (const QVariantList& row : std::as_const(rows))
+                if (!row[i].isNull()) {
+                    type = row[i].metaType();
+                    break;
+                }
+            if (types.at(i) != type)
+                types[i] = type;
         }
-        return Recordset(std::move(names), std::move(types), std::move(rows));
+        if (shape)
+            shape->types = types;
+        return Recordset(columns->fields, std::move(types), std::move(rows));
+    }
+
+    static bool still_holds(const Shape& shape, sqlite3_stmt* stmt, const ResultTypes* expressions)
+    {
+        return shape.prepared == sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0)
+            && shape.typed_by_translation == (expressions != nullptr)
+            && (!expressions || *expressions == shape.expressions) && shape.kinds.size() == sqlite3_column_count(stmt);
+    }
+
+    static void read_shape(Shape& shape, sqlite3_stmt* stmt, const ResultTypes* expressions)
+    {
+        const int columns = sqlite3_column_count(stmt);
+        shape.prepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        shape.typed_by_translation = expressions != nullptr;
+        shape.expressions = expressions ? *expressions : ResultTypes();
+        shape.kinds.clear();
+        shape.typed.clear();
+        shape.types.clear();
+        QStringList names;
+        for (int i = 0; i < columns; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+            const ColumnKind kind = kind_of_decltype(sqlite3_column_decltype(stmt, i));
+            shape.kinds << kind;
+            // Columns counted differently than the translation saw them: unknown.
+            const bool known = expressions && expressions->size() == columns;
+            shape.typed << (known ? expressions->at(i) : ResultType::Unknown);
+            shape.types << meta_of(kind);
+        }
+        shape.fields = std::make_shared<const Recordset::Fields>(std::move(names));
     }
 
     void run_plain(const char* sql)
