@@ -53,6 +53,24 @@ int number(QStringView s, qsizetype from, qsizetype count)
     return s.mid(from, count).toInt();
 }
 
+// The local date-time of a wall-clock text. Making one asks the C library for the time zone,
+// which rereads the zone file's status on every call when TZ is not set: several times the
+// cost of everything else in reading a date. Results repeat a date (a day's rows, the
+// server's clock read twice in a second), so the last one made on this thread is kept.
+QDateTime local_datetime(QDate date, QTime time)
+{
+    struct Last
+    {
+        QDate date;
+        QTime time;
+        QDateTime value;
+    };
+    thread_local Last last;
+    if (!last.date.isValid() || last.date != date || last.time != time)
+        last = Last { date, time, QDateTime(date, time) };
+    return last.value;
+}
+
 // The stored form itself, "yyyy-MM-dd HH:mm:ss" or with ".zzz", read at fixed places: nearly
 // every date read back has it. false when the text has another shape (the general reading
 // then decides); an impossible date or time in this shape is no date at all.
@@ -78,7 +96,7 @@ bool parse_stored_form(QStringView s, std::optional<QDateTime>& result)
     const QDate date(value[0], value[1], value[2]);
     const QTime time(value[3], value[4], value[5], value[6]);
     if (date.isValid() && time.isValid())
-        result = QDateTime(date, time);
+        result = local_datetime(date, time);
     else
         result.reset();
     return true;
@@ -97,7 +115,7 @@ std::optional<QDateTime> parse_datetime_text(QStringView text)
     if (!date.isValid())
         return std::nullopt;
     if (s.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return local_datetime(date, QTime(0, 0));
     if (!(s[10] == u' ' || s[10] == u'T') || !digits(s, 11, 2) || s.size() < 16 || s[13] != u':' || !digits(s, 14, 2))
         return std::nullopt;
     int second = 0;
@@ -126,7 +144,7 @@ std::optional<QDateTime> parse_datetime_text(QStringView text)
     const QTime time(number(s, 11, 2), number(s, 14, 2), second, msec);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return local_datetime(date, time);
 }
 
 std::optional<QString> canonical_guid(QStringView text)

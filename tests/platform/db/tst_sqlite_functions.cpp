@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Clock;
@@ -63,6 +65,7 @@ private slots:
     void datetime_written_in_the_stored_form();
     void datetime_texts_read_data();
     void datetime_texts_read();
+    void datetime_texts_read_one_after_another();
     void concatenation_with_null_is_null();
     void getdate_follows_the_fixed_clock();
     void like_as_the_server_data();
@@ -400,6 +403,39 @@ void TestSqliteFunctions::datetime_texts_read()
         QCOMPARE(read->timeSpec(), Qt::LocalTime);
         QCOMPARE(read->time().msec(), expected.time().msec());
     }
+}
+
+// Each text its own value, whatever was read just before it, on this thread or another.
+void TestSqliteFunctions::datetime_texts_read_one_after_another()
+{
+    const QStringList texts { u"2026-03-04 05:06:07"_s,     u"2026-03-04 05:06:07"_s, u"2026-03-04 05:06:07.001"_s,
+                              u"2026-03-05 05:06:07"_s,     u"2026-03-04 05:06:07"_s, u"2026-03-04"_s,
+                              u"2026-03-04 00:00:00.000"_s, u"2026-03-04 00:00:01"_s };
+    const auto expected = [](const QString& text) {
+        const QDate date = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+        const QTime time = text.size() == 10 ? QTime(0, 0) : QTime::fromString(text.mid(11, 8), u"HH:mm:ss"_s);
+        return QDateTime(date, time.addMSecs(text.size() == 23 ? text.right(3).toInt() : 0));
+    };
+    for (const QString& text : texts) {
+        const auto read = platform::db::parse_datetime_text(text);
+        QVERIFY2(read, qPrintable(text));
+        QCOMPARE(*read, expected(text));
+        QCOMPARE(read->time().msec(), expected(text).time().msec());
+    }
+
+    std::atomic<int> wrong { 0 };
+    const auto reader = [&](const QString& a, const QString& b) {
+        const QDateTime va = expected(a);
+        const QDateTime vb = expected(b);
+        for (int i = 0; i < 500; ++i)
+            if (platform::db::parse_datetime_text(a) != va || platform::db::parse_datetime_text(b) != vb)
+                ++wrong;
+    };
+    std::thread one(reader, texts[0], texts[3]);
+    std::thread two(reader, texts[5], texts[7]);
+    one.join();
+    two.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestSqliteFunctions::concatenation_with_null_is_null()
