@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -294,6 +295,9 @@ private:
         qint64 changes = 0;
         int bound = 0;
         const ResultTypes* expressions = nullptr; // of the first rows, from the translation
+        // The bytes of the texts and blobs bound, which SQLite reads in place: they outlive the
+        // statements, which are reset and cleared or finalized before the call returns.
+        QVarLengthArray<QByteArray, 8> bound_bytes;
     };
 
     struct Translation
@@ -333,7 +337,7 @@ private:
     void run_one(sqlite3_stmt* stmt, const QVariantList& params, Run& run, Shape* shape = nullptr)
     {
         check_write_barrier(!sqlite3_stmt_readonly(stmt));
-        run.bound += bind(stmt, params, run.bound);
+        run.bound += bind(stmt, params, run.bound, run.bound_bytes);
         Recordset rows = step_all(stmt, run.first_rows.is_open() ? nullptr : run.expressions, shape);
         // As the server reports a batch: the rows of its last data-changing statement.
         if (sqlite3_stmt_readonly(stmt) == 0)
@@ -528,8 +532,12 @@ private:
             ^ read(m_temp_version, "PRAGMA temp.schema_version");
     }
 
-    int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset)
+    int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset, QVarLengthArray<QByteArray, 8>& held)
     {
+        const auto bind_text = [&](int index, const QString& text) {
+            held.append(text.toUtf8());
+            return sqlite3_bind_text(stmt, index, held.back().constData(), int(held.back().size()), SQLITE_STATIC);
+        };
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 0; i < count; ++i) {
             if (offset + i >= params.size())
@@ -557,18 +565,19 @@ private:
                     rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
                     break;
                 case QMetaType::QDateTime:
-                    rc = bind_text(stmt, i + 1, datetime_to_text(v.toDateTime()));
+                    rc = bind_text(i + 1, datetime_to_text(v.toDateTime()));
                     break;
                 case QMetaType::QDate:
-                    rc = bind_text(stmt, i + 1, datetime_to_text(QDateTime(v.toDate(), QTime(0, 0))));
+                    rc = bind_text(i + 1, datetime_to_text(QDateTime(v.toDate(), QTime(0, 0))));
                     break;
                 case QMetaType::QByteArray: {
-                    const QByteArray bytes = v.toByteArray();
-                    rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                    held.append(v.toByteArray());
+                    rc = sqlite3_bind_blob(stmt, i + 1, held.back().constData(), int(held.back().size()),
+                                           SQLITE_STATIC);
                     break;
                 }
                 default:
-                    rc = bind_text(stmt, i + 1, v.toString());
+                    rc = bind_text(i + 1, v.toString());
                     break;
                 }
             }
@@ -576,12 +585,6 @@ private:
                 throw error();
         }
         return count;
-    }
-
-    static int bind_text(sqlite3_stmt* stmt, int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
 
     // The columns are read after the first step: a statement prepared before a change of the

@@ -109,6 +109,36 @@ private slots:
                                  c->execute(QStringLiteral("SELECT 1 FROM Item WHERE item_code = ?"), nullptr, {}));
     }
 
+    // Texts and bytes bound reach every statement of a batch whole, however many there are,
+    // and nothing of them stays with a kept statement.
+    void many_texts_and_bytes_bound_reach_each_statement()
+    {
+        auto c = memory();
+        QVariantList values;
+        QString insert;
+        for (int i = 0; i < 12; ++i) {
+            values << QStringLiteral("código %1 ").arg(i).repeated(i + 1);
+            insert += QStringLiteral(
+                          "INSERT INTO Item (item_pkey, item_code, item_count, item_pic) VALUES (?, ?, %1, ?); ")
+                          .arg(i);
+        }
+        QVariantList params;
+        for (int i = 0; i < 12; ++i)
+            params << new_guid() << values[i].toString().left(40) << QByteArray(i * 100, char('a' + i));
+        c->execute(insert, nullptr, params);
+        for (int run = 0; run < 2; ++run) {
+            const Recordset rs = c->execute(
+                QStringLiteral("SELECT item_code, item_pic FROM Item WHERE item_count IN (?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?) AND item_code <> ? ORDER BY item_count"),
+                nullptr, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 11, QStringLiteral("nenhum") });
+            QCOMPARE(rs.record_count(), 10);
+            QCOMPARE(rs.rows()[9][0].toString(), values[11].toString().left(40));
+            QCOMPARE(rs.rows()[9][1].toByteArray(), QByteArray(1100, 'l'));
+            QCOMPARE(rs.rows()[3][1].toByteArray(), QByteArray(300, 'd'));
+            QCOMPARE(rs.rows()[0][1].toByteArray(), QByteArray(""));
+        }
+    }
+
     void failed_statement_raises_the_drivers_description()
     {
         auto c = memory();
