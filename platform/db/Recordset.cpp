@@ -15,19 +15,38 @@ QVariant null_of(QMetaType type)
     return QVariant(type);
 }
 
-Recordset::Recordset(QStringList names, QList<QMetaType> types, QList<QVariantList> rows)
+Recordset::Fields::Fields(QStringList names)
+    : m_names(std::move(names))
 {
     // Built once: a screen reads the same few fields by name row after row.
-    QHash<QString, int> index;
-    index.reserve(names.size());
-    for (int i = 0; i < names.size(); ++i) {
-        const QString key = names[i].toCaseFolded();
-        if (!index.contains(key))
-            index.insert(key, i);
+    m_folded.reserve(m_names.size());
+    for (int i = 0; i < m_names.size(); ++i) {
+        const QString key = m_names[i].toCaseFolded();
+        if (!m_folded.contains(key))
+            m_folded.insert(key, i);
     }
-    m_data
-        = std::make_shared<const Data>(Data { std::move(names), std::move(types), std::move(rows), std::move(index) });
-    Q_ASSERT(m_data->names.size() == m_data->types.size());
+    m_written.reserve(m_names.size());
+    for (const QString& name : std::as_const(m_names))
+        if (!m_written.contains(name))
+            m_written.insert(name, m_folded.value(name.toCaseFolded()));
+}
+
+int Recordset::Fields::index_of(const QString& name) const
+{
+    if (const auto written = m_written.constFind(name); written != m_written.constEnd())
+        return *written;
+    return m_folded.value(name.toCaseFolded(), -1);
+}
+
+Recordset::Recordset(QStringList names, QList<QMetaType> types, QList<QVariantList> rows)
+    : Recordset(std::make_shared<const Fields>(std::move(names)), std::move(types), std::move(rows))
+{
+}
+
+Recordset::Recordset(std::shared_ptr<const Fields> fields, QList<QMetaType> types, QList<QVariantList> rows)
+{
+    Q_ASSERT(fields && fields->names().size() == types.size());
+    m_data = std::make_shared<const Data>(Data { std::move(fields), std::move(types), std::move(rows) });
 }
 
 void Recordset::close()
@@ -93,13 +112,13 @@ int Recordset::record_count() const
 
 int Recordset::field_count() const
 {
-    return m_data ? int(m_data->names.size()) : 0;
+    return m_data ? int(m_data->fields->names().size()) : 0;
 }
 
 QString Recordset::field_name(int index) const
 {
     require_open();
-    return m_data->names.value(index);
+    return m_data->fields->names().value(index);
 }
 
 QMetaType Recordset::field_type(int index) const
@@ -111,14 +130,14 @@ QMetaType Recordset::field_type(int index) const
 const QStringList& Recordset::field_names() const
 {
     static const QStringList none;
-    return m_data ? m_data->names : none;
+    return m_data ? m_data->fields->names() : none;
 }
 
 int Recordset::field_index(const QString& name) const
 {
     if (!m_data)
         return -1;
-    return m_data->index.value(name.toCaseFolded(), -1);
+    return m_data->fields->index_of(name);
 }
 
 QVariant Recordset::fields(const QString& name) const
@@ -133,7 +152,7 @@ QVariant Recordset::fields(const QString& name) const
 QVariant Recordset::fields(int index) const
 {
     require_row();
-    if (index < 0 || index >= m_data->names.size())
+    if (index < 0 || index >= m_data->fields->names().size())
         throw Error(3265, kSource, QStringLiteral("O item %1 não foi encontrado na coleção de campos.").arg(index));
     return m_data->rows[m_position][index];
 }

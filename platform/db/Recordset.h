@@ -28,8 +28,27 @@ inline bool is_empty(const QVariant& v)
 class Recordset
 {
 public:
+    // The names of a result's fields with their index by name. The embedded backend builds
+    // them once per kept statement and shares them among that statement's results.
+    class Fields
+    {
+    public:
+        explicit Fields(QStringList names);
+        const QStringList& names() const { return m_names; }
+        // -1 when no field has that name (compared without regard to case).
+        int index_of(const QString& name) const;
+
+    private:
+        QStringList m_names;
+        QHash<QString, int> m_folded; // case-folded name -> first column of that name
+        // Each name as the statement wrote it -> the same answer, so that the usual lookup,
+        // spelled as in the statement, folds nothing.
+        QHash<QString, int> m_written;
+    };
+
     Recordset() = default;
     Recordset(QStringList names, QList<QMetaType> types, QList<QVariantList> rows);
+    Recordset(std::shared_ptr<const Fields> fields, QList<QMetaType> types, QList<QVariantList> rows);
 
     bool is_open() const { return static_cast<bool>(m_data); }
     void close();
@@ -61,10 +80,9 @@ public:
 private:
     struct Data
     {
-        QStringList names;
+        std::shared_ptr<const Fields> fields;
         QList<QMetaType> types;
         QList<QVariantList> rows;
-        QHash<QString, int> index; // case-folded name -> first column of that name
     };
     void require_open() const;
     void require_row() const;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -198,7 +199,7 @@ protected:
                 sqlite3_clear_bindings(cached->stmt);
                 cached->busy = false;
             });
-            run_one(cached->stmt, params, run);
+            run_one(cached->stmt, params, run, &cached->shape);
         } else {
             run_batch(text, params, run, deadline);
         }
@@ -294,12 +295,29 @@ private:
         qint64 changes = 0;
         int bound = 0;
         const ResultTypes* expressions = nullptr; // of the first rows, from the translation
+        // The bytes of the texts and blobs bound, which SQLite reads in place: they outlive the
+        // statements, which are reset and cleared or finalized before the call returns.
+        QVarLengthArray<QByteArray, 8> bound_bytes;
     };
 
     struct Translation
     {
         QString text;
         ResultTypes columns;
+    };
+
+    // What the rows of a kept statement look like, read at its first run and shared by the
+    // results of the runs after it. SQLite may prepare the statement anew (another connection
+    // changed the schema) and the translation may type its columns anew: then it is read again.
+    struct Shape
+    {
+        int prepared = -1; // SQLITE_STMTSTATUS_REPREPARE when read; -1: not read yet
+        bool typed_by_translation = false;
+        ResultTypes expressions; // as the translation typed them
+        QList<ColumnKind> kinds;
+        QList<ResultType> typed;
+        QList<QMetaType> types; // of the last result, most often those of the next
+        std::shared_ptr<const Recordset::Fields> fields;
     };
 
     // A prepared single statement, kept for the next call of the same text. Busy while it
@@ -309,17 +327,18 @@ private:
         sqlite3_stmt* stmt = nullptr;
         bool busy = false;
         quint64 last_use = 0;
+        Shape shape;
     };
 
     // Enough for every lookup a screen repeats; a program that runs more distinct texts
     // only prepares again the ones it evicted.
     static constexpr int kCachedStatements = 64;
 
-    void run_one(sqlite3_stmt* stmt, const QVariantList& params, Run& run)
+    void run_one(sqlite3_stmt* stmt, const QVariantList& params, Run& run, Shape* shape = nullptr)
     {
         check_write_barrier(!sqlite3_stmt_readonly(stmt));
-        run.bound += bind(stmt, params, run.bound);
-        Recordset rows = step_all(stmt, run.first_rows.is_open() ? nullptr : run.expressions);
+        run.bound += bind(stmt, params, run.bound, run.bound_bytes);
+        Recordset rows = step_all(stmt, run.first_rows.is_open() ? nullptr : run.expressions, shape);
         // As the server reports a batch: the rows of its last data-changing statement.
         if (sqlite3_stmt_readonly(stmt) == 0)
             run.changes = sqlite3_changes(m_db);
@@ -421,7 +440,7 @@ private:
         }
         if (m_statements.size() >= kCachedStatements)
             evict_one();
-        auto cached = std::make_shared<Cached>(Cached { stmt, false, ++m_uses });
+        auto cached = std::make_shared<Cached>(Cached { stmt, false, ++m_uses, {} });
         m_statements.insert(text, cached);
         return cached;
     }
@@ -513,8 +532,12 @@ private:
             ^ read(m_temp_version, "PRAGMA temp.schema_version");
     }
 
-    int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset)
+    int bind(sqlite3_stmt* stmt, const QVariantList& params, int offset, QVarLengthArray<QByteArray, 8>& held)
     {
+        const auto bind_text = [&](int index, const QString& text) {
+            held.append(text.toUtf8());
+            return sqlite3_bind_text(stmt, index, held.back().constData(), int(held.back().size()), SQLITE_STATIC);
+        };
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 0; i < count; ++i) {
             if (offset + i >= params.size())
@@ -542,18 +565,19 @@ private:
                     rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
                     break;
                 case QMetaType::QDateTime:
-                    rc = bind_text(stmt, i + 1, datetime_to_text(v.toDateTime()));
+                    rc = bind_text(i + 1, datetime_to_text(v.toDateTime()));
                     break;
                 case QMetaType::QDate:
-                    rc = bind_text(stmt, i + 1, datetime_to_text(QDateTime(v.toDate(), QTime(0, 0))));
+                    rc = bind_text(i + 1, datetime_to_text(QDateTime(v.toDate(), QTime(0, 0))));
                     break;
                 case QMetaType::QByteArray: {
-                    const QByteArray bytes = v.toByteArray();
-                    rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                    held.append(v.toByteArray());
+                    rc = sqlite3_bind_blob(stmt, i + 1, held.back().constData(), int(held.back().size()),
+                                           SQLITE_STATIC);
                     break;
                 }
                 default:
-                    rc = bind_text(stmt, i + 1, v.toString());
+                    rc = bind_text(i + 1, v.toString());
                     break;
                 }
             }
@@ -563,61 +587,86 @@ private:
         return count;
     }
 
-    static int bind_text(sqlite3_stmt* stmt, int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-
     // The columns are read after the first step: a statement prepared before a change of the
-    // schema is prepared again by that step, and may then have other columns.
-    Recordset step_all(sqlite3_stmt* stmt, const ResultTypes* expressions)
+    // schema is prepared again by that step, and may then have other columns. `shape`: that of
+    // a kept statement, read once and then taken as it is while it still holds.
+    Recordset step_all(sqlite3_stmt* stmt, const ResultTypes* expressions, Shape* shape)
     {
-        int columns = 0;
-        QStringList names;
-        QList<ColumnKind> kinds;
-        QList<ResultType> typed;
+        Shape fresh;
+        const Shape* columns = nullptr;
         QList<QVariantList> rows;
         for (bool first = true;; first = false) {
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                 throw error();
             if (first) {
-                columns = sqlite3_column_count(stmt);
-                for (int i = 0; i < columns; ++i) {
-                    names << QString::fromUtf8(sqlite3_column_name(stmt, i));
-                    kinds << kind_of_decltype(sqlite3_column_decltype(stmt, i));
-                    // Columns counted differently than the translation saw them: unknown.
-                    const bool known = expressions && expressions->size() == columns;
-                    typed << (known ? expressions->at(i) : ResultType::Unknown);
-                }
+                Shape& target = shape ? *shape : fresh;
+                if (!shape || !still_holds(*shape, stmt, expressions))
+                    read_shape(target, stmt, expressions);
+                columns = &target;
             }
             if (rc == SQLITE_DONE)
                 break;
+            const qsizetype count = columns->kinds.size();
             QVariantList row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row << read_value(stmt, i, kinds[i], typed[i]);
+            row.reserve(count);
+            for (qsizetype i = 0; i < count; ++i)
+                row << read_value(stmt, int(i), columns->kinds[i], columns->typed[i]);
             rows << std::move(row);
         }
-        if (columns == 0)
+        const qsizetype count = columns->kinds.size();
+        if (count == 0)
             return {};
-        QList<QMetaType> types;
-        for (int i = 0; i < columns; ++i) {
-            QMetaType type = meta_of(kinds[i]);
-            if (kinds[i] == ColumnKind::Unknown) {
-                if (typed[i] == ResultType::DateTime)
-                    type = QMetaType::fromType<QDateTime>();
-                // An expression column takes the type of its first value that is not NULL.
-                for (const QVariantList& row : rows)
-                    if (!row[i].isNull()) {
-                        type = row[i].metaType();
-                        break;
-                    }
-            }
-            types << type;
+        // Only an expression column's type can change from one result to the next; the list
+        // of the last result is shared until one does.
+        QList<QMetaType> types = columns->types;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (columns->kinds[i] != ColumnKind::Unknown)
+                continue;
+            QMetaType type = meta_of(ColumnKind::Unknown);
+            if (columns->typed[i] == ResultType::DateTime)
+                type = QMetaType::fromType<QDateTime>();
+            // An expression column takes the type of its first value that is not NULL.
+            for (const QVariantList& row : std::as_const(rows))
+                if (!row[i].isNull()) {
+                    type = row[i].metaType();
+                    break;
+                }
+            if (types.at(i) != type)
+                types[i] = type;
         }
-        return Recordset(std::move(names), std::move(types), std::move(rows));
+        if (shape)
+            shape->types = types;
+        return Recordset(columns->fields, std::move(types), std::move(rows));
+    }
+
+    static bool still_holds(const Shape& shape, sqlite3_stmt* stmt, const ResultTypes* expressions)
+    {
+        return shape.prepared == sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0)
+            && shape.typed_by_translation == (expressions != nullptr)
+            && (!expressions || *expressions == shape.expressions) && shape.kinds.size() == sqlite3_column_count(stmt);
+    }
+
+    static void read_shape(Shape& shape, sqlite3_stmt* stmt, const ResultTypes* expressions)
+    {
+        const int columns = sqlite3_column_count(stmt);
+        shape.prepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        shape.typed_by_translation = expressions != nullptr;
+        shape.expressions = expressions ? *expressions : ResultTypes();
+        shape.kinds.clear();
+        shape.typed.clear();
+        shape.types.clear();
+        QStringList names;
+        for (int i = 0; i < columns; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+            const ColumnKind kind = kind_of_decltype(sqlite3_column_decltype(stmt, i));
+            shape.kinds << kind;
+            // Columns counted differently than the translation saw them: unknown.
+            const bool known = expressions && expressions->size() == columns;
+            shape.typed << (known ? expressions->at(i) : ResultType::Unknown);
+            shape.types << meta_of(kind);
+        }
+        shape.fields = std::make_shared<const Recordset::Fields>(std::move(names));
     }
 
     void run_plain(const char* sql)

@@ -4,9 +4,38 @@
 
 namespace platform::db {
 
+namespace {
+void put_digits(QChar*& out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(char16_t(u'0' + value % 10));
+    out += width;
+}
+} // namespace
+
 QString datetime_to_text(const QDateTime& value)
 {
-    return value.toString(QString::fromLatin1(kDateTimeFormat));
+    // Written from the fields: every value bound or computed passes here, and the locale's
+    // pattern formatter costs several times more for this one fixed form. Years of other
+    // than four digits and invalid values keep the formatter's own rendering.
+    const QDate date = value.date();
+    if (!value.isValid() || date.year() < 1 || date.year() > 9999)
+        return value.toString(QString::fromLatin1(kDateTimeFormat));
+    const QTime time = value.time();
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    put_digits(out, date.year(), 4);
+    *out++ = u'-';
+    put_digits(out, date.month(), 2);
+    *out++ = u'-';
+    put_digits(out, date.day(), 2);
+    *out++ = u' ';
+    put_digits(out, time.hour(), 2);
+    *out++ = u':';
+    put_digits(out, time.minute(), 2);
+    *out++ = u':';
+    put_digits(out, time.second(), 2);
+    return text;
 }
 
 namespace {
@@ -23,10 +52,61 @@ int number(QStringView s, qsizetype from, qsizetype count)
 {
     return s.mid(from, count).toInt();
 }
+
+// The local date-time of a wall-clock text. Making one asks the C library for the time zone,
+// which rereads the zone file's status on every call when TZ is not set: several times the
+// cost of everything else in reading a date. Results repeat a date (a day's rows, the
+// server's clock read twice in a second), so the last one made on this thread is kept.
+QDateTime local_datetime(QDate date, QTime time)
+{
+    struct Last
+    {
+        QDate date;
+        QTime time;
+        QDateTime value;
+    };
+    thread_local Last last;
+    if (!last.date.isValid() || last.date != date || last.time != time)
+        last = Last { date, time, QDateTime(date, time) };
+    return last.value;
+}
+
+// The stored form itself, "yyyy-MM-dd HH:mm:ss" or with ".zzz", read at fixed places: nearly
+// every date read back has it. false when the text has another shape (the general reading
+// then decides); an impossible date or time in this shape is no date at all.
+bool parse_stored_form(QStringView s, std::optional<QDateTime>& result)
+{
+    static constexpr char16_t shape[] = u"dddd-dd-dd dd:dd:dd.ddd";
+    if (s.size() != 19 && s.size() != 23)
+        return false;
+    int value[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (shape[i] != u'd') {
+            if (c != shape[i])
+                return false;
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            value[field] = value[field] * 10 + (c - u'0');
+        } else {
+            return false;
+        }
+    }
+    const QDate date(value[0], value[1], value[2]);
+    const QTime time(value[3], value[4], value[5], value[6]);
+    if (date.isValid() && time.isValid())
+        result = local_datetime(date, time);
+    else
+        result.reset();
+    return true;
+}
 } // namespace
 
 std::optional<QDateTime> parse_datetime_text(QStringView text)
 {
+    if (std::optional<QDateTime> stored; parse_stored_form(text, stored))
+        return stored;
     const QStringView s = text.trimmed();
     // yyyy-MM-dd
     if (!(digits(s, 0, 4) && s.size() >= 10 && s[4] == u'-' && digits(s, 5, 2) && s[7] == u'-' && digits(s, 8, 2)))
@@ -35,7 +115,7 @@ std::optional<QDateTime> parse_datetime_text(QStringView text)
     if (!date.isValid())
         return std::nullopt;
     if (s.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return local_datetime(date, QTime(0, 0));
     if (!(s[10] == u' ' || s[10] == u'T') || !digits(s, 11, 2) || s.size() < 16 || s[13] != u':' || !digits(s, 14, 2))
         return std::nullopt;
     int second = 0;
@@ -64,7 +144,7 @@ std::optional<QDateTime> parse_datetime_text(QStringView text)
     const QTime time(number(s, 11, 2), number(s, 14, 2), second, msec);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return local_datetime(date, time);
 }
 
 std::optional<QString> canonical_guid(QStringView text)

@@ -109,6 +109,36 @@ private slots:
                                  c->execute(QStringLiteral("SELECT 1 FROM Item WHERE item_code = ?"), nullptr, {}));
     }
 
+    // Texts and bytes bound reach every statement of a batch whole, however many there are,
+    // and nothing of them stays with a kept statement.
+    void many_texts_and_bytes_bound_reach_each_statement()
+    {
+        auto c = memory();
+        QVariantList values;
+        QString insert;
+        for (int i = 0; i < 12; ++i) {
+            values << QStringLiteral("código %1 ").arg(i).repeated(i + 1);
+            insert += QStringLiteral(
+                          "INSERT INTO Item (item_pkey, item_code, item_count, item_pic) VALUES (?, ?, %1, ?); ")
+                          .arg(i);
+        }
+        QVariantList params;
+        for (int i = 0; i < 12; ++i)
+            params << new_guid() << values[i].toString().left(40) << QByteArray(i * 100, char('a' + i));
+        c->execute(insert, nullptr, params);
+        for (int run = 0; run < 2; ++run) {
+            const Recordset rs = c->execute(
+                QStringLiteral("SELECT item_code, item_pic FROM Item WHERE item_count IN (?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?) AND item_code <> ? ORDER BY item_count"),
+                nullptr, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 11, QStringLiteral("nenhum") });
+            QCOMPARE(rs.record_count(), 10);
+            QCOMPARE(rs.rows()[9][0].toString(), values[11].toString().left(40));
+            QCOMPARE(rs.rows()[9][1].toByteArray(), QByteArray(1100, 'l'));
+            QCOMPARE(rs.rows()[3][1].toByteArray(), QByteArray(300, 'd'));
+            QCOMPARE(rs.rows()[0][1].toByteArray(), QByteArray(""));
+        }
+    }
+
     void failed_statement_raises_the_drivers_description()
     {
         auto c = memory();
@@ -267,11 +297,76 @@ private slots:
     void fields_by_name_ignore_case_and_take_the_first_of_a_name()
     {
         auto c = memory();
-        const Recordset rs = c->execute(QStringLiteral("SELECT 1 AS Qtde, 2 AS QTDE, 3 AS Ação"));
-        QCOMPARE(rs.fields(QStringLiteral("qtde")).toInt(), 1);
-        QCOMPARE(rs.fields(QStringLiteral("AÇÃO")).toInt(), 3);
-        QCOMPARE(rs.field_index(QStringLiteral("acao")), -1);
-        QVERIFY_THROWS_EXCEPTION(platform::Error, rs.fields(QStringLiteral("nada")));
+        // Twice: the second result is the kept statement's.
+        for (int run = 0; run < 2; ++run) {
+            const Recordset rs = c->execute(QStringLiteral("SELECT 1 AS Qtde, 2 AS QTDE, 3 AS Ação"));
+            QCOMPARE(rs.fields(QStringLiteral("qtde")).toInt(), 1);
+            QCOMPARE(rs.fields(QStringLiteral("QTDE")).toInt(), 1);
+            QCOMPARE(rs.fields(QStringLiteral("Qtde")).toInt(), 1);
+            QCOMPARE(rs.fields(QStringLiteral("AÇÃO")).toInt(), 3);
+            QCOMPARE(rs.field_index(QStringLiteral("Ação")), 2);
+            QCOMPARE(rs.field_index(QStringLiteral("acao")), -1);
+            QVERIFY_THROWS_EXCEPTION(platform::Error, rs.fields(QStringLiteral("nada")));
+        }
+    }
+
+    // A kept statement's expression column takes the type of each result's own values, never
+    // that of an earlier run.
+    void expression_columns_are_typed_by_each_result_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("number, none, text")
+            << QVariantList { 7, QVariant(), QStringLiteral("a") }
+            << QStringList { QStringLiteral("int"), QStringLiteral("QString"), QStringLiteral("QString") };
+        QTest::newRow("text, then number") << QVariantList { QStringLiteral("a"), 7 }
+                                           << QStringList { QStringLiteral("QString"), QStringLiteral("int") };
+        QTest::newRow("fraction, then whole")
+            << QVariantList { 1.5, 2 } << QStringList { QStringLiteral("double"), QStringLiteral("int") };
+        QTest::newRow("date text, then a day")
+            << QVariantList { QStringLiteral("2026-03-10 08:00:00"), QStringLiteral("2026-03-10") }
+            << QStringList { QStringLiteral("QDateTime"), QStringLiteral("QString") };
+    }
+
+    void expression_columns_are_typed_by_each_result()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(QStringList, types);
+        auto c = memory();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const Recordset rs = c->execute(QStringLiteral("SELECT ? AS Valor, item_count FROM Item UNION ALL "
+                                                           "SELECT ?, 1"),
+                                            nullptr, { values[i], values[i] });
+            QCOMPARE(QString::fromLatin1(rs.field_type(0).name()), types[i]);
+            QCOMPARE(QString::fromLatin1(rs.fields(QStringLiteral("valor")).metaType().name()), types[i]);
+            QCOMPARE(rs.field_type(1), QMetaType::fromType<int>());
+        }
+    }
+
+    // The same column, retyped: a kept statement reads the new type, whichever connection
+    // changed the table.
+    void kept_statements_read_a_retyped_column()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto a = open_embedded(path, EmbeddedOpen::CreateIfMissing);
+        auto b = open_embedded(path, EmbeddedOpen::Existing);
+        a->execute(QStringLiteral("CREATE TABLE T (x INT)"));
+        a->execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        const QString all = QStringLiteral("SELECT * FROM T");
+        QCOMPARE(a->execute(all).field_type(0), QMetaType::fromType<int>());
+
+        a->execute(QStringLiteral("DROP TABLE T"));
+        a->execute(QStringLiteral("CREATE TABLE T (x VARCHAR(20))"));
+        a->execute(QStringLiteral("INSERT INTO T VALUES ('2026-03-10 08:00:00')"));
+        QCOMPARE(a->execute(all).fields(0), QVariant(QStringLiteral("2026-03-10 08:00:00")));
+
+        b->execute(QStringLiteral("DROP TABLE T"));
+        b->execute(QStringLiteral("CREATE TABLE T (x DATETIME)"));
+        b->execute(QStringLiteral("INSERT INTO T VALUES ('2026-03-10 08:00:00')"));
+        const Recordset rs = a->execute(all);
+        QCOMPARE(rs.field_type(0), QMetaType::fromType<QDateTime>());
+        QCOMPARE(rs.fields(0), QVariant(QDateTime(QDate(2026, 3, 10), QTime(8, 0))));
     }
 
     // The engine would stop reading at the NUL, run what comes before it and never move on.

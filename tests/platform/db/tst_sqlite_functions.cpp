@@ -1,10 +1,13 @@
 #include "platform/db/Clock.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
+#include "platform/db/values.h"
 
 #include <QRegularExpression>
 #include <QTest>
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Clock;
@@ -58,6 +61,11 @@ private slots:
     void guid_key_found_with_or_without_braces_data();
     void guid_key_found_with_or_without_braces();
     void date_only_text_equals_midnight();
+    void datetime_written_in_the_stored_form_data();
+    void datetime_written_in_the_stored_form();
+    void datetime_texts_read_data();
+    void datetime_texts_read();
+    void datetime_texts_read_one_after_another();
     void concatenation_with_null_is_null();
     void getdate_follows_the_fixed_clock();
     void like_as_the_server_data();
@@ -314,6 +322,120 @@ void TestSqliteFunctions::date_only_text_equals_midnight()
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim = '2026-01-05'"_s), QVariant(qint64(1)));
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim = '2026-01-05T08:00:00.000'"_s), QVariant(qint64(1)));
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim >= '2026-01-05'"_s), QVariant(qint64(2)));
+}
+
+void TestSqliteFunctions::datetime_written_in_the_stored_form_data()
+{
+    QTest::addColumn<QDateTime>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("local, milliseconds left out")
+        << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)) << u"2026-03-04 05:06:07"_s;
+    QTest::newRow("last instant of a year")
+        << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)) << u"2025-12-31 23:59:59"_s;
+    QTest::newRow("wall clock of a UTC value")
+        << QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC) << u"2026-12-13 00:00:00"_s;
+    QTest::newRow("wall clock of a value with an offset")
+        << QDateTime(QDate(2026, 3, 4), QTime(1, 2, 3), Qt::OffsetFromUTC, -3 * 3600) << u"2026-03-04 01:02:03"_s;
+    QTest::newRow("day zero") << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << u"1900-01-01 00:00:00"_s;
+    QTest::newRow("no time is midnight") << QDateTime(QDate(2026, 3, 4), QTime()) << u"2026-03-04 00:00:00"_s;
+    QTest::newRow("short year padded") << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) << u"0999-01-02 03:04:05"_s;
+    QTest::newRow("first year") << QDateTime(QDate(1, 1, 1), QTime(0, 0)) << u"0001-01-01 00:00:00"_s;
+    QTest::newRow("last four-digit year")
+        << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)) << u"9999-12-31 23:59:59"_s;
+    QTest::newRow("five-digit year") << QDateTime(QDate(10000, 3, 4), QTime(1, 2, 3)) << u"10000-03-04 01:02:03"_s;
+    QTest::newRow("year before the era") << QDateTime(QDate(-5, 3, 4), QTime(1, 2, 3)) << u"-0005-03-04 01:02:03"_s;
+    QTest::newRow("invalid") << QDateTime() << QString();
+    QTest::newRow("no date") << QDateTime(QDate(), QTime(1, 2, 3)) << QString();
+}
+
+void TestSqliteFunctions::datetime_written_in_the_stored_form()
+{
+    QFETCH(QDateTime, value);
+    QFETCH(QString, expected);
+    QCOMPARE(platform::db::datetime_to_text(value), expected);
+}
+
+void TestSqliteFunctions::datetime_texts_read_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: not a date
+
+    const QDate day(2026, 3, 4);
+    QTest::newRow("stored form") << u"2026-03-04 05:06:07"_s << QDateTime(day, QTime(5, 6, 7));
+    QTest::newRow("stored form with milliseconds")
+        << u"2026-03-04 05:06:07.890"_s << QDateTime(day, QTime(5, 6, 7, 890));
+    QTest::newRow("zero milliseconds") << u"2026-03-04 05:06:07.000"_s << QDateTime(day, QTime(5, 6, 7));
+    QTest::newRow("last millisecond of a day")
+        << u"2026-03-04 23:59:59.999"_s << QDateTime(day, QTime(23, 59, 59, 999));
+    QTest::newRow("day zero") << u"1900-01-01 00:00:00"_s << QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    QTest::newRow("leap day") << u"2024-02-29 12:00:00"_s << QDateTime(QDate(2024, 2, 29), QTime(12, 0));
+    QTest::newRow("tenths") << u"2026-03-04 05:06:07.8"_s << QDateTime(day, QTime(5, 6, 7, 800));
+    QTest::newRow("hundredths") << u"2026-03-04 05:06:07.89"_s << QDateTime(day, QTime(5, 6, 7, 890));
+    QTest::newRow("beyond milliseconds cut") << u"2026-03-04 05:06:07.8909"_s << QDateTime(day, QTime(5, 6, 7, 890));
+    QTest::newRow("date only") << u"2026-03-04"_s << QDateTime(day, QTime(0, 0));
+    QTest::newRow("minutes only") << u"2026-03-04 05:06"_s << QDateTime(day, QTime(5, 6));
+    QTest::newRow("T separator") << u"2026-03-04T05:06:07"_s << QDateTime(day, QTime(5, 6, 7));
+    QTest::newRow("blanks around") << u" 2026-03-04 05:06:07 "_s << QDateTime(day, QTime(5, 6, 7));
+    QTest::newRow("no such day") << u"2026-02-29 05:06:07"_s << QDateTime();
+    QTest::newRow("no such day, milliseconds") << u"2026-04-31 05:06:07.000"_s << QDateTime();
+    QTest::newRow("no year zero") << u"0000-01-01 00:00:00"_s << QDateTime();
+    QTest::newRow("hour 24") << u"2026-03-04 24:00:00"_s << QDateTime();
+    QTest::newRow("minute 60") << u"2026-03-04 05:60:00.000"_s << QDateTime();
+    QTest::newRow("second 60") << u"2026-03-04 05:06:60"_s << QDateTime();
+    QTest::newRow("letters for milliseconds") << u"2026-03-04 05:06:07.abc"_s << QDateTime();
+    QTest::newRow("comma before milliseconds") << u"2026-03-04 05:06:07,890"_s << QDateTime();
+    QTest::newRow("slashes") << u"2026/03/04 05:06:07"_s << QDateTime();
+    QTest::newRow("sign in a field") << u"2026-03-04 05:06:+7"_s << QDateTime();
+    QTest::newRow("wide digits") << u"２０２６-03-04 05:06:07"_s << QDateTime();
+    QTest::newRow("text after") << u"2026-03-04 05:06:07 x"_s << QDateTime();
+    QTest::newRow("empty") << QString() << QDateTime();
+}
+
+void TestSqliteFunctions::datetime_texts_read()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const std::optional<QDateTime> read = platform::db::parse_datetime_text(text);
+    QCOMPARE(read.has_value(), expected.isValid());
+    if (read) {
+        QCOMPARE(*read, expected);
+        QCOMPARE(read->timeSpec(), Qt::LocalTime);
+        QCOMPARE(read->time().msec(), expected.time().msec());
+    }
+}
+
+// Each text its own value, whatever was read just before it, on this thread or another.
+void TestSqliteFunctions::datetime_texts_read_one_after_another()
+{
+    const QStringList texts { u"2026-03-04 05:06:07"_s,     u"2026-03-04 05:06:07"_s, u"2026-03-04 05:06:07.001"_s,
+                              u"2026-03-05 05:06:07"_s,     u"2026-03-04 05:06:07"_s, u"2026-03-04"_s,
+                              u"2026-03-04 00:00:00.000"_s, u"2026-03-04 00:00:01"_s };
+    const auto expected = [](const QString& text) {
+        const QDate date = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+        const QTime time = text.size() == 10 ? QTime(0, 0) : QTime::fromString(text.mid(11, 8), u"HH:mm:ss"_s);
+        return QDateTime(date, time.addMSecs(text.size() == 23 ? text.right(3).toInt() : 0));
+    };
+    for (const QString& text : texts) {
+        const auto read = platform::db::parse_datetime_text(text);
+        QVERIFY2(read, qPrintable(text));
+        QCOMPARE(*read, expected(text));
+        QCOMPARE(read->time().msec(), expected(text).time().msec());
+    }
+
+    std::atomic<int> wrong { 0 };
+    const auto reader = [&](const QString& a, const QString& b) {
+        const QDateTime va = expected(a);
+        const QDateTime vb = expected(b);
+        for (int i = 0; i < 500; ++i)
+            if (platform::db::parse_datetime_text(a) != va || platform::db::parse_datetime_text(b) != vb)
+                ++wrong;
+    };
+    std::thread one(reader, texts[0], texts[3]);
+    std::thread two(reader, texts[5], texts[7]);
+    one.join();
+    two.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestSqliteFunctions::concatenation_with_null_is_null()
