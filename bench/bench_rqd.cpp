@@ -111,22 +111,6 @@ std::string bruto_uma_vez()
     return numero;
 }
 
-// The statements one numbering runs, as the shared connection receives them.
-class Gravador final : public testsupport::ConexaoRepassada
-{
-public:
-    using ConexaoRepassada::ConexaoRepassada;
-    QStringList comandos;
-
-protected:
-    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
-                                       int timeout_seconds) override
-    {
-        comandos << sql;
-        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Gerar_Numero_RQD)->Unit(benchmark::kMicrosecond);
@@ -147,8 +131,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     relatorio.razao("BM_Gerar_Numero_RQD / bruto", "BM_Gerar_Numero_RQD", "BM_Gerar_Numero_RQD_Bruto", 1.5);
 
-    auto gravador = std::make_unique<Gravador>(std::move(mod_Coletor::gobjConexao));
-    Gravador& comandos = *gravador;
+    auto gravador = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+    testsupport::ConexaoGravadora& comandos = *gravador;
     mod_Coletor::gobjConexao = std::move(gravador);
     rqd_registro::Gerar_Numero_RQD();
     const platform::db::SchemaTypes tipos = platform::db::read_schema_types(g_raw);

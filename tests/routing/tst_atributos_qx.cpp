@@ -43,28 +43,6 @@ struct Tela final : qx::Tela_Atributos_QX
     QStringList textos() const { return { cliente, uf, pedido }; }
 };
 
-// The shared connection, recording every statement that it runs.
-class Gravador final : public testsupport::ConexaoRepassada
-{
-public:
-    Gravador(std::unique_ptr<platform::db::Connection> inner, QStringList& textos)
-        : ConexaoRepassada(std::move(inner))
-        , m_textos(textos)
-    {
-    }
-
-protected:
-    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
-                                       int timeout_seconds) override
-    {
-        m_textos << sql;
-        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
-    }
-
-private:
-    QStringList& m_textos;
-};
-
 } // namespace
 
 class TestAtributosQx : public QObject
@@ -386,8 +364,9 @@ private slots:
             atributos_qx_fixture::criar_tabela_eps(*db);
         ordem();
         componente(u"C-CORPO"_s, CORPO_MATERIAL, ACO, u"Aço carbono"_s);
-        QStringList textos;
-        mod_Coletor::gobjConexao = std::make_unique<Gravador>(std::move(mod_Coletor::gobjConexao), textos);
+        auto gravadora = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+        const QStringList& textos = gravadora->comandos;
+        mod_Coletor::gobjConexao = std::move(gravadora);
 
         mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
         mod_Coletor::Executar_SQL(u"INSERT INTO Customer (cust_pkey, cust_alia) VALUES ('C9', 'Gravado antes')"_s);

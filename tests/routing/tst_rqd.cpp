@@ -48,23 +48,6 @@ rqd_registro::Entradas_RQD entradas()
     return e;
 }
 
-// Every statement the code runs, in order.
-class Gravador final : public testsupport::ConexaoRepassada
-{
-public:
-    using ConexaoRepassada::ConexaoRepassada;
-    QStringList comandos;
-    platform::db::Connection& interna() { return inner(); }
-
-protected:
-    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
-                                       int timeout_seconds) override
-    {
-        comandos << sql;
-        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
-    }
-};
-
 // Another terminal as the server meets it: just before our insert reaches the server it
 // records the lot row, or an RQD with the number we drew, and the unique index refuses ours;
 // or the server refuses our RQD for another reason.
@@ -302,7 +285,7 @@ private slots:
     void numbering_reads_the_indexes()
     {
         numeros({ u"1312261"_s, u"1312262"_s, u"13122630"_s });
-        Gravador& gravador = envolver<Gravador>();
+        auto& gravador = envolver<testsupport::ConexaoGravadora>();
         QCOMPARE(rqd_registro::Gerar_Numero_RQD(), u"1312264"_s);
         sqlite3* raw = platform::db::sqlite_handle(gravador.interna());
         const platform::db::SchemaTypes tipos = platform::db::read_schema_types(raw);
@@ -380,7 +363,7 @@ private slots:
     {
         lote_previsto(u"   "_s);
         exec(u"INSERT INTO Lote (lote_prod_fkey, lote_numero, lote_saldo) VALUES ('PA001', 'L-1', 5)"_s);
-        Gravador& gravador = envolver<Gravador>();
+        auto& gravador = envolver<testsupport::ConexaoGravadora>();
         const QString chave = gravar();
         auto e = entradas();
         e.Prom_Pkey = u"{A0000000-0000-4000-8000-00000000FFFF}"_s; // a batch not found

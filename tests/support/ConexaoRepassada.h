@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace testsupport {
@@ -42,6 +43,25 @@ protected:
 
 private:
     std::unique_ptr<platform::db::Connection> m_inner;
+};
+
+// Every statement text a component runs through it, in order, for tests that look at what was
+// run (or that nothing was) and at its query plans.
+class ConexaoGravadora final : public ConexaoRepassada
+{
+public:
+    using ConexaoRepassada::ConexaoRepassada;
+
+    QStringList comandos;
+    platform::db::Connection& interna() { return inner(); }
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        comandos << sql;
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+    }
 };
 
 } // namespace testsupport
