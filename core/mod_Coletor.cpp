@@ -52,16 +52,18 @@ QString gsModulo;
 std::array<QString, 5> gtStatus_Cheque
     = { QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)), QString(2, QChar(0)) };
 
+Connection& conexao_compartilhada(const QString& origem)
+{
+    if (!gobjConexao)
+        throw platform::Error(3704, origem, QStringLiteral("A conexão com o banco de dados não está aberta."));
+    return *gobjConexao;
+}
+
 namespace {
 
 Connection& conexao_ou_compartilhada(Connection* conexao)
 {
-    if (conexao)
-        return *conexao;
-    if (!gobjConexao)
-        throw platform::Error(3704, QStringLiteral("mod_Coletor"),
-                              QStringLiteral("A conexão com o banco de dados não está aberta."));
-    return *gobjConexao;
+    return conexao ? *conexao : conexao_compartilhada();
 }
 
 // The key of a lookup as it is bound. Quoted, it stands for the text the statement used to

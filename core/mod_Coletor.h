@@ -92,6 +92,9 @@ void Carregar_Status_Cheque();
 // Whether gtStatus_Cheque has been filled since start-up.
 bool Status_Cheque_Carregado();
 
+// The shared connection; raises error 3704 under the source given when none is open.
+Connection& conexao_compartilhada(const QString& origem = QStringLiteral("mod_Coletor"));
+
 // Execution options of Executar_SQL.
 inline constexpr int adOptionUnspecified = -1;
 inline constexpr int adExecuteNoRecords = 128;

@@ -168,9 +168,7 @@ QString nome_da_coluna(const QString& column)
 // credentials, which only the database layer keeps.
 std::unique_ptr<platform::db::Connection> abrir_segunda_conexao()
 {
-    if (!gobjConexao)
-        throw platform::Error(3704, kSourceGravar, QStringLiteral("A conexão com o banco de dados não está aberta."));
-    return gobjConexao->open_again();
+    return conexao_compartilhada(kSourceGravar).open_again();
 }
 
 } // namespace

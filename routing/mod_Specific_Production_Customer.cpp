@@ -26,10 +26,8 @@ const QStringList kSemTraco { u"flqx_emissao_pedido"_s, u"flqx_data_entrega"_s, 
 // and on the server a failed statement can doom the transaction of the caller.
 bool tabelas_do_cliente()
 {
-    if (!mod_Coletor::gobjConexao)
-        throw platform::Error(3704, u"mod_Specific_Production_Customer"_s,
-                              u"A conexão com o banco de dados não está aberta."_s);
-    return mod_Coletor::gobjConexao->has_table(kTabelaAtributos) && mod_Coletor::gobjConexao->has_table(kTabelaEps);
+    auto& conexao = mod_Coletor::conexao_compartilhada(u"mod_Specific_Production_Customer"_s);
+    return conexao.has_table(kTabelaAtributos) && conexao.has_table(kTabelaEps);
 }
 
 // A GUID key in the one form the map holds, whatever case and braces the database returned.
