@@ -3,7 +3,7 @@
 // the CSV export against the same cells written by a plain QTextStream loop. Prints the median
 // of several runs and the ratios.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_grid_tools
+//   build/bench/bench_grid_tools
 #include "core/mod_Coletor.h"
 #include "platform/Format.h"
 #include "platform/ui/ReportGrid.h"
@@ -69,6 +69,8 @@ void report(const char* what, double ms, const char* against, double base)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     testsupport::SharedDatabase db;

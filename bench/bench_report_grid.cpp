@@ -2,7 +2,7 @@
 // a QTreeView filled with the same values: records added item by item, a recordset bound, and
 // each of them once more with the first paint of a 1000 x 700 window.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_report_grid [--benchmark_filter=...]
+//   build/bench/bench_report_grid [--benchmark_filter=...]
 #include "platform/db/Recordset.h"
 #include "platform/ui/ReportGrid.h"
 

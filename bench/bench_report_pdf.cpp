@@ -2,7 +2,8 @@
 // database and written as PDF, beside the same texts painted at the same places straight on
 // a QPdfWriter, in one run; the ratio of the two is printed at the end.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_report_pdf
+//   build/bench/bench_report_pdf
+#include "bench/relatorio.h"
 #include "database/Schema.h"
 #include "platform/report_engine/Layout.h"
 #include "platform/report_engine/Render.h"
@@ -58,9 +59,6 @@ std::shared_ptr<pe::Report> report()
     return r;
 }
 
-double g_report_ns = 0;
-double g_plain_ns = 0;
-
 void BM_ReportToPdf(benchmark::State& state)
 {
     const auto r = report();
@@ -107,32 +105,17 @@ BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Keeps each benchmark's time per iteration, to print the ratio after the run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_ReportToPdf", 0) == 0)
-                g_report_ns = run.GetAdjustedRealTime();
-            else if (name.rfind("BM_PlainPainter", 0) == 0)
-                g_plain_ns = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_plain_ns > 0)
-        std::printf("report / plain painter: %.2fx (goal: within 2x)\n", g_report_ns / g_plain_ns);
+    bench::Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    relatorio.razao("report / plain painter", "BM_ReportToPdf/min_time:2.000", "BM_PlainPainter/min_time:2.000", 2);
     benchmark::Shutdown();
     return 0;
 }

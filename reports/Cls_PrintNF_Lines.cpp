@@ -1,5 +1,6 @@
 #include "reports/Cls_PrintNF_Lines.h"
 
+#include "core/valores.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -15,18 +16,6 @@ constexpr QChar kBreak = QChar(8);
 [[noreturn]] void raise(const QString& description, const QString& source = {})
 {
     throw platform::Error(-1, source, description);
-}
-
-// Blanks only: the suite's trimming leaves other white space alone.
-QString trim_blanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
 }
 
 } // namespace
@@ -139,7 +128,7 @@ void Cls_PrintNF_Lines::AddField(bool bNewLine, qint16 iPosition, const QString&
 QStringList Cls_PrintNF_Lines::GetWords(const QString& sText, qint16 iWord_MaxLen) const
 {
     QStringList words;
-    QString text = trim_blanks(sText);
+    QString text = core::aparar(sText);
     if (text.isEmpty())
         return words;
     text.replace(kCrLf, QString(kBreak));
@@ -161,10 +150,10 @@ QStringList Cls_PrintNF_Lines::GetWords(const QString& sText, qint16 iWord_MaxLe
             }
         }
     }
-    word = trim_blanks(word);
+    word = core::aparar(word);
     if (!word.isEmpty())
         words << word;
-    if (!words.isEmpty() && trim_blanks(words.last()).isEmpty())
+    if (!words.isEmpty() && core::aparar(words.last()).isEmpty())
         words.removeLast();
     return words;
 }
@@ -178,23 +167,23 @@ QStringList Cls_PrintNF_Lines::GetSentences(const QString& sText, qint16 iMaxLen
     QString sentence;
     for (const QString& word : words) {
         if (word == kCrLf) {
-            sentences << trim_blanks(sentence);
+            sentences << core::aparar(sentence);
             sentence.clear();
             continue;
         }
-        sentence = trim_blanks(sentence + u' ' + word);
+        sentence = core::aparar(sentence + u' ' + word);
         while (sentence.size() > iMaxLen_Sentence) {
             const qsizetype blank = sentence.lastIndexOf(u' ');
             if (blank >= 0) {
-                sentences << trim_blanks(sentence.left(blank));
-                sentence = trim_blanks(sentence.mid(blank + 1));
+                sentences << core::aparar(sentence.left(blank));
+                sentence = core::aparar(sentence.mid(blank + 1));
             } else {
                 sentences << sentence.left(iMaxLen_Sentence);
-                sentence = trim_blanks(sentence.mid(iMaxLen_Sentence));
+                sentence = core::aparar(sentence.mid(iMaxLen_Sentence));
             }
         }
     }
-    sentence = trim_blanks(sentence);
+    sentence = core::aparar(sentence);
     if (!sentence.isEmpty())
         sentences << sentence;
     return sentences;

@@ -230,12 +230,15 @@ protected:
         }
     }
 
+    // A write lock held by another terminal is waited for as long as a statement may run: the
+    // time-out given, or an hour where there is none.
+    void wait_for_writers(int seconds) { sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000); }
+
     bool do_has_table(const QString& name) override
     {
         // Read straight from the schema, past the translation: SQLite names compare without
         // regard to ASCII case, as the server's default collation compares them.
-        const int seconds = command_timeout();
-        sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
+        wait_for_writers(command_timeout());
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
                                -1, &stmt, nullptr)
@@ -281,7 +284,7 @@ private:
         {
             conn->m_limit_ms = seconds > 0 ? qint64(seconds) * 1000 : 0;
             conn->m_timer.start();
-            sqlite3_busy_timeout(conn->m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
+            conn->wait_for_writers(seconds);
         }
         ~Deadline() { disarm(); }
         void disarm() { conn->m_limit_ms = 0; }
@@ -671,9 +674,7 @@ private:
 
     void run_plain(const char* sql)
     {
-        // A write lock held by another terminal is waited for as long as a statement may run.
-        const int seconds = command_timeout();
-        sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000);
+        wait_for_writers(command_timeout());
         char* message = nullptr;
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
             const QString text = QString::fromUtf8(message);
