@@ -33,6 +33,14 @@ inline void exec_raw(const char* sql)
     }
 }
 
+// For sqlite3_trace_v2 with SQLITE_TRACE_STMT and a qint64 as context: counts the statements
+// SQLite starts on the handle, past the layer (BEGIN and COMMIT among them).
+inline int contar_comando(unsigned, void* contador, void*, void*)
+{
+    ++*static_cast<qint64*>(contador);
+    return 0;
+}
+
 inline void abrir_banco_em_memoria()
 {
     mod_Coletor::Inicializar_Globais();

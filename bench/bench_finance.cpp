@@ -6,6 +6,7 @@
 // recalculation issues per recalculated row, then runs the two as benchmarks.
 //
 //   build/bench/bench_finance [--benchmark_filter=...]
+#include "bench/banco_em_memoria.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "finance/Cls_FinanceMoviment.h"
@@ -25,19 +26,8 @@ constexpr int kMovimentos = 100'000;
 constexpr int kPorDia = 1'000;
 constexpr int kOutraConta = 10'000;
 
-sqlite3* bruto()
-{
-    return platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
-}
-
-void executar(const char* sql)
-{
-    char* erro = nullptr;
-    if (sqlite3_exec(bruto(), sql, nullptr, nullptr, &erro) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n%s\n", erro, sql);
-        std::exit(1);
-    }
-}
+using bench::exec_raw;
+using bench::g_raw;
 
 // The account BCO1 with 100,000 movements, a thousand a day, about two thirds reconciled, and
 // BCO2 with 10,000 more on the same days; every balance stale.
@@ -50,9 +40,10 @@ void criar_banco()
     mod_Coletor::Inicializar_Globais();
     mod_Coletor::gobjConexao = database::create_database(arquivo);
     mod_Coletor::gobjConexao->set_command_timeout(0);
-    executar("BEGIN");
+    g_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+    exec_raw("BEGIN");
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(bruto(),
+    sqlite3_prepare_v2(g_raw,
                        "INSERT INTO Bank_Account_Moviment (bamo_pkey, bamo_bacc_fkey, bamo_data_seri, bamo_sequ, "
                        "bamo_data_refe, bamo_conc, bamo_sequ_refe, bamo_valu, bamo_sald) VALUES (?, ?, '01012026', "
                        "'001', ?, ?, ?, ?, 0)",
@@ -80,8 +71,8 @@ void criar_banco()
     for (int i = 0; i < kOutraConta; ++i)
         inserir(QStringLiteral("BCO2"), i, kOutraConta);
     sqlite3_finalize(stmt);
-    executar("COMMIT");
-    executar("ANALYZE");
+    exec_raw("COMMIT");
+    exec_raw("ANALYZE");
 }
 
 void recalcular_camada()
@@ -94,8 +85,8 @@ void recalcular_camada()
 // by row number within the day. The opening balances are 0: nothing lies before the first day.
 void recalcular_janela()
 {
-    executar("BEGIN IMMEDIATE");
-    executar("WITH r AS (SELECT bamo_pkey AS k, "
+    exec_raw("BEGIN IMMEDIATE");
+    exec_raw("WITH r AS (SELECT bamo_pkey AS k, "
              "SUM(bamo_valu) OVER w AS sald, "
              "CASE WHEN bamo_conc = 1 THEN SUM(CASE WHEN bamo_conc = 1 THEN bamo_valu ELSE 0 END) OVER w END AS sc, "
              "CASE WHEN bamo_conc = 0 THEN SUM(CASE WHEN bamo_conc = 0 THEN bamo_valu ELSE 0 END) OVER w END AS sn, "
@@ -104,7 +95,7 @@ void recalcular_janela()
              "00:00:00' WINDOW w AS (ORDER BY bamo_data_refe, bamo_sequ_refe ROWS UNBOUNDED PRECEDING)) "
              "UPDATE Bank_Account_Moviment SET bamo_sald = ROUND(r.sald, 3), bamo_sald_conc = ROUND(r.sc, 3), "
              "bamo_sald_notc = ROUND(r.sn, 3), bamo_sequ_refe = r.o FROM r WHERE bamo_pkey = r.k");
-    executar("COMMIT");
+    exec_raw("COMMIT");
 }
 
 // Every movement's balances and order, as one text per row, to compare the two ways.
@@ -112,7 +103,7 @@ QStringList retrato()
 {
     QStringList linhas;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(bruto(),
+    sqlite3_prepare_v2(g_raw,
                        "SELECT printf('%s %.3f %s %s %d', bamo_pkey, bamo_sald, IFNULL(printf('%.3f', bamo_sald_conc), "
                        "'-'), IFNULL(printf('%.3f', bamo_sald_notc), '-'), bamo_sequ_refe) FROM Bank_Account_Moviment "
                        "ORDER BY bamo_pkey",
@@ -125,17 +116,12 @@ QStringList retrato()
 
 void estragar()
 {
-    executar("UPDATE Bank_Account_Moviment SET bamo_sald = 0, bamo_sald_conc = 99, bamo_sald_notc = NULL, "
+    exec_raw("UPDATE Bank_Account_Moviment SET bamo_sald = 0, bamo_sald_conc = 99, bamo_sald_notc = NULL, "
              "bamo_sequ_refe = 1000 - bamo_sequ_refe WHERE bamo_bacc_fkey = 'BCO1'");
 }
 
 // Statements the layer runs, counted past it on the handle.
-int g_comandos = 0;
-int contar(unsigned, void*, void*, void*)
-{
-    ++g_comandos;
-    return 0;
-}
+qint64 g_comandos = 0;
 
 double melhor_ms(void (*f)(), int vezes)
 {
@@ -156,9 +142,9 @@ void comparar()
     recalcular_janela();
     const QStringList janela = retrato();
     estragar();
-    sqlite3_trace_v2(bruto(), SQLITE_TRACE_STMT, contar, nullptr);
+    sqlite3_trace_v2(g_raw, SQLITE_TRACE_STMT, bench::contar_comando, &g_comandos);
     recalcular_camada();
-    sqlite3_trace_v2(bruto(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(g_raw, 0, nullptr, nullptr);
     const QStringList camada = retrato();
     int diferentes = 0;
     for (qsizetype i = 0; i < std::min(janela.size(), camada.size()); ++i)
@@ -167,8 +153,8 @@ void comparar()
     std::fprintf(stderr, "same balances and order on %lld rows: %s\n", static_cast<long long>(camada.size()),
                  diferentes == 0 && janela.size() == camada.size() ? "yes" : "NO");
     // BEGIN and COMMIT are statements too.
-    std::fprintf(stderr, "statements per recalculated row: %.5f (%d for %d rows)\n", double(g_comandos) / kMovimentos,
-                 g_comandos, kMovimentos);
+    std::fprintf(stderr, "statements per recalculated row: %.5f (%lld for %d rows)\n", double(g_comandos) / kMovimentos,
+                 static_cast<long long>(g_comandos), kMovimentos);
     const double camada_ms = melhor_ms(recalcular_camada, 3);
     const double janela_ms = melhor_ms(recalcular_janela, 3);
     std::fprintf(stderr, "RecalculaSaldo %.1f ms, window pass %.1f ms: ratio %.2f (goal: within 2x)\n\n", camada_ms,

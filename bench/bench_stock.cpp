@@ -86,12 +86,6 @@ bool movimento_retroativo()
                                    {}, {}, false);
 }
 
-int contar_comando(unsigned, void* contador, void*, void*)
-{
-    ++*static_cast<qint64*>(contador);
-    return 0;
-}
-
 void BM_Movimento_Retroativo(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -138,7 +132,7 @@ int main(int argc, char** argv)
 
     // Statements of one movement, counted as SQLite starts them.
     mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
-    sqlite3_trace_v2(g_raw, SQLITE_TRACE_STMT, contar_comando, &g_comandos);
+    sqlite3_trace_v2(g_raw, SQLITE_TRACE_STMT, bench::contar_comando, &g_comandos);
     movimento_retroativo();
     sqlite3_trace_v2(g_raw, 0, nullptr, nullptr);
     mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER);
