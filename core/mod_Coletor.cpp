@@ -253,6 +253,29 @@ void Controlar_Transacao(int acao, const QString& contexto, const QString& detal
     }
 }
 
+NivelTransacao::NivelTransacao(const QString& contexto)
+    : m_contexto(contexto)
+{
+    Transacao(TRANSACAO_INICIAR, m_contexto);
+}
+
+NivelTransacao::~NivelTransacao()
+{
+    if (!m_aberto)
+        return;
+    try {
+        Transacao(TRANSACAO_DESFAZER, m_contexto);
+    } catch (...) {
+        // Already unwinding or ending the block: the roll-back's own failure has nowhere to go.
+    }
+}
+
+void NivelTransacao::commit()
+{
+    Transacao(TRANSACAO_CONFIRMAR, m_contexto);
+    m_aberto = false;
+}
+
 void encerrar_transacoes() noexcept
 {
     if (gobjConexao)

@@ -131,6 +131,26 @@ inline constexpr int TRANSACAO_DESFAZER = 2;
 void Transacao(int acao, const QString& contexto = {}, const QString& detalhe = {});
 void Controlar_Transacao(int acao, const QString& contexto = {}, const QString& detalhe = {});
 
+// One level of the shared nested transaction for a block, through Transacao so that the shared
+// flags follow it: commit() ends it, release() leaves it open for the caller, leaving the block
+// otherwise (an error, an early return) rolls it back.
+class NivelTransacao
+{
+public:
+    explicit NivelTransacao(const QString& contexto = {});
+    ~NivelTransacao();
+    NivelTransacao(const NivelTransacao&) = delete;
+    NivelTransacao& operator=(const NivelTransacao&) = delete;
+
+    // A commit that fails leaves the level open, and the destructor rolls it back.
+    void commit();
+    void release() { m_aberto = false; }
+
+private:
+    QString m_contexto;
+    bool m_aberto = true;
+};
+
 // Ends whatever the shared connection has open (rolled back) and lets the next operation
 // write: for the screens' error handler, whatever the transaction flags say. Never raises.
 void encerrar_transacoes() noexcept;

@@ -17,41 +17,9 @@ const QString kOrigemBanco = u"Cls_FinanceMoviment.Add_Bank_Moviment()"_s;
 const QString kOrigemRecalculo = u"Cls_FinanceMoviment.RecalculaSaldo()"_s;
 const QString kOrigemCarteira = u"Cls_FinanceMoviment.Validar_Carteira_Isolada()"_s;
 
-// One level of the shared nested transaction begun by an operation. confirmar() commits it,
-// manter() leaves it open for the caller; leaving the block otherwise (an error) rolls it
-// back, which undoes the outermost transaction as the shared procedure always does.
-class Nivel
-{
-public:
-    explicit Nivel(const QString& origem)
-        : m_origem(origem)
-    {
-        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR, m_origem);
-    }
-    ~Nivel()
-    {
-        if (!m_aberto)
-            return;
-        try {
-            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, m_origem);
-        } catch (...) {
-            // Already unwinding: the roll-back's own failure has nowhere to go.
-        }
-    }
-    Nivel(const Nivel&) = delete;
-    Nivel& operator=(const Nivel&) = delete;
-
-    void confirmar()
-    {
-        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, m_origem);
-        m_aberto = false;
-    }
-    void manter() { m_aberto = false; }
-
-private:
-    QString m_origem;
-    bool m_aberto = true;
-};
+// A level left without commit() or release() (an error) undoes the outermost transaction, as
+// the shared procedure always does.
+using Nivel = mod_Coletor::NivelTransacao;
 
 // A date typed or kept as text, in the forms the suite writes it: day first, or the server's
 // year-month-day, each with or without the time.
@@ -205,7 +173,7 @@ bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 Movi
     Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
 
     if (bSimulacao_Comissao) {
-        nivel.confirmar();
+        nivel.commit();
         return true;
     }
 
@@ -228,7 +196,7 @@ bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 Movi
     valores << AccountPkey;
     Executar_SQL(u"UPDATE "_s + f->titulo + u" SET "_s + colunas.join(u", "_s) + u" WHERE "_s + t + u"_pkey = ?"_s,
                  nullptr, mod_Coletor::adExecuteNoRecords, valores);
-    nivel.confirmar();
+    nivel.commit();
     return true;
 }
 
@@ -358,9 +326,9 @@ bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDa
         RecalculaSaldo(sBacc_Fkey, referencia.date().addDays(-1).toString(u"dd/MM/yyyy"_s));
 
     if (bOpenTransaction)
-        nivel.manter();
+        nivel.release();
     else
-        nivel.confirmar();
+        nivel.commit();
     return true;
 }
 
@@ -443,6 +411,6 @@ bool Cls_FinanceMoviment::RecalculaSaldo(const QString& sAccount_Pkey, const QSt
                                     linha[c_chave] });
         ++ordem;
     }
-    nivel.confirmar();
+    nivel.commit();
     return true;
 }

@@ -88,37 +88,9 @@ double cortar(double v, int casas)
     return std::trunc(x) / escala;
 }
 
-// One level of the shared nested transaction for a block: left without commit() (a failure,
-// an early false), it rolls the whole shared transaction back.
-class NivelTransacao
-{
-public:
-    NivelTransacao() { mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR); }
-    ~NivelTransacao()
-    {
-        if (m_aberto)
-            desfazer();
-    }
-    NivelTransacao(const NivelTransacao&) = delete;
-    NivelTransacao& operator=(const NivelTransacao&) = delete;
-    void confirmar()
-    {
-        m_aberto = false;
-        mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
-    }
-    void desfazer() noexcept
-    {
-        m_aberto = false;
-        try {
-            mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_DESFAZER);
-        } catch (...) {
-            // The connection failed; its transaction ends with it.
-        }
-    }
-
-private:
-    bool m_aberto = true;
-};
+// Left without commit() (a failure, an early false), a level rolls the whole shared
+// transaction back.
+using mod_Coletor::NivelTransacao;
 
 // An origin of a reservation: its column and key.
 struct Origem
@@ -277,7 +249,7 @@ bool Cls_Stock::Generate_Stock_Record(const QString& sProd_Pkey, double dActu_Qt
         mod_Coletor::Executar_SQL(rec);
         inseriu = true;
     }
-    nivel.confirmar();
+    nivel.commit();
     return inseriu;
 }
 
@@ -856,7 +828,7 @@ bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey,
 
     Atualiza_Saldo_Lote(sProd_Pkey, sLote, bLimpar_Lotes_Fantasmas);
     if (nivel)
-        nivel->confirmar();
+        nivel->commit();
     return true;
 }
 
@@ -933,7 +905,7 @@ void Cls_Stock::Delete_Lote(bool bTransaction, const QString& sKlot_Pkey, const 
         }
     }
     if (nivel)
-        nivel->confirmar();
+        nivel->commit();
 }
 
 double Cls_Stock::Get_Total_Saidas_Lote(const QString& sProd_Pkey, const QString& sLote)
@@ -982,7 +954,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
         const Recordset prod
             = sql(u"SELECT prod_service, prod_fal3_fkey FROM Product WHERE prod_pkey = ?"_s, { produto });
         if (!prod.eof() && (core::sim(prod.fields(0)) || core::texto(prod.fields(1)) == kDireta)) {
-            nivel.confirmar();
+            nivel.commit();
             return true;
         }
 
@@ -1013,7 +985,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
 
         if (tipo == u"E"_s) {
             if (!move_estoque) {
-                nivel.confirmar();
+                nivel.commit();
                 return true;
             }
             const QVariantList chave { mod_Coletor::gsEnte, mod_Coletor::gsSite, produto, sAlmx_Pkey };
@@ -1025,7 +997,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
                     u"stoc_ente = ? AND stoc_site = ? AND stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
                     QVariantList { cortar(Q, 2) } + chave);
             gravar_kardex();
-            nivel.confirmar();
+            nivel.commit();
             return true;
         }
         if (tipo != u"S"_s)
@@ -1046,7 +1018,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
         if (stol_pkey.isValid()) {
             if (!move_estoque) {
                 sql(u"UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_pkey = ?"_s, { stol_pkey });
-                nivel.confirmar();
+                nivel.commit();
                 return true;
             }
             const double R = cortar(valor(u"SELECT stol_qty FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey }), 2);
@@ -1070,7 +1042,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
             }
         } else {
             if (!move_estoque) {
-                nivel.confirmar();
+                nivel.commit();
                 return true;
             }
             garantir_estoque(u"SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
@@ -1081,7 +1053,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
                     { cortar(Q, 2), mod_Coletor::gsEnte, mod_Coletor::gsSite, produto, sAlmx_Pkey });
         }
         gravar_kardex();
-        nivel.confirmar();
+        nivel.commit();
         return true;
     } catch (const std::exception& erro) {
         qCWarning(stock::lcEstoque).noquote() << "Cls_Stock.Make_Moviment_New():" << erro.what();
