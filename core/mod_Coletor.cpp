@@ -1,6 +1,7 @@
 #include "core/mod_Coletor.h"
 
 #include "core/Cls_Record.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/Command.h"
 #include "platform/db/ConnectionText.h"
@@ -282,6 +283,11 @@ void encerrar_transacoes() noexcept
         gobjConexao->nested().end_all();
     giTransacao_Nivel = 0;
     gbTransacao_Aberta = false;
+}
+
+QString novo_guid()
+{
+    return core::texto(conexao_compartilhada().execute(QStringLiteral("SELECT NEWID() AS Id")).fields(0));
 }
 
 QDateTime Data_Hora_Servidor(QDate* data, QTime* hora)

@@ -155,6 +155,9 @@ private:
 // write: for the screens' error handler, whatever the transaction flags say. Never raises.
 void encerrar_transacoes() noexcept;
 
+// A new GUID key made by the server, as its text.
+QString novo_guid();
+
 // The server's clock; data receives the day at midnight, hora the time of day to the second.
 QDateTime Data_Hora_Servidor(QDate* data = nullptr, QTime* hora = nullptr);
 

@@ -125,7 +125,7 @@ bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrenc
     if (!sLote.isEmpty())
         garantir_lote(entradas.sProd_Pkey, sLote);
 
-    sRQD_Pkey = core::texto(mod_Coletor::Executar_SQL(u"SELECT NEWID() AS Id"_s).fields(u"Id"_s));
+    sRQD_Pkey = mod_Coletor::novo_guid();
     QDate data;
     QTime hora;
     mod_Coletor::Data_Hora_Servidor(&data, &hora);

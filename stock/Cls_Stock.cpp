@@ -766,7 +766,7 @@ bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey,
     if (!mov.is_open() || mov.eof())
         return false; // a level of our own rolls back as it goes out of scope
 
-    sRET_Klot_Pkey = core::texto(valor(u"SELECT NEWID() AS ID"_s));
+    sRET_Klot_Pkey = mod_Coletor::novo_guid();
     const QString kard_tipo = core::texto(mov.fields(u"kard_tipo"_s)).toUpper();
     QString tipo = kard_tipo;
     if (kard_tipo == u"C"_s)

@@ -165,8 +165,7 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
                                              "WHERE flcr_id = ? AND flcr_prom_fkey = ?"),
                               nullptr, mod_Coletor::adExecuteNoRecords, { equipamento, c.sFlcr_Id, c.sProm_Pkey });
 
-    const QString prmd_pkey
-        = core::texto(mod_Coletor::Executar_SQL(QStringLiteral("SELECT NEWID() AS Id")).fields(QStringLiteral("Id")));
+    const QString prmd_pkey = mod_Coletor::novo_guid();
     const QDateTime agora = agora_no_servidor();
 
     Cls_Record rec;

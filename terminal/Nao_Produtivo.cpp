@@ -27,11 +27,6 @@ QString natureza_por_extenso(const QString& natureza)
     return {};
 }
 
-QString novo_id()
-{
-    return core::texto(mod_Coletor::Executar_SQL(QStringLiteral("SELECT NEWID() AS Id")).fields(QStringLiteral("Id")));
-}
-
 // A non-productive appointment: no programming and no scan code. The operator is NULL for an
 // equipment's downtime, which only the order names.
 void inserir_apontamento(const QString& prmd_pkey, const QString& tcpr_pkey, const QString& ouqu_pkey,
@@ -277,11 +272,11 @@ void Terminal::Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemIntern
         const qint64 osin_id = inserir_ordem(*ordem, c.sOuqu_Pkey, c.sTcpr_Pkey);
         // A running equipment gets the order alone; a stopped one its downtime too.
         if (ordem->parada) {
-            prmd_pkey = novo_id();
+            prmd_pkey = mod_Coletor::novo_guid();
             inserir_apontamento(prmd_pkey, QString(), c.sOuqu_Pkey, c.sOper_Pkey, osin_id, true);
         }
     } else {
-        prmd_pkey = novo_id();
+        prmd_pkey = mod_Coletor::novo_guid();
         inserir_apontamento(prmd_pkey, c.sTcpr_Pkey, c.sOuqu_Pkey, c.sOper_Pkey, std::nullopt, false);
     }
     transacao.commit();

@@ -201,8 +201,7 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
             const QString alia = core::texto(mod_Coletor::Buscar_Campo(QStringLiteral("tcpr_alia"),
                                                                        QStringLiteral("Techinical_Production"),
                                                                        QStringLiteral("tcpr_pkey"), c.sTcpr_Pkey));
-            const QString transferencia = core::texto(
-                mod_Coletor::Executar_SQL(QStringLiteral("SELECT NEWID() AS ID")).fields(QStringLiteral("Id")));
+            const QString transferencia = mod_Coletor::novo_guid();
             const mod_Coletor::Recordset tipos
                 = consultar(QStringLiteral("SELECT prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey "
                                            "FROM Production_Order_Moviment WHERE prom_pkey = ?"),

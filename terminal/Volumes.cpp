@@ -64,8 +64,7 @@ std::optional<QString> conferir_volume(const Volume& volume)
 QString gravar_volume(const Volume& volume)
 {
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
-    const QString fiov_pkey
-        = core::texto(mod_Coletor::Executar_SQL(QStringLiteral("SELECT NewID() AS ID")).fields(QStringLiteral("Id")));
+    const QString fiov_pkey = mod_Coletor::novo_guid();
 
     Cls_Record rec;
     rec.setDatabaseType(2);
