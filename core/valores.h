@@ -25,4 +25,16 @@ inline bool sim(const QVariant& v)
 // Blanks removed at both ends, and nothing else: the suite's trim leaves tabs and line breaks.
 QString aparar(const QString& text);
 
+// A list entry that carries its key out of sight: the description, 200 blanks, then the key.
+inline QString item_com_chave(const QString& descricao, const QString& chave)
+{
+    return descricao + QString(200, u' ') + chave;
+}
+
+// The key of such an entry: its last characters, as many as the list's keys may have, trimmed.
+inline QString chave_do_item(const QString& item, qsizetype largura)
+{
+    return aparar(item.right(largura));
+}
+
 } // namespace core

@@ -103,12 +103,12 @@ std::vector<Produto_Da_Ficha> Carregar_Filtro_Ficha(const QString& sProm_Pkey)
 
 QString Texto_Item_Filtro(const Produto_Da_Ficha& produto)
 {
-    return core::aparar(produto.prod_desc) + QString(200, u' ') + produto.flcr_prod_fkey;
+    return core::item_com_chave(core::aparar(produto.prod_desc), produto.flcr_prod_fkey);
 }
 
 QString Chave_Item_Filtro(const QString& sTexto)
 {
-    return core::aparar(sTexto.right(50));
+    return core::chave_do_item(sTexto, 50);
 }
 
 } // namespace ficha_circulante

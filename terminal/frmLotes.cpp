@@ -78,8 +78,8 @@ void frmLotes::Carregar_Materiais()
     if (!m_oper_pkey.isEmpty())
         for (mod_Coletor::Recordset rs = terminal::listar_materiais_operacao(m_oper_pkey); rs.is_open() && !rs.eof();
              rs.move_next())
-            cboProduto->addItem(core::texto(rs.fields(QStringLiteral("prod_desc"))) + QString(200, u' ')
-                                + core::texto(rs.fields(QStringLiteral("operp_prod_fkey"))));
+            cboProduto->addItem(core::item_com_chave(core::texto(rs.fields(QStringLiteral("prod_desc"))),
+                                                     core::texto(rs.fields(QStringLiteral("operp_prod_fkey")))));
     cboProduto->setCurrentIndex(-1);
 }
 
@@ -129,7 +129,7 @@ void frmLotes::cmdAdicionar_Click()
     ReportRecord* registro = rptLotes->records().add();
     registro->add_item(item.left(100).trimmed());
     registro->add_item(lote);
-    registro->add_item(item.right(30).trimmed());
+    registro->add_item(core::chave_do_item(item, 30));
     rptLotes->populate();
     cboProduto->setCurrentIndex(-1);
     txtLote->clear();

@@ -17,18 +17,17 @@ using namespace platform::ui;
 
 namespace {
 
-// A list item carries its key after the description, out of sight: 200 blanks, then the key,
-// read back as the item's last ten characters.
+// A list item carries its key after the description, read back as its last ten characters.
 QString item(const QVariant& descricao, const QVariant& chave)
 {
-    return core::texto(descricao) + QString(200, u' ') + core::texto(chave);
+    return core::item_com_chave(core::texto(descricao), core::texto(chave));
 }
 
 QString chave_do_item(const QComboBox& lista)
 {
     if (lista.currentIndex() < 0)
         return {};
-    return lista.currentText().right(10).trimmed();
+    return core::chave_do_item(lista.currentText(), 10);
 }
 
 QComboBox* add_lista(QWidget& parent, const QString& name, const QRect& twips)

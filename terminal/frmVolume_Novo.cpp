@@ -112,8 +112,8 @@ void frmVolume_Novo::Form_Load()
     txtPeso_Total->setFont(terminal_font(18));
     Exibir_Campos(false);
     for (mod_Coletor::Recordset rs = terminal::listar_embalagens(); rs.is_open() && !rs.eof(); rs.move_next())
-        cboEmbalagem->addItem(core::texto(rs.fields(QStringLiteral("embds_descricao"))) + QString(200, u' ')
-                              + core::texto(rs.fields(QStringLiteral("embds_id"))));
+        cboEmbalagem->addItem(core::item_com_chave(core::texto(rs.fields(QStringLiteral("embds_descricao"))),
+                                                   core::texto(rs.fields(QStringLiteral("embds_id")))));
     cboEmbalagem->setCurrentIndex(-1);
 }
 
@@ -170,7 +170,7 @@ void frmVolume_Novo::cboEmbalagem_Click()
         return;
     }
     const std::optional<terminal::EmbalagemVolume> e
-        = terminal::ler_embalagem(cboEmbalagem->currentText().right(10).trimmed().toLongLong());
+        = terminal::ler_embalagem(core::chave_do_item(cboEmbalagem->currentText(), 10).toLongLong());
     if (!e)
         return;
     panInstrucoes->setText(e->instrucoes);
