@@ -8,6 +8,7 @@
 #include "terminal/Terminal.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTest>
 #include <memory>
@@ -32,6 +33,12 @@ inline QString retrato(testsupport::SharedDatabase& db)
         }
     }
     return texto;
+}
+
+// A time of the demo plant's day.
+inline QDateTime as(const char* hora)
+{
+    return QDateTime(QDate(2026, 12, 14), QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss")));
 }
 
 // A fresh database with the demo plant and the terminal's rules over it.

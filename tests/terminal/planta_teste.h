@@ -25,6 +25,12 @@ namespace planta {
 
 using Estado = terminal::Estado;
 
+// Answers a question box with "Sim".
+inline platform::ui::ModalAnswer sim()
+{
+    return platform::ui::click(QStringLiteral("&Sim"));
+}
+
 inline const QString kPror = QStringLiteral("{B0000000-0000-4000-8000-000000000001}");
 inline const QString kProm = QStringLiteral("{C0000000-0000-4000-8000-000000000001}");
 inline const QString kProm2 = QStringLiteral("{C0000000-0000-4000-8000-000000000002}");

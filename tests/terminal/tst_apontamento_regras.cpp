@@ -19,10 +19,7 @@ const QString kTorno = QStringLiteral("030001");
 const QString kFaltaMaterial = QStringLiteral("{0A000000-0000-4000-8000-000000000020}");
 const QString kAjuste = QStringLiteral("{0A000000-0000-4000-8000-000000000021}");
 
-QDateTime as(const char* hora)
-{
-    return QDateTime(QDate(2026, 12, 14), QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss")));
-}
+using planta::as;
 
 } // namespace
 

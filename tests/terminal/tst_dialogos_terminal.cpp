@@ -32,10 +32,7 @@ namespace {
 const QString kTitulo = mod_Coletor::TITULO_SISTEMA;
 const QString kCorte = QStringLiteral("{0A000000-0000-4000-8000-000000000001}");
 
-ModalAnswer sim()
-{
-    return platform::ui::click(QStringLiteral("&Sim"));
-}
+using planta::sim;
 
 // Scans a programming in the location dialog, types the location and confirms it.
 ModalAnswer localizar(const QString& programacao, const QString& local, QStringList* vistos = nullptr)

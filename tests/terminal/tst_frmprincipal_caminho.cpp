@@ -84,7 +84,7 @@ class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
         QList<Aviso> avisos;
         entrar(QStringLiteral("X000000001"));
         QTest::mouseClick(tela->optTipo[std::size_t(tipo)], Qt::LeftButton);
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(equipamento(QStringLiteral("GUILHOTINA")));
         script.answer(planta::notar(&avisos));
         QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
@@ -101,8 +101,6 @@ class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
             QTest::keyClick(u.txtQtde, Qt::Key_Return);
         };
     }
-
-    static platform::ui::ModalAnswer sim() { return platform::ui::click(QStringLiteral("&Sim")); }
 
 private slots:
     void init()
@@ -183,7 +181,7 @@ private slots:
         QVERIFY(tela->cmdInicio->isEnabled());
         QVERIFY(!tela->cmdPausa->isEnabled());
         QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, CONFIRME O INÍCIO DA COLETA"));
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(equipamento(QStringLiteral("GUILHOTINA")));
         script.answer(planta::notar(&avisos));
         QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
@@ -233,7 +231,7 @@ private slots:
         QCOMPARE(tela->estado(), Estado::Apontamento_Em_Pausa);
         QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nCONTINUAR"));
         QCOMPARE(tela->panSituacao->text(), QStringLiteral("Apontamento em Pausa justiciado por: FALTA DE MATERIAL"));
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(planta::notar(&avisos));
         QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
@@ -242,7 +240,7 @@ private slots:
         Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(15, 2, 59)));
         entrar(QStringLiteral("X000000001"));
         QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(unidades(QStringLiteral("4")));
         script.answer(equipamento(QStringLiteral("BANCADA")));
         script.answer(planta::notar(&avisos));
@@ -276,7 +274,7 @@ private slots:
         bool transacao_aberta = true;
         entrar(QStringLiteral("X000000001"));
         QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(equipamento(QStringLiteral("GUILHOTINA")));
         script.answer([&](QDialog& d) {
             transacao_aberta = mod_Coletor::gobjConexao->in_transaction();
@@ -310,7 +308,7 @@ private slots:
         ModalScript script;
         entrar(QStringLiteral("X000000001"));
         const QString antes = retrato();
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(unidades(QStringLiteral("0")));
         if (pergunta) {
             script.answer(platform::ui::press(QMessageBox::No));
@@ -342,7 +340,7 @@ private slots:
         iniciar_pela_tela(1);
         const auto ate_o_equipamento = [&](ModalScript& script) {
             entrar(QStringLiteral("X000000001"));
-            script.answer(sim());
+            script.answer(planta::sim());
             script.answer(unidades(QStringLiteral("3")));
             script.answer(equipamento(QStringLiteral("GUILHOTINA")));
             script.answer([](QDialog& d) {
@@ -440,7 +438,7 @@ private slots:
                 j.cmdSim->click();
             });
         else
-            script.answer(sim());
+            script.answer(planta::sim());
         script.answer(planta::notar(&avisos));
         QTest::mouseClick(tela->cmdPausa, Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
@@ -490,7 +488,7 @@ private slots:
         QTest::mouseClick(tela->optTipo[0], Qt::LeftButton);
         const QString antes = retrato();
         if (!equipamento.isEmpty()) {
-            script.answer(sim());
+            script.answer(planta::sim());
             script.answer(TestFrmPrincipalCaminho::equipamento(equipamento));
         }
         script.answer(planta::notar(&avisos));
@@ -545,7 +543,7 @@ private slots:
         // falhar: the statement, counted from the equipment's choice, that fails (0: none).
         const auto concluir = [&](ModalScript& script, int falhar) {
             entrar(QStringLiteral("X000000001"));
-            script.answer(sim());
+            script.answer(planta::sim());
             script.answer(unidades(QStringLiteral("2")));
             script.answer([&, falhar](QDialog& d) {
                 equipamento(QStringLiteral("GUILHOTINA"))(d);
@@ -618,7 +616,7 @@ private slots:
         QList<Aviso> avisos;
         entrar(QStringLiteral("X000000001"));
         QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
-        script.answer(sim());
+        script.answer(planta::sim());
         script.answer(equipamento(QStringLiteral("GUILHOTINA")));
         if (!entrada_movimenta)
             script.answer(platform::ui::press(QMessageBox::Ok));

@@ -30,10 +30,7 @@ const QString kLimpeza = QStringLiteral("{0A000000-0000-4000-8000-000000000030}"
 const QString kTreinamento = QStringLiteral("{0A000000-0000-4000-8000-000000000031}");
 const QString kCorretiva = QStringLiteral("{0A000000-0000-4000-8000-000000000032}");
 
-QDateTime as(const char* hora)
-{
-    return QDateTime(QDate(2026, 12, 14), QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss")));
-}
+using planta::as;
 
 terminal::OrdemInterna ordem(bool parada)
 {

@@ -34,15 +34,9 @@ namespace {
 
 const QString kTreinamento = QStringLiteral("{0A000000-0000-4000-8000-000000000031}");
 
-QDateTime as(const char* hora)
-{
-    return QDateTime(QDate(2026, 12, 14), QTime::fromString(QString::fromLatin1(hora), QStringLiteral("hh:mm:ss")));
-}
+using planta::as;
 
-ModalAnswer sim()
-{
-    return platform::ui::click(QStringLiteral("&Sim"));
-}
+using planta::sim;
 
 // Chooses the first activity the search lists.
 ModalAnswer atividade(const QString& busca)
