@@ -3,14 +3,10 @@
 #include "finance/Cls_FinanceMoviment.h"
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
-#include "platform/db/connection_sqlite.h"
-#include "platform/db/sqlite_functions.h"
-#include "platform/db/tsql_translate.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::WorkstationClock;
@@ -105,21 +101,6 @@ protected:
 private:
     QStringList& m_textos;
 };
-
-// SQLite's plan of a statement as the embedded backend runs it, one line per step.
-QStringList plano(sqlite3* db, const QString& sql)
-{
-    const platform::db::SchemaTypes tipos = platform::db::read_schema_types(db);
-    const QByteArray texto = (u"EXPLAIN QUERY PLAN "_s + platform::db::translate_tsql(sql, &tipos)).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    QStringList linhas;
-    if (sqlite3_prepare_v2(db, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return { u"ERRO: "_s + QString::fromUtf8(sqlite3_errmsg(db)) };
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        linhas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
-    return linhas;
-}
 
 } // namespace
 
@@ -450,7 +431,6 @@ void TestBankMoviment::reads_run_on_indexes()
         db->exec(movimento(u"Y%1"_s.arg(i), u"BCO2"_s, u"2026-03-0%1 10:00:00"_s.arg(i + 1), i % 2, 1, u"1"_s, u"1"_s,
                            u"1"_s, u"1"_s));
     }
-    sqlite3* bruto = platform::db::sqlite_handle(db->connection());
     QStringList textos;
     mod_Coletor::gobjConexao = std::make_unique<Gravador>(std::move(mod_Coletor::gobjConexao), textos);
     Lancamento l;
@@ -470,7 +450,7 @@ void TestBankMoviment::reads_run_on_indexes()
         if (!sql.startsWith(u"SELECT"_s) || !sql.contains(u"Bank_Account_Moviment"_s))
             continue;
         ++lidas;
-        const QStringList passos = plano(bruto, sql);
+        const QStringList passos = testsupport::query_plan(db->connection(), sql);
         for (const QString& passo : passos) {
             QVERIFY2(!passo.startsWith(u"SCAN"_s) && !passo.contains(u"TEMP B-TREE"_s),
                      qPrintable(sql + u"\n  "_s + passos.join(u"\n  "_s)));

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
-#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -133,17 +132,10 @@ private slots:
     // without reading the whole sheet table.
     void scan_code_query_reads_the_index()
     {
-        sqlite3_stmt* stmt = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(platform::db::sqlite_handle(db->connection()),
-                                    "EXPLAIN QUERY PLAN SELECT MAX(flcr_id) AS Ultimo FROM Process_Flow_Report "
-                                    "WHERE flcr_id >= ?1 AND flcr_id < ?2",
-                                    -1, &stmt, nullptr),
-                 SQLITE_OK);
-        QStringList plano;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            plano << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-        sqlite3_finalize(stmt);
-        const QString texto = plano.join(u'|');
+        const QString texto = testsupport::query_plan(db->connection(),
+                                                      u"SELECT MAX(flcr_id) AS Ultimo FROM Process_Flow_Report "
+                                                      u"WHERE flcr_id >= ? AND flcr_id < ?"_s)
+                                  .join(u'|');
         QVERIFY2(texto.contains(u"IX_Process_Flow_Report_flcr_id"_s), qPrintable(texto));
         QVERIFY2(!texto.contains(u"SCAN Process_Flow_Report"_s), qPrintable(texto));
     }

@@ -5,8 +5,6 @@
 #include "platform/db/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/connection_sqlite.h"
-#include "platform/db/sqlite_functions.h"
-#include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 #include "routing/Cls_RQD.h"
 #include "routing/RQD_Registro.h"
@@ -20,7 +18,6 @@
 #include <QThread>
 #include <QtTest>
 #include <cstdio>
-#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -287,19 +284,9 @@ private slots:
         numeros({ u"1312261"_s, u"1312262"_s, u"13122630"_s });
         auto& gravador = envolver<testsupport::ConexaoGravadora>();
         QCOMPARE(rqd_registro::Gerar_Numero_RQD(), u"1312264"_s);
-        sqlite3* raw = platform::db::sqlite_handle(gravador.interna());
-        const platform::db::SchemaTypes tipos = platform::db::read_schema_types(raw);
         QStringList planos;
-        for (const QString& comando : std::as_const(gravador.comandos)) {
-            const QByteArray sql = "EXPLAIN QUERY PLAN " + platform::db::translate_tsql(comando, &tipos).toUtf8();
-            sqlite3_stmt* stmt = nullptr;
-            QCOMPARE(sqlite3_prepare_v2(raw, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
-            QStringList plano;
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                plano << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-            sqlite3_finalize(stmt);
-            planos << plano.join(u" / "_s);
-        }
+        for (const QString& comando : std::as_const(gravador.comandos))
+            planos << testsupport::query_plan(gravador.interna(), comando).join(u" / "_s);
         const QString todos = planos.join(u'\n');
         QVERIFY2(!todos.contains(u"SCAN RQD"_s) && !todos.contains(u"SCAN KYX_CodeAllocation"_s), qPrintable(todos));
         QVERIFY2(todos.contains(u"INDEX IX_RQD_rrqd_regi_date"_s), qPrintable(todos));

@@ -5,10 +5,28 @@
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
+#include "platform/db/sqlite_functions.h"
+#include "platform/db/tsql_translate.h"
 
 #include <sqlite3.h>
 
 namespace testsupport {
+
+QStringList query_plan(platform::db::Connection& connection, const QString& tsql)
+{
+    sqlite3* db = platform::db::sqlite_handle(connection);
+    const platform::db::SchemaTypes tipos = platform::db::read_schema_types(db);
+    const QByteArray texto
+        = (QStringLiteral("EXPLAIN QUERY PLAN ") + platform::db::translate_tsql(tsql, &tipos)).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    QStringList linhas;
+    if (sqlite3_prepare_v2(db, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return { QStringLiteral("ERRO: ") + QString::fromUtf8(sqlite3_errmsg(db)) };
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        linhas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+    return linhas;
+}
 
 namespace {
 

@@ -3,11 +3,16 @@
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <memory>
 
 struct sqlite3;
 
 namespace testsupport {
+
+// SQLite's plan of a T-SQL statement as the embedded connection would run it, one line per
+// step ("ERRO: ..." when it does not prepare), for tests that check which index a query reads.
+QStringList query_plan(platform::db::Connection& connection, const QString& tsql);
 
 // The instant the server clock shows at the start of every test.
 QDateTime default_now();
