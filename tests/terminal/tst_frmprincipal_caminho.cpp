@@ -169,7 +169,8 @@ private slots:
     }
 
     // The whole road of one appointment with the server's clock: start, pause, resumption and
-    // conclusion, each from the idle page, and the rows each step wrote.
+    // conclusion, each from the idle page, and the rows each step wrote. Starts keep their
+    // seconds; ends are cut to the minute and minutes counted without seconds.
     void caminho_de_um_apontamento()
     {
         ModalScript script;
@@ -197,12 +198,12 @@ private slots:
             texto_sqlite(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
                                         "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                              .arg(prmd)),
-            QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
+            QStringLiteral("2026-12-14 14:05:45/010001/010011001"));
         QCOMPARE(
             texto_sqlite(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
                                         "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
                              .arg(prmd)),
-            QStringLiteral("2026-12-14 14:05:00/0/0"));
+            QStringLiteral("2026-12-14 14:05:45/0/0"));
 
         Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 31, 2)));
         entrar(QStringLiteral("X000000001"));
@@ -253,7 +254,7 @@ private slots:
                                     "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
                                     "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
                          .arg(prmd)),
-                 QStringLiteral("2026-12-14 14:05:00>2026-12-14 14:31:00=26,"
+                 QStringLiteral("2026-12-14 14:05:45>2026-12-14 14:31:00=26,"
                                 "2026-12-14 14:40:00>2026-12-14 15:02:00=22"));
         QCOMPARE(
             texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
