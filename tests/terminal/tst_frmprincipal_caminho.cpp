@@ -264,6 +264,31 @@ private slots:
             QStringLiteral("48/0/0/4/1/010000"));
     }
 
+    // The activity opened on another terminal while the type was chosen: the start is refused
+    // with the owner's name, nothing is written, and the idle page comes back.
+    void inicio_de_atividade_aberta_em_outro_terminal()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        terminal::Terminal outro;
+        outro.Identificar_Atividade(QStringLiteral("X000000001"));
+        QVERIFY(outro.Identificar_Operador(QStringLiteral("B3M1002"), terminal::Pagina::Coleta).aceito);
+        QVERIFY(!outro.Iniciar_Apontamento(1, QStringLiteral("010000")).recusa);
+        const QString antes = retrato();
+        script.answer(planta::sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto,
+                 u"Acesso Negado!\r\nEste apontamento está em andamento e pertence a MARIA APARECIDA SOUZA"_s);
+        QCOMPARE(avisos.last().fechar_ms, 3000);
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(retrato(), antes);
+    }
+
     // Units carried over are told once the start is committed, with the amount itself.
     void aviso_de_unidades_parciais()
     {

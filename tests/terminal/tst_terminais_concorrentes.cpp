@@ -59,9 +59,8 @@ int trabalhar(const QString& papel)
         testsupport::ConexaoNaBarreira& conexao = testsupport::conexao_na_barreira(p.at(2), p.at(3).toInt());
         terminal::Terminal t;
         std::optional<terminal::Recusa> recusa;
-        const QList<terminal::RespostaAtributo> respostas {
-            { kAtributo, QStringLiteral("catv_value_string"), QStringLiteral("terminal %1").arg(indice) }
-        };
+        const QList<terminal::RespostaAtributo> respostas { { kAtributo, QStringLiteral("catv_value_string"),
+                                                              QStringLiteral("terminal %1").arg(indice) } };
         if (cenario == u"iniciar" || cenario == u"iniciar_mesmo" || cenario == u"tripulacao") {
             const QString codigo = cenario == u"tripulacao" && indice == 1 ? kRetrabalho : kCorte;
             const QString cracha = cenario == u"iniciar_mesmo" ? kJoao : kCrachas.at(indice);
@@ -198,9 +197,9 @@ private slots:
         const QStringList saidas = em_terminais(u"retomar"_s, 2);
         QCOMPARE(saidas.count(u"ok"_s), 1);
         QCOMPARE(saidas.count(u"Este apontamento já foi retomado ou concluído em outro terminal."_s), 1);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ?"_s,
-                        { prmd }),
-                 2);
+        QCOMPARE(
+            contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ?"_s, { prmd }),
+            2);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ? AND "
                         u"pmdt_fim IS NULL"_s,
                         { prmd }),
@@ -270,8 +269,8 @@ private slots:
     void tripulacao_de_um_em_dois_processos()
     {
         no_arquivo([](terminal::Terminal&) {
-            mod_Coletor::gobjConexao->execute(
-                u"UPDATE Our_Equipments SET ouqu_tripulacao = 1 WHERE ouqu_pkey = ?"_s, nullptr, { kGuilhotina });
+            mod_Coletor::gobjConexao->execute(u"UPDATE Our_Equipments SET ouqu_tripulacao = 1 WHERE ouqu_pkey = ?"_s,
+                                              nullptr, { kGuilhotina });
         });
         const QStringList saidas = em_terminais(u"tripulacao"_s, 2);
         QCOMPARE(saidas.count(u"ok"_s), 1);
