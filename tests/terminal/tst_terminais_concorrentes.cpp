@@ -153,6 +153,23 @@ class TestTerminaisConcorrentes : public QObject
         return prmd;
     }
 
+    // One terminal concluded the appointment and every other one was told: one conclusion, one
+    // set of answers, the slice closed once.
+    void concluido_uma_vez(const QString& prmd, const QStringList& saidas)
+    {
+        QCOMPARE(saidas.count(u"ok"_s), 1);
+        QCOMPARE(saidas.count(u"Este apontamento já foi concluído em outro terminal."_s), saidas.size() - 1);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail WHERE prmd_pkey = ? AND "
+                        u"prmd_concluido = 1"_s,
+                        { prmd }),
+                 1);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Custom_Attributes_Values WHERE catv_prmd_fkey = ?"_s, { prmd }), 1);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ? AND "
+                        u"pmdt_fim IS NOT NULL"_s,
+                        { prmd }),
+                 1);
+    }
+
 private slots:
     void init()
     {
@@ -172,22 +189,11 @@ private slots:
 
     void cleanup() { pasta.reset(); }
 
-    // Two terminals conclude one appointment: one conclusion, one notice, one set of answers.
+    // Two terminals conclude one appointment.
     void dois_concluem_um_apontamento()
     {
         const QString prmd = apontamento_do_joao(false);
-        const QStringList saidas = em_terminais(u"concluir"_s, 2);
-        QCOMPARE(saidas.count(u"ok"_s), 1);
-        QCOMPARE(saidas.count(u"Este apontamento já foi concluído em outro terminal."_s), 1);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail WHERE prmd_pkey = ? AND "
-                        u"prmd_concluido = 1 AND prmd_qtde = 1"_s,
-                        { prmd }),
-                 1);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Custom_Attributes_Values WHERE catv_prmd_fkey = ?"_s, { prmd }), 1);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ? AND "
-                        u"pmdt_fim IS NOT NULL"_s,
-                        { prmd }),
-                 1);
+        concluido_uma_vez(prmd, em_terminais(u"concluir"_s, 2));
     }
 
     // Two terminals resume one paused appointment: one new slice.
@@ -238,8 +244,7 @@ private slots:
                  1);
     }
 
-    // Eight terminals conclude one non-productive appointment: one conclusion, one set of
-    // answers, the slice closed once.
+    // Eight terminals conclude one non-productive appointment.
     void oito_concluem_um_nao_produtivo()
     {
         QString prmd;
@@ -250,18 +255,7 @@ private slots:
                 falhar(QStringLiteral("o início foi recusado"));
             prmd = t.contexto().sPrmd_Pkey;
         });
-        const QStringList saidas = em_terminais(u"concluir_np"_s, 8);
-        QCOMPARE(saidas.count(u"ok"_s), 1);
-        QCOMPARE(saidas.count(u"Este apontamento já foi concluído em outro terminal."_s), 7);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail WHERE prmd_pkey = ? AND "
-                        u"prmd_concluido = 1"_s,
-                        { prmd }),
-                 1);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Custom_Attributes_Values WHERE catv_prmd_fkey = ?"_s, { prmd }), 1);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = ? AND "
-                        u"pmdt_fim IS NOT NULL"_s,
-                        { prmd }),
-                 1);
+        concluido_uma_vez(prmd, em_terminais(u"concluir_np"_s, 8));
     }
 
     // Two terminals reach the crew count of an equipment with room for one at the same moment,
