@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "terminal/Terminal.h"
 #include "terminal/consultar.h"
+#include "terminal/operador.h"
 #include "terminal/rota.h"
 
 namespace terminal {
@@ -72,6 +73,14 @@ void gravar_respostas(const QString& prmd_pkey, const QList<RespostaAtributo>& r
     }
 }
 
+bool concluido_ou_ausente(const QString& prmd_pkey)
+{
+    mod_Coletor::Recordset rs = consultar(QStringLiteral("SELECT prmd_concluido FROM Production_Order_Moviment_Detail "
+                                                         "WITH (UPDLOCK, ROWLOCK) WHERE prmd_pkey = ?"),
+                                          { prmd_pkey });
+    return !rs.is_open() || rs.eof() || core::sim(rs.fields(QStringLiteral("prmd_concluido")));
+}
+
 QString mensagem_saldo_excedido(double qtde)
 {
     return QStringLiteral("O saldo informado (") + platform::text_form(qtde)
@@ -86,11 +95,9 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
     ResultadoConclusao r;
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
 
-    // Read under the transaction's write lock: what another terminal concluded meanwhile counts.
-    if (!core::sim(mod_Coletor::Buscar_Campo(QStringLiteral("CASE WHEN prmd_concluido = 0 THEN 1 ELSE 0 END"),
-                                             QStringLiteral("Production_Order_Moviment_Detail"),
-                                             QStringLiteral("prmd_pkey"), c.sPrmd_Pkey))) {
-        r.aviso = Recusa { QStringLiteral("Este apontamento já foi concluído em outro terminal."), 5000, -1 };
+    // Read under the transaction's lock: what another terminal concluded meanwhile counts.
+    if (concluido_ou_ausente(c.sPrmd_Pkey)) {
+        r.aviso = recusa_concluido_em_outro_terminal();
         return r;
     }
     const double programada = core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prom_qty"),
@@ -114,22 +121,12 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
     // ends where the pause began.
     mod_Coletor::Recordset aberta
         = consultar(QStringLiteral("SELECT TOP 1 pmdt_pkey, pmdt_inicio FROM Production_Order_Moviment_Detail_Times "
-                                   "WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL ORDER BY pmdt_inicio DESC"),
+                                   "WITH (UPDLOCK, ROWLOCK) WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL ")
+                        + kOrdemFatiaMaisNova,
                     { c.sPrmd_Pkey });
-    if (aberta.is_open() && !aberta.eof()) {
-        const QDateTime inicio = no_minuto(aberta.fields(QStringLiteral("pmdt_inicio")).toDateTime());
-        const QDateTime fim = agora_no_servidor();
-        rec.Edit(QStringLiteral("Production_Order_Moviment_Detail_Times"),
-                 QStringLiteral("WHERE pmdt_pkey = ? AND pmdt_fim IS NULL"));
-        rec.Fd(QStringLiteral("pmdt_fim"), fim, Fd_Date);
-        rec.Fd(QStringLiteral("pmdt_interrupcao_oper_fkey"), QStringLiteral("NULL"), Fd_Raw);
-        rec.Fd(QStringLiteral("pmdt_total_minutos"), inicio.isValid() ? double(inicio.secsTo(fim) / 60) : 0.0,
-               Fd_Double);
-        rec.CreateSQL();
-        QVariantList valores = rec.parameters();
-        valores << aberta.fields(QStringLiteral("pmdt_pkey"));
-        mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
-    }
+    if (aberta.is_open() && !aberta.eof())
+        fechar_fatia(core::texto(aberta.fields(QStringLiteral("pmdt_pkey"))),
+                     aberta.fields(QStringLiteral("pmdt_inicio")).toDateTime(), QString());
 
     mod_Coletor::Recordset totais = consultar(
         QStringLiteral("SELECT ISNULL(SUM(CASE WHEN pmdt_is_setup = 1 THEN pmdt_total_minutos ELSE 0 END), 0) "
@@ -162,7 +159,13 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
     rec.CreateSQL();
     QVariantList valores = rec.parameters();
     valores << c.sPrmd_Pkey;
-    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+    // The guard of the write itself: concluded first elsewhere, everything here is undone.
+    qint64 linhas = 0;
+    mod_Coletor::Executar_SQL(rec.SQL(), &linhas, mod_Coletor::adExecuteNoRecords, valores);
+    if (linhas == 0) {
+        r.aviso = recusa_concluido_em_outro_terminal();
+        return r;
+    }
 
     transacao.commit();
     return r;

@@ -42,6 +42,10 @@ void gravar_respostas(const QString& prmd_pkey, const QList<RespostaAtributo>& r
 // year first); nullopt when the text is no date.
 std::optional<QDate> ler_data(const QString& texto);
 
+// Whether the appointment is concluded, or gone. Read under an update lock held to the end of
+// the caller's transaction, so that two terminals concluding it take their turns.
+bool concluido_ou_ausente(const QString& prmd_pkey);
+
 // The refusal of a quantity above the pending balance, with the quantity as the operator reads it.
 QString mensagem_saldo_excedido(double qtde);
 

@@ -8,6 +8,7 @@
 #include "terminal/Picking.h"
 #include "terminal/Terminal.h"
 #include "terminal/consultar.h"
+#include "terminal/operador.h"
 
 namespace terminal {
 
@@ -74,8 +75,12 @@ void liberar_inspecoes_reprovadas(const QString& prom_pkey, const QString& cuse_
 
 qint16 limite_tripulacao(const QString& ouqu_pkey)
 {
-    const QVariant valor = mod_Coletor::Buscar_Campo(
-        QStringLiteral("ouqu_tripulacao"), QStringLiteral("Our_Equipments"), QStringLiteral("ouqu_pkey"), ouqu_pkey);
+    // The equipment's row is read under an update lock: inside a start's transaction it keeps
+    // every other start on the equipment waiting until this one has counted and written.
+    mod_Coletor::Recordset rs = consultar(
+        QStringLiteral("SELECT ouqu_tripulacao FROM Our_Equipments WITH (UPDLOCK, ROWLOCK) WHERE ouqu_pkey = ?"),
+        { ouqu_pkey });
+    const QVariant valor = rs.is_open() && !rs.eof() ? rs.fields(QStringLiteral("ouqu_tripulacao")) : QVariant();
     const double limite = mod_Coletor::Numero_Texto_SQL(core::numero(valor), 2).toDouble();
     return qint16(qRound(limite));
 }
@@ -84,6 +89,7 @@ int apontamentos_abertos_no_equipamento(const QString& ouqu_pkey)
 {
     mod_Coletor::Recordset rs
         = consultar(QStringLiteral("SELECT COUNT(0) AS Total FROM Production_Order_Moviment_Detail "
+                                   "WITH (UPDLOCK, HOLDLOCK) "
                                    "INNER JOIN Production_Order_Moviment ON prmd_prom_fkey = prom_pkey "
                                    "INNER JOIN Production_Order ON prom_pror_fkey = pror_pkey "
                                    "INNER JOIN Techinical_Production ON prmd_tcpr_fkey = tcpr_pkey "
@@ -105,18 +111,6 @@ namespace {
 const QString kQuebra = QStringLiteral("\r\n");
 
 } // namespace
-
-QDateTime no_minuto(const QDateTime& instante)
-{
-    if (!instante.isValid())
-        return instante;
-    return QDateTime(instante.date(), QTime(instante.time().hour(), instante.time().minute()));
-}
-
-QDateTime agora_no_servidor()
-{
-    return no_minuto(mod_Coletor::Data_Hora_Servidor());
-}
 
 std::optional<Recusa> Terminal::Verificar_Suspensao() const
 {
@@ -144,12 +138,18 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
     ResultadoInicio r;
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
 
-    // Counted under a write lock on the equipment's row, taken first, so two terminals cannot
-    // both take its last place: the embedded database holds the lock from the transaction's
-    // start, the server from this no-change update to the commit.
-    mod_Coletor::Executar_SQL(QStringLiteral("UPDATE Our_Equipments SET ouqu_tripulacao = ouqu_tripulacao "
-                                             "WHERE ouqu_pkey = ?"),
-                              nullptr, mod_Coletor::adExecuteNoRecords, { equipamento });
+    // The activity was free when the badge was read; another terminal may have opened it since.
+    if (const std::optional<ApontamentoAberto> aberto = apontamento_aberto(c.sFlcr_Id, true)) {
+        if (aberto->prmd_tcpr_fkey == c.sTcpr_Pkey) {
+            r.recusa = recusa_iniciado_em_outro_terminal();
+        } else {
+            r.recusa = recusa_de_outro_operador(aberto->empl_desc);
+            c.sTcpr_Pkey.clear();
+        }
+        r.pagina_inicial = true;
+        return r;
+    }
+
     const qint16 limite = limite_tripulacao(equipamento);
     if (limite >= 1 && apontamentos_abertos_no_equipamento(equipamento) >= limite) {
         r.recusa = Recusa { QStringLiteral("Acesso Negado!") + kQuebra + kQuebra
@@ -166,14 +166,13 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
                               nullptr, mod_Coletor::adExecuteNoRecords, { equipamento, c.sFlcr_Id, c.sProm_Pkey });
 
     const QString prmd_pkey = mod_Coletor::novo_guid();
-    const QDateTime agora = agora_no_servidor();
 
     Cls_Record rec;
     rec.setDatabaseType(2);
     rec.AddNew(QStringLiteral("Production_Order_Moviment_Detail"));
     rec.Fd(QStringLiteral("prmd_pkey"), prmd_pkey, Fd_Text);
-    rec.Fd(QStringLiteral("prmd_regi_date"), agora, Fd_Date);
-    rec.Fd(QStringLiteral("prmd_apon_date"), agora, Fd_Date);
+    rec.Fd(QStringLiteral("prmd_regi_date"), QStringLiteral("GETDATE()"), Fd_Raw);
+    rec.Fd(QStringLiteral("prmd_apon_date"), QStringLiteral("GETDATE()"), Fd_Raw);
     rec.Fd(QStringLiteral("prmd_prod_fkey"), c.sProd_Filho_Pkey, Fd_Text);
     rec.Fd(QStringLiteral("prmd_prom_fkey"), c.sProm_Pkey, Fd_Text);
     rec.Fd(QStringLiteral("prmd_tcpr_fkey"), c.sTcpr_Pkey, Fd_Text);
@@ -190,20 +189,29 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
     rec.CreateSQL();
     mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
 
-    // Units left incomplete by earlier appointments of the activity, whoever pointed them.
-    const QString parciais = QStringLiteral("FROM Production_Order_Moviment_Detail WHERE prmd_id = ? "
-                                            "AND prmd_qtde_parcial_deixada > 0 "
+    // Units left incomplete by earlier appointments of the activity, whoever pointed them. The
+    // rows summed are read under update locks and must be the rows claimed: a row counted
+    // twice, or one claimed without being counted, would carry the units into two appointments.
+    const QString parciais = QStringLiteral("WHERE prmd_id = ? AND prmd_qtde_parcial_deixada > 0 "
                                             "AND prmd_qtde_parcial_usada_em_prmd_fkey IS NULL");
-    const double saldo = core::numero(
-        consultar(QStringLiteral("SELECT ISNULL(SUM(prmd_qtde_parcial_deixada), 0) AS Saldo_Parcial ") + parciais,
-                  { c.sFlcr_Id })
-            .fields(QStringLiteral("Saldo_Parcial")));
+    mod_Coletor::Recordset soma
+        = consultar(QStringLiteral("SELECT ISNULL(SUM(prmd_qtde_parcial_deixada), 0) AS Saldo_Parcial, COUNT(0) AS "
+                                   "Linhas FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) ")
+                        + parciais,
+                    { c.sFlcr_Id });
+    const double saldo = core::numero(soma.fields(QStringLiteral("Saldo_Parcial")));
     if (saldo > 0) {
-        mod_Coletor::Executar_SQL(QStringLiteral("UPDATE Production_Order_Moviment_Detail "
-                                                 "SET prmd_qtde_parcial_usada_em_prmd_fkey = ? WHERE prmd_id = ? "
-                                                 "AND prmd_qtde_parcial_deixada > 0 "
-                                                 "AND prmd_qtde_parcial_usada_em_prmd_fkey IS NULL"),
-                                  nullptr, mod_Coletor::adExecuteNoRecords, { prmd_pkey, c.sFlcr_Id });
+        qint64 tomadas = 0;
+        mod_Coletor::Executar_SQL(
+            QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_qtde_parcial_usada_em_prmd_fkey = ? ")
+                + parciais,
+            &tomadas, mod_Coletor::adExecuteNoRecords, { prmd_pkey, c.sFlcr_Id });
+        if (tomadas != qint64(core::numero(soma.fields(QStringLiteral("Linhas"))))) {
+            r.recusa = Recusa { QStringLiteral("As unidades não completadas de apontamentos anteriores mudaram em "
+                                               "outro terminal durante o início. Inicie o apontamento novamente."),
+                                5000, -1 };
+            return r;
+        }
         rec.Edit(QStringLiteral("Production_Order_Moviment_Detail"), QStringLiteral("WHERE prmd_pkey = ?"));
         rec.Fd(QStringLiteral("prmd_qtde_parcial_continuada"), saldo, Fd_Double);
         rec.CreateSQL();
@@ -212,7 +220,7 @@ ResultadoInicio Terminal::Iniciar_Apontamento(int tipo, const QString& equipamen
         mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
     }
 
-    inserir_fatia(prmd_pkey, agora, tipo);
+    inserir_fatia(prmd_pkey, tipo);
     transacao.commit();
 
     c.sOuqu_Pkey = equipamento;
@@ -236,14 +244,14 @@ std::optional<platform::Error> Terminal::Picking_Apos_Inicio()
     return std::nullopt;
 }
 
-void inserir_fatia(const QString& prmd_pkey, const QDateTime& inicio, int tipo)
+void inserir_fatia(const QString& prmd_pkey, int tipo)
 {
     Cls_Record rec;
     rec.setDatabaseType(2);
     rec.AddNew(QStringLiteral("Production_Order_Moviment_Detail_Times"));
     rec.Fd(QStringLiteral("pmdt_pkey"), QStringLiteral("NEWID()"), Fd_Raw);
     rec.Fd(QStringLiteral("pmdt_prmd_fkey"), prmd_pkey, Fd_Text);
-    rec.Fd(QStringLiteral("pmdt_inicio"), inicio, Fd_Date);
+    rec.Fd(QStringLiteral("pmdt_inicio"), QStringLiteral("GETDATE()"), Fd_Raw);
     rec.Fd(QStringLiteral("pmdt_fim"), QStringLiteral("NULL"), Fd_Raw);
     rec.Fd(QStringLiteral("pmdt_total_minutos"), 0, Fd_Double);
     rec.Fd(QStringLiteral("pmdt_is_setup"), tipo == 0, Fd_Boolean);

@@ -2,7 +2,6 @@
 
 #include "core/mod_Coletor.h"
 
-#include <QDateTime>
 #include <QString>
 #include <array>
 
@@ -28,10 +27,12 @@ void liberar_inspecoes_reprovadas(const QString& prom_pkey, const QString& cuse_
 
 // The equipment's crew limit (below 1: none), and the open production appointments on it that
 // count towards it: those from 1 May 2018 on, of a programming and a production technician.
+// Both read under update locks, held to the end of the caller's transaction.
 qint16 limite_tripulacao(const QString& ouqu_pkey);
 int apontamentos_abertos_no_equipamento(const QString& ouqu_pkey);
 
-// A new open time slice of an appointment, of the type (0 Setup, 1 Produção, 2 Retrabalho).
-void inserir_fatia(const QString& prmd_pkey, const QDateTime& inicio, int tipo);
+// A new open time slice of an appointment, of the type (0 Setup, 1 Produção, 2 Retrabalho),
+// starting at the server's clock.
+void inserir_fatia(const QString& prmd_pkey, int tipo);
 
 } // namespace terminal

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "terminal/Terminal.h"
 #include "terminal/consultar.h"
+#include "terminal/operador.h"
 
 namespace terminal {
 
@@ -119,6 +120,24 @@ qint64 inserir_ordem(const OrdemInterna& ordem, const QString& ouqu_pkey, const 
     return osin_id;
 }
 
+// The operator's open non-productive appointments of the target's kind (an equipment, or the
+// operator himself), found as the target's choice finds them; read under update locks held to
+// the end of the caller's transaction.
+int abertos_do_alvo(const QString& tcpr_pkey, bool equipamento)
+{
+    return int(core::numero(
+        consultar(QStringLiteral("SELECT COUNT(0) AS Total FROM Production_Order_Moviment_Detail "
+                                 "WITH (UPDLOCK, HOLDLOCK) "
+                                 "INNER JOIN Techinical_Production ON prmd_tcpr_fkey = tcpr_pkey "
+                                 "INNER JOIN Operations_And_Activities ON prmd_oper_fkey = oper_pkey "
+                                 "WHERE prmd_tcpr_fkey = ?")
+                      + (equipamento ? QStringLiteral(" AND NOT prmd_ouqu_fkey IS NULL")
+                                     : QStringLiteral(" AND prmd_ouqu_fkey IS NULL"))
+                      + QStringLiteral(" AND prmd_prom_fkey IS NULL AND prmd_id IS NULL AND prmd_concluido = 0"),
+                  { tcpr_pkey })
+            .fields(QStringLiteral("Total"))));
+}
+
 } // namespace
 
 bool alvo_operador_bloqueado()
@@ -209,8 +228,8 @@ AberturaNaoProdutivo Terminal::Carregar_Apontamento_Nao_Produtivo(int alvo)
     const QString prmd_pkey = core::texto(rs.fields(QStringLiteral("prmd_pkey")));
     mod_Coletor::Recordset fatia = consultar(QStringLiteral("SELECT TOP 1 Production_Order_Moviment_Detail_Times.* "
                                                             "FROM Production_Order_Moviment_Detail_Times "
-                                                            "WHERE pmdt_prmd_fkey = ? "
-                                                            "ORDER BY pmdt_inicio DESC"),
+                                                            "WHERE pmdt_prmd_fkey = ? ")
+                                                 + kOrdemFatiaMaisNova,
                                              { prmd_pkey });
     if (!fatia.is_open() || fatia.eof()) {
         r.situacao = AberturaNaoProdutivo::Situacao::SemFatia;
@@ -263,10 +282,14 @@ QString Terminal::Equipamento_Ordem_Interna() const
         + equipamento(QStringLiteral("ouqu_memo"));
 }
 
-void Terminal::Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemInterna>& ordem)
+std::optional<Recusa> Terminal::Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemInterna>& ordem)
 {
     Contexto& c = m_contexto;
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
+    // The target had no open appointment when it was chosen; the operator may have opened one
+    // since on another terminal.
+    if (abertos_do_alvo(c.sTcpr_Pkey, !c.sOuqu_Pkey.isEmpty()) > 0)
+        return recusa_iniciado_em_outro_terminal();
     QString prmd_pkey;
     if (ordem && !c.sOuqu_Pkey.isEmpty()) {
         const qint64 osin_id = inserir_ordem(*ordem, c.sOuqu_Pkey, c.sTcpr_Pkey);
@@ -282,32 +305,30 @@ void Terminal::Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemIntern
     transacao.commit();
     if (!prmd_pkey.isEmpty())
         c.sPrmd_Pkey = prmd_pkey;
+    return std::nullopt;
 }
 
-void Terminal::Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>& respostas)
+std::optional<Recusa> Terminal::Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>& respostas)
 {
     const Contexto& c = m_contexto;
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
+    // Only an open slice of an appointment not yet concluded is closed, each read under an
+    // update lock and each write's rows checked: a conclusion elsewhere first leaves nothing
+    // here, not even the answers.
+    if (concluido_ou_ausente(c.sPrmd_Pkey))
+        return recusa_concluido_em_outro_terminal();
+    mod_Coletor::Recordset fatia
+        = consultar(QStringLiteral("SELECT pmdt_inicio FROM Production_Order_Moviment_Detail_Times "
+                                   "WITH (UPDLOCK, ROWLOCK) WHERE pmdt_pkey = ? AND pmdt_fim IS NULL"),
+                    { c.sPmdt_Pkey });
+    if (!fatia.is_open() || fatia.eof())
+        return recusa_concluido_em_outro_terminal();
+
     gravar_respostas(c.sPrmd_Pkey, respostas);
 
     // Seconds count at neither end: whole minutes from the start's minute to the end's.
-    const QDateTime inicio
-        = no_minuto(mod_Coletor::Buscar_Campo(QStringLiteral("pmdt_inicio"),
-                                              QStringLiteral("Production_Order_Moviment_Detail_Times"),
-                                              QStringLiteral("pmdt_pkey"), c.sPmdt_Pkey)
-                        .toDateTime());
-    const QDateTime fim = agora_no_servidor();
-
-    Cls_Record rec;
-    rec.setDatabaseType(2);
-    rec.Edit(QStringLiteral("Production_Order_Moviment_Detail_Times"), QStringLiteral("WHERE pmdt_pkey = ?"));
-    rec.Fd(QStringLiteral("pmdt_fim"), fim, Fd_Date);
-    rec.Fd(QStringLiteral("pmdt_interrupcao_oper_fkey"), QStringLiteral("NULL"), Fd_Raw);
-    rec.Fd(QStringLiteral("pmdt_total_minutos"), inicio.isValid() ? double(inicio.secsTo(fim) / 60) : 0.0, Fd_Integer);
-    rec.CreateSQL();
-    QVariantList valores = rec.parameters();
-    valores << c.sPmdt_Pkey;
-    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+    if (fechar_fatia(c.sPmdt_Pkey, fatia.fields(QStringLiteral("pmdt_inicio")).toDateTime(), QString()) != 1)
+        return recusa_concluido_em_outro_terminal();
 
     const double total = core::numero(consultar(QStringLiteral("SELECT"
                                                                "    ISNULL(SUM(pmdt_total_minutos), 0) "
@@ -317,7 +338,10 @@ void Terminal::Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>&
                                                 { c.sPrmd_Pkey })
                                           .fields(QStringLiteral("Total_Nao_Produtivo")));
 
-    rec.Edit(QStringLiteral("Production_Order_Moviment_Detail"), QStringLiteral("WHERE prmd_pkey = ?"));
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(QStringLiteral("Production_Order_Moviment_Detail"),
+             QStringLiteral("WHERE prmd_pkey = ? AND prmd_concluido = 0"));
     rec.Fd(QStringLiteral("prmd_pkey"), c.sPrmd_Pkey, Fd_Text);
     rec.Fd(QStringLiteral("prmd_tempo_producao"), 0, Fd_Integer);
     rec.Fd(QStringLiteral("prmd_tempo_setup"), 0, Fd_Integer);
@@ -327,9 +351,12 @@ void Terminal::Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>&
     rec.Fd(QStringLiteral("prmd_concluido"), true, Fd_Boolean);
     rec.Fd(QStringLiteral("prmd_qtde_parcial_deixada"), 0, Fd_Double);
     rec.CreateSQL();
-    valores = rec.parameters();
+    QVariantList valores = rec.parameters();
     valores << c.sPrmd_Pkey;
-    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+    qint64 linhas = 0;
+    mod_Coletor::Executar_SQL(rec.SQL(), &linhas, mod_Coletor::adExecuteNoRecords, valores);
+    if (linhas != 1)
+        return recusa_concluido_em_outro_terminal();
 
     // Every non-productive appointment whose stored total differs from its slices' minutes
     // gets that sum, whichever terminal wrote it.
@@ -358,6 +385,7 @@ void Terminal::Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>&
             QStringLiteral("UPDATE OS_Interna SET osin_data_hora_fechamento = GETDATE() WHERE osin_id = ?"), nullptr,
             mod_Coletor::adExecuteNoRecords, { osin_id.toLongLong() });
     transacao.commit();
+    return std::nullopt;
 }
 
 } // namespace terminal

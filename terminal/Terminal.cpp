@@ -20,6 +20,23 @@ double duas_casas(const QVariant& valor)
 
 } // namespace
 
+Recusa recusa_de_outro_operador(const QString& empl_desc)
+{
+    return Recusa { QStringLiteral("Acesso Negado!") + kQuebra
+                        + QStringLiteral("Este apontamento está em andamento e pertence a ") + empl_desc.trimmed(),
+                    3000, -1 };
+}
+
+Recusa recusa_iniciado_em_outro_terminal()
+{
+    return Recusa { QStringLiteral("Este apontamento já foi iniciado em outro terminal."), 5000, -1 };
+}
+
+Recusa recusa_concluido_em_outro_terminal()
+{
+    return Recusa { QStringLiteral("Este apontamento já foi concluído em outro terminal."), 5000, -1 };
+}
+
 ChavesProcedimento Terminal::Chaves() const
 {
     const Contexto& c = m_contexto;
@@ -173,10 +190,7 @@ AberturaApontamento Terminal::Carregar_Apontamento_Aberto()
     AberturaApontamento r;
     if (const std::optional<ApontamentoAberto> aberto = apontamento_aberto(c.sFlcr_Id)) {
         if (aberto->prmd_tcpr_fkey != c.sTcpr_Pkey) {
-            r.recusa = Recusa { QStringLiteral("Acesso Negado!") + kQuebra
-                                    + QStringLiteral("Este apontamento está em andamento e pertence a ")
-                                    + aberto->empl_desc.trimmed(),
-                                3000, -1 };
+            r.recusa = recusa_de_outro_operador(aberto->empl_desc);
             c.sTcpr_Pkey.clear();
             return r;
         }

@@ -106,15 +106,28 @@ struct AberturaNaoProdutivo
     std::optional<OrdemInternaVinculada> ordem;
 };
 
-// The server's clock cut to the minute: the time every appointment step records.
+// An instant cut to the minute. Slices are counted in whole minutes with the seconds dropped at
+// both ends, and a pause or a conclusion ends its slice at the server's minute.
 QDateTime no_minuto(const QDateTime& instante);
-QDateTime agora_no_servidor();
+
+// Closes the slice, if it is still open, at the server's minute with the interruption reason
+// (empty: none). A slice that began later in that minute ends at its own start, with 0 minutes:
+// no end comes before its start. inicio is the slice's start as stored. The rows closed: 0 when
+// the slice was closed meanwhile.
+qint64 fechar_fatia(const QString& pmdt_pkey, const QDateTime& inicio, const QString& motivo);
+
+// Refusals of a step that another terminal took first; nothing is written.
+Recusa recusa_de_outro_operador(const QString& empl_desc);
+Recusa recusa_iniciado_em_outro_terminal();
+Recusa recusa_concluido_em_outro_terminal();
 
 // What a start answers: a refusal (nothing written), or the appointment started with the
-// partial units S it took over from earlier appointments (0: none).
+// partial units S it took over from earlier appointments (0: none). pagina_inicial: after the
+// refusal the screen returns to the idle page (the activity was opened meanwhile elsewhere).
 struct ResultadoInicio
 {
     std::optional<Recusa> recusa;
+    bool pagina_inicial = false;
     double saldo_parcial = 0;
 };
 
@@ -152,8 +165,10 @@ public:
     bool Inspecoes_Pendentes() const;
     static Recusa Recusa_Inspecoes();
     // Starts an appointment of the type (0 Setup, 1 Produção, 2 Retrabalho) on the equipment, in
-    // one transaction: the crew limit counted under the write lock, the routing-sheet row moved
-    // to the equipment, the appointment, the partial units it takes over and its first slice.
+    // one transaction whose checks read under locks held to its end (the embedded write lock,
+    // update locks on the server): the activity still without an open appointment (refused with
+    // a return to the idle page), the crew limit, then the routing-sheet row moved to the
+    // equipment, the appointment, the partial units it takes over and its first slice.
     // Sets sOuqu_Pkey and sPrmd_Pkey once committed.
     ResultadoInicio Iniciar_Apontamento(int tipo, const QString& equipamento);
     // After a committed start: the order's automatic picking, when the order asks for it. The
@@ -173,6 +188,7 @@ public:
     // In one transaction: the pending balance checked again, the answers of the custom
     // attributes, the running slice closed at the server's minute (a paused appointment keeps
     // its pause), the totals per type and the quantity less the units taken over at the start.
+    // Concluded meanwhile on another terminal: a notice, and nothing written, answers included.
     ResultadoConclusao Concluir_Apontamento(double qtde, const QString& equipamento,
                                             const QList<RespostaAtributo>& respostas);
 
@@ -189,13 +205,15 @@ public:
     QString Equipamento_Ordem_Interna() const;
     // Starts the prepared appointment in one transaction. With an order (only for an equipment)
     // the order is written instead, and with it, when the equipment is stopped, its downtime
-    // appointment; the order's id and number are taken under the transaction's write lock.
-    // Sets sPrmd_Pkey when an appointment was written.
-    void Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemInterna>& ordem = std::nullopt);
+    // appointment; the order's id and number are taken under the transaction's lock.
+    // Sets sPrmd_Pkey when an appointment was written. Refused, with nothing written, when the
+    // operator has meanwhile opened one of the target's kind on another terminal.
+    std::optional<Recusa> Iniciar_Apontamento_Nao_Produtivo(const std::optional<OrdemInterna>& ordem = std::nullopt);
     // In one transaction: the answers of the custom attributes, the slice closed at the
     // server's minute, the appointment's total, the totals of every non-productive appointment
-    // mended, and the linked order closed.
-    void Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>& respostas);
+    // mended, and the linked order closed. Concluded meanwhile on another terminal: a notice,
+    // and nothing written, answers included.
+    std::optional<Recusa> Concluir_Apontamento_Nao_Produtivo(const QList<RespostaAtributo>& respostas);
 
     // What the state shows from the database, for the current context.
     CargaEstado Carregar_Estado(Estado estado) const;

@@ -1055,6 +1055,8 @@ void frmPrincipal::cmdInicio_Click()
     const terminal::ResultadoInicio r = regras.Iniciar_Apontamento(Tipo_Escolhido(), *equipamento);
     if (r.recusa) {
         Exibir_Recusa(*r.recusa);
+        if (r.pagina_inicial)
+            Definir_Estado(Estado::Livre);
         return;
     }
     // Shown once the start is committed: the operator's reading holds no lock.
@@ -1288,8 +1290,10 @@ void frmPrincipal::optNP_Iniciar_Apontamento_Click()
             return;
         ordem = abertura.Ordem();
     }
-    m_terminal.Iniciar_Apontamento_Nao_Produtivo(ordem);
-    Cls_Question().ShowQuestion(QStringLiteral("Apontamento iniciado com sucesso."), 2, 2000, -1, -1);
+    if (const std::optional<terminal::Recusa> recusa = m_terminal.Iniciar_Apontamento_Nao_Produtivo(ordem))
+        Exibir_Recusa(*recusa);
+    else
+        Cls_Question().ShowQuestion(QStringLiteral("Apontamento iniciado com sucesso."), 2, 2000, -1, -1);
     Definir_Estado(Estado::Livre);
 }
 
@@ -1305,8 +1309,10 @@ void frmPrincipal::optNP_Encerrar_Apontamento_Click()
             return;
         respostas << *resposta;
     }
-    m_terminal.Concluir_Apontamento_Nao_Produtivo(respostas);
-    Cls_Question().ShowQuestion(QStringLiteral("Apontamento concluído com sucesso."), 2, 2000, -1, -1);
+    if (const std::optional<terminal::Recusa> aviso = m_terminal.Concluir_Apontamento_Nao_Produtivo(respostas))
+        Exibir_Recusa(*aviso);
+    else
+        Cls_Question().ShowQuestion(QStringLiteral("Apontamento concluído com sucesso."), 2, 2000, -1, -1);
     Definir_Estado(Estado::Livre);
 }
 

@@ -42,12 +42,13 @@ std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QStr
     return texto(rs.fields(QStringLiteral("empl_desc")));
 }
 
-std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id)
+std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id, bool travar)
 {
     Recordset rs = consultar(QStringLiteral("SELECT prmd_pkey, prmd_tcpr_fkey, empl_desc "
-                                            "FROM Production_Order_Moviment_Detail "
-                                            "INNER JOIN Employee ON prmd_tcpr_fkey = empl_pkey "
-                                            "WHERE prmd_id = ? AND prmd_concluido = 0"),
+                                            "FROM Production_Order_Moviment_Detail ")
+                                 + (travar ? QStringLiteral("WITH (UPDLOCK, HOLDLOCK) ") : QString())
+                                 + QStringLiteral("INNER JOIN Employee ON prmd_tcpr_fkey = empl_pkey "
+                                                  "WHERE prmd_id = ? AND prmd_concluido = 0"),
                              { flcr_id });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;
@@ -63,8 +64,8 @@ std::optional<UltimaFatia> ultima_fatia(const QString& prmd_pkey)
                                    "pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey, oper_desc "
                                    "FROM Production_Order_Moviment_Detail_Times "
                                    "LEFT JOIN Operations_and_Activities ON pmdt_interrupcao_oper_fkey = oper_pkey "
-                                   "WHERE pmdt_prmd_fkey = ? "
-                                   "ORDER BY pmdt_inicio DESC"),
+                                   "WHERE pmdt_prmd_fkey = ? ")
+                        + kOrdemFatiaMaisNova,
                     { prmd_pkey });
     if (!rs.is_open() || rs.eof())
         return std::nullopt;

@@ -22,14 +22,21 @@ QString usuario_do_funcionario(const QString& chave_funcionario);
 // no such technician (or the check code does not match).
 std::optional<QString> nome_tecnico(const QString& chave_funcionario, const QString& codigo_verificacao);
 
-// The first open appointment of a scan code that belongs to an employee.
+// The first open appointment of a scan code that belongs to an employee. With travar, read
+// under update locks held to the end of the caller's transaction, so that no other terminal
+// opens one on the scan code before it ends.
 struct ApontamentoAberto
 {
     QString prmd_pkey;
     QString prmd_tcpr_fkey;
     QString empl_desc;
 };
-std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id);
+std::optional<ApontamentoAberto> apontamento_aberto(const QString& flcr_id, bool travar = false);
+
+// The order that puts an appointment's newest slice first: the open one, then the latest start,
+// then the key, so that two slices started in one instant never leave the answer to chance.
+inline const QString kOrdemFatiaMaisNova
+    = QStringLiteral("ORDER BY CASE WHEN pmdt_fim IS NULL THEN 0 ELSE 1 END, pmdt_inicio DESC, pmdt_pkey DESC");
 
 // The latest time slice of an appointment: a pause when it carries an interruption reason.
 struct UltimaFatia

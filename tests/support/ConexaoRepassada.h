@@ -53,7 +53,15 @@ public:
     using ConexaoRepassada::ConexaoRepassada;
 
     QStringList comandos;
+    // Reports itself as the server (the ODBC path), for tests that read the statements the
+    // server would be sent.
+    bool servidor = false;
     platform::db::Connection& interna() { return inner(); }
+
+    platform::db::Backend backend() const override
+    {
+        return servidor ? platform::db::Backend::Odbc : ConexaoRepassada::backend();
+    }
 
 protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,

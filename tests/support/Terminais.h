@@ -4,15 +4,22 @@
 #include "database/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/connection_sqlite.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -66,6 +73,15 @@ public:
         return falhas;
     }
 
+    // What each terminal wrote to stdout, once they have ended, in their order.
+    QStringList saidas()
+    {
+        QStringList textos;
+        for (auto& processo : m_processos)
+            textos << QString::fromUtf8(processo->readAllStandardOutput());
+        return textos;
+    }
+
 private:
     std::vector<std::unique_ptr<QProcess>> m_processos;
 };
@@ -88,6 +104,91 @@ inline int trabalhar_como_terminal(const QString& arquivo, const std::function<v
         std::fputs(erro.what(), stderr);
         return 1;
     }
+}
+
+// A meeting point for terminals in several processes: each leaves its mark in the folder and
+// waits until all have left theirs, so that they go on at one instant.
+class Barreira
+{
+public:
+    Barreira(QString pasta, int quantos)
+        : m_pasta(std::move(pasta))
+        , m_quantos(quantos)
+    {
+    }
+
+    void esperar(int milissegundos = 60000) const
+    {
+        const QDir pasta(m_pasta);
+        if (!pasta.mkpath(QStringLiteral(".")))
+            throw std::runtime_error("barreira: a pasta não pôde ser criada");
+        QFile marca(pasta.filePath(QString::number(QCoreApplication::applicationPid())));
+        if (!marca.open(QIODevice::WriteOnly))
+            throw std::runtime_error("barreira: a marca não pôde ser deixada");
+        marca.close();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (pasta.entryList(QDir::Files).size() < m_quantos) {
+            if (relogio.elapsed() > milissegundos)
+                throw std::runtime_error("barreira: os outros terminais não chegaram");
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+private:
+    QString m_pasta;
+    int m_quantos;
+};
+
+// A terminal's shared connection that, once armed, holds its next write step at the barrier:
+// the begin of a transaction, or a statement run outside one. What the terminal read before
+// it, every terminal has read before any of them writes.
+class ConexaoNaBarreira final : public ConexaoRepassada
+{
+public:
+    ConexaoNaBarreira(std::unique_ptr<platform::db::Connection> inner, Barreira barreira)
+        : ConexaoRepassada(std::move(inner))
+        , m_barreira(std::move(barreira))
+    {
+    }
+
+    void armar() { m_armada = true; }
+
+protected:
+    void do_begin() override
+    {
+        passar();
+        ConexaoRepassada::do_begin();
+    }
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        if (!in_transaction())
+            passar();
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+    }
+
+private:
+    void passar()
+    {
+        if (!m_armada)
+            return;
+        m_armada = false;
+        m_barreira.esperar();
+    }
+
+    Barreira m_barreira;
+    bool m_armada = false;
+};
+
+// For a terminal's work: puts the shared connection behind the barrier and returns it, to be
+// armed just before the step the terminals run together.
+inline ConexaoNaBarreira& conexao_na_barreira(const QString& pasta, int quantos)
+{
+    auto conexao = std::make_unique<ConexaoNaBarreira>(std::move(mod_Coletor::gobjConexao), Barreira(pasta, quantos));
+    ConexaoNaBarreira& referencia = *conexao;
+    mod_Coletor::gobjConexao = std::move(conexao);
+    return referencia;
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "platform/db/Clock.h"
 #include "terminal/Inicio.h"
 #include "terminal/Terminal.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/terminal/planta_demo.h"
 
 #include <QtTest>
@@ -12,12 +13,45 @@ using platform::db::Clock;
 
 namespace {
 
+// The server as a terminal meets it when another terminal writes between its guarded read and
+// its guarded write: just before the first statement that begins with antes_de, the other's
+// statement runs (here in the same transaction, so that the roll-back takes it away too).
+class OutroTerminalEscreve final : public testsupport::ConexaoRepassada
+{
+public:
+    OutroTerminalEscreve(std::unique_ptr<platform::db::Connection> inner, QString antes_de, QString comando)
+        : ConexaoRepassada(std::move(inner))
+        , m_antes_de(std::move(antes_de))
+        , m_comando(std::move(comando))
+    {
+    }
+
+    bool escreveu = false;
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        if (!escreveu && sql.startsWith(m_antes_de)) {
+            escreveu = true;
+            inner().execute(m_comando);
+        }
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+    }
+
+private:
+    QString m_antes_de;
+    QString m_comando;
+};
+
 const QString kJoao = QStringLiteral("A7K1001");
 const QString kGuilhotina = QStringLiteral("010001");
 const QString kBancada = QStringLiteral("010000");
 const QString kTorno = QStringLiteral("030001");
 const QString kFaltaMaterial = QStringLiteral("{0A000000-0000-4000-8000-000000000020}");
 const QString kAjuste = QStringLiteral("{0A000000-0000-4000-8000-000000000021}");
+const QString kLimpeza = QStringLiteral("{0A000000-0000-4000-8000-000000000030}");
+const QString kLote = QStringLiteral("{1A000000-0000-4000-8000-000000000002}");
 
 using planta::as;
 
@@ -51,6 +85,24 @@ class TestApontamentoRegras : public QObject, private planta::PlantaDemo
 
     QString retrato() { return planta::retrato(*db); }
 
+    // The appointment's slices by start, "start>end=minutes" with the times as hh:mm:ss ("-"
+    // for no end).
+    QStringList fatias(const QString& prmd)
+    {
+        QStringList lista;
+        platform::db::Recordset rs = db->connection().execute(
+            QStringLiteral(
+                "SELECT pmdt_inicio, pmdt_fim, pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
+                "WHERE pmdt_prmd_fkey = ? ORDER BY pmdt_inicio, CASE WHEN pmdt_fim IS NULL THEN 1 ELSE 0 END"),
+            nullptr, { prmd });
+        const auto hora = [](const QVariant& v) {
+            return v.isNull() ? QStringLiteral("-") : v.toDateTime().toString(QStringLiteral("hh:mm:ss"));
+        };
+        for (; !rs.eof(); rs.move_next())
+            lista << hora(rs.fields(0)) + u'>' + hora(rs.fields(1)) + u'=' + rs.fields(2).toString();
+        return lista;
+    }
+
     QString iniciar(int tipo = 1, const QString& equipamento = kGuilhotina)
     {
         const terminal::ResultadoInicio r = t->Iniciar_Apontamento(tipo, equipamento);
@@ -64,19 +116,20 @@ private slots:
 
     void cleanup() { fechar(); }
 
-    // The main road with the server's clock: every time is cut to the minute, and the pause's
-    // gap is counted nowhere.
+    // The main road with the server's clock at seconds that are not zero: the appointment and
+    // its slices keep the seconds of their starts, ends are cut to the minute, minutes count
+    // with the seconds dropped at both ends, and the pause's gap is counted nowhere.
     void caminho_principal()
     {
-        Clock::set_fixed(as("14:05:45"));
+        Clock::set_fixed(as("10:00:30"));
         QVERIFY(!identificar(QStringLiteral("X000000001")).em_curso);
         const QString prmd = iniciar(1, kGuilhotina);
         QVERIFY(!prmd.isEmpty());
-        QCOMPARE(valor(QStringLiteral("SELECT prmd_apon_date FROM Production_Order_Moviment_Detail "
-                                      "WHERE prmd_pkey = '%1'")
-                           .arg(prmd))
-                     .toDateTime(),
-                 as("14:05:00"));
+        for (const char* coluna : { "prmd_regi_date", "prmd_apon_date" })
+            QCOMPARE(valor(QStringLiteral("SELECT %1 FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%2'")
+                               .arg(QString::fromLatin1(coluna), prmd))
+                         .toDateTime(),
+                     as("10:00:30"));
         QCOMPARE(
             texto_sqlite(QStringLiteral("SELECT prmd_tcpr_fkey || '/' || prmd_ouqu_fkey || '/' || prmd_id || '/' || "
                                         "prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
@@ -86,57 +139,118 @@ private slots:
         QCOMPARE(valor(QStringLiteral("SELECT flcr_ouqu_fkey FROM Process_Flow_Report WHERE flcr_id = 'X000000001'"))
                      .toString(),
                  kGuilhotina);
-        QCOMPARE(valor(QStringLiteral("SELECT pmdt_inicio FROM Production_Order_Moviment_Detail_Times "
-                                      "WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd))
-                     .toDateTime(),
-                 as("14:05:00"));
+        QCOMPARE(fatias(prmd), QStringList { QStringLiteral("10:00:30>-=0") });
 
-        Clock::set_fixed(as("14:31:02"));
+        Clock::set_fixed(as("10:07:59"));
         const terminal::AberturaApontamento andamento = identificar(QStringLiteral("X000000001"));
         QVERIFY(andamento.em_curso && !andamento.em_curso->pausa);
         QCOMPARE(andamento.em_curso->tipo, 1);
+        QCOMPARE(andamento.em_curso->inicio, as("10:00:30"));
         QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
-        QCOMPARE(valor(QStringLiteral("SELECT pmdt_fim FROM Production_Order_Moviment_Detail_Times "
-                                      "WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd))
-                     .toDateTime(),
-                 as("14:31:00"));
-        QCOMPARE(valor(QStringLiteral("SELECT pmdt_total_minutos FROM Production_Order_Moviment_Detail_Times "
-                                      "WHERE pmdt_prmd_fkey = '%1'")
-                           .arg(prmd))
-                     .toInt(),
-                 26);
+        QCOMPARE(fatias(prmd), QStringList { QStringLiteral("10:00:30>10:07:00=7") });
 
-        Clock::set_fixed(as("14:40:00"));
+        Clock::set_fixed(as("10:10:10"));
         const terminal::AberturaApontamento pausa = identificar(QStringLiteral("X000000001"));
         QVERIFY(pausa.em_curso && pausa.em_curso->pausa);
+        QCOMPARE(pausa.em_curso->fim, as("10:07:00"));
         QVERIFY(!t->Continuar_Apontamento(pausa.em_curso->tipo));
         QCOMPARE(abertos(prmd), 1);
 
-        Clock::set_fixed(as("15:02:59"));
-        QVERIFY(identificar(QStringLiteral("X000000001")).em_curso);
+        Clock::set_fixed(as("10:30:45"));
+        const terminal::AberturaApontamento retomado = identificar(QStringLiteral("X000000001"));
+        QVERIFY(retomado.em_curso && !retomado.em_curso->pausa);
+        QCOMPARE(retomado.em_curso->inicio, as("10:10:10"));
         const terminal::ResultadoConclusao r = t->Concluir_Apontamento(4, kBancada, {});
         QVERIFY(!r.saldo_excedido && !r.aviso);
         QCOMPARE(abertos(prmd), 0);
-        QCOMPARE(texto_sqlite(
-                     QStringLiteral("SELECT GROUP_CONCAT(pmdt_total_minutos || '@' || pmdt_fim) FROM (SELECT * FROM "
-                                    "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1' "
-                                    "ORDER BY pmdt_inicio)")
-                         .arg(prmd))
-                     .toString(),
-                 QStringLiteral("26@2026-12-14 14:31:00,22@2026-12-14 15:02:00"));
+        QCOMPARE(fatias(prmd),
+                 QStringList({ QStringLiteral("10:00:30>10:07:00=7"), QStringLiteral("10:10:10>10:30:00=20") }));
         QCOMPARE(
             texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
                                         "prmd_tempo_retrabalho || '/' || prmd_qtde || '/' || prmd_concluido || '/' || "
                                         "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                              .arg(prmd))
                 .toString(),
-            QStringLiteral("48/0/0/4/1/010000"));
+            QStringLiteral("27/0/0/4/1/010000"));
         // The equipment chosen at the conclusion is the appointment's only.
         QCOMPARE(valor(QStringLiteral("SELECT flcr_ouqu_fkey FROM Process_Flow_Report WHERE flcr_id = 'X000000001'"))
                      .toString(),
                  kGuilhotina);
+    }
+
+    void no_mesmo_minuto_data()
+    {
+        QTest::addColumn<QStringList>("horas"); // start, pause, resumption, second pause
+        QTest::newRow("one instant") << QStringList { "10:00:30", "10:00:30", "10:00:30", "10:00:30" };
+        QTest::newRow("one minute") << QStringList { "10:00:30", "10:00:40", "10:00:50", "10:00:58" };
+    }
+
+    // Start, pause and resumption inside one minute: the reload shows the appointment running
+    // and its pause closes the open slice, never the other. An end cut to a minute that began
+    // before its slice is the slice's start, with 0 minutes.
+    void no_mesmo_minuto()
+    {
+        QFETCH(QStringList, horas);
+        const auto hora = [&](int i) { return as(qPrintable(horas.at(i))); };
+        Clock::set_fixed(hora(0));
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = iniciar();
+        Clock::set_fixed(hora(1));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+        Clock::set_fixed(hora(2));
+        const terminal::AberturaApontamento pausa = identificar(QStringLiteral("X000000001"));
+        QVERIFY(pausa.em_curso && pausa.em_curso->pausa);
+        QVERIFY(!t->Continuar_Apontamento(1));
+        const QString aberta = valor(QStringLiteral("SELECT pmdt_pkey FROM Production_Order_Moviment_Detail_Times "
+                                                    "WHERE pmdt_prmd_fkey = '%1' AND pmdt_fim IS NULL")
+                                         .arg(prmd))
+                                   .toString();
+
+        Clock::set_fixed(hora(3));
+        const terminal::AberturaApontamento andamento = identificar(QStringLiteral("X000000001"));
+        QVERIFY(andamento.em_curso && !andamento.em_curso->pausa);
+        QCOMPARE(t->contexto().sPmdt_Pkey, aberta);
+        QCOMPARE(andamento.em_curso->inicio, hora(2));
+        QVERIFY(!t->Interromper_Apontamento(kAjuste));
+        QCOMPARE(fatias(prmd),
+                 QStringList({ horas.at(0) + QStringLiteral(">") + horas.at(0) + QStringLiteral("=0"),
+                               horas.at(2) + QStringLiteral(">") + horas.at(2) + QStringLiteral("=0") }));
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Detail_Times WHERE "
+                                      "pmdt_prmd_fkey = '%1' AND pmdt_interrupcao_oper_fkey = '%2'")
+                           .arg(prmd, kFaltaMaterial))
+                     .toInt(),
+                 1);
+        QCOMPARE(valor(QStringLiteral("SELECT pmdt_interrupcao_oper_fkey FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_pkey = '%1'")
+                           .arg(aberta))
+                     .toString(),
+                 kAjuste);
+        QVERIFY(identificar(QStringLiteral("X000000001")).em_curso->pausa);
+    }
+
+    // Two slices of one start, the running one written first: the reload still takes the
+    // running one, and the pause closes it.
+    void fatia_aberta_primeiro()
+    {
+        Clock::set_fixed(as("10:00:30"));
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = iniciar();
+        const QString gemea = QStringLiteral("{0F000000-0000-4000-8000-0000000000F1}");
+        db->exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, "
+                                "pmdt_inicio, pmdt_fim, pmdt_total_minutos, pmdt_is_setup, pmdt_is_retrabalho, "
+                                "pmdt_interrupcao_oper_fkey) VALUES ('%1', '%2', '2026-12-14 10:00:30', "
+                                "'2026-12-14 10:00:30', 0, 0, 0, '%3')")
+                     .arg(gemea, prmd, kAjuste));
+        Clock::set_fixed(as("10:05:10"));
+        const terminal::AberturaApontamento andamento = identificar(QStringLiteral("X000000001"));
+        QVERIFY(andamento.em_curso && !andamento.em_curso->pausa);
+        QVERIFY(t->contexto().sPmdt_Pkey != gemea);
+        QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+        QStringList depois = fatias(prmd);
+        depois.sort();
+        QCOMPARE(depois, QStringList({ QStringLiteral("10:00:30>10:00:30=0"), QStringLiteral("10:00:30>10:05:00=5") }));
+        QCOMPARE(abertos(prmd), 0);
     }
 
     void tipo_da_fatia_data()
@@ -319,6 +433,185 @@ private slots:
         // Taken over once: the next start finds none.
         identificar(QStringLiteral("X000000001"));
         QCOMPARE(t->Iniciar_Apontamento(1, kBancada).saldo_parcial, 0.0);
+    }
+
+    void aberto_em_outro_terminal_data()
+    {
+        QTest::addColumn<QString>("cracha"); // who opened the activity meanwhile
+        QTest::addColumn<QString>("recusa");
+        QTest::addColumn<int>("fechar_ms");
+        QTest::newRow("another operator")
+            << "B3M1002"
+            << "Acesso Negado!\r\nEste apontamento está em andamento e pertence a MARIA APARECIDA SOUZA" << 3000;
+        QTest::newRow("the same operator") << kJoao << "Este apontamento já foi iniciado em outro terminal." << 5000;
+    }
+
+    // The activity was free when the badge was read and was opened on another terminal before
+    // the start: refused, nothing written, and the screen goes back to the idle page.
+    void aberto_em_outro_terminal()
+    {
+        QFETCH(QString, cracha);
+        QFETCH(QString, recusa);
+        QFETCH(int, fechar_ms);
+        QVERIFY(!identificar(QStringLiteral("X000000001")).em_curso);
+        terminal::Terminal outro;
+        outro.Identificar_Atividade(QStringLiteral("X000000001"));
+        QVERIFY(outro.Identificar_Operador(cracha, terminal::Pagina::Coleta).aceito);
+        QVERIFY(!outro.Carregar_Apontamento_Aberto().em_curso);
+        QVERIFY(!outro.Iniciar_Apontamento(1, kBancada).recusa);
+
+        const QString antes = retrato();
+        const terminal::ResultadoInicio r = t->Iniciar_Apontamento(1, kGuilhotina);
+        QVERIFY(r.recusa);
+        QCOMPARE(r.recusa->texto, recusa);
+        QCOMPARE(r.recusa->fechar_ms, fechar_ms);
+        QCOMPARE(r.recusa->topo, qint16(-1));
+        QVERIFY(r.pagina_inicial);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(t->contexto().sPrmd_Pkey.isEmpty());
+        QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+    }
+
+    void escrita_guardada_data()
+    {
+        QTest::addColumn<QString>("passo");
+        QTest::addColumn<QString>("antes_de"); // the guarded write
+        QTest::addColumn<QString>("outro"); // what the other terminal writes just before it
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("conclusion") << "conclusao"
+                                    << "UPDATE Production_Order_Moviment_Detail SET prmd_tempo_producao"
+                                    << "UPDATE Production_Order_Moviment_Detail SET prmd_concluido = 1 WHERE "
+                                       "prmd_id = 'X000000001'"
+                                    << "Este apontamento já foi concluído em outro terminal.";
+        QTest::newRow("partial units taken over")
+            << "inicio"
+            << "UPDATE Production_Order_Moviment_Detail SET prmd_qtde_parcial_usada_em_prmd_fkey"
+            << "INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_tcpr_fkey, prmd_id, "
+               "prmd_qtde, prmd_concluido, prmd_qtde_parcial_deixada) VALUES "
+               "('{0F000000-0000-4000-8000-0000000000E1}', '{0C000000-0000-4000-8000-000000000001}', '010011002', "
+               "'X000000001', 0, 1, 0.25)"
+            << "As unidades não completadas de apontamentos anteriores mudaram em outro terminal";
+        QTest::newRow("pause") << "pausa"
+                               << "UPDATE Production_Order_Moviment_Detail_Times SET pmdt_fim"
+                               << "UPDATE Production_Order_Moviment_Detail_Times SET pmdt_fim = GETDATE(), "
+                                  "pmdt_interrupcao_oper_fkey = '{0A000000-0000-4000-8000-000000000021}' "
+                                  "WHERE pmdt_fim IS NULL"
+                               << "Este apontamento já foi interrompido ou concluído em outro terminal.";
+        QTest::newRow("non-productive conclusion")
+            << "conclusao_np"
+            << "UPDATE Production_Order_Moviment_Detail SET prmd_pkey"
+            << "UPDATE Production_Order_Moviment_Detail SET prmd_concluido = 1 WHERE prmd_prom_fkey IS NULL AND "
+               "prmd_tcpr_fkey = '010011001'"
+            << "Este apontamento já foi concluído em outro terminal.";
+        QTest::newRow("non-productive slice closed")
+            << "conclusao_np"
+            << "UPDATE Production_Order_Moviment_Detail_Times SET pmdt_fim"
+            << "UPDATE Production_Order_Moviment_Detail_Times SET pmdt_fim = GETDATE() WHERE pmdt_fim IS NULL"
+            << "Este apontamento já foi concluído em outro terminal.";
+    }
+
+    // What the server's locks keep out, a write guarded by its row count catches as well: when
+    // another terminal changed the rows between the read and the write, the step is undone
+    // whole (the answers of the attributes included) and the operator told.
+    void escrita_guardada()
+    {
+        QFETCH(QString, passo);
+        QFETCH(QString, antes_de);
+        QFETCH(QString, outro);
+        QFETCH(QString, aviso);
+        const QList<terminal::RespostaAtributo> respostas { { kLote, QStringLiteral("catv_value_string"),
+                                                              QStringLiteral("L-9") } };
+        std::function<std::optional<terminal::Recusa>()> passar;
+        if (passo == u"conclusao_np") {
+            t->Identificar_Operador(kJoao, terminal::Pagina::NaoProdutivo);
+            t->Preparar_Apontamento_Nao_Produtivo(kLimpeza, QString());
+            QVERIFY(!t->Iniciar_Apontamento_Nao_Produtivo());
+            t = std::make_unique<terminal::Terminal>();
+            t->Identificar_Operador(kJoao, terminal::Pagina::NaoProdutivo);
+            t->Carregar_Apontamento_Nao_Produtivo(0);
+            passar = [&] { return t->Concluir_Apontamento_Nao_Produtivo(respostas); };
+        } else if (passo == u"inicio") {
+            db->exec(QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_id = 'X000000001', "
+                                    "prmd_qtde_parcial_deixada = 0.5 WHERE prmd_pkey = "
+                                    "'{0E000000-0000-4000-8000-000000000001}'"));
+            identificar(QStringLiteral("X000000001"));
+            passar = [&] { return t->Iniciar_Apontamento(1, kGuilhotina).recusa; };
+        } else {
+            identificar(QStringLiteral("X000000001"));
+            iniciar();
+            identificar(QStringLiteral("X000000001"));
+            if (passo == u"pausa")
+                passar = [&] { return t->Interromper_Apontamento(kFaltaMaterial); };
+            else
+                passar = [&] { return t->Concluir_Apontamento(1, kGuilhotina, respostas).aviso; };
+        }
+        Clock::advance_minutes(3);
+        const QString antes = retrato();
+        auto conexao = std::make_unique<OutroTerminalEscreve>(std::move(mod_Coletor::gobjConexao), antes_de, outro);
+        const bool& escreveu = conexao->escreveu;
+        mod_Coletor::gobjConexao = std::move(conexao);
+
+        const std::optional<terminal::Recusa> r = passar();
+        QVERIFY(escreveu);
+        QVERIFY(r);
+        QVERIFY2(r->texto.startsWith(aviso), qPrintable(r->texto));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+    }
+
+    // Every read that guards a write carries its lock hints in the text the server is sent,
+    // and the conclusion's last write its guard.
+    void pistas_de_bloqueio_no_servidor()
+    {
+        db->exec(QStringLiteral("UPDATE Our_Equipments SET ouqu_tripulacao = 2 WHERE ouqu_pkey = '010001'"));
+        db->exec(QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_id = 'X000000001', "
+                                "prmd_qtde_parcial_deixada = 0.5 WHERE prmd_pkey = "
+                                "'{0E000000-0000-4000-8000-000000000001}'"));
+        auto gravadora = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+        gravadora->servidor = true;
+        const QStringList& comandos = gravadora->comandos;
+        mod_Coletor::gobjConexao = std::move(gravadora);
+        QVERIFY(!mod_Coletor::gobjConexao->is_embedded());
+
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!iniciar(1, kGuilhotina).isEmpty());
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Interromper_Apontamento(kFaltaMaterial));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Continuar_Apontamento(1));
+        identificar(QStringLiteral("X000000001"));
+        QVERIFY(!t->Concluir_Apontamento(1, kGuilhotina, {}).aviso);
+
+        const QString texto = comandos.join(u'\n');
+        const std::pair<const char*, const char*> pistas[] = {
+            { "start: the activity still free",
+              "FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) INNER JOIN Employee" },
+            { "start: the equipment's crew limit", "FROM Our_Equipments WITH (UPDLOCK, ROWLOCK) WHERE ouqu_pkey" },
+            { "start: the crew count",
+              "AS Total FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) "
+              "INNER JOIN Production_Order_Moviment" },
+            { "start: the partial units",
+              "AS Linhas FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) "
+              "WHERE prmd_id = ?" },
+            { "pause: the open slice",
+              "FROM Production_Order_Moviment_Detail_Times WITH (UPDLOCK, ROWLOCK) WHERE "
+              "pmdt_pkey = ? AND pmdt_fim IS NULL" },
+            { "resumption: the appointment",
+              "FROM Production_Order_Moviment_Detail WITH (UPDLOCK, ROWLOCK) WHERE "
+              "prmd_pkey = ? AND prmd_concluido = 0 AND NOT EXISTS" },
+            { "resumption: no open slice",
+              "FROM Production_Order_Moviment_Detail_Times WITH (UPDLOCK, HOLDLOCK) "
+              "WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL" },
+            { "conclusion: not concluded",
+              "SELECT prmd_concluido FROM Production_Order_Moviment_Detail WITH "
+              "(UPDLOCK, ROWLOCK) WHERE prmd_pkey = ?" },
+            { "conclusion: the open slice",
+              "FROM Production_Order_Moviment_Detail_Times WITH (UPDLOCK, ROWLOCK) "
+              "WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL" },
+            { "conclusion: the guarded write", "WHERE prmd_pkey = ? AND prmd_concluido = 0" },
+        };
+        for (const auto& [passo, pista] : pistas)
+            QVERIFY2(texto.contains(QString::fromUtf8(pista)), passo);
     }
 
     // A second tap, or another terminal, never writes a pause over a pause nor a second open

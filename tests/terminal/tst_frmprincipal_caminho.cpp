@@ -169,7 +169,8 @@ private slots:
     }
 
     // The whole road of one appointment with the server's clock: start, pause, resumption and
-    // conclusion, each from the idle page, and the rows each step wrote.
+    // conclusion, each from the idle page, and the rows each step wrote. Starts keep their
+    // seconds; ends are cut to the minute and minutes counted without seconds.
     void caminho_de_um_apontamento()
     {
         ModalScript script;
@@ -197,12 +198,12 @@ private slots:
             texto_sqlite(QStringLiteral("SELECT prmd_apon_date || '/' || prmd_ouqu_fkey || '/' || prmd_tcpr_fkey FROM "
                                         "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                              .arg(prmd)),
-            QStringLiteral("2026-12-14 14:05:00/010001/010011001"));
+            QStringLiteral("2026-12-14 14:05:45/010001/010011001"));
         QCOMPARE(
             texto_sqlite(QStringLiteral("SELECT pmdt_inicio || '/' || pmdt_is_setup || '/' || pmdt_is_retrabalho FROM "
                                         "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
                              .arg(prmd)),
-            QStringLiteral("2026-12-14 14:05:00/0/0"));
+            QStringLiteral("2026-12-14 14:05:45/0/0"));
 
         Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 31, 2)));
         entrar(QStringLiteral("X000000001"));
@@ -253,7 +254,7 @@ private slots:
                                     "pmdt_total_minutos) FROM (SELECT * FROM Production_Order_Moviment_Detail_Times "
                                     "WHERE pmdt_prmd_fkey = '%1' ORDER BY pmdt_inicio)")
                          .arg(prmd)),
-                 QStringLiteral("2026-12-14 14:05:00>2026-12-14 14:31:00=26,"
+                 QStringLiteral("2026-12-14 14:05:45>2026-12-14 14:31:00=26,"
                                 "2026-12-14 14:40:00>2026-12-14 15:02:00=22"));
         QCOMPARE(
             texto_sqlite(QStringLiteral("SELECT prmd_tempo_producao || '/' || prmd_tempo_setup || '/' || "
@@ -261,6 +262,31 @@ private slots:
                                         "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                              .arg(prmd)),
             QStringLiteral("48/0/0/4/1/010000"));
+    }
+
+    // The activity opened on another terminal while the type was chosen: the start is refused
+    // with the owner's name, nothing is written, and the idle page comes back.
+    void inicio_de_atividade_aberta_em_outro_terminal()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        entrar(QStringLiteral("X000000001"));
+        QTest::mouseClick(tela->optTipo[1], Qt::LeftButton);
+        terminal::Terminal outro;
+        outro.Identificar_Atividade(QStringLiteral("X000000001"));
+        QVERIFY(outro.Identificar_Operador(QStringLiteral("B3M1002"), terminal::Pagina::Coleta).aceito);
+        QVERIFY(!outro.Iniciar_Apontamento(1, QStringLiteral("010000")).recusa);
+        const QString antes = retrato();
+        script.answer(planta::sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->cmdInicio, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto,
+                 u"Acesso Negado!\r\nEste apontamento está em andamento e pertence a MARIA APARECIDA SOUZA"_s);
+        QCOMPARE(avisos.last().fechar_ms, 3000);
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(retrato(), antes);
     }
 
     // Units carried over are told once the start is committed, with the amount itself.

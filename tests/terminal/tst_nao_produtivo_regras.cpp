@@ -9,6 +9,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "terminal/Nao_Produtivo.h"
 #include "terminal/Terminal.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 #include "tests/terminal/planta_demo.h"
 
@@ -176,40 +177,145 @@ private slots:
     {
         QTest::addColumn<QString>("inicio");
         QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("termino"); // the end stored
         QTest::addColumn<int>("minutos");
         QTest::newRow("start's last second, next minute") << "10:00:59"
+                                                          << "10:01:00"
                                                           << "10:01:00" << 1;
         QTest::newRow("same minute") << "10:00:00"
-                                     << "10:00:59" << 0;
+                                     << "10:00:59"
+                                     << "10:00:00" << 0;
+        QTest::newRow("same minute, started past its first second") << "20:39:10"
+                                                                    << "20:39:40"
+                                                                    << "20:39:10" << 0;
         QTest::newRow("an hour and a quarter") << "10:00:30"
-                                               << "11:15:10" << 75;
+                                               << "11:15:10"
+                                               << "11:15:00" << 75;
     }
 
-    // Seconds count at neither end; the slice ends at the end's minute.
+    // Seconds count at neither end; the slice ends at the end's minute, or at its own start
+    // when it began later in that minute.
     void minutos()
     {
         QFETCH(QString, inicio);
         QFETCH(QString, fim);
+        QFETCH(QString, termino);
         QFETCH(int, minutos);
         Clock::set_fixed(as(qPrintable(inicio)));
         const QString prmd = iniciar(kLimpeza, QString());
         Clock::set_fixed(as(qPrintable(fim)));
         identificar();
         QCOMPARE(t->Carregar_Apontamento_Nao_Produtivo(0).situacao, Situacao::Carregado);
-        t->Concluir_Apontamento_Nao_Produtivo({});
-        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_fim || '/' || pmdt_total_minutos || '/' || "
+        QVERIFY(!t->Concluir_Apontamento_Nao_Produtivo({}));
+        QCOMPARE(valor(QStringLiteral("SELECT pmdt_fim FROM Production_Order_Moviment_Detail_Times "
+                                      "WHERE pmdt_prmd_fkey = '%1'")
+                           .arg(prmd))
+                     .toDateTime(),
+                 as(qPrintable(termino)));
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT pmdt_total_minutos || '/' || "
                                              "IFNULL(pmdt_interrupcao_oper_fkey, '-') || '/' || "
                                              "prmd_tempo_nao_produtivo || '/' || prmd_concluido || prmd_qtde || "
                                              "prmd_tempo_producao FROM Production_Order_Moviment_Detail INNER JOIN "
                                              "Production_Order_Moviment_Detail_Times ON pmdt_prmd_fkey = prmd_pkey "
                                              "WHERE prmd_pkey = '%1'")
                                   .arg(prmd)),
-                 QStringLiteral("2026-12-14 %1/%2/-/%2/100")
-                     .arg(as(qPrintable(fim)).toString(QStringLiteral("hh:mm:00")))
-                     .arg(minutos));
+                 QStringLiteral("%1/-/%1/100").arg(minutos));
         // Concluded, it is found no more.
         identificar();
         QCOMPARE(t->Carregar_Apontamento_Nao_Produtivo(0).situacao, Situacao::Novo);
+    }
+
+    void aberto_em_outro_terminal_data()
+    {
+        QTest::addColumn<QString>("equipamento"); // empty: the operator
+        QTest::newRow("operator") << QString();
+        QTest::newRow("equipment") << kTorno;
+    }
+
+    // The target was free when it was chosen, and the operator started one of its kind on
+    // another terminal meanwhile (another activity, another equipment): refused, nothing
+    // written. The other kind of target is still free.
+    void aberto_em_outro_terminal()
+    {
+        QFETCH(QString, equipamento);
+        identificar();
+        QCOMPARE(t->Carregar_Apontamento_Nao_Produtivo(equipamento.isEmpty() ? 0 : 1).situacao, Situacao::Novo);
+        t->Preparar_Apontamento_Nao_Produtivo(kLimpeza, equipamento);
+        terminal::Terminal outro;
+        QVERIFY(outro.Identificar_Operador(kJoao, terminal::Pagina::NaoProdutivo).aceito);
+        outro.Preparar_Apontamento_Nao_Produtivo(kTreinamento, equipamento.isEmpty() ? QString() : kSolda);
+        QVERIFY(!outro.Iniciar_Apontamento_Nao_Produtivo());
+
+        const QString antes = retrato();
+        const std::optional<terminal::Recusa> r = t->Iniciar_Apontamento_Nao_Produtivo();
+        QVERIFY(r);
+        QCOMPARE(r->texto, QStringLiteral("Este apontamento já foi iniciado em outro terminal."));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(t->contexto().sPrmd_Pkey.isEmpty());
+        QVERIFY(!mod_Coletor::gobjConexao->in_transaction());
+        // Nor may an order be opened for it.
+        if (!equipamento.isEmpty()) {
+            t->Preparar_Apontamento_Nao_Produtivo(kCorretiva, equipamento);
+            QVERIFY(t->Iniciar_Apontamento_Nao_Produtivo(ordem(true)));
+            QCOMPARE(retrato(), antes);
+        }
+
+        t->Preparar_Apontamento_Nao_Produtivo(kLimpeza, equipamento.isEmpty() ? kTorno : QString());
+        QVERIFY(!t->Iniciar_Apontamento_Nao_Produtivo());
+    }
+
+    // Concluded on another terminal first: the second conclusion changes nothing and writes no
+    // answers.
+    void concluido_em_outro_terminal()
+    {
+        const QString atributo = QStringLiteral("{1A000000-0000-4000-8000-0000000000C1}");
+        iniciar(kLimpeza, QString());
+        identificar();
+        t->Carregar_Apontamento_Nao_Produtivo(0);
+        terminal::Terminal segundo = *t;
+        Clock::advance_minutes(4);
+        QVERIFY(!t->Concluir_Apontamento_Nao_Produtivo(
+            { { atributo, QStringLiteral("catv_value_string"), QStringLiteral("primeiro") } }));
+        const QString antes = retrato();
+        Clock::advance_minutes(4);
+        const std::optional<terminal::Recusa> r = segundo.Concluir_Apontamento_Nao_Produtivo(
+            { { atributo, QStringLiteral("catv_value_string"), QStringLiteral("segundo") } });
+        QVERIFY(r);
+        QCOMPARE(r->texto, QStringLiteral("Este apontamento já foi concluído em outro terminal."));
+        QCOMPARE(r->fechar_ms, 5000);
+        QCOMPARE(retrato(), antes);
+    }
+
+    // Every read that guards a write carries its lock hints in the text the server is sent.
+    void pistas_de_bloqueio_no_servidor()
+    {
+        auto gravadora = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+        gravadora->servidor = true;
+        const QStringList& comandos = gravadora->comandos;
+        mod_Coletor::gobjConexao = std::move(gravadora);
+
+        iniciar(kLimpeza, QString());
+        identificar();
+        t->Carregar_Apontamento_Nao_Produtivo(0);
+        QVERIFY(!t->Concluir_Apontamento_Nao_Produtivo({}));
+        iniciar(kCorretiva, kSolda, ordem(true));
+
+        const QString texto = comandos.join(u'\n');
+        const std::pair<const char*, const char*> pistas[] = {
+            { "start: the target still free",
+              "SELECT COUNT(0) AS Total FROM Production_Order_Moviment_Detail WITH "
+              "(UPDLOCK, HOLDLOCK) INNER JOIN Techinical_Production" },
+            { "start: the order's id", "FROM OS_Interna WITH (TABLOCKX, HOLDLOCK)" },
+            { "conclusion: not concluded",
+              "SELECT prmd_concluido FROM Production_Order_Moviment_Detail WITH "
+              "(UPDLOCK, ROWLOCK) WHERE prmd_pkey = ?" },
+            { "conclusion: the open slice",
+              "FROM Production_Order_Moviment_Detail_Times WITH (UPDLOCK, ROWLOCK) "
+              "WHERE pmdt_pkey = ? AND pmdt_fim IS NULL" },
+            { "conclusion: the guarded write", "WHERE prmd_pkey = ? AND prmd_concluido = 0" },
+        };
+        for (const auto& [passo, pista] : pistas)
+            QVERIFY2(texto.contains(QString::fromUtf8(pista)), passo);
     }
 
     // The conclusion mends every non-productive total that differs from its slices' sum, and

@@ -169,6 +169,45 @@ private slots:
                  QStringLiteral("45/1/2026-12-14 08:45:00/Paulo Reis"));
     }
 
+    // Another terminal of the same operator went first: the start, then the conclusion, is
+    // refused with its notice, nothing is written and the idle page comes back.
+    void outro_terminal_primeiro()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        identificar();
+        script.answer(atividade(QStringLiteral("TREIN")));
+        QTest::mouseClick(tela->optNP_Operador, Qt::LeftButton);
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Inicio);
+        terminal::Terminal outro;
+        QVERIFY(outro.Identificar_Operador(QStringLiteral("A7K1001"), terminal::Pagina::NaoProdutivo).aceito);
+        outro.Preparar_Apontamento_Nao_Produtivo(kTreinamento, QString());
+        QVERIFY(!outro.Iniciar_Apontamento_Nao_Produtivo());
+        QString antes = planta::retrato(*db);
+        script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->optNP_Iniciar_Apontamento, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Este apontamento já foi iniciado em outro terminal."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(planta::retrato(*db), antes);
+
+        identificar();
+        QTest::mouseClick(tela->optNP_Operador, Qt::LeftButton);
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Fim);
+        QVERIFY(outro.Carregar_Apontamento_Nao_Produtivo(0).situacao
+                == terminal::AberturaNaoProdutivo::Situacao::Carregado);
+        QVERIFY(!outro.Concluir_Apontamento_Nao_Produtivo({}));
+        antes = planta::retrato(*db);
+        script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::mouseClick(tela->optNP_Encerrar_Apontamento, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Este apontamento já foi concluído em outro terminal."));
+        QCOMPARE(tela->estado(), Estado::Livre);
+        QCOMPARE(planta::retrato(*db), antes);
+    }
+
     // The activity dialog stays as the operator left it: a cancel keeps his search, and the
     // next target click shows it again.
     void atividade_guardada_entre_usos()
