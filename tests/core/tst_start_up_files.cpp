@@ -77,6 +77,24 @@ int run_role(const QString& role, const QString& path)
         QThread::sleep(60);
         return 0;
     }
+    if (role == QLatin1String("write")) {
+        // Another terminal in the middle of a write transaction, held for 10 s.
+        try {
+            auto c = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
+            c->begin();
+            c->execute(QStringLiteral("INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('OUTRO', 'x')"));
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+            QThread::sleep(10);
+            c->commit();
+        } catch (const platform::Error& e) {
+            std::fputs(e.description().toUtf8().constData(), stdout);
+            return 1;
+        }
+        std::fputs("committed\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     if (role == QLatin1String("create")) {
         try {
             database::create_database(path).reset();
@@ -247,6 +265,94 @@ private slots:
         qInfo("locked file refused after %lld ms", out.elapsed_ms);
         // Once the other program lets go, the same file starts.
         QVERIFY(start_on(path).started);
+    }
+
+    void starts_while_another_terminal_writes()
+    {
+        const QString path = dir.filePath(QStringLiteral("busy.db"));
+        QVERIFY(QFile::copy(ours, path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kRole), QStringLiteral("write:") + path);
+        writer.setProcessEnvironment(env);
+        writer.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(writer.waitForReadyRead(20000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+
+        // The terminal starts on the file while the other one still holds its transaction.
+        mod_Coletor::Reiniciar_Estado();
+        testsupport::FakeConnector connector;
+        connector.set_output(QStringLiteral("Banco|embedded:%1|BANCO||\r\n").arg(path).toUtf8());
+        QTemporaryDir lock_dir;
+        platform::os::SingleInstance instance(QStringLiteral("tst-coletor"), lock_dir.path());
+        ModalScript script;
+        script.answer([](QDialog& dialog) {
+            dialog.findChild<QListWidget*>(QStringLiteral("lstBD"))->setCurrentRow(0);
+            click(QStringLiteral("&Ok"))(dialog);
+        });
+        std::unique_ptr<QWidget> screen(
+            mod_Coletor::Iniciar(QLocale(QLocale::Portuguese, QLocale::Brazil), instance, [] { return new QWidget; }));
+        QVERIFY(screen);
+        QVERIFY(screen->isVisible());
+        QVERIFY2(writer.state() == QProcess::Running && !writer.canReadLine(),
+                 "the terminal started only once the other one had committed");
+
+        // Its first write waits for the other terminal, under the hourglass, and then goes through.
+        QList<std::pair<bool, bool>> waits; // (waiting, hourglass shown) as the screens saw it
+        const platform::db::LockWaitObserver installed = platform::db::lock_wait_observer();
+        QVERIFY(installed);
+        platform::db::set_lock_wait_observer([&](bool waiting) {
+            installed(waiting);
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            waits.append({ waiting, cursor && cursor->shape() == Qt::WaitCursor });
+        });
+        qint64 rows = 0;
+        mod_Coletor::gobjConexao->execute(
+            QStringLiteral("INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES (?, ?)"), &rows,
+            { QStringLiteral("ESTE"), QStringLiteral("y") });
+        platform::db::set_lock_wait_observer(installed);
+        QCOMPARE(rows, 1);
+        QVERIFY(writer.waitForFinished(20000));
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(writer.readAll().trimmed(), QByteArray("committed"));
+        QCOMPARE(waits, (QList<std::pair<bool, bool>> { { true, true }, { false, false } }));
+        QCOMPARE(mod_Coletor::gobjConexao
+                     ->execute(QStringLiteral("SELECT COUNT(*) FROM KYX_Setting WHERE sett_pkey IN ('OUTRO', 'ESTE')"))
+                     .fields(0)
+                     .toInt(),
+                 2);
+    }
+
+    void a_write_that_cannot_wait_longer_says_so_in_portuguese()
+    {
+        const QString path = dir.filePath(QStringLiteral("busy-long.db"));
+        QVERIFY(QFile::copy(ours, path));
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kRole), QStringLiteral("write:") + path);
+        writer.setProcessEnvironment(env);
+        writer.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(writer.waitForReadyRead(20000));
+
+        auto c = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
+        c->set_command_timeout(1);
+        QString description;
+        try {
+            c->execute(QStringLiteral("INSERT INTO KYX_Setting (sett_pkey) VALUES ('ESTE')"));
+        } catch (const platform::Error& e) {
+            description = e.description();
+        }
+        try {
+            c->begin();
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.description(), description);
+        }
+        QVERIFY(!c->in_transaction());
+        writer.kill();
+        writer.waitForFinished();
+        QCOMPARE(description, platform::db::busy_description(1));
+        QVERIFY(description.startsWith(QStringLiteral("O banco de dados está ocupado por outro terminal")));
     }
 
     void eight_programs_create_one_new_file_at_once()
