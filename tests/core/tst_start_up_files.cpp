@@ -295,8 +295,9 @@ private slots:
             mod_Coletor::Iniciar(QLocale(QLocale::Portuguese, QLocale::Brazil), instance, [] { return new QWidget; }));
         QVERIFY(screen);
         QVERIFY(screen->isVisible());
-        QVERIFY2(writer.state() == QProcess::Running && !writer.canReadLine(),
-                 "the terminal started only once the other one had committed");
+        // The other terminal's row is not there yet: start-up did not wait for its commit.
+        const QString count_other = QStringLiteral("SELECT COUNT(*) FROM KYX_Setting WHERE sett_pkey = 'OUTRO'");
+        QCOMPARE(mod_Coletor::gobjConexao->execute(count_other).fields(0).toInt(), 0);
 
         // Its first write waits for the other terminal, under the hourglass, and then goes through.
         QList<std::pair<bool, bool>> waits; // (waiting, hourglass shown) as the screens saw it
