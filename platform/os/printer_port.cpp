@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QThread>
 #include <algorithm>
@@ -48,6 +49,12 @@ const QString kFilePrefix = QStringLiteral("arquivo:");
 QString errno_text(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A time limit as the operator reads it: "5", "0,3".
+QString seconds(int milliseconds)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(milliseconds / 1000.0);
 }
 
 // The folder a new file would appear in lies under /dev, where nothing is ever created.
@@ -97,7 +104,7 @@ public:
             if (waited <= 0) {
                 m_error = QStringLiteral("%1 deixou de aceitar dados por %2 s")
                               .arg(m_path)
-                              .arg(limits().stalled_write_ms / 1000.0);
+                              .arg(seconds(limits().stalled_write_ms));
                 return false;
             }
         }
@@ -204,7 +211,7 @@ std::unique_ptr<PrinterPort> open_printer_port(const PortTarget& target, QString
         if (clock.elapsed() >= limits().open_ms)
             return refuse(QStringLiteral("A porta da impressora %1 não respondeu em %2 s.")
                               .arg(target.path)
-                              .arg(limits().open_ms / 1000.0));
+                              .arg(seconds(limits().open_ms)));
         QThread::msleep(50);
     }
     QT_STATBUF info;
