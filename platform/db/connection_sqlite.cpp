@@ -173,6 +173,7 @@ public:
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close_v2(m_db);
         }
+        finish_wait();
     }
 
     Backend backend() const override { return Backend::Embedded; }
