@@ -8,9 +8,11 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <qplatformdefs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,17 +66,40 @@ bool inside_dev(const QString& path)
     return folder == QStringLiteral("/dev") || folder.startsWith(QStringLiteral("/dev/"));
 }
 
+// A pipe whose reader has gone raises SIGPIPE, which would end the program: the signal is held
+// back around the write and taken away if it came, so the write only fails (EPIPE).
+ssize_t write_without_sigpipe(int fd, const char* data, size_t size)
+{
+    sigset_t pipe_only;
+    sigset_t old;
+    sigset_t pending;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigpending(&pending);
+    const bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+    const ssize_t written = ::write(fd, data, size);
+    const int code = errno;
+    if (written < 0 && code == EPIPE && !already_pending) {
+        const timespec now { 0, 0 };
+        sigtimedwait(&pipe_only, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = code;
+    return written;
+}
+
 // Written without blocking: a device that stops taking bytes is waited for up to the limit
 // between two bytes taken, then given up.
-class DevicePort : public PrinterPort
+class DescriptorPort : public PrinterPort
 {
 public:
-    DevicePort(int fd, QString path)
+    DescriptorPort(int fd, QString path)
         : m_fd(fd)
         , m_path(std::move(path))
     {
     }
-    ~DevicePort() override { close(); }
+    ~DescriptorPort() override { close(); }
 
     bool write(const QByteArray& bytes) override
     {
@@ -85,7 +110,7 @@ public:
                 m_error = QStringLiteral("a porta %1 já foi fechada").arg(m_path);
                 return false;
             }
-            const ssize_t written = ::write(m_fd, data, size_t(left));
+            const ssize_t written = write_without_sigpipe(m_fd, data, size_t(left));
             if (written > 0) {
                 data += written;
                 left -= written;
@@ -93,8 +118,9 @@ public:
             }
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                m_error = QStringLiteral("falha ao gravar em %1: %2").arg(m_path, errno_text(errno));
+            if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_error
+                    = QStringLiteral("falha ao gravar em %1: %2").arg(m_path, errno_text(written == 0 ? EIO : errno));
                 return false;
             }
             pollfd ready { m_fd, POLLOUT, 0 };
@@ -222,7 +248,7 @@ std::unique_ptr<PrinterPort> open_printer_port(const PortTarget& target, QString
                                      "configure a porta como \"arquivo:%1\".")
                           .arg(target.path));
     }
-    return std::make_unique<DevicePort>(fd, target.path);
+    return std::make_unique<DescriptorPort>(fd, target.path);
 }
 
 std::unique_ptr<PrinterPort> open_printer_port(const QString& port, const PrinterConfiguration& configuration,

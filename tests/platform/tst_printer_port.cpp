@@ -149,6 +149,15 @@ void TestPrinterPort::aDeviceThatStopsTakingBytesIsGivenUp()
     QVERIFY(!written);
     QVERIFY2(port->error().contains(u"deixou de aceitar dados"_s), qPrintable(port->error()));
     port->close();
+
+    // A reader that goes away fails the write; the program goes on.
+    const int leaving = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(leaving >= 0);
+    port = open_printer_port(PortTarget { PortTarget::Kind::Device, fifo }, &error);
+    QVERIFY2(port, qPrintable(error));
+    ::close(leaving);
+    QVERIFY(!port->write("x"));
+    QVERIFY2(port->error().contains(u"falha ao gravar"_s), qPrintable(port->error()));
 }
 
 QTEST_GUILESS_MAIN(TestPrinterPort)
