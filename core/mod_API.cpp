@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringDecoder>
+#include <csignal>
+#include <unistd.h>
 
 namespace mod_API {
 
@@ -48,6 +50,17 @@ bool preparar(QProcess& process, const QString& command_line)
     // A program that reads its input must see its end at once rather than wait for a keyboard.
     process.setStandardInputFile(QProcess::nullDevice());
     return true;
+}
+
+// Stops a program and everything it started: it leads a process group of its own (see
+// Executar_Capturar_Saida), so a child it left running goes with it.
+void parar_grupo(QProcess& process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(2000);
 }
 
 } // namespace
@@ -101,6 +114,8 @@ QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool
         process.setStandardOutputFile(QProcess::nullDevice());
     const QProcess::ProcessChannel wanted = capture_stdout ? QProcess::StandardOutput : QProcess::StandardError;
     process.setReadChannel(wanted);
+    // Its own process group, so that stopping it at a limit stops the children it started too.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
 
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
@@ -139,8 +154,7 @@ QString Executar_Capturar_Saida(QString& command_line, bool capture_stdout, bool
         }
     }
     if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(2000);
+        parar_grupo(process);
     } else {
         drain();
         if (bytes.size() > limite.bytes)

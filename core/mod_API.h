@@ -24,7 +24,8 @@ QString Pagina_Codigo_OEM();
 // the path of the command line." when the program does not start.
 //
 // The wait and the output are bounded (LimitesCaptura): a program still running when the time
-// is up, or writing more than the cap, is killed and what it wrote up to then is returned. The
+// is up, or writing more than the cap, is killed with every program it started (it runs in a
+// process group of its own) and what it wrote up to then is returned. The
 // optional report tells how the program ended, for a caller that explains failures.
 struct ResultadoCaptura
 {

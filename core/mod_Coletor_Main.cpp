@@ -2,6 +2,7 @@
 
 #include "core/frmLogin.h"
 #include "core/mod_Coletor.h"
+#include "core/mod_Coletor_Screen.h"
 #include "database/EmbeddedFile.h"
 #include "database/Schema.h"
 #include "platform/Error.h"
@@ -81,6 +82,8 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         return nullptr;
     }
     gsComp_Name = platform::os::computer_name();
+
+    instalar_ampulheta_na_espera_do_banco();
 
     QString texto_conexao;
     {

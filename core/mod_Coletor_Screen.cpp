@@ -1,6 +1,7 @@
 #include "core/mod_Coletor_Screen.h"
 
 #include "platform/Error.h"
+#include "platform/db/Connection.h"
 #include "platform/os/links.h"
 #include "platform/ui/modal.h"
 
@@ -172,6 +173,18 @@ void Cursor_Padrao()
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     QCoreApplication::processEvents();
+}
+
+void instalar_ampulheta_na_espera_do_banco()
+{
+    platform::db::set_lock_wait_observer([](bool waiting) {
+        if (!qGuiApp)
+            return;
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 void Processar_Eventos(const QString& status)

@@ -36,6 +36,11 @@ int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QSt
 // run: the caller's own screen may handle clicks and timer ticks at this point.
 void Cursor_Padrao();
 
+// Makes the pointer the hourglass while a statement waits for another terminal to finish
+// writing, and the pointer it was once the wait is over (the database layer tells when; it has
+// no screens of its own). Events are not let through meanwhile: the statement is still running.
+void instalar_ampulheta_na_espera_do_banco();
+
 // Lets pending events run, keeping the screen painted in long loops. The text is not used.
 void Processar_Eventos(const QString& status = {});
 

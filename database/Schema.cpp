@@ -168,10 +168,16 @@ int stored_version(platform::db::Connection& connection)
 void upgrade(platform::db::Connection& connection, NewDatabase fresh)
 {
     sqlite3* db = embedded_handle(connection);
+    // Read without the write lock, so that a terminal starts while another one holds a write
+    // transaction; the lock is taken only when a migration must run.
+    if (stored_version(connection) == schema_version())
+        return;
     const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
     for (const QString& migration : migration_files()) {
         const int version = version_of(migration);
-        exec_raw(db, QStringLiteral("BEGIN IMMEDIATE"));
+        // Through the connection: a wait for another terminal shows the hourglass, and a final
+        // failure is told in the operator's words.
+        connection.begin();
         try {
             // Read under the write lock: another program may have migrated meanwhile.
             const int from = stored_version(connection);
@@ -193,7 +199,7 @@ void upgrade(platform::db::Connection& connection, NewDatabase fresh)
                 exec_raw(db, QStringLiteral("DELETE FROM KYX_Schema_Version"));
                 exec_raw(db, QStringLiteral("INSERT INTO KYX_Schema_Version (schv_version) VALUES (%1)").arg(version));
             }
-            exec_raw(db, QStringLiteral("COMMIT"));
+            connection.commit();
         } catch (...) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
@@ -224,11 +230,11 @@ std::unique_ptr<platform::db::Connection> create_database(const QString& path)
 void load_demo_data(platform::db::Connection& connection)
 {
     sqlite3* db = embedded_handle(connection);
-    exec_raw(db, QStringLiteral("BEGIN IMMEDIATE"));
+    connection.begin();
     try {
         for (const QString& statement : split_statements(read_resource(QStringLiteral(":/database/demo/demo.sql"))))
             exec_raw(db, statement);
-        exec_raw(db, QStringLiteral("COMMIT"));
+        connection.commit();
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

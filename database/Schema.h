@@ -17,9 +17,10 @@ int stored_version(platform::db::Connection& connection);
 // asked to create the file.
 enum class NewDatabase { Refuse, Create };
 
-// Brings an embedded database up to schema_version(), one migration per transaction; the
-// stored version is read inside each migration's write transaction, so several programs
-// upgrading one file at once each apply a migration at most once between them. Raises, and
+// Brings an embedded database up to schema_version(), one migration per transaction. A database
+// already there is only read (no write lock, so another terminal may be writing meanwhile);
+// otherwise the stored version is read again inside each migration's write transaction, so
+// several programs upgrading one file at once each apply a migration at most once between them. Raises, and
 // changes nothing, for a database newer than this build, and for one without our version row
 // unless it is empty and `fresh` allows creating it.
 void upgrade(platform::db::Connection& connection, NewDatabase fresh = NewDatabase::Refuse);

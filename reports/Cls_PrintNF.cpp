@@ -4,11 +4,15 @@
 #include "platform/Error.h"
 #include "platform/os/printer_port.h"
 
+#include <QLoggingCategory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr char kEsc = 27;
+
+Q_LOGGING_CATEGORY(lcImpressora, "coletor.impressora")
 
 const Cls_PrintNF_Lines& band(const std::shared_ptr<Cls_PrintNF_Lines>& lines)
 {
@@ -65,18 +69,24 @@ QString Cls_PrintNF::Replace_Page_Number(const QString& line, int page) const
 
 bool Cls_PrintNF::EndDoc(const QString& sPort)
 {
+    // A printer shared from this very computer: "\\NAME\printer", the name whole. Another
+    // computer's name that merely contains this one's is not this computer.
     QString port = sPort;
-    if (!mod_Coletor::gsComp_Name.isEmpty() && sPort.contains(mod_Coletor::gsComp_Name, Qt::CaseInsensitive))
+    if (!mod_Coletor::gsComp_Name.isEmpty()
+        && sPort.startsWith(u"\\\\"_s + mod_Coletor::gsComp_Name + u'\\', Qt::CaseInsensitive))
         port = u"LPT1"_s;
     const platform::os::PrinterConfiguration configuration = platform::os::printer_configuration();
-    std::unique_ptr<platform::os::PrinterPort> output
-        = platform::os::open_printer_port(platform::os::printer_port_target(port, configuration));
-    if (!output)
+    QString reason;
+    std::unique_ptr<platform::os::PrinterPort> output = platform::os::open_printer_port(port, configuration, &reason);
+    if (!output) {
+        qCWarning(lcImpressora).noquote() << reason;
         return false;
+    }
     try {
         auto write_line = [&](const QString& text) {
             if (!output->write(platform::os::encode_single_byte(text + u"\r\n"_s, configuration.code_page)))
-                throw platform::Error(-1, u"Cls_PrintNF.EndDoc()"_s, u"Falha ao gravar na porta da impressora"_s);
+                throw platform::Error(-1, u"Cls_PrintNF.EndDoc()"_s,
+                                      u"Falha ao gravar na porta da impressora: "_s + output->error());
         };
         QString prefix;
         if (m_print_condensed)
@@ -126,6 +136,10 @@ bool Cls_PrintNF::EndDoc(const QString& sPort)
         write_band(footer, page, false);
         output->close();
         return true;
+    } catch (const platform::Error& e) {
+        qCWarning(lcImpressora).noquote() << e.description();
+        output->close();
+        return false;
     } catch (const std::exception&) {
         output->close();
         return false;

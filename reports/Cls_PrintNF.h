@@ -27,9 +27,10 @@ public:
     QStringList Separate_Lines(const QString& sText) const;
     qint16 Cols() const { return m_cols; }
     qint16 DetailRows() const { return m_detail_rows; }
-    // Writes the document to the port: a port naming this computer is "LPT1"; a configured port
-    // name goes to its device or file; any other text is a file. False when anything failed
-    // (what was written before stays written).
+    // Writes the document to the port: a printer shared from this computer ("\\NAME\...") is
+    // "LPT1"; a configured port name goes to its device or file, and an existing character
+    // device may be named by its path; any other port is refused. False when anything failed,
+    // the reason logged (category coletor.impressora); what was written before stays written.
     bool EndDoc(const QString& sPort);
     // LineSpace 2 selects 1/8-inch spacing; eCPI 1 selects 10 characters an inch, 2 selects 12.
     // Refuses columns or detail lines below 1 (error -1) before any band is replaced.

@@ -13,7 +13,23 @@ const QString kSource = QStringLiteral("platform.db.Connection");
 const QString kBarrier = QStringLiteral(
     "A operação em andamento foi desfeita por uma falha anterior; nenhuma gravação é permitida até que ela termine.");
 const QString kUndone = QStringLiteral("A operação foi desfeita e nada foi gravado.");
+
+LockWaitObserver& observer()
+{
+    static LockWaitObserver value;
+    return value;
+}
 } // namespace
+
+void set_lock_wait_observer(LockWaitObserver observer_)
+{
+    observer() = std::move(observer_);
+}
+
+const LockWaitObserver& lock_wait_observer()
+{
+    return observer();
+}
 
 Connection::Connection(int connection_timeout_seconds)
     : m_connection_timeout(connection_timeout_seconds)

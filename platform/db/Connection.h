@@ -7,11 +7,20 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace platform::db {
 
 enum class Backend { Embedded, Odbc };
+
+// Told when a statement begins to wait for another terminal's write lock (true) and when that
+// wait is over (false), so that the screens can show the hourglass meanwhile; the layer itself
+// has no screens. One observer for the program (empty: nobody is told). Only the embedded
+// backend can tell: the server's driver waits without a word.
+using LockWaitObserver = std::function<void(bool waiting)>;
+void set_lock_wait_observer(LockWaitObserver observer);
+const LockWaitObserver& lock_wait_observer();
 
 class Connection;
 

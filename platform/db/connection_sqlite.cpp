@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -156,6 +158,8 @@ public:
         , m_db(db)
     {
         sqlite3_progress_handler(m_db, 4000, &SqliteConnection::progress, this);
+        wait_for_writers(connection_timeout_seconds);
+        sqlite3_busy_handler(m_db, &SqliteConnection::on_busy, this);
     }
 
     ~SqliteConnection() override
@@ -169,6 +173,7 @@ public:
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close_v2(m_db);
         }
+        finish_wait();
     }
 
     Backend backend() const override { return Backend::Embedded; }
@@ -232,13 +237,45 @@ protected:
 
     // A write lock held by another terminal is waited for as long as a statement may run: the
     // time-out given, or an hour where there is none.
-    void wait_for_writers(int seconds) { sqlite3_busy_timeout(m_db, seconds > 0 ? seconds * 1000 : 60 * 60 * 1000); }
+    void wait_for_writers(int seconds) { m_busy_limit_ms = seconds > 0 ? qint64(seconds) * 1000 : 60 * 60 * 1000; }
+
+    // The engine's busy handler: sleeps in short steps, as its own time-out would, until the
+    // limit; the observer hears of the wait when it begins and again once the statement is done.
+    static int on_busy(void* self, int count)
+    {
+        static constexpr int kSteps[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
+        auto* c = static_cast<SqliteConnection*>(self);
+        if (count == 0) {
+            c->m_busy_timer.start();
+            if (!c->m_waiting) {
+                c->m_waiting = true;
+                if (const LockWaitObserver& observer = lock_wait_observer())
+                    observer(true);
+            }
+        }
+        const qint64 left = c->m_busy_limit_ms - c->m_busy_timer.elapsed();
+        if (left <= 0)
+            return 0;
+        const int step = count < int(std::size(kSteps)) ? kSteps[count] : 100;
+        sqlite3_sleep(int(std::min<qint64>(step, left)));
+        return 1;
+    }
+
+    void finish_wait()
+    {
+        if (!m_waiting)
+            return;
+        m_waiting = false;
+        if (const LockWaitObserver& observer = lock_wait_observer())
+            observer(false);
+    }
 
     bool do_has_table(const QString& name) override
     {
         // Read straight from the schema, past the translation: SQLite names compare without
         // regard to ASCII case, as the server's default collation compares them.
         wait_for_writers(command_timeout());
+        const auto waited = qScopeGuard([this] { finish_wait(); });
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
                                -1, &stmt, nullptr)
@@ -286,7 +323,11 @@ private:
             conn->m_timer.start();
             conn->wait_for_writers(seconds);
         }
-        ~Deadline() { disarm(); }
+        ~Deadline()
+        {
+            disarm();
+            conn->finish_wait();
+        }
         void disarm() { conn->m_limit_ms = 0; }
         SqliteConnection* conn;
     };
@@ -675,11 +716,11 @@ private:
     void run_plain(const char* sql)
     {
         wait_for_writers(command_timeout());
+        const auto waited = qScopeGuard([this] { finish_wait(); });
         char* message = nullptr;
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(message);
             sqlite3_free(message);
-            throw Error(sqlite3_extended_errcode(m_db), kSource, text);
+            throw error();
         }
     }
 
@@ -689,7 +730,10 @@ private:
             m_timed_out = false;
             return Error(-2147217871, kSource, QStringLiteral("Tempo limite da consulta esgotado."));
         }
-        return Error(sqlite3_extended_errcode(m_db), kSource, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        const int code = sqlite3_extended_errcode(m_db);
+        if ((code & 0xff) == SQLITE_BUSY)
+            return Error(code, kSource, busy_description(int(m_busy_limit_ms / 1000)));
+        return Error(code, kSource, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
     sqlite3* m_db;
@@ -703,9 +747,19 @@ private:
     QElapsedTimer m_timer;
     qint64 m_limit_ms = 0;
     bool m_timed_out = false;
+    QElapsedTimer m_busy_timer;
+    qint64 m_busy_limit_ms = 0;
+    bool m_waiting = false; // the observer was told of a wait that has not ended yet
 };
 
 } // namespace
+
+QString busy_description(int seconds)
+{
+    return QStringLiteral("O banco de dados está ocupado por outro terminal, que está gravando nele. Esta operação "
+                          "aguardou %1 s e não foi feita; aguarde o outro terminal concluir e tente de novo.")
+        .arg(seconds);
+}
 
 std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds)
 {

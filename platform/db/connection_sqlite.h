@@ -15,6 +15,10 @@ enum class EmbeddedOpen { Existing, CreateIfMissing };
 // WAL mode with a busy time-out so that several terminals on one machine can share it.
 std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds = 15);
 
+// What the operator reads when a write gave up waiting for another terminal's write lock
+// after `seconds`, in place of the engine's own English text.
+QString busy_description(int seconds);
+
 // The raw handle of an embedded connection (nullptr for another backend), for the schema
 // loader and benchmarks.
 sqlite3* sqlite_handle(Connection& connection);

@@ -1,8 +1,21 @@
 #include "platform/os/printer_port.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <qplatformdefs.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::os {
 
@@ -27,20 +40,116 @@ std::function<std::unique_ptr<PrinterPort>(const QString&)>& test_opener()
     return opener;
 }
 
-class DevicePort : public PrinterPort
+PrinterPortLimits& limits()
+{
+    static PrinterPortLimits value;
+    return value;
+}
+
+const QString kFilePrefix = QStringLiteral("arquivo:");
+
+QString errno_text(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A time limit as the operator reads it: "5", "0,3".
+QString seconds(int milliseconds)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(milliseconds / 1000.0);
+}
+
+// The folder a new file would appear in lies under /dev, where nothing is ever created.
+bool inside_dev(const QString& path)
+{
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return folder == QStringLiteral("/dev") || folder.startsWith(QStringLiteral("/dev/"));
+}
+
+// A pipe whose reader has gone raises SIGPIPE, which would end the program: the signal is held
+// back around the write and taken away if it came, so the write only fails (EPIPE).
+ssize_t write_without_sigpipe(int fd, const char* data, size_t size)
+{
+    sigset_t pipe_only;
+    sigset_t old;
+    sigset_t pending;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigpending(&pending);
+    const bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+    const ssize_t written = ::write(fd, data, size);
+    const int code = errno;
+    if (written < 0 && code == EPIPE && !already_pending) {
+        const timespec now { 0, 0 };
+        sigtimedwait(&pipe_only, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = code;
+    return written;
+}
+
+// Written without blocking: a device that stops taking bytes is waited for up to the limit
+// between two bytes taken, then given up.
+class DescriptorPort : public PrinterPort
 {
 public:
-    explicit DevicePort(const QString& target)
-        : m_file(target)
+    DescriptorPort(int fd, QString path)
+        : m_fd(fd)
+        , m_path(std::move(path))
     {
     }
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered); }
-    QString error() const { return m_file.errorString(); }
-    bool write(const QByteArray& bytes) override { return m_file.write(bytes) == bytes.size(); }
-    void close() override { m_file.close(); }
+    ~DescriptorPort() override { close(); }
+
+    bool write(const QByteArray& bytes) override
+    {
+        const char* data = bytes.constData();
+        qint64 left = bytes.size();
+        while (left > 0) {
+            if (m_fd < 0) {
+                m_error = QStringLiteral("a porta %1 já foi fechada").arg(m_path);
+                return false;
+            }
+            const ssize_t written = write_without_sigpipe(m_fd, data, size_t(left));
+            if (written > 0) {
+                data += written;
+                left -= written;
+                continue;
+            }
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_error
+                    = QStringLiteral("falha ao gravar em %1: %2").arg(m_path, errno_text(written == 0 ? EIO : errno));
+                return false;
+            }
+            pollfd ready { m_fd, POLLOUT, 0 };
+            const int waited = ::poll(&ready, 1, limits().stalled_write_ms);
+            if (waited < 0 && errno == EINTR)
+                continue;
+            if (waited <= 0) {
+                m_error = QStringLiteral("%1 deixou de aceitar dados por %2 s")
+                              .arg(m_path)
+                              .arg(seconds(limits().stalled_write_ms));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void close() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QString error() const override { return m_error; }
 
 private:
-    QFile m_file;
+    int m_fd;
+    QString m_path;
+    QString m_error;
 };
 
 } // namespace
@@ -50,39 +159,117 @@ PrinterPort::~PrinterPort() = default;
 PrinterConfiguration printer_configuration()
 {
     PrinterConfiguration configuration;
-    configuration.ports.insert(QStringLiteral("LPT1"), QStringLiteral("/dev/lp0"));
+    configuration.ports.insert(QStringLiteral("LPT1"), { PortTarget::Kind::Device, QStringLiteral("/dev/lp0") });
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvenar"),
                        QStringLiteral("Coletor"));
     settings.beginGroup(QStringLiteral("impressora"));
     const QStringList keys = settings.childKeys();
     for (const QString& key : keys) {
         const QString value = settings.value(key).toString().trimmed();
-        if (key.compare(QStringLiteral("pagina_codigo"), Qt::CaseInsensitive) == 0)
+        if (key.compare(QStringLiteral("pagina_codigo"), Qt::CaseInsensitive) == 0) {
             configuration.code_page = value;
-        else if (!value.isEmpty())
-            configuration.ports.insert(key.trimmed().toUpper(), value);
+        } else if (!value.isEmpty()) {
+            const bool file = value.startsWith(kFilePrefix, Qt::CaseInsensitive);
+            configuration.ports.insert(key.trimmed().toUpper(),
+                                       { file ? PortTarget::Kind::File : PortTarget::Kind::Device,
+                                         file ? value.mid(kFilePrefix.size()).trimmed() : value });
+        }
     }
     if (configuration.code_page.isEmpty())
         configuration.code_page = QStringLiteral("CP850");
     return configuration;
 }
 
-QString printer_port_target(const QString& port, const PrinterConfiguration& configuration)
+std::optional<PortTarget> printer_port_target(const QString& port, const PrinterConfiguration& configuration,
+                                              QString* error)
 {
-    return configuration.ports.value(port.trimmed().toUpper(), port);
+    const auto refuse = [&](const QString& reason) -> std::optional<PortTarget> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (port.contains(QChar(0)))
+        return refuse(QStringLiteral("O nome da porta da impressora contém um caractere nulo."));
+    if (port.trimmed().isEmpty())
+        return refuse(QStringLiteral("Nenhuma porta de impressora foi informada."));
+    const auto configured = configuration.ports.constFind(port.trimmed().toUpper());
+    if (configured != configuration.ports.constEnd())
+        return *configured;
+    QT_STATBUF info;
+    if (QT_STAT(QFile::encodeName(port).constData(), &info) == 0 && S_ISCHR(info.st_mode))
+        return PortTarget { PortTarget::Kind::Device, port };
+    return refuse(QStringLiteral("A porta de impressora \"%1\" não está configurada (seção [impressora] de "
+                                 "Coletor.ini) e não é um dispositivo deste computador.")
+                      .arg(port));
 }
 
-std::unique_ptr<PrinterPort> open_printer_port(const QString& target, QString* error)
+std::unique_ptr<PrinterPort> open_printer_port(const PortTarget& target, QString* error)
+{
+    const auto refuse = [&](const QString& reason) -> std::unique_ptr<PrinterPort> {
+        if (error)
+            *error = reason;
+        return nullptr;
+    };
+    if (target.path.isEmpty() || target.path.contains(QChar(0)))
+        return refuse(QStringLiteral("O caminho configurado para a porta da impressora é inválido."));
+    const bool file = target.kind == PortTarget::Kind::File;
+    if (file && !QFileInfo::exists(target.path) && inside_dev(target.path))
+        return refuse(QStringLiteral("O arquivo %1 não existe, e nada é criado em /dev.").arg(target.path));
+
+    // Never blocking: a pipe without a reader, or a device that is busy, is asked again until
+    // the time limit.
+    const QByteArray name = QFile::encodeName(target.path);
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (file ? O_CREAT | O_TRUNC : 0);
+    QElapsedTimer clock;
+    clock.start();
+    int fd = -1;
+    for (;;) {
+        fd = ::open(name.constData(), flags, 0666);
+        if (fd >= 0)
+            break;
+        const int code = errno;
+        if (code == EINTR)
+            continue;
+        const bool not_ready = code == ENXIO || code == EAGAIN || code == EBUSY;
+        if (!not_ready)
+            return refuse(QStringLiteral("Não foi possível abrir a porta da impressora %1: %2")
+                              .arg(target.path, errno_text(code)));
+        if (clock.elapsed() >= limits().open_ms)
+            return refuse(QStringLiteral("A porta da impressora %1 não respondeu em %2 s.")
+                              .arg(target.path)
+                              .arg(seconds(limits().open_ms)));
+        QThread::msleep(50);
+    }
+    QT_STATBUF info;
+    if (!file && (QT_FSTAT(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))) {
+        // Opened without emptying it: it is left as it was.
+        ::close(fd);
+        return refuse(QStringLiteral("%1 não é um dispositivo de impressora; para gravar a impressão num arquivo, "
+                                     "configure a porta como \"arquivo:%1\".")
+                          .arg(target.path));
+    }
+    return std::make_unique<DescriptorPort>(fd, target.path);
+}
+
+std::unique_ptr<PrinterPort> open_printer_port(const QString& port, const PrinterConfiguration& configuration,
+                                               QString* error)
 {
     if (test_opener())
-        return test_opener()(target);
-    auto port = std::make_unique<DevicePort>(target);
-    if (!port->open()) {
-        if (error)
-            *error = port->error();
+        return test_opener()(port);
+    const std::optional<PortTarget> target = printer_port_target(port, configuration, error);
+    if (!target)
         return nullptr;
-    }
-    return port;
+    return open_printer_port(*target, error);
+}
+
+PrinterPortLimits printer_port_limits()
+{
+    return limits();
+}
+
+void set_printer_port_limits(const PrinterPortLimits& value)
+{
+    limits() = value;
 }
 
 QByteArray encode_single_byte(const QString& text, const QString& code_page)
@@ -113,7 +300,7 @@ QByteArray encode_single_byte(const QString& text, const QString& code_page)
     return bytes;
 }
 
-void set_printer_port_opener_for_tests(std::function<std::unique_ptr<PrinterPort>(const QString& target)> opener)
+void set_printer_port_opener_for_tests(std::function<std::unique_ptr<PrinterPort>(const QString& port)> opener)
 {
     test_opener() = std::move(opener);
 }

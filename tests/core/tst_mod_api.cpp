@@ -16,6 +16,16 @@ class TestModApi : public QObject
 
     QString quoted_script() const { return u'"' + script + u'"'; }
 
+    static bool running(const QByteArray& pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) != "Z";
+    }
+
     void write_file(const QString& path, const QByteArray& bytes, bool executable)
     {
         QFile f(path);
@@ -39,6 +49,7 @@ private slots:
                    "  mixed) printf 'out1\\r\\n'; printf 'err1\\n' >&2; printf 'out2\\r\\n' ;;\n"
                    "  cat) cat \"$2\" ;;\n"
                    "  exit) exit \"$2\" ;;\n"
+                   "  family) sleep 60 & echo $! > \"$2\"; echo $$ >> \"$2\"; exec sleep 60 ;;\n"
                    "  wait) n=0; while [ ! -e \"$2\" ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done;\n"
                    "        [ -e \"$2\" ] || exit 3 ;;\n"
                    "esac\n",
@@ -165,6 +176,29 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         });
         QCOMPARE(mod_API::Executar_Aguardar(quoted_script() + QStringLiteral(" wait \"") + signal + u'"', false, 0), 0);
+    }
+
+    void a_program_stopped_at_its_time_limit_leaves_no_child_running()
+    {
+        const mod_API::LimitesCaptura before = mod_API::Limites_Captura_Atuais();
+        mod_API::Definir_Limites_Captura({ 1000, before.bytes });
+        const QString pids_file = dir.filePath(QStringLiteral("pids"));
+        QString command = quoted_script() + QStringLiteral(" family \"") + pids_file + u'"';
+        mod_API::ResultadoCaptura result;
+        mod_API::Executar_Capturar_Saida(command, true, false, false, &result);
+        mod_API::Definir_Limites_Captura(before);
+        QVERIFY(result.tempo_esgotado);
+
+        QFile file(pids_file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = file.readAll().split('\n');
+        QVERIFY(pids.size() >= 2);
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray pid = pids[i].trimmed();
+            QVERIFY(!pid.isEmpty());
+            // Gone, or a zombie waiting for the system to reap it: either way not running.
+            QTRY_VERIFY2_WITH_TIMEOUT(!running(pid), pid.constData(), 5000);
+        }
     }
 
     void temporary_folder_ends_in_a_separator()

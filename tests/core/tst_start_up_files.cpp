@@ -29,13 +29,15 @@ constexpr const char* kRole = "TST_START_UP_ROLE";
 
 struct Outcome
 {
+    std::unique_ptr<QWidget> screen; // with the shared connection open, when it started
     bool started = false;
     QStringList messages;
     qint64 elapsed_ms = 0;
 };
 
-// The terminal's start-up choosing the one database the connector offers: `path`.
-Outcome start_on(const QString& path)
+// The terminal's start-up choosing the one database the connector offers: `path`. The
+// shared connection stays open while the caller wants it.
+Outcome start_terminal(const QString& path)
 {
     mod_Coletor::Reiniciar_Estado();
     testsupport::FakeConnector connector;
@@ -51,14 +53,34 @@ Outcome start_on(const QString& path)
     Outcome out;
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<QWidget> screen(
+    out.screen.reset(
         mod_Coletor::Iniciar(QLocale(QLocale::Portuguese, QLocale::Brazil), instance, [] { return new QWidget; }));
     out.elapsed_ms = clock.elapsed();
-    out.started = screen != nullptr;
+    out.started = out.screen != nullptr;
     for (qsizetype i = 1; i < script.shown().size(); ++i)
         out.messages << script.shown()[i].text;
+    return out;
+}
+
+Outcome start_on(const QString& path)
+{
+    Outcome out = start_terminal(path);
+    out.screen.reset();
     mod_Coletor::gobjConexao.reset();
     return out;
+}
+
+// A helper role in a process of its own, once it has said it is ready; nullptr when it did not.
+std::unique_ptr<QProcess> start_role(const QString& role, const QString& path)
+{
+    auto helper = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRole), role + u':' + path);
+    helper->setProcessEnvironment(env);
+    helper->start(QCoreApplication::applicationFilePath(), {});
+    if (!helper->waitForReadyRead(20000) || helper->readLine().trimmed() != "ready")
+        return nullptr;
+    return helper;
 }
 
 // Helper roles, run in a process of their own.
@@ -75,6 +97,24 @@ int run_role(const QString& role, const QString& path)
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         QThread::sleep(60);
+        return 0;
+    }
+    if (role == QLatin1String("write")) {
+        // Another terminal in the middle of a write transaction, held for 10 s.
+        try {
+            auto c = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
+            c->begin();
+            c->execute(QStringLiteral("INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('OUTRO', 'x')"));
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+            QThread::sleep(10);
+            c->commit();
+        } catch (const platform::Error& e) {
+            std::fputs(e.description().toUtf8().constData(), stdout);
+            return 1;
+        }
+        std::fputs("committed\n", stdout);
+        std::fflush(stdout);
         return 0;
     }
     if (role == QLatin1String("create")) {
@@ -140,6 +180,15 @@ class TestStartUpFiles : public QObject
     QTemporaryDir config;
     QTemporaryDir dir;
     QString ours; // a database of this program, the source of the copies below
+
+    // A copy of ours, its owner's alone; empty when it could not be made.
+    QString copy_of_ours(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        if (!QFile::copy(ours, path) || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return {};
+        return path;
+    }
 
 private slots:
     void initTestCase()
@@ -225,20 +274,14 @@ private slots:
 
     void a_file_locked_by_another_program_is_reported_as_locked()
     {
-        const QString path = dir.filePath(QStringLiteral("locked.db"));
-        QVERIFY(QFile::copy(ours, path));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QProcess holder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kRole), QStringLiteral("lock:") + path);
-        holder.setProcessEnvironment(env);
-        holder.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(holder.waitForReadyRead(20000));
-        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        const QString path = copy_of_ours(QStringLiteral("locked.db"));
+        QVERIFY(!path.isEmpty());
+        const std::unique_ptr<QProcess> holder = start_role(QStringLiteral("lock"), path);
+        QVERIFY(holder);
 
         const Outcome out = start_on(path);
-        holder.kill();
-        holder.waitForFinished();
+        holder->kill();
+        holder->waitForFinished();
 
         QVERIFY(!out.started);
         QCOMPARE(out.messages.size(), 1);
@@ -247,6 +290,74 @@ private slots:
         qInfo("locked file refused after %lld ms", out.elapsed_ms);
         // Once the other program lets go, the same file starts.
         QVERIFY(start_on(path).started);
+    }
+
+    void starts_while_another_terminal_writes()
+    {
+        const QString path = copy_of_ours(QStringLiteral("busy.db"));
+        QVERIFY(!path.isEmpty());
+        const std::unique_ptr<QProcess> writer = start_role(QStringLiteral("write"), path);
+        QVERIFY(writer);
+
+        // The terminal starts on the file while the other one still holds its transaction.
+        const Outcome out = start_terminal(path);
+        QVERIFY2(out.started, qPrintable(out.messages.join(u'\n')));
+        QVERIFY(out.screen->isVisible());
+        // The other terminal's row is not there yet: start-up did not wait for its commit.
+        const QString count_other = QStringLiteral("SELECT COUNT(*) FROM KYX_Setting WHERE sett_pkey = 'OUTRO'");
+        QCOMPARE(mod_Coletor::gobjConexao->execute(count_other).fields(0).toInt(), 0);
+
+        // Its first write waits for the other terminal, under the hourglass, and then goes through.
+        QList<std::pair<bool, bool>> waits; // (waiting, hourglass shown) as the screens saw it
+        const platform::db::LockWaitObserver installed = platform::db::lock_wait_observer();
+        QVERIFY(installed);
+        platform::db::set_lock_wait_observer([&](bool waiting) {
+            installed(waiting);
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            waits.append({ waiting, cursor && cursor->shape() == Qt::WaitCursor });
+        });
+        qint64 rows = 0;
+        mod_Coletor::gobjConexao->execute(
+            QStringLiteral("INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES (?, ?)"), &rows,
+            { QStringLiteral("ESTE"), QStringLiteral("y") });
+        platform::db::set_lock_wait_observer(installed);
+        QCOMPARE(rows, 1);
+        QVERIFY(writer->waitForFinished(20000));
+        QCOMPARE(writer->exitCode(), 0);
+        QCOMPARE(writer->readAll().trimmed(), QByteArray("committed"));
+        QCOMPARE(waits, (QList<std::pair<bool, bool>> { { true, true }, { false, false } }));
+        QCOMPARE(mod_Coletor::gobjConexao
+                     ->execute(QStringLiteral("SELECT COUNT(*) FROM KYX_Setting WHERE sett_pkey IN ('OUTRO', 'ESTE')"))
+                     .fields(0)
+                     .toInt(),
+                 2);
+    }
+
+    void a_write_that_cannot_wait_longer_says_so_in_portuguese()
+    {
+        const QString path = copy_of_ours(QStringLiteral("busy-long.db"));
+        QVERIFY(!path.isEmpty());
+        const std::unique_ptr<QProcess> writer = start_role(QStringLiteral("write"), path);
+        QVERIFY(writer);
+
+        auto c = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
+        c->set_command_timeout(1);
+        QString description;
+        try {
+            c->execute(QStringLiteral("INSERT INTO KYX_Setting (sett_pkey) VALUES ('ESTE')"));
+        } catch (const platform::Error& e) {
+            description = e.description();
+        }
+        try {
+            c->begin();
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.description(), description);
+        }
+        QVERIFY(!c->in_transaction());
+        writer->kill();
+        writer->waitForFinished();
+        QCOMPARE(description, platform::db::busy_description(1));
+        QVERIFY(description.startsWith(QStringLiteral("O banco de dados está ocupado por outro terminal")));
     }
 
     void eight_programs_create_one_new_file_at_once()
@@ -265,9 +376,8 @@ private slots:
 
     void eight_terminals_start_on_one_file_at_once()
     {
-        const QString path = dir.filePath(QStringLiteral("shared.db"));
-        QVERIFY(QFile::copy(ours, path));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString path = copy_of_ours(QStringLiteral("shared.db"));
+        QVERIFY(!path.isEmpty());
         const auto results = run_together(QStringLiteral("start"), path, 8);
         for (const auto& [code, output] : results)
             QVERIFY2(code == 0, qPrintable(output));

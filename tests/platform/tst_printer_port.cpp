@@ -4,6 +4,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace platform::os;
@@ -25,6 +28,7 @@ private slots:
     void codePages_data();
     void codePages();
     void recordingPortFailsAfterItsBytes();
+    void aDeviceThatStopsTakingBytesIsGivenUp();
 
 private:
     QTemporaryDir m_dir;
@@ -34,14 +38,22 @@ void TestPrinterPort::portTargets_data()
 {
     QTest::addColumn<QString>("configured"); // "key=value" in [impressora], or empty
     QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("target"); // "device:" or "file:" and the path; empty: refused
     QTest::addColumn<QString>("codePage");
-    QTest::newRow("LPT1 by default") << QString() << u"LPT1"_s << u"/dev/lp0"_s << u"CP850"_s;
-    QTest::newRow("case ignored") << QString() << u"lpt1"_s << u"/dev/lp0"_s << u"CP850"_s;
-    QTest::newRow("LPT1 configured") << u"LPT1=/tmp/lpt1.prn"_s << u"LPT1"_s << u"/tmp/lpt1.prn"_s << u"CP850"_s;
-    QTest::newRow("another port configured") << u"lpt2=/dev/usb/lp1"_s << u"LPT2"_s << u"/dev/usb/lp1"_s << u"CP850"_s;
-    QTest::newRow("any other text is a file") << QString() << u"/tmp/x.prn"_s << u"/tmp/x.prn"_s << u"CP850"_s;
-    QTest::newRow("code page") << u"pagina_codigo=ISO-8859-1"_s << u"LPT1"_s << u"/dev/lp0"_s << u"ISO-8859-1"_s;
+    QTest::newRow("LPT1 by default") << QString() << u"LPT1"_s << u"device:/dev/lp0"_s << u"CP850"_s;
+    QTest::newRow("case ignored") << QString() << u"lpt1"_s << u"device:/dev/lp0"_s << u"CP850"_s;
+    QTest::newRow("LPT1 configured") << u"LPT1=/dev/usb/lp0"_s << u"LPT1"_s << u"device:/dev/usb/lp0"_s << u"CP850"_s;
+    QTest::newRow("another port configured")
+        << u"lpt2=/dev/usb/lp1"_s << u" LPT2 "_s << u"device:/dev/usb/lp1"_s << u"CP850"_s;
+    QTest::newRow("a port's file") << u"LPT3=arquivo:/tmp/lpt3.prn"_s << u"LPT3"_s << u"file:/tmp/lpt3.prn"_s
+                                   << u"CP850"_s;
+    QTest::newRow("a character device by its path")
+        << QString() << u"/dev/null"_s << u"device:/dev/null"_s << u"CP850"_s;
+    QTest::newRow("a path of a file is no port") << QString() << u"/tmp/x.prn"_s << QString() << u"CP850"_s;
+    QTest::newRow("a port not configured") << QString() << u"COM1"_s << QString() << u"CP850"_s;
+    QTest::newRow("another computer's printer") << QString() << u"\\\\SERVIDOR\\EPSON"_s << QString() << u"CP850"_s;
+    QTest::newRow("a NUL inside") << QString() << u"/dev/null"_s + QChar(0) + u"x"_s << QString() << u"CP850"_s;
+    QTest::newRow("code page") << u"pagina_codigo=ISO-8859-1"_s << u"LPT1"_s << u"device:/dev/lp0"_s << u"ISO-8859-1"_s;
 }
 
 void TestPrinterPort::portTargets()
@@ -55,7 +67,16 @@ void TestPrinterPort::portTargets()
         settings.setValue(u"impressora/"_s + configured.section(u'=', 0, 0), configured.section(u'=', 1));
     }
     const PrinterConfiguration configuration = printer_configuration();
-    QCOMPARE(printer_port_target(port, configuration), target);
+    QString error;
+    const std::optional<PortTarget> reached = printer_port_target(port, configuration, &error);
+    if (target.isEmpty()) {
+        QVERIFY(!reached);
+        QVERIFY(!error.isEmpty());
+    } else {
+        QVERIFY2(reached, qPrintable(error));
+        const PortTarget::Kind kind = target.startsWith(u"file:"_s) ? PortTarget::Kind::File : PortTarget::Kind::Device;
+        QCOMPARE(*reached, (PortTarget { kind, target.section(u':', 1) }));
+    }
     QCOMPARE(configuration.code_page, codePage);
 }
 
@@ -90,8 +111,14 @@ void TestPrinterPort::recordingPortFailsAfterItsBytes()
     port.close();
     QVERIFY(port.closed());
 
+    // A port's file is created, or emptied, and written; one that cannot be opened fails.
     auto file_sink = m_dir.filePath(u"porta.prn"_s);
-    auto file_port = open_printer_port(file_sink);
+    {
+        QFile old(file_sink);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("conteúdo antigo, mais longo");
+    }
+    auto file_port = open_printer_port(PortTarget { PortTarget::Kind::File, file_sink });
     QVERIFY(file_port);
     QVERIFY(file_port->write("x\r\n"));
     file_port->close();
@@ -99,8 +126,38 @@ void TestPrinterPort::recordingPortFailsAfterItsBytes()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("x\r\n"));
     QString error;
-    QVERIFY(!open_printer_port(m_dir.filePath(u"sem/porta.prn"_s), &error));
+    QVERIFY(!open_printer_port(PortTarget { PortTarget::Kind::File, m_dir.filePath(u"sem/porta.prn"_s) }, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestPrinterPort::aDeviceThatStopsTakingBytesIsGivenUp()
+{
+    // A pipe whose reader never reads: once its buffer is full, the write waits no longer than
+    // the limit.
+    const QString fifo = m_dir.filePath(u"parada"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const PrinterPortLimits before = printer_port_limits();
+    set_printer_port_limits({ 300, 300 });
+    QString error;
+    auto port = open_printer_port(PortTarget { PortTarget::Kind::Device, fifo }, &error);
+    QVERIFY2(port, qPrintable(error));
+    const bool written = port->write(QByteArray(4 * 1024 * 1024, 'x'));
+    set_printer_port_limits(before);
+    ::close(reader);
+    QVERIFY(!written);
+    QVERIFY2(port->error().contains(u"deixou de aceitar dados"_s), qPrintable(port->error()));
+    port->close();
+
+    // A reader that goes away fails the write; the program goes on.
+    const int leaving = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(leaving >= 0);
+    port = open_printer_port(PortTarget { PortTarget::Kind::Device, fifo }, &error);
+    QVERIFY2(port, qPrintable(error));
+    ::close(leaving);
+    QVERIFY(!port->write("x"));
+    QVERIFY2(port->error().contains(u"falha ao gravar"_s), qPrintable(port->error()));
 }
 
 QTEST_GUILESS_MAIN(TestPrinterPort)

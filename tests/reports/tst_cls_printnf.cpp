@@ -4,10 +4,12 @@
 #include "platform/os/printer_port.h"
 #include "reports/Cls_PrintNF.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::os::RecordingPrinterPort;
@@ -87,7 +89,8 @@ private slots:
     void pageNumbers_data();
     void pageNumbers();
     void documentWithoutDetailsIsOnePage();
-    void portNamingThisComputerIsLpt1();
+    void portNames_data();
+    void portNames();
     void failingPortKeepsWhatWasWritten();
     void separateLines();
 
@@ -352,27 +355,105 @@ void TestClsPrintNF::documentWithoutDetailsIsOnePage()
     QCOMPARE(QString::fromLatin1(*m_sink), u"MH 1/0 \r\nF       \r\n"_s);
 }
 
-void TestClsPrintNF::portNamingThisComputerIsLpt1()
+void TestClsPrintNF::portNames_data()
 {
+    // "{dir}" stands for the test's folder, where the fixtures are: "lp0" a link to a character
+    // device, "fila" a pipe nobody reads, "existente.txt", "comum" and "saida.prn" regular files
+    // holding "antigo". Nothing else may appear there, nor in the working folder, nor in /dev.
+    QTest::addColumn<QStringList>("configured"); // keys of [impressora]
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<QString>("written"); // the fixture that receives the document, if any
+
+    const QString dev_lp0 = u"LPT1={dir}/lp0"_s;
+    QTest::newRow("LPT1 with its device") << QStringList { dev_lp0 } << u"LPT1"_s << true << QString();
+    QTest::newRow("LPT1 without its device") << QStringList { u"LPT1={dir}/lp9"_s } << u"LPT1"_s << false << QString();
+    QTest::newRow("a configured file, emptied and written")
+        << QStringList { u"LPT2=arquivo:{dir}/saida.prn"_s } << u"lpt2"_s << true << u"saida.prn"_s;
+    QTest::newRow("a configured file not there yet")
+        << QStringList { u"LPT2=arquivo:{dir}/nova.prn"_s } << u"LPT2"_s << true << u"nova.prn"_s;
+    QTest::newRow("a character device by its path") << QStringList() << u"/dev/null"_s << true << QString();
+    QTest::newRow("another computer's printer")
+        << QStringList { dev_lp0 } << u"\\\\SERVIDOR\\EPSON"_s << false << QString();
+    QTest::newRow("this computer's printer, any case")
+        << QStringList { u"LPT1=arquivo:{dir}/saida.prn"_s } << u"\\\\Terminal01\\EPSON"_s << true << u"saida.prn"_s;
+    QTest::newRow("a computer whose name contains this one's")
+        << QStringList { u"LPT1=arquivo:{dir}/saida.prn"_s } << u"\\\\TERMINAL011\\EPSON"_s << false << QString();
+    QTest::newRow("this computer's name elsewhere in the text")
+        << QStringList { u"LPT1=arquivo:{dir}/saida.prn"_s } << u"\\\\SERVIDOR\\terminal01\\"_s << false << QString();
+    QTest::newRow("COM1") << QStringList { dev_lp0 } << u"COM1"_s << false << QString();
+    QTest::newRow("a NUL inside") << QStringList { dev_lp0 } << u"LPT1"_s + QChar(0) + u"x"_s << false << QString();
+    QTest::newRow("a path with a NUL") << QStringList() << u"/dev/null"_s + QChar(0) + u"/x"_s << false << QString();
+    QTest::newRow("a pipe nobody reads") << QStringList { u"LPT1={dir}/fila"_s } << u"LPT1"_s << false << QString();
+    QTest::newRow("an existing file not configured") << QStringList() << u"{dir}/existente.txt"_s << false << QString();
+    QTest::newRow("a device mapping that is a regular file")
+        << QStringList { u"LPT1={dir}/comum"_s } << u"LPT1"_s << false << QString();
+    QTest::newRow("a file under /dev as a port's file")
+        << QStringList { u"LPT2=arquivo:/dev/coletor-teste.prn"_s } << u"LPT2"_s << false << QString();
+    QTest::newRow("LPT1 by default, without /dev/lp0") << QStringList() << u"LPT1"_s << false << QString();
+}
+
+void TestClsPrintNF::portNames()
+{
+    QFETCH(QStringList, configured);
+    QFETCH(QString, port);
+    QFETCH(bool, printed);
+    QFETCH(QString, written);
+    if (QTest::currentDataTag() == QByteArrayLiteral("LPT1 by default, without /dev/lp0")
+        && QFileInfo::exists(u"/dev/lp0"_s))
+        QSKIP("this machine has a printer at /dev/lp0");
+
     platform::os::set_printer_port_opener_for_tests({});
-    const QString lpt1 = m_dir.filePath(u"lpt1.prn"_s);
+    const platform::os::PrinterPortLimits limits = platform::os::printer_port_limits();
+    platform::os::set_printer_port_limits({ 300, 1000 });
+    QTemporaryDir dir;
+    QTemporaryDir work;
+    const QString saved_current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    QVERIFY(QFile::link(u"/dev/null"_s, dir.filePath(u"lp0"_s)));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"fila"_s)).constData(), 0600), 0);
+    const QStringList regular { u"existente.txt"_s, u"comum"_s, u"saida.prn"_s };
+    for (const QString& name : regular) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("antigo");
+    }
     {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, u"Orvenar"_s, u"Coletor"_s);
-        settings.setValue(u"impressora/LPT1"_s, lpt1);
+        settings.remove(u"impressora"_s);
+        for (const QString& entry : configured)
+            settings.setValue(u"impressora/"_s + entry.section(u'=', 0, 0),
+                              entry.section(u'=', 1).replace(u"{dir}"_s, dir.path()));
     }
+    const auto dev_files = [] { return QDir(u"/dev"_s).entryList(QDir::Files | QDir::Hidden); };
+    const QStringList dev_before = dev_files();
+    const QStringList fixtures = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
     Cls_PrintNF doc;
     doc.NewDoc(4, 1);
     doc.Detail->AddField(true, 1, u"Ação"_s);
-    QVERIFY(doc.EndDoc(u"\\\\TERMINAL01\\EPSON"_s));
-    QFile file(lpt1);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("\x41\x87\xC6\x6F\r\n"));
+    const bool result = doc.EndDoc(QString(port).replace(u"{dir}"_s, dir.path()));
 
-    // Any other text is a file of that name; one that cannot be opened fails.
-    const QString other = m_dir.filePath(u"outra.prn"_s);
-    QVERIFY(doc.EndDoc(other));
-    QVERIFY(QFile::exists(other));
-    QVERIFY(!doc.EndDoc(m_dir.filePath(u"sem/pasta.prn"_s)));
+    QDir::setCurrent(saved_current);
+    platform::os::set_printer_port_limits(limits);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, u"Orvenar"_s, u"Coletor"_s).remove(u"impressora"_s);
+    QCOMPARE(result, printed);
+    QCOMPARE(dev_files(), dev_before);
+    QVERIFY(!QFileInfo::exists(u"/dev/coletor-teste.prn"_s));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    QStringList expected_fixtures = fixtures;
+    if (!written.isEmpty() && !expected_fixtures.contains(written)) {
+        expected_fixtures << written;
+        expected_fixtures.sort();
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), expected_fixtures);
+    for (const QString& name : regular + QStringList { written }) {
+        if (name.isEmpty())
+            continue;
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), name == written ? QByteArray("\x41\x87\xC6\x6F\r\n") : QByteArray("antigo"));
+    }
 }
 
 void TestClsPrintNF::failingPortKeepsWhatWasWritten()
