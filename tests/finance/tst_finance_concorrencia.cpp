@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
 #include <QThread>
@@ -37,6 +38,33 @@ QString lancar_banco(Cls_FinanceMoviment& fin, bool recalcular)
     return chave;
 }
 
+// The terminals' common workstation clock for movements dated today: from kAgora on, one second
+// for each real millisecond since the common start, read afresh by every statement. So that the
+// order in which terminals write shows in their reference times, which the stored form keeps to
+// the second.
+class RelogioComum final : public testsupport::ConexaoRepassada
+{
+public:
+    RelogioComum(std::unique_ptr<platform::db::Connection> inner, qint64 inicio)
+        : ConexaoRepassada(std::move(inner))
+        , m_inicio(inicio)
+    {
+        acertar();
+    }
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        acertar();
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+    }
+
+private:
+    void acertar() { WorkstationClock::set_fixed(kAgora.addSecs(QDateTime::currentMSecsSinceEpoch() - m_inicio)); }
+    qint64 m_inicio;
+};
+
 // One terminal of the helper processes: waits for the common start, then posts.
 int terminal(const QString& especificacao)
 {
@@ -46,8 +74,10 @@ int terminal(const QString& especificacao)
     try {
         mod_Coletor::Inicializar_Globais();
         mod_Coletor::gobjConexao = abrir(partes[1], 60);
-        // Movements dated today take the terminal's running clock as their reference time.
-        if (partes[0] != u"hoje"_s)
+        if (partes[0] == u"hoje"_s)
+            mod_Coletor::gobjConexao
+                = std::make_unique<RelogioComum>(std::move(mod_Coletor::gobjConexao), partes[3].toLongLong());
+        else
             WorkstationClock::set_fixed(kAgora);
         const int vezes = partes[2].toInt();
         const qint64 espera = partes[3].toLongLong() - QDateTime::currentMSecsSinceEpoch();
@@ -59,9 +89,9 @@ int terminal(const QString& especificacao)
                 lancar_banco(fin, i % 3 == 0);
             } else if (partes[0] == u"hoje"_s) {
                 QString chave;
-                if (!fin.Add_Bank_Moviment(false, WorkstationClock::now().toString(u"dd/MM/yyyy"_s), u"BCO1"_s,
-                                           QString(), Currency(i + 1), i % 2 ? 2 : 1, u"h"_s, false, nullptr, chave,
-                                           QString(), QString(), QString(), QString(), i % 4 == 0))
+                if (!fin.Add_Bank_Moviment(false, u"10/03/2026"_s, u"BCO1"_s, QString(), Currency(i + 1), i % 2 ? 2 : 1,
+                                           u"h"_s, false, nullptr, chave, QString(), QString(), QString(), QString(),
+                                           false))
                     return 4;
             } else {
                 QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
