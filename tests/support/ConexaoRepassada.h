@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mod_Coletor.h"
 #include "platform/db/Connection.h"
 
 #include <QStringList>
@@ -53,15 +54,56 @@ public:
     using ConexaoRepassada::ConexaoRepassada;
 
     QStringList comandos;
+    // For each statement, whether a database transaction was open when it ran, and whether the
+    // shared flags (mod_Coletor::giTransacao_Nivel, gbTransacao_Aberta) said so.
+    QList<bool> em_transacao;
+    QList<bool> nivel_compartilhado;
+    // Reports itself as a SQL Server, for tests of what the program sends only there.
+    bool como_servidor = false;
     platform::db::Connection& interna() { return inner(); }
+
+    platform::db::Backend backend() const override
+    {
+        return como_servidor ? platform::db::Backend::Odbc : ConexaoRepassada::backend();
+    }
 
 protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                                        int timeout_seconds) override
     {
         comandos << sql;
+        em_transacao << inner().in_transaction();
+        nivel_compartilhado << (mod_Coletor::giTransacao_Nivel > 0 && mod_Coletor::gbTransacao_Aberta);
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
 };
+
+// Puts a recording connection in front of the program's shared connection, for the rest of the
+// test, and returns it.
+inline ConexaoGravadora& gravar_conexao_compartilhada(bool como_servidor = false)
+{
+    auto gravadora = std::make_unique<ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+    gravadora->como_servidor = como_servidor;
+    ConexaoGravadora& retorno = *gravadora;
+    mod_Coletor::gobjConexao = std::move(gravadora);
+    return retorno;
+}
+
+// The statements recorded that contain a text, each after whether it ran inside a transaction
+// that the shared flags showed ("[T] "), inside one they did not show ("[T sem nível] "), or
+// outside any ("[ ] ").
+inline QStringList comandos_com(const ConexaoGravadora& gravadora, const QString& trecho)
+{
+    QStringList achados;
+    for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
+        if (!gravadora.comandos[i].contains(trecho))
+            continue;
+        const QString marca = !gravadora.em_transacao.value(i) ? QStringLiteral("[ ] ")
+            : gravadora.nivel_compartilhado.value(i)           ? QStringLiteral("[T] ")
+                                                               : QStringLiteral("[T sem nível] ");
+        achados << marca + gravadora.comandos[i];
+    }
+    return achados;
+}
 
 } // namespace testsupport
