@@ -55,9 +55,10 @@ public:
 
     QStringList comandos;
     // For each statement, whether a database transaction was open when it ran, and whether the
-    // shared flags (mod_Coletor::giTransacao_Nivel, gbTransacao_Aberta) said so.
+    // shared flags (mod_Coletor::giTransacao_Nivel, gbTransacao_Aberta) showed the levels then
+    // held on the connection.
     QList<bool> em_transacao;
-    QList<bool> nivel_compartilhado;
+    QList<bool> niveis_em_dia;
     // Reports itself as a SQL Server, for tests of what the program sends only there.
     bool como_servidor = false;
     platform::db::Connection& interna() { return inner(); }
@@ -73,7 +74,8 @@ protected:
     {
         comandos << sql;
         em_transacao << inner().in_transaction();
-        nivel_compartilhado << (mod_Coletor::giTransacao_Nivel > 0 && mod_Coletor::gbTransacao_Aberta);
+        const int niveis = nested().depth();
+        niveis_em_dia << (mod_Coletor::giTransacao_Nivel == niveis && mod_Coletor::gbTransacao_Aberta == (niveis > 0));
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
 };
@@ -89,19 +91,18 @@ inline ConexaoGravadora& gravar_conexao_compartilhada(bool como_servidor = false
     return retorno;
 }
 
-// The statements recorded that contain a text, each after whether it ran inside a transaction
-// that the shared flags showed ("[T] "), inside one they did not show ("[T sem nível] "), or
-// outside any ("[ ] ").
+// The statements recorded that contain a text, each after "[T] " when it ran inside a transaction
+// and "[ ] " when not, with "níveis divergentes" in the brackets when the shared flags did not
+// show the connection's levels.
 inline QStringList comandos_com(const ConexaoGravadora& gravadora, const QString& trecho)
 {
     QStringList achados;
     for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
         if (!gravadora.comandos[i].contains(trecho))
             continue;
-        const QString marca = !gravadora.em_transacao.value(i) ? QStringLiteral("[ ] ")
-            : gravadora.nivel_compartilhado.value(i)           ? QStringLiteral("[T] ")
-                                                               : QStringLiteral("[T sem nível] ");
-        achados << marca + gravadora.comandos[i];
+        achados << QStringLiteral("[") + (gravadora.em_transacao.value(i) ? u'T' : u' ')
+                + (gravadora.niveis_em_dia.value(i) ? QStringLiteral("] ") : QStringLiteral(" níveis divergentes] "))
+                + gravadora.comandos[i];
     }
     return achados;
 }
