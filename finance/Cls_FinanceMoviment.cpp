@@ -166,9 +166,8 @@ bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 Movi
     Nivel nivel(kOrigemConta);
     Q_UNUSED(bUseTransaction); // with or without it, this level joins the caller's transaction
     const QString m = f->m;
-    const QString sequencia
-        = proxima_sequencia(f->movimento, m + u"_sequ"_s, m + u'_' + f->t + u"_fkey = ?"_s, { AccountPkey },
-                            kOrigemConta, u"do título %1"_s.arg(AccountPkey));
+    const QString sequencia = proxima_sequencia(f->movimento, m + u"_sequ"_s, m + u'_' + f->t + u"_fkey = ?"_s,
+                                                { AccountPkey }, kOrigemConta, u"do título %1"_s.arg(AccountPkey));
     registro.Fd(m + u"_pkey"_s, AccountPkey + sequencia, Fd_Text);
     registro.Fd(m + u"_sequ"_s, sequencia, Fd_Text);
     registro.Fd(m + u"_mofi_fkey"_s, FinanceCode, Fd_Text);
@@ -279,9 +278,10 @@ bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDa
     const QDateTime referencia = bConciliado || base.date() != hoje ? base : agora;
     const QString dia_registro = hoje.toString(u"ddMMyyyy"_s);
 
-    const QString sequencia = proxima_sequencia(
-        u"Bank_Account_Moviment"_s, u"bamo_sequ"_s, u"bamo_bacc_fkey = ? AND bamo_data_seri = ?"_s,
-        { sBacc_Fkey, dia_registro }, kOrigemBanco, u"da conta %1 no dia %2"_s.arg(sBacc_Fkey, hoje.toString(u"dd/MM/yyyy"_s)));
+    const QString sequencia
+        = proxima_sequencia(u"Bank_Account_Moviment"_s, u"bamo_sequ"_s, u"bamo_bacc_fkey = ? AND bamo_data_seri = ?"_s,
+                            { sBacc_Fkey, dia_registro }, kOrigemBanco,
+                            u"da conta %1 no dia %2"_s.arg(sBacc_Fkey, hoje.toString(u"dd/MM/yyyy"_s)));
     // The reference day as a range of dates, which the index on the date answers.
     const QDateTime dia_inicio(referencia.date(), QTime(0, 0));
     const qint64 maior_ordem

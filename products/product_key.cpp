@@ -17,7 +17,7 @@ QString next_product_key(platform::db::Connection& connection)
     // same key.
     auto rs = connection.execute(u"SELECT TOP 1 prod_pkey FROM Product WITH (UPDLOCK, HOLDLOCK) WHERE prod_pkey >= ? "
                                  u"AND prod_pkey < ? ORDER BY prod_pkey DESC"_s,
-        nullptr, { u"##"_s, u"#$"_s });
+                                 nullptr, { u"##"_s, u"#$"_s });
     qint64 last = 0;
     if (!rs.eof()) {
         const QString digits = rs.fields(0).toString().mid(2).trimmed();

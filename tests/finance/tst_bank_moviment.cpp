@@ -113,8 +113,9 @@ QMap<QString, QString> todas_as_tabelas(testsupport::SharedDatabase& db)
         for (const QString& coluna :
              db.raw_text(u"SELECT group_concat(name, '|') FROM pragma_table_info('%1')"_s.arg(tabela)).split(u'|'))
             colunas << u"quote(\"%1\")"_s.arg(coluna);
-        conteudo.insert(tabela, db.raw_text(u"SELECT count(*) || ':' || ifnull(group_concat(%1, '/'), '') FROM \"%2\""_s.arg(
-                                               colunas.join(u" || ',' || "_s), tabela)));
+        conteudo.insert(tabela,
+                        db.raw_text(u"SELECT count(*) || ':' || ifnull(group_concat(%1, '/'), '') FROM \"%2\""_s.arg(
+                            colunas.join(u" || ',' || "_s), tabela)));
     }
     return conteudo;
 }
@@ -531,9 +532,10 @@ void TestBankMoviment::sequence_of_the_day_runs_past_999()
 
 void TestBankMoviment::sequence_of_the_day_stops_at_the_column_room()
 {
-    db->exec(u"INSERT INTO Bank_Account_Moviment (bamo_pkey, bamo_bacc_fkey, bamo_data_seri, bamo_sequ, bamo_data_refe, "
-             "bamo_valu, bamo_sald, bamo_sald_notc) VALUES ('BCO1100320269999', 'BCO1', '10032026', '9999', "
-             "'2026-03-10 08:00:00', 5, 5, 5)"_s);
+    db->exec(
+        u"INSERT INTO Bank_Account_Moviment (bamo_pkey, bamo_bacc_fkey, bamo_data_seri, bamo_sequ, bamo_data_refe, "
+        "bamo_valu, bamo_sald, bamo_sald_notc) VALUES ('BCO1100320269999', 'BCO1', '10032026', '9999', "
+        "'2026-03-10 08:00:00', 5, 5, 5)"_s);
     const auto antes = todas_as_tabelas(*db);
     QVERIFY_THROWS_EXCEPTION(platform::Error, lancar({}));
     QVERIFY(!mod_Coletor::gbTransacao_Aberta);
