@@ -54,13 +54,30 @@ QString dinheiro(Currency valor, int casas)
     return valor.cut(casas).to_text(casas);
 }
 
-// The next three-digit sequence after the largest stored one (none: "001").
-QString proxima_sequencia(const QVariant& maior)
+// A movement's sequence: at least three digits ("001", "002", ...), on past "999" with more
+// while its column has room.
+constexpr int kDigitos_Sequencia = 4;
+
+// The next sequence after the largest stored in `coluna` of the rows of `condicao`, read as a
+// number ("1000" is above "999", though not as text); a value that is not all digits counts for
+// nothing. The read holds the rows it covers until the writing transaction ends, so a second
+// terminal waits for this one's insert instead of drawing the same number. Past the column's
+// room, an error before anything is written.
+QString proxima_sequencia(const QString& tabela, const QString& coluna, const QString& condicao,
+                          const QVariantList& valores, const QString& origem, const QString& de_que)
 {
-    const QString texto = core::aparar(core::texto(maior));
-    if (texto.isEmpty())
-        return u"001"_s;
-    return QString::number(texto.toLongLong() + 1).rightJustified(3, u'0');
+    const QString maior_sql = u"SELECT MAX(CASE WHEN LEN("_s + coluna + u") BETWEEN 1 AND 18 AND "_s + coluna
+        + u" NOT LIKE '%[^0-9]%' THEN CAST("_s + coluna + u" AS BIGINT) END) FROM "_s + tabela
+        + u" WITH (UPDLOCK, HOLDLOCK) WHERE "_s + condicao;
+    const QVariant maior
+        = mod_Coletor::Executar_SQL(maior_sql, nullptr, mod_Coletor::adOptionUnspecified, valores).fields(0);
+    const qint64 proximo = maior.isNull() || !maior.isValid() ? 1 : core::texto(maior).toLongLong() + 1;
+    const QString texto = QString::number(proximo).rightJustified(3, u'0');
+    if (texto.size() > kDigitos_Sequencia)
+        throw platform::Error(-1, origem,
+                              u"A sequência de movimentos %1 chegou a %2, o maior número que ela comporta: o "
+                              u"movimento não foi gravado."_s.arg(de_que, QString(kDigitos_Sequencia, u'9')));
+    return texto;
 }
 
 QVariant nulo_texto()
@@ -149,9 +166,8 @@ bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 Movi
     Nivel nivel(kOrigemConta);
     Q_UNUSED(bUseTransaction); // with or without it, this level joins the caller's transaction
     const QString m = f->m;
-    const QString sequencia = proxima_sequencia(mod_Coletor::Buscar_Campo(u"MAX(%1_sequ)"_s.arg(m),
-                                                                          f->movimento + u" WITH (UPDLOCK, HOLDLOCK)"_s,
-                                                                          m + u'_' + f->t + u"_fkey"_s, AccountPkey));
+    const QString sequencia = proxima_sequencia(f->movimento, m + u"_sequ"_s, m + u'_' + f->t + u"_fkey = ?"_s,
+                                                { AccountPkey }, kOrigemConta, u"do título %1"_s.arg(AccountPkey));
     registro.Fd(m + u"_pkey"_s, AccountPkey + sequencia, Fd_Text);
     registro.Fd(m + u"_sequ"_s, sequencia, Fd_Text);
     registro.Fd(m + u"_mofi_fkey"_s, FinanceCode, Fd_Text);
@@ -238,21 +254,34 @@ bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDa
 {
     using mod_Coletor::Executar_SQL;
 
+    const QDateTime base = data_obrigatoria(sDataBase, kOrigemBanco);
+
+    // A movement for no account, or for one that does not exist, is refused before anything
+    // is begun: the caller's transaction stays as it was.
+    const QString conta = core::aparar(sBacc_Fkey);
+    if (conta.isEmpty()
+        || Executar_SQL(u"SELECT bacc_pkey FROM Bank_Account WHERE bacc_pkey = ?"_s, nullptr,
+                        mod_Coletor::adOptionUnspecified, { sBacc_Fkey })
+               .eof())
+        return false;
+
+    // From the account's lock to the insert: the transaction the caller asked for (left open
+    // for it), else one of this call's own (or the caller's, joined). The account's row is held
+    // first, so the terminals adding to one account follow one another; and the clock is read
+    // only then, so that a movement dated today never lands before one already written while
+    // taking its balance after it.
+    Nivel nivel(kOrigemBanco);
+    Executar_SQL(u"SELECT bacc_pkey FROM Bank_Account WITH (UPDLOCK, HOLDLOCK) WHERE bacc_pkey = ?"_s, nullptr,
+                 mod_Coletor::adOptionUnspecified, { sBacc_Fkey });
     const QDateTime agora = platform::db::WorkstationClock::now();
     const QDate hoje = agora.date();
-    const QDateTime base = data_obrigatoria(sDataBase, kOrigemBanco);
     const QDateTime referencia = bConciliado || base.date() != hoje ? base : agora;
     const QString dia_registro = hoje.toString(u"ddMMyyyy"_s);
 
-    // From the sequence's read to the insert under the write lock: the transaction the caller
-    // asked for (left open for it), else one of this call's own (or the caller's, joined).
-    Nivel nivel(kOrigemBanco);
-
-    const QString sequencia = proxima_sequencia(
-        Executar_SQL(u"SELECT MAX(bamo_sequ) FROM Bank_Account_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE "
-                     "bamo_bacc_fkey = ? AND bamo_data_seri = ?"_s,
-                     nullptr, mod_Coletor::adOptionUnspecified, { sBacc_Fkey, dia_registro })
-            .fields(0));
+    const QString sequencia
+        = proxima_sequencia(u"Bank_Account_Moviment"_s, u"bamo_sequ"_s, u"bamo_bacc_fkey = ? AND bamo_data_seri = ?"_s,
+                            { sBacc_Fkey, dia_registro }, kOrigemBanco,
+                            u"da conta %1 no dia %2"_s.arg(sBacc_Fkey, hoje.toString(u"dd/MM/yyyy"_s)));
     // The reference day as a range of dates, which the index on the date answers.
     const QDateTime dia_inicio(referencia.date(), QTime(0, 0));
     const qint64 maior_ordem

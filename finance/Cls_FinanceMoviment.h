@@ -39,7 +39,8 @@ public:
     // Inserts one bank movement of the account sBacc_Fkey with its key, per-day order and
     // balances, and links the cheques given (objCheck_Collection may be null). The key goes to
     // CurrentKey. With bOpenTransaction the shared transaction is begun here and left open for
-    // the caller to end. Always true when it returns.
+    // the caller to end. False, with nothing written or begun, for a blank account or one that
+    // does not exist; else true when it returns.
     bool Add_Bank_Moviment(bool bConciliado, const QString& sDataBase, const QString& sBacc_Fkey,
                            const QString& sDocumento, Currency cValor, qint32 Natureza, const QString& sHistorico,
                            bool bOpenTransaction, const QList<ChequeMovimento>* objCheck_Collection,

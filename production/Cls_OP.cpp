@@ -112,7 +112,7 @@ void Cls_OP::Ajustar_Empenho(const QString& sPror_Pkey, const QString& sPoit_Pke
         if (rs.is_open() && !rs.eof()) {
             // Leaving the block by an error rolls this level back: no half-made reservations
             // and no transaction left holding the write lock.
-            platform::db::TransactionGuard nivel(*mod_Coletor::gobjConexao);
+            mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Ajustar_Empenho()"));
             Cls_Stock estoque;
             for (; !rs.eof(); rs.move_next()) {
                 const QString poit = core::aparar(core::texto(rs.fields(QStringLiteral("poit_pkey"))));
@@ -415,9 +415,9 @@ void Cls_OP::Capacidade_Atendimento(const QString& sPror_Pkey, const QString& sA
     dRET_Saldo_Possivel_Producao = 1E+133;
     // The analytic rows of one order are replaced together: another terminal's analysis of
     // another order keeps its rows, and none sees this one half written.
-    std::optional<platform::db::TransactionGuard> nivel;
+    std::optional<mod_Coletor::NivelTransacao> nivel;
     if (bGerar_Analitico) {
-        nivel.emplace(*mod_Coletor::gobjConexao);
+        nivel.emplace(QStringLiteral("Cls_OP.Capacidade_Atendimento()"));
         Executar_SQL(QStringLiteral("DELETE FROM Report_OP_Componentes WHERE ropc_pror_fkey = ?"), nullptr, kPadrao,
                      { sPror_Pkey });
     }

@@ -87,13 +87,13 @@ using Sobrescritas = QHash<QString, Valor_Copia>;
 
 // Inserts a copy of the row origem under a new "##" key, the columns of sobrescritas replaced
 // by their expressions, and returns the key. The key is read and the row inserted in one level
-// of the shared transaction (joining the caller's), which on the embedded database holds the
-// write lock from its begin; the server takes no such lock, so a key another terminal took
-// meanwhile is retried with a fresh one, a few times at most.
+// of the shared transaction (joining the caller's): the embedded database holds the write lock
+// from its begin, the server the key range the read covered. A key taken meanwhile all the
+// same (a row written outside this program) is retried with a fresh one, a few times at most.
 QString inserir_copia(const QStringList& colunas, const QString& origem, Sobrescritas sobrescritas)
 {
     auto& conexao = *mod_Coletor::gobjConexao;
-    platform::db::TransactionGuard nivel(conexao);
+    mod_Coletor::NivelTransacao nivel(u"Cls_Product.Novo_Codigo"_s);
     QString chave;
     for (int tentativa = 1;; ++tentativa) {
         chave = products::next_product_key(conexao);
@@ -290,8 +290,9 @@ void Cls_Product::Gerar_Grade(const QString& sPai_Prod_Pkey)
     const double margem = mod_Coletor::Numero_Texto_SQL(pai.fields(u"prod_gain_perc"_s), 2).toDouble();
     const bool atualiza_preco = mod_Coletor::Ler_Setting(u"ERP_GRADE_UPT_PRECO"_s) == u"1"_s;
 
-    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Product.Gerar_Grade()"_s);
-    try {
+    // Every change of the grade, or none: leaving the block by an error rolls the level back.
+    mod_Coletor::NivelTransacao nivel(u"Cls_Product.Gerar_Grade()"_s);
+    {
         QStringList colunas; // read once, at the first new child
         for (const Variante& v : variantes) {
             const QString codigo = codigo_pai + v.codigo.trimmed();
@@ -353,15 +354,8 @@ void Cls_Product::Gerar_Grade(const QString& sPai_Prod_Pkey)
                                       u"FROM Distributor_Product WHERE disp_prod_fkey = ?"_s,
                                       nullptr, mod_Coletor::adExecuteNoRecords, { filho, chave_pai });
         }
-        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Product.Gerar_Grade()"_s);
-    } catch (...) {
-        try {
-            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, u"Cls_Product.Gerar_Grade()"_s);
-        } catch (const platform::Error&) {
-            // A roll-back that fails too (a lost connection): the first error is the one raised.
-        }
-        throw;
     }
+    nivel.commit();
 }
 
 bool Cls_Product::Extin_Create_Or_Get_Grade(const QString& sProd_Pkey, QString& sOper_Pkey,
@@ -552,27 +546,23 @@ bool Cls_Product::Get_Aceita_Qtde_Fracionada_ByCode(const QString& sCodigo, doub
 
 bool Cls_Product::Delete(QString sProd_Pkey, QString& sErr_Msg)
 {
-    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Product.Delete()"_s);
     try {
+        // A failure leaves the block and rolls the level back before it is told.
+        mod_Coletor::NivelTransacao nivel(u"Cls_Product.Delete()"_s);
         const auto em_uso = mod_Coletor::Executar_SQL(consulta_em_uso(), nullptr, mod_Coletor::adOptionUnspecified,
                                                       QVariantList(kEm_Uso_Por.size(), sProd_Pkey));
         if (!em_uso.eof() && em_uso.fields(0).toInt() != 0) {
             // Nothing was written: the level ends as it began.
-            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Product.Delete()"_s);
+            nivel.commit();
             sErr_Msg = kEm_Uso;
             return false;
         }
         for (const QString& sql : kExclusao)
             mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, { sProd_Pkey });
-        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR, u"Cls_Product.Delete()"_s);
+        nivel.commit();
         return true;
     } catch (const platform::Error& e) {
         sErr_Msg = e.description();
-        try {
-            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, u"Cls_Product.Delete()"_s);
-        } catch (const platform::Error&) {
-            // The roll-back of a lost connection fails as well; the first error is the one told.
-        }
         return false;
     }
 }

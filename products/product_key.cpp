@@ -12,10 +12,12 @@ namespace products {
 QString next_product_key(platform::db::Connection& connection)
 {
     // Every key that begins with "##" lies in ["##", "#$"): a range of the primary key, read
-    // from its top, never a scan of the table.
-    auto rs = connection.execute(
-        u"SELECT TOP 1 prod_pkey FROM Product WHERE prod_pkey >= ? AND prod_pkey < ? ORDER BY prod_pkey DESC"_s,
-        nullptr, { u"##"_s, u"#$"_s });
+    // from its top, never a scan of the table. Inside the writer's transaction the server holds
+    // that range until the insert commits, so a second terminal waits instead of drawing the
+    // same key.
+    auto rs = connection.execute(u"SELECT TOP 1 prod_pkey FROM Product WITH (UPDLOCK, HOLDLOCK) WHERE prod_pkey >= ? "
+                                 u"AND prod_pkey < ? ORDER BY prod_pkey DESC"_s,
+                                 nullptr, { u"##"_s, u"#$"_s });
     qint64 last = 0;
     if (!rs.eof()) {
         const QString digits = rs.fields(0).toString().mid(2).trimmed();

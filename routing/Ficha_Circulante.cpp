@@ -23,9 +23,11 @@ constexpr int kTentativas = 5;
 QString Proximo_Codigo_Leitura()
 {
     // A range on the code rather than LEFT(flcr_id, 1): same rows, and the unique index on
-    // flcr_id serves it instead of a scan of the whole sheet table.
+    // flcr_id serves it instead of a scan of the whole sheet table. Inside the writer's
+    // transaction the server holds that range until the insert commits, so a second terminal
+    // waits for it instead of drawing the same code, whatever indexes the database has.
     auto rs = mod_Coletor::Executar_SQL(QStringLiteral("SELECT MAX(flcr_id) AS Ultimo FROM Process_Flow_Report "
-                                                       "WHERE flcr_id >= ? AND flcr_id < ?"),
+                                                       "WITH (UPDLOCK, HOLDLOCK) WHERE flcr_id >= ? AND flcr_id < ?"),
                                         nullptr, mod_Coletor::adOptionUnspecified,
                                         { QStringLiteral("X"), QStringLiteral("Y") });
     qint64 ultimo = 0;
@@ -78,7 +80,7 @@ Proxima_Ordem_Resultado Proxima_Ordem(const QString& sProm_Pkey)
 
 Linha_Inserida Inserir_Linha(const Cls_Record& registro, const Ordem_Linha& ordem)
 {
-    platform::db::TransactionGuard nivel(*mod_Coletor::gobjConexao);
+    mod_Coletor::NivelTransacao nivel(QStringLiteral("Ficha_Circulante.Inserir_Linha()"));
     Linha_Inserida linha;
     for (int tentativa = 1;; ++tentativa) {
         linha.codigo_leitura = Proximo_Codigo_Leitura();
@@ -100,9 +102,9 @@ Linha_Inserida Inserir_Linha(const Cls_Record& registro, const Ordem_Linha& orde
             mod_Coletor::Executar_SQL(insercao, nullptr, mod_Coletor::adExecuteNoRecords);
             break;
         } catch (const platform::Error& e) {
-            // On the server the draw and the insert are two statements with nothing held in
-            // between; the embedded file is locked from the level's begin, so there only a row
-            // written in this same transaction can collide, and drawing again passes it as well.
+            // The draw's locks keep other terminals out on the server and the write lock on the
+            // embedded file; a row written outside this program (or in this same transaction)
+            // can still collide, and drawing again passes it.
             if (!platform::is_duplicate_key(e))
                 throw;
             if (tentativa >= kTentativas)

@@ -55,8 +55,9 @@ QString acima_dos_que_comecam_por(const QString& candidato)
 bool numero_tomado(const QString& candidato)
 {
     auto rs = mod_Coletor::Executar_SQL(
-        u"SELECT CASE WHEN EXISTS (SELECT 1 FROM KYX_CodeAllocation WHERE coda_tabl = ? AND coda_code = ?) "
-        u"OR EXISTS (SELECT 1 FROM RQD WHERE rrqd_docu_numb >= ? AND rrqd_docu_numb < ?) "
+        u"SELECT CASE WHEN EXISTS (SELECT 1 FROM KYX_CodeAllocation WITH (UPDLOCK, HOLDLOCK) WHERE coda_tabl = ? "
+        u"AND coda_code = ?) "
+        u"OR EXISTS (SELECT 1 FROM RQD WITH (UPDLOCK, HOLDLOCK) WHERE rrqd_docu_numb >= ? AND rrqd_docu_numb < ?) "
         u"THEN 1 ELSE 0 END AS Tomado"_s,
         nullptr, mod_Coletor::adOptionUnspecified,
         { kTabela, candidato, candidato, acima_dos_que_comecam_por(candidato) });
@@ -121,6 +122,10 @@ bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrenc
     const std::optional<int> iArea = area(entradas.sArea);
     const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
 
+    // The number is drawn and the record written in one level (joining the caller's): on the
+    // server the draw's reads hold the day's RQDs and the numbers they looked at until the
+    // insert commits, so a second terminal waits instead of drawing the same number.
+    mod_Coletor::NivelTransacao nivel(kSource);
     const QString sLote = lote_previsto(entradas.Prom_Pkey);
     if (!sLote.isEmpty())
         garantir_lote(entradas.sProd_Pkey, sLote);
@@ -160,6 +165,7 @@ bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrenc
         rec.CreateSQL();
         try {
             mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
+            nivel.commit();
             return true;
         } catch (const platform::Error& e) {
             if (!platform::is_duplicate_key(e))
@@ -183,7 +189,7 @@ QString Gerar_Numero_RQD()
     // A range on the date, which the index on rrqd_regi_date serves. The bounds are wall-clock
     // times bound without a time zone, as Cls_Record binds every date it writes.
     auto rs = mod_Coletor::Executar_SQL(
-        u"SELECT COUNT(*) AS Qtde FROM RQD WHERE rrqd_regi_date BETWEEN ? AND ?"_s, nullptr,
+        u"SELECT COUNT(*) AS Qtde FROM RQD WITH (UPDLOCK, HOLDLOCK) WHERE rrqd_regi_date BETWEEN ? AND ?"_s, nullptr,
         mod_Coletor::adOptionUnspecified,
         { QDateTime(hoje, QTime(0, 0, 0), Qt::UTC), QDateTime(hoje, QTime(23, 59, 59), Qt::UTC) });
     qint64 n = qint64(core::numero(rs.fields(u"Qtde"_s))) + 1;

@@ -111,11 +111,18 @@ void Atualizar_Atributos_QX(const QString& sPror_Pkey, Tela_Atributos_QX& tela)
         return;
     }
 
+    // One level from the look-up to the dash fill (joining the caller's): two terminals loading
+    // an order for the first time at once insert one row, the second waiting for the first
+    // (the write lock on the embedded file, on the server the order's key held from the
+    // look-up, whether the table has a unique index or not); and a failure leaves no row
+    // half filled.
+    mod_Coletor::NivelTransacao nivel(u"mod_Specific_Production_Customer.Atualizar_Atributos_QX()"_s);
     Cls_Record registro;
     registro.setDatabaseType(2);
 
-    const bool nova
-        = !mod_Coletor::Buscar_Campo(u"flqx_pror_fkey"_s, kTabelaAtributos, u"flqx_pror_fkey"_s, sPror_Pkey).isValid();
+    const bool nova = !mod_Coletor::Buscar_Campo(u"flqx_pror_fkey"_s, kTabelaAtributos + u" WITH (UPDLOCK, HOLDLOCK)"_s,
+                                                 u"flqx_pror_fkey"_s, sPror_Pkey)
+                           .isValid();
     if (nova) {
         registro.AddNew(kTabelaAtributos);
         registro.Fd(u"flqx_pror_fkey"_s, sPror_Pkey, Fd_Text);
@@ -181,8 +188,10 @@ void Atualizar_Atributos_QX(const QString& sPror_Pkey, Tela_Atributos_QX& tela)
     const mod_Coletor::Recordset linha
         = mod_Coletor::Executar_SQL(u"SELECT * FROM Process_Flow_Report_QX_Attributes WHERE flqx_pror_fkey = ?"_s,
                                     nullptr, mod_Coletor::adOptionUnspecified, { sPror_Pkey });
-    if (!linha.is_open() || linha.eof())
+    if (!linha.is_open() || linha.eof()) {
+        nivel.commit();
         return;
+    }
 
     // The texts as read, before the fill below: a first load shows empty fields.
     tela.ttxtCliente(core::aparar(core::texto(linha.fields(u"flqx_cust_alia"_s))));
@@ -201,6 +210,7 @@ void Atualizar_Atributos_QX(const QString& sPror_Pkey, Tela_Atributos_QX& tela)
         registro.CreateSQL();
         executar_atualizacao(registro, sPror_Pkey);
     }
+    nivel.commit();
 }
 
 void Atribuir_EPS_Solda(Cls_Record& registro, const QString& sOper_Desc, const QString& sPror_Pkey)

@@ -102,6 +102,24 @@ private:
     QStringList& m_textos;
 };
 
+// Every table's rows folded into one text per table, read past the layer.
+QMap<QString, QString> todas_as_tabelas(testsupport::SharedDatabase& db)
+{
+    QMap<QString, QString> conteudo;
+    const QStringList tabelas
+        = db.raw_text(u"SELECT group_concat(name, '|') FROM sqlite_schema WHERE type = 'table'"_s).split(u'|');
+    for (const QString& tabela : tabelas) {
+        QStringList colunas;
+        for (const QString& coluna :
+             db.raw_text(u"SELECT group_concat(name, '|') FROM pragma_table_info('%1')"_s.arg(tabela)).split(u'|'))
+            colunas << u"quote(\"%1\")"_s.arg(coluna);
+        conteudo.insert(tabela,
+                        db.raw_text(u"SELECT count(*) || ':' || ifnull(group_concat(%1, '/'), '') FROM \"%2\""_s.arg(
+                            colunas.join(u" || ',' || "_s), tabela)));
+    }
+    return conteudo;
+}
+
 } // namespace
 
 class TestBankMoviment : public QObject
@@ -139,6 +157,10 @@ private slots:
     void reads_run_on_indexes();
     void recalculation_reads_under_its_lock();
     void day_order_passes_sixteen_bits();
+    void sequence_of_the_day_runs_past_999();
+    void sequence_of_the_day_stops_at_the_column_room();
+    void unknown_account_writes_nothing_data();
+    void unknown_account_writes_nothing();
 };
 
 void TestBankMoviment::keys_count_per_account_and_day()
@@ -487,6 +509,79 @@ void TestBankMoviment::day_order_passes_sixteen_bits()
     Cls_FinanceMoviment fin;
     QVERIFY(fin.RecalculaSaldo(kConta, u"10/03/2026"_s));
     QCOMPARE(linha(*db, u"M32770"_s).section(u'|', 4), u"32770|0.01|327.70|327.70|-"_s);
+}
+
+void TestBankMoviment::sequence_of_the_day_runs_past_999()
+{
+    Lancamento l;
+    l.valor = u"1"_s;
+    for (int i = 0; i < 1001; ++i)
+        QVERIFY(!lancar(l).isEmpty());
+    QCOMPARE(db->scalar(u"SELECT COUNT(DISTINCT bamo_pkey) FROM Bank_Account_Moviment"_s).toInt(), 1001);
+    QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Bank_Account_Moviment WHERE bamo_pkey IN ('BCO110032026999', "
+                        "'BCO1100320261000', 'BCO1100320261001')"_s)
+                 .toInt(),
+             3);
+    // The k-th movement of 1 leaves a balance of k, in the key's order and in the ledger's.
+    QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Bank_Account_Moviment WHERE bamo_sald <> CAST(bamo_sequ AS INT) OR "
+                        "bamo_sald_notc <> bamo_sald OR bamo_sequ_refe <> CAST(bamo_sequ AS INT)"_s)
+                 .toInt(),
+             0);
+    QCOMPARE(Cls_FinanceMoviment().GetSaldo(kConta, 3, QString()), Currency(1001));
+}
+
+void TestBankMoviment::sequence_of_the_day_stops_at_the_column_room()
+{
+    db->exec(
+        u"INSERT INTO Bank_Account_Moviment (bamo_pkey, bamo_bacc_fkey, bamo_data_seri, bamo_sequ, bamo_data_refe, "
+        "bamo_valu, bamo_sald, bamo_sald_notc) VALUES ('BCO1100320269999', 'BCO1', '10032026', '9999', "
+        "'2026-03-10 08:00:00', 5, 5, 5)"_s);
+    const auto antes = todas_as_tabelas(*db);
+    QVERIFY_THROWS_EXCEPTION(platform::Error, lancar({}));
+    QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    QCOMPARE(todas_as_tabelas(*db), antes);
+    // Another account, or another day, numbers on.
+    Lancamento outra;
+    outra.conta = u"BCO2"_s;
+    QCOMPARE(lancar(outra), u"BCO210032026001"_s);
+}
+
+void TestBankMoviment::unknown_account_writes_nothing_data()
+{
+    QTest::addColumn<QString>("conta");
+    QTest::addColumn<bool>("abrir");
+    QTest::addColumn<bool>("do_chamador");
+
+    QTest::newRow("unknown") << u"NAO_EXISTE"_s << false << false;
+    QTest::newRow("unknown, transaction asked") << u"NAO_EXISTE"_s << true << false;
+    QTest::newRow("unknown, in the caller's transaction") << u"NAO_EXISTE"_s << false << true;
+    QTest::newRow("blank") << u"   "_s << false << false;
+    QTest::newRow("empty, transaction asked") << QString() << true << false;
+}
+
+void TestBankMoviment::unknown_account_writes_nothing()
+{
+    QFETCH(QString, conta);
+    QFETCH(bool, abrir);
+    QFETCH(bool, do_chamador);
+
+    lancar({});
+    const auto antes = todas_as_tabelas(*db);
+    if (do_chamador)
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+    Lancamento l;
+    l.conta = conta;
+    l.abrir = abrir;
+    l.recalcular = true;
+    QList<ChequeMovimento> cheques { { u"CH1"_s, false } };
+    l.cheques = &cheques;
+    QCOMPARE(lancar(l), QString());
+    // Nothing begun for the caller, and the caller's own transaction stays open for it.
+    QCOMPARE(mod_Coletor::gbTransacao_Aberta, do_chamador);
+    QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(do_chamador ? 1 : 0));
+    if (do_chamador)
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+    QCOMPARE(todas_as_tabelas(*db), antes);
 }
 
 QTEST_GUILESS_MAIN(TestBankMoviment)

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
 #include "platform/db/connection_sqlite.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
 #include <QThread>
@@ -37,6 +38,33 @@ QString lancar_banco(Cls_FinanceMoviment& fin, bool recalcular)
     return chave;
 }
 
+// The terminals' common workstation clock for movements dated today: from kAgora on, one second
+// for each real millisecond since the common start, read afresh by every statement. So that the
+// order in which terminals write shows in their reference times, which the stored form keeps to
+// the second.
+class RelogioComum final : public testsupport::ConexaoRepassada
+{
+public:
+    RelogioComum(std::unique_ptr<platform::db::Connection> inner, qint64 inicio)
+        : ConexaoRepassada(std::move(inner))
+        , m_inicio(inicio)
+    {
+        acertar();
+    }
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        acertar();
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+    }
+
+private:
+    void acertar() { WorkstationClock::set_fixed(kAgora.addSecs(QDateTime::currentMSecsSinceEpoch() - m_inicio)); }
+    qint64 m_inicio;
+};
+
 // One terminal of the helper processes: waits for the common start, then posts.
 int terminal(const QString& especificacao)
 {
@@ -46,7 +74,11 @@ int terminal(const QString& especificacao)
     try {
         mod_Coletor::Inicializar_Globais();
         mod_Coletor::gobjConexao = abrir(partes[1], 60);
-        WorkstationClock::set_fixed(kAgora);
+        if (partes[0] == u"hoje"_s)
+            mod_Coletor::gobjConexao
+                = std::make_unique<RelogioComum>(std::move(mod_Coletor::gobjConexao), partes[3].toLongLong());
+        else
+            WorkstationClock::set_fixed(kAgora);
         const int vezes = partes[2].toInt();
         const qint64 espera = partes[3].toLongLong() - QDateTime::currentMSecsSinceEpoch();
         if (espera > 0)
@@ -55,6 +87,12 @@ int terminal(const QString& especificacao)
         for (int i = 0; i < vezes; ++i) {
             if (partes[0] == u"banco"_s) {
                 lancar_banco(fin, i % 3 == 0);
+            } else if (partes[0] == u"hoje"_s) {
+                QString chave;
+                if (!fin.Add_Bank_Moviment(false, u"10/03/2026"_s, u"BCO1"_s, QString(), Currency(i + 1), i % 2 ? 2 : 1,
+                                           u"h"_s, false, nullptr, chave, QString(), QString(), QString(), QString(),
+                                           false))
+                    return 4;
             } else {
                 QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
                 if (!fin.Add_Account_Moviment(false, 1, u"EMI"_s, kTitulo, QString(), Currency::from_text(u"0.01"_s),
@@ -150,6 +188,31 @@ private slots:
                                                    "bamo_data_refe DESC, bamo_sequ_refe DESC"_s)
                                             .fields(0)),
                  Currency(96));
+    }
+
+    // Movements dated today, each at the moment it is written: every balance is the one a
+    // recalculation from the first movement gives.
+    void eight_terminals_keep_the_running_balances()
+    {
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"hoje"_s, arquivo, 8, 12);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = abrir(arquivo, 5);
+        QCOMPARE(c->execute(u"SELECT COUNT(DISTINCT bamo_pkey) FROM Bank_Account_Moviment"_s).fields(0).toInt(), 96);
+        platform::db::Recordset rs
+            = c->execute(u"SELECT bamo_pkey, bamo_valu, bamo_sald, bamo_sald_notc FROM Bank_Account_Moviment "
+                         "ORDER BY bamo_data_refe, bamo_sequ_refe"_s);
+        Currency saldo;
+        int linhas = 0;
+        for (; !rs.eof(); rs.move_next(), ++linhas) {
+            saldo += Currency::from_variant(rs.fields(1));
+            const QString chave = rs.fields(0).toString();
+            QVERIFY2(Currency::from_variant(rs.fields(2)) == saldo,
+                     qPrintable(u"%1: %2, recalculado %3"_s.arg(chave, rs.fields(2).toString(), saldo.to_text(2))));
+            QVERIFY2(Currency::from_variant(rs.fields(3)) == saldo, qPrintable(chave));
+        }
+        QCOMPARE(linhas, 96);
     }
 
     void two_terminals_posting_on_one_title_both_count()

@@ -88,6 +88,10 @@ private slots:
     void amounts_change_by_the_type_factors_data();
     void amounts_change_by_the_type_factors();
     void keys_follow_the_title_sequence();
+    void sequence_runs_past_999_data();
+    void sequence_runs_past_999();
+    void sequence_is_the_largest_number_data();
+    void sequence_is_the_largest_number();
     void day_zero_is_the_server_now_data();
     void day_zero_is_the_server_now();
     void optional_columns();
@@ -164,6 +168,87 @@ void TestFinanceMoviment::keys_follow_the_title_sequence()
     r.natureza = 2;
     QVERIFY(postar(r));
     QCOMPARE(db->scalar(u"SELECT remo_pkey FROM Account_ToReceive_Moviment"_s).toString(), kReceber + u"001"_s);
+}
+
+void TestFinanceMoviment::sequence_runs_past_999_data()
+{
+    QTest::addColumn<int>("natureza");
+    QTest::newRow("to pay") << 1;
+    QTest::newRow("to receive") << 2;
+}
+
+void TestFinanceMoviment::sequence_runs_past_999()
+{
+    QFETCH(int, natureza);
+    Postagem p;
+    p.natureza = natureza;
+    p.valor = u"1"_s;
+    p.transacao = false;
+    for (int i = 0; i < 1001; ++i)
+        QVERIFY(postar(p));
+    const QString m = natureza == 1 ? u"pamo"_s : u"remo"_s;
+    const QString tabela = natureza == 1 ? u"Account_ToPay_Moviment"_s : u"Account_ToReceive_Moviment"_s;
+    const QString titulo = natureza == 1 ? kPagar : kReceber;
+    QCOMPARE(db->scalar(u"SELECT CAST(COUNT(*) AS VARCHAR(9)) + '|' + CAST(COUNT(DISTINCT %1_pkey) AS VARCHAR(9)) "
+                        "FROM %2"_s.arg(m, tabela))
+                 .toString(),
+             u"1001|1001"_s);
+    for (const QString& sequencia : { u"001"_s, u"999"_s, u"1000"_s, u"1001"_s })
+        QCOMPARE(db->connection()
+                     .execute(u"SELECT COUNT(*) FROM %1 WHERE %2_sequ = ? AND %2_pkey = ?"_s.arg(tabela, m), nullptr,
+                              { sequencia, titulo + sequencia })
+                     .fields(0)
+                     .toInt(),
+                 1);
+    QCOMPARE(montantes(*db, natureza), u"1001.0000|1001.0000|0.0000|0.0000|0.0000"_s);
+}
+
+void TestFinanceMoviment::sequence_is_the_largest_number_data()
+{
+    QTest::addColumn<QStringList>("existentes");
+    QTest::addColumn<QString>("proxima"); // empty: refused
+
+    QTest::newRow("after 999") << QStringList { u"998"_s, u"999"_s } << u"1000"_s;
+    QTest::newRow("1000 is above 999") << QStringList { u"999"_s, u"1000"_s, u"998"_s } << u"1001"_s;
+    QTest::newRow("only all-digit values count")
+        << QStringList { u"007"_s, u"ABC"_s, u"99A"_s, u"-50"_s, u"9.5"_s } << u"008"_s;
+    QTest::newRow("none of digits") << QStringList { u"X"_s } << u"001"_s;
+    QTest::newRow("the last the column holds") << QStringList { u"9998"_s } << u"9999"_s;
+    QTest::newRow("past the column's room") << QStringList { u"9999"_s, u"0001"_s } << QString();
+}
+
+void TestFinanceMoviment::sequence_is_the_largest_number()
+{
+    QFETCH(QStringList, existentes);
+    QFETCH(QString, proxima);
+    for (const QString& sequencia : std::as_const(existentes))
+        db->exec(u"INSERT INTO Account_ToPay_Moviment (pamo_pkey, pamo_topa_fkey, pamo_sequ) VALUES ('%1', '%2', "
+                 "'%3')"_s.arg(kPagar + sequencia, kPagar, sequencia));
+    if (proxima.isEmpty()) {
+        for (bool propria : { true, false }) {
+            Postagem p;
+            p.transacao = propria;
+            try {
+                postar(p);
+                QFAIL("no error");
+            } catch (const platform::Error& e) {
+                QVERIFY2(e.description().contains(u"9999"_s) && e.description().contains(u"não foi gravado"_s),
+                         qPrintable(e.description()));
+            }
+            QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+            QCOMPARE(movimentos(*db), int(existentes.size()));
+            QCOMPARE(montantes(*db, 1), u"0.0000|0.0000|0.0000|0.0000|0.0000"_s);
+        }
+        return;
+    }
+    QVERIFY(postar({}));
+    QCOMPARE(db->connection()
+                 .execute(u"SELECT pamo_pkey FROM Account_ToPay_Moviment WHERE pamo_sequ = ? AND pamo_mofi_fkey = "
+                          "'EMI'"_s,
+                          nullptr, { proxima })
+                 .fields(0)
+                 .toString(),
+             kPagar + proxima);
 }
 
 void TestFinanceMoviment::day_zero_is_the_server_now_data()

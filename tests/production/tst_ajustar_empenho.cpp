@@ -6,6 +6,7 @@
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -142,7 +143,13 @@ private slots:
         pendencias << Pendencia { IT1, C1, 10, 3, 4 } << Pendencia { IT2, C2, 1, 1, 0 };
         registrar_corpo();
 
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
         Cls_OP().Ajustar_Empenho(OP1, IT1.mid(1, 36).toLower());
+        // Released and reserved again in one level, which the shared flags show.
+        const QStringList liberacoes = testsupport::comandos_com(gravadora, u"UPDATE Stock_Lock SET stol_qty = 0"_s);
+        QCOMPARE(liberacoes.size(), 1);
+        QVERIFY2(liberacoes.first().startsWith(u"[T] "_s), qPrintable(liberacoes.first()));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
         QCOMPARE(reservado(IT1, MP), 6.0);
         QCOMPARE(reservado(IT2, MP), 20.0);
     }

@@ -7,6 +7,7 @@
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QtTest>
 
@@ -363,7 +364,14 @@ private slots:
                  u"(NEWID(), '%1', 'C1'), (NEWID(), '%2', 'C9')"_s.arg(OP2, OP1));
 
         double resultado = 0, pendente = 0;
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
         Cls_OP().Capacidade_Atendimento(OP1, MP, true, resultado, pendente);
+        // The analytic rows are replaced in one level, which the shared flags show.
+        const QStringList analiticas = testsupport::comandos_com(gravadora, u"Report_OP_Componentes"_s);
+        QCOMPARE(analiticas.size(), 3);
+        for (const QString& comando : analiticas)
+            QVERIFY2(comando.startsWith(u"[T] "_s), qPrintable(comando));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
         QCOMPARE(resultado, possivel);
         QCOMPARE(pendente, 7.0);
         QCOMPARE(

@@ -311,8 +311,17 @@ private slots:
                  0);
     }
 
+    // Five distinct member objects, each replaceable by the caller; released in the order of
+    // their declaration, and a member a caller still holds outlives the product.
     void objetos_membros()
     {
+        QStringList liberados;
+        const auto rastreado = [&liberados]<typename T>(const QString& nome) {
+            return std::shared_ptr<T>(new T, [&liberados, nome](T* objeto) {
+                liberados << nome;
+                delete objeto;
+            });
+        };
         std::shared_ptr<Cls_Product_Price> guardado;
         {
             Cls_Product p;
@@ -320,15 +329,20 @@ private slots:
                                                 p.Mount.get(), p.Techinical.get() };
             QCOMPARE(distintos.size(), 5);
             QVERIFY(!distintos.contains(nullptr));
-            QCOMPARE(p.Product_Price->Count(), 0);
-            QCOMPARE(p.Product_Price->Mode(), 1);
+            // The caller's objects in every variable: the product holds them, in the table's
+            // order, and drops its own.
+            p.Techinical = rastreado.operator()<Cls_Product_Techinical>(u"Techinical"_s);
+            p.Mount = rastreado.operator()<Cls_Product_Mount>(u"Mount"_s);
+            p.Confection = rastreado.operator()<Cls_Product_Confection>(u"Confection"_s);
+            p.Product_Price = rastreado.operator()<Cls_Product_Price>(u"Product_Price"_s);
+            p.DirectSell = rastreado.operator()<Cls_Product_DirectSell>(u"DirectSell"_s);
+            QVERIFY(liberados.isEmpty());
             guardado = p.Product_Price;
-            auto outro = std::make_shared<Cls_Product_Mount>();
-            p.Mount = outro;
-            QCOMPARE(p.Mount.get(), outro.get());
         }
+        QCOMPARE(liberados, QStringList({ u"DirectSell"_s, u"Confection"_s, u"Mount"_s, u"Techinical"_s }));
         QCOMPARE(guardado.use_count(), 1);
-        QCOMPARE(guardado->Mode(), 1);
+        guardado.reset();
+        QCOMPARE(liberados.last(), u"Product_Price"_s);
     }
 };
 

@@ -234,6 +234,25 @@ private slots:
         QCOMPARE(filhos(), u"##00000000000002|CAMP|Camisa D'Água Pequena|1"_s);
     }
 
+    // On a server the key's read holds the "##" range until the child is written, inside the
+    // grade's one level, which the shared flags show while it lasts.
+    void chave_lida_sob_bloqueio_no_servidor()
+    {
+        modelo({ { 1, u"P"_s, u"Pequena"_s }, { 1, u"G"_s, u"Grande"_s } });
+        pai();
+        auto& gravadora = testsupport::gravar_conexao_compartilhada(true);
+        Cls_Product().Gerar_Grade(PAI);
+        const QStringList chaves = testsupport::comandos_com(gravadora, u"ORDER BY prod_pkey DESC"_s);
+        QCOMPARE(chaves.size(), 2);
+        for (const QString& achado : chaves)
+            QVERIFY2(achado.startsWith(u"[T] SELECT TOP 1 prod_pkey FROM Product WITH (UPDLOCK, HOLDLOCK) WHERE"_s),
+                     qPrintable(achado));
+        for (const QString& achado : testsupport::comandos_com(gravadora, u"INSERT INTO"_s))
+            QVERIFY2(achado.startsWith(u"[T] "_s), qPrintable(achado));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
     void falha_no_terceiro_filho_desfaz_a_chamada()
     {
         modelo({ { 1, u"A"_s, u"a"_s }, { 1, u"B"_s, u"b"_s }, { 1, u"C"_s, u"c"_s } });

@@ -14,49 +14,52 @@ namespace atributos_qx_fixture {
 using namespace Qt::Literals::StringLiterals;
 
 // The order's attribute row. Some names are spelled in another case than the code writes
-// them, as the customer's database may spell them.
-inline void criar_tabela_atributos(testsupport::SharedDatabase& db)
+// them, as the customer's database may spell them. Without chave_unica the table has no unique
+// key on the order, as a customer's database may not.
+template <typename Banco> inline void criar_tabela_atributos(Banco& db, bool chave_unica = true)
 {
     db.exec(database::with_collations(u"CREATE TABLE Process_Flow_Report_QX_Attributes (\n"
-                                      u"  flqx_pror_fkey UNIQUEIDENTIFIER NOT NULL PRIMARY KEY,\n"
-                                      u"  flqx_cust_alia VARCHAR(60),\n"
-                                      u"  flqx_cust_stat VARCHAR(2),\n"
-                                      u"  flqx_numero_pedido VARCHAR(20),\n"
-                                      u"  flqx_emissao_pedido DATETIME,\n"
-                                      u"  flqx_data_entrega DATETIME,\n"
-                                      u"  FLQX_QTDE_PRODUZIR DECIMAL(18,4),\n"
-                                      u"  flqx_acessorios VARCHAR(100),\n"
-                                      u"  flqx_corpo_atuador VARCHAR(100),\n"
-                                      u"  flqx_caracteristicas_macho VARCHAR(100),\n"
-                                      u"  flqx_conjunto_conexoes VARCHAR(100),\n"
-                                      u"  flqx_cjt_porcas_parafusos VARCHAR(100),\n"
-                                      u"  flqx_corpo_classe_pressao VARCHAR(100),\n"
-                                      u"  flqx_camisa_classe_pressao VARCHAR(100),\n"
-                                      u"  flqx_corpo_comprimento VARCHAR(100),\n"
-                                      u"  flqx_corpo_conexao VARCHAR(100),\n"
-                                      u"  flqx_coneccao_camisa VARCHAR(100),\n"
-                                      u"  flqx_corpo_diametro VARCHAR(100),\n"
-                                      u"  flqx_coneccao_camisa_diametro VARCHAR(100),\n"
-                                      u"  flqx_fim_curso_acessorios VARCHAR(100),\n"
-                                      u"  flqx_camisa_material VARCHAR(100),\n"
-                                      u"  flqx_bucha_material VARCHAR(100),\n"
-                                      u"  flqx_corpo_material VARCHAR(100),\n"
-                                      u"  flqx_macho_material VARCHAR(100),\n"
-                                      u"  flqx_operacao VARCHAR(100),\n"
-                                      u"  flqx_posicao_montagem_macho VARCHAR(100),\n"
-                                      u"  flqx_ranhura VARCHAR(100),\n"
-                                      u"  flqx_solenoide VARCHAR(100),\n"
-                                      u"  flqx_corpo_tipo_fabricacao VARCHAR(100),\n"
-                                      u"  flqx_corpo_tipo_valvula VARCHAR(100),\n"
-                                      u"  flqx_macho_tipo VARCHAR(100),\n"
-                                      u"  flqx_tampa_tipo_montagem VARCHAR(100),\n"
-                                      u"  Flqx_Camisa_Material_Padv_Fkey VARCHAR(38),\n"
-                                      u"  flqx_corpo_material_PADV_FKEY VARCHAR(38)\n"
-                                      u")"_s));
+                                      u"  flqx_pror_fkey UNIQUEIDENTIFIER NOT NULL"_s
+                                      + (chave_unica ? u" PRIMARY KEY"_s : QString())
+                                      + u",\n"
+                                        u"  flqx_cust_alia VARCHAR(60),\n"
+                                        u"  flqx_cust_stat VARCHAR(2),\n"
+                                        u"  flqx_numero_pedido VARCHAR(20),\n"
+                                        u"  flqx_emissao_pedido DATETIME,\n"
+                                        u"  flqx_data_entrega DATETIME,\n"
+                                        u"  FLQX_QTDE_PRODUZIR DECIMAL(18,4),\n"
+                                        u"  flqx_acessorios VARCHAR(100),\n"
+                                        u"  flqx_corpo_atuador VARCHAR(100),\n"
+                                        u"  flqx_caracteristicas_macho VARCHAR(100),\n"
+                                        u"  flqx_conjunto_conexoes VARCHAR(100),\n"
+                                        u"  flqx_cjt_porcas_parafusos VARCHAR(100),\n"
+                                        u"  flqx_corpo_classe_pressao VARCHAR(100),\n"
+                                        u"  flqx_camisa_classe_pressao VARCHAR(100),\n"
+                                        u"  flqx_corpo_comprimento VARCHAR(100),\n"
+                                        u"  flqx_corpo_conexao VARCHAR(100),\n"
+                                        u"  flqx_coneccao_camisa VARCHAR(100),\n"
+                                        u"  flqx_corpo_diametro VARCHAR(100),\n"
+                                        u"  flqx_coneccao_camisa_diametro VARCHAR(100),\n"
+                                        u"  flqx_fim_curso_acessorios VARCHAR(100),\n"
+                                        u"  flqx_camisa_material VARCHAR(100),\n"
+                                        u"  flqx_bucha_material VARCHAR(100),\n"
+                                        u"  flqx_corpo_material VARCHAR(100),\n"
+                                        u"  flqx_macho_material VARCHAR(100),\n"
+                                        u"  flqx_operacao VARCHAR(100),\n"
+                                        u"  flqx_posicao_montagem_macho VARCHAR(100),\n"
+                                        u"  flqx_ranhura VARCHAR(100),\n"
+                                        u"  flqx_solenoide VARCHAR(100),\n"
+                                        u"  flqx_corpo_tipo_fabricacao VARCHAR(100),\n"
+                                        u"  flqx_corpo_tipo_valvula VARCHAR(100),\n"
+                                        u"  flqx_macho_tipo VARCHAR(100),\n"
+                                        u"  flqx_tampa_tipo_montagem VARCHAR(100),\n"
+                                        u"  Flqx_Camisa_Material_Padv_Fkey VARCHAR(38),\n"
+                                        u"  flqx_corpo_material_PADV_FKEY VARCHAR(38)\n"
+                                        u")"_s));
 }
 
 // The welding procedure of each pair of body and liner material.
-inline void criar_tabela_eps(testsupport::SharedDatabase& db)
+template <typename Banco> inline void criar_tabela_eps(Banco& db)
 {
     db.exec(database::with_collations(u"CREATE TABLE QX_Relacao_EPS (\n"
                                       u"  qx_material_corpo_padv_fkey UNIQUEIDENTIFIER,\n"
@@ -68,7 +71,7 @@ inline void criar_tabela_eps(testsupport::SharedDatabase& db)
 // What the attribute queries read of the suite beyond the terminal's schema: the customer's
 // state, the sales dates, and the bill of materials with its components' attributes. Keys of
 // definitions and values are texts, kept as they were stored.
-inline void criar_tabelas_da_suite(testsupport::SharedDatabase& db)
+template <typename Banco> inline void criar_tabelas_da_suite(Banco& db)
 {
     db.raw_text(u"ALTER TABLE Customer ADD COLUMN cust_stat VARCHAR(2) COLLATE TSQL_TEXT"_s);
     db.raw_text(u"ALTER TABLE Sell_Order ADD COLUMN selo_regi_date DATETIME COLLATE TSQL_DATETIME"_s);
@@ -99,10 +102,10 @@ inline void criar_tabelas_da_suite(testsupport::SharedDatabase& db)
 }
 
 // The whole customer database.
-inline void criar(testsupport::SharedDatabase& db)
+template <typename Banco> inline void criar(Banco& db, bool chave_unica = true)
 {
     criar_tabelas_da_suite(db);
-    criar_tabela_atributos(db);
+    criar_tabela_atributos(db, chave_unica);
     criar_tabela_eps(db);
 }
 

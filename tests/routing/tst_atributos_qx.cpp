@@ -4,13 +4,18 @@
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
+#include "platform/db/connection_sqlite.h"
 #include "platform/db/values.h"
 #include "routing/mod_Specific_Production_Customer.h"
 #include "tests/routing/atributos_qx_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 namespace qx = mod_Specific_Production_Customer;
@@ -42,6 +47,48 @@ struct Tela final : qx::Tela_Atributos_QX
     void ttxtPedidoVenda(const QString& sTexto) override { pedido = sTexto; }
     QStringList textos() const { return { cliente, uf, pedido }; }
 };
+
+// Schema statements on a database file: through the layer, or in SQLite's own dialect on its
+// handle (the fixture's additions to the suite's tables).
+struct BancoArquivo
+{
+    platform::db::Connection& conexao;
+    void exec(const QString& sql) { conexao.execute(sql); }
+    QString raw_text(const QString& sql)
+    {
+        char* erro = nullptr;
+        if (sqlite3_exec(platform::db::sqlite_handle(conexao), sql.toUtf8().constData(), nullptr, nullptr, &erro)
+            != SQLITE_OK) {
+            const QString texto = QString::fromUtf8(erro);
+            sqlite3_free(erro);
+            throw platform::Error(-1, u"BancoArquivo"_s, texto);
+        }
+        return {};
+    }
+};
+
+constexpr const char* kPapel = "TST_ATRIBUTOS_QX_ARQUIVO";
+constexpr int kOrdensCompartilhadas = 30;
+
+QString ordem_compartilhada(int i)
+{
+    return u"{B1000000-0000-4000-8000-%1}"_s.arg(i, 12, 10, QChar(u'0'));
+}
+
+// The helper's part: from the common start, every order loaded for the first time.
+int carregar_no_arquivo(const QString& especificacao)
+{
+    const QString arquivo = especificacao.section(u'|', 0, 0);
+    const qint64 espera = especificacao.section(u'|', 1, 1).toLongLong() - QDateTime::currentMSecsSinceEpoch();
+    return testsupport::trabalhar_como_terminal(arquivo, [espera] {
+        if (espera > 0)
+            QThread::msleep(static_cast<unsigned long>(espera));
+        for (int i = 0; i < kOrdensCompartilhadas; ++i) {
+            Tela tela;
+            qx::Atualizar_Atributos_QX(ordem_compartilhada(i), tela);
+        }
+    });
+}
 
 } // namespace
 
@@ -233,24 +280,23 @@ private slots:
         ordem();
         componente(u"C-1"_s, CAMISA_MATERIAL, ACO, u"Aço carbono"_s);
         componente(u"C-2"_s, CAMISA_MATERIAL, INOX, u"Inox"_s);
-        // Whichever row the attribute query hands back first, without an order of its own.
-        const QString primeiro
-            = db->connection()
-                  .execute(u"SELECT padv_value_name FROM Production_Order "
-                           u"INNER JOIN Product ON prod_pkey = pror_prod_fkey "
-                           u"INNER JOIN Product_Mount ON prmo_pkey = prod_prmo_fkey "
-                           u"INNER JOIN Product_Mount_Iten ON prmi_prmo_fkey = prmo_pkey "
-                           u"INNER JOIN Product_Attributes ON prat_prod_fkey = prmi_prod_fkey "
-                           u"INNER JOIN Product_Attribute_Definition ON patd_pkey = prat_patd_fkey "
-                           u"INNER JOIN Product_Attribute_Definition_Values ON padv_pkey = prat_padv_fkey "
-                           u"WHERE pror_pkey = ?"_s,
-                           nullptr, { ORDEM })
-                  .fields(0)
-                  .toString();
-        const QString chave = primeiro == u"Inox"_s ? INOX : ACO;
-
+        // Whichever row the library's attribute query hands back first, without an order of its
+        // own: the statement it ran, run again as it was.
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
         Tela tela;
         qx::Atualizar_Atributos_QX(ORDEM, tela);
+        QStringList consultas;
+        for (const QString& comando : std::as_const(gravadora.comandos))
+            if (comando.contains(u"padv_value_name"_s))
+                consultas << comando;
+        QCOMPARE(consultas.size(), 1);
+        platform::db::Recordset linhas = gravadora.interna().execute(consultas.first(), nullptr, { ORDEM });
+        QCOMPARE(linhas.record_count(), 2);
+        const QString primeiro = linhas.fields(u"padv_value_name"_s).toString();
+        const QString chave = linhas.fields(u"padv_pkey"_s).toString();
+        linhas.move_next();
+        QVERIFY(linhas.fields(u"padv_value_name"_s).toString() != primeiro);
+
         QCOMPARE(coluna(u"flqx_camisa_material"_s).toString(), primeiro);
         QCOMPARE(coluna(u"flqx_camisa_material_padv_fkey"_s).toString(), *platform::db::canonical_guid(chave));
         qx::Atualizar_Atributos_QX(ORDEM, tela);
@@ -409,8 +455,70 @@ private slots:
         db->fail_statement(comando);
         Tela tela;
         QVERIFY_THROWS_EXCEPTION(platform::Error, qx::Atualizar_Atributos_QX(ORDEM, tela));
+        // Nothing half done: no row without its dash fill, no level left open.
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Process_Flow_Report_QX_Attributes"_s).toInt(), 0);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // On a server the look-up of the order's row holds the order's key until the row is written,
+    // inside one level that the shared flags show.
+    void the_server_holds_the_order_from_the_look_up()
+    {
+        atributos_qx_fixture::criar(*db);
+        ordem();
+        componente(u"C-CORPO"_s, CORPO_MATERIAL, ACO, u"Aço carbono"_s);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada(true);
+        Tela tela;
+        qx::Atualizar_Atributos_QX(ORDEM, tela);
+        const QStringList leitura = testsupport::comandos_com(gravadora, u"select flqx_pror_fkey from"_s);
+        QCOMPARE(leitura.size(), 1);
+        QVERIFY2(leitura.first().startsWith(
+                     u"[T] select flqx_pror_fkey from Process_Flow_Report_QX_Attributes WITH (UPDLOCK, HOLDLOCK) "_s),
+                 qPrintable(leitura.first()));
+        const QStringList escritas = testsupport::comandos_com(gravadora, u"Process_Flow_Report_QX_Attributes"_s);
+        QCOMPARE(escritas.size(), 4); // look-up, insert, row read again, dash fill
+        for (const QString& escrita : escritas)
+            QVERIFY2(escrita.startsWith(u"[T] "_s), qPrintable(escrita));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // Eight terminals load the same orders for the first time at the same moment, on a table
+    // without a unique key on the order: each order gets one row.
+    void eight_terminals_load_the_same_orders()
+    {
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString arquivo = pasta.filePath(u"cliente.db"_s);
+        {
+            auto conexao = database::create_database(arquivo);
+            BancoArquivo banco { *conexao };
+            atributos_qx_fixture::criar(banco, false);
+            for (int i = 0; i < kOrdensCompartilhadas; ++i)
+                conexao->execute(u"INSERT INTO Production_Order (pror_pkey, pror_docu_numb) VALUES (?, ?)"_s, nullptr,
+                                 { ordem_compartilhada(i), QString::number(i) });
+        }
+        const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 1500;
+        testsupport::Terminais terminais(kPapel, 8, [&](int) { return arquivo + u'|' + QString::number(inicio); });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*conexao);
+        const platform::db::Recordset rs = conexao->execute(
+            u"SELECT COUNT(*), COUNT(DISTINCT flqx_pror_fkey) FROM Process_Flow_Report_QX_Attributes"_s);
+        QCOMPARE(rs.fields(0).toInt(), kOrdensCompartilhadas);
+        QCOMPARE(rs.fields(1).toInt(), kOrdensCompartilhadas);
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtributosQx)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kPapel))
+        return carregar_no_arquivo(qEnvironmentVariable(kPapel));
+    TestAtributosQx teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_atributos_qx.moc"

@@ -128,16 +128,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error, ficha_circulante::Proximo_Codigo_Leitura());
     }
 
-    // The scan-code query as the library writes it: the unique index on flcr_id answers it,
-    // without reading the whole sheet table.
+    // The scan-code query the library runs: the unique index on flcr_id answers it, without
+    // reading the whole sheet table.
     void scan_code_query_reads_the_index()
     {
-        const QString texto = testsupport::query_plan(db->connection(),
-                                                      u"SELECT MAX(flcr_id) AS Ultimo FROM Process_Flow_Report "
-                                                      u"WHERE flcr_id >= ? AND flcr_id < ?"_s)
-                                  .join(u'|');
+        linha(u"X000000007"_s);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        QCOMPARE(ficha_circulante::Proximo_Codigo_Leitura(), u"X000000008"_s);
+        QCOMPARE(gravadora.comandos.size(), 1);
+        const QString texto = testsupport::query_plan(gravadora.interna(), gravadora.comandos.first()).join(u'|');
         QVERIFY2(texto.contains(u"IX_Process_Flow_Report_flcr_id"_s), qPrintable(texto));
         QVERIFY2(!texto.contains(u"SCAN Process_Flow_Report"_s), qPrintable(texto));
+    }
+
+    // On a server both draws of a new row hold what they read until the insert commits, so a
+    // second terminal waits whatever indexes the database has.
+    void the_server_holds_what_the_draws_read()
+    {
+        auto& gravadora = testsupport::gravar_conexao_compartilhada(true);
+        ficha_circulante::Inserir_Linha(registro(), ficha_circulante::Ordem_Linha::Proxima_Do_Lote(LOTE1));
+        for (const QString& trecho : { u"MAX(flcr_id)"_s, u"MAX(flcr_order)"_s }) {
+            const QStringList achados = testsupport::comandos_com(gravadora, trecho);
+            QCOMPARE(achados.size(), 1);
+            QVERIFY2(achados.first().startsWith(u"[T] "_s)
+                         && achados.first().contains(u"Process_Flow_Report WITH (UPDLOCK, HOLDLOCK)"_s),
+                     qPrintable(achados.first()));
+        }
     }
 
     void next_order_spans_the_batch_sequences()

@@ -344,6 +344,25 @@ private slots:
         QCOMPARE(rqd(chave), esperado);
     }
 
+    // On a server the draw of the number holds the day's RQDs, the numbers it looked at and the
+    // reservations until the record is written, all in one transaction.
+    void the_server_holds_what_the_number_draw_read()
+    {
+        numeros({ u"1312261"_s });
+        auto& gravador = testsupport::gravar_conexao_compartilhada(true);
+        const QString chave = gravar();
+        QCOMPARE(rqd(chave).section(u'|', 9, 9), u"1312262"_s);
+        for (const QString& trecho : { u"COUNT(*) AS Qtde FROM RQD"_s, u"AS Tomado"_s }) {
+            const QStringList achados = testsupport::comandos_com(gravador, trecho);
+            QVERIFY(!achados.isEmpty());
+            for (const QString& achado : achados)
+                QVERIFY2(achado.startsWith(u"[T] "_s) && !achado.contains(u"FROM RQD WHERE"_s)
+                             && !achado.contains(u"FROM KYX_CodeAllocation WHERE"_s),
+                         qPrintable(achado));
+        }
+        QCOMPARE(testsupport::comandos_com(gravador, u"INSERT INTO RQD"_s).value(0).left(4), u"[T] "_s);
+    }
+
     // No lot on the batch (none, or blanks): the column is NULL and no statement reads or
     // writes a lot.
     void batch_without_lot_leaves_lots_alone()

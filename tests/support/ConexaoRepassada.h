@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mod_Coletor.h"
 #include "platform/db/Connection.h"
 
 #include <QStringList>
@@ -53,14 +54,18 @@ public:
     using ConexaoRepassada::ConexaoRepassada;
 
     QStringList comandos;
-    // Reports itself as the server (the ODBC path), for tests that read the statements the
-    // server would be sent.
-    bool servidor = false;
+    // For each statement, whether a database transaction was open when it ran, and whether the
+    // shared flags (mod_Coletor::giTransacao_Nivel, gbTransacao_Aberta) showed the levels then
+    // held on the connection.
+    QList<bool> em_transacao;
+    QList<bool> niveis_em_dia;
+    // Reports itself as a SQL Server, for tests of what the program sends only there.
+    bool como_servidor = false;
     platform::db::Connection& interna() { return inner(); }
 
     platform::db::Backend backend() const override
     {
-        return servidor ? platform::db::Backend::Odbc : ConexaoRepassada::backend();
+        return como_servidor ? platform::db::Backend::Odbc : ConexaoRepassada::backend();
     }
 
 protected:
@@ -68,8 +73,38 @@ protected:
                                        int timeout_seconds) override
     {
         comandos << sql;
+        em_transacao << inner().in_transaction();
+        const int niveis = nested().depth();
+        niveis_em_dia << (mod_Coletor::giTransacao_Nivel == niveis && mod_Coletor::gbTransacao_Aberta == (niveis > 0));
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
 };
+
+// Puts a recording connection in front of the program's shared connection, for the rest of the
+// test, and returns it.
+inline ConexaoGravadora& gravar_conexao_compartilhada(bool como_servidor = false)
+{
+    auto gravadora = std::make_unique<ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+    gravadora->como_servidor = como_servidor;
+    ConexaoGravadora& retorno = *gravadora;
+    mod_Coletor::gobjConexao = std::move(gravadora);
+    return retorno;
+}
+
+// The statements recorded that contain a text, each after "[T] " when it ran inside a transaction
+// and "[ ] " when not, with "níveis divergentes" in the brackets when the shared flags did not
+// show the connection's levels.
+inline QStringList comandos_com(const ConexaoGravadora& gravadora, const QString& trecho)
+{
+    QStringList achados;
+    for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
+        if (!gravadora.comandos[i].contains(trecho))
+            continue;
+        achados << QStringLiteral("[") + (gravadora.em_transacao.value(i) ? u'T' : u' ')
+                + (gravadora.niveis_em_dia.value(i) ? QStringLiteral("] ") : QStringLiteral(" níveis divergentes] "))
+                + gravadora.comandos[i];
+    }
+    return achados;
+}
 
 } // namespace testsupport

@@ -568,7 +568,7 @@ private slots:
                                 "prmd_qtde_parcial_deixada = 0.5 WHERE prmd_pkey = "
                                 "'{0E000000-0000-4000-8000-000000000001}'"));
         auto gravadora = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
-        gravadora->servidor = true;
+        gravadora->como_servidor = true;
         const QStringList& comandos = gravadora->comandos;
         mod_Coletor::gobjConexao = std::move(gravadora);
         QVERIFY(!mod_Coletor::gobjConexao->is_embedded());

@@ -290,7 +290,7 @@ private slots:
     void pistas_de_bloqueio_no_servidor()
     {
         auto gravadora = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
-        gravadora->servidor = true;
+        gravadora->como_servidor = true;
         const QStringList& comandos = gravadora->comandos;
         mod_Coletor::gobjConexao = std::move(gravadora);
 
