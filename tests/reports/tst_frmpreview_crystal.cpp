@@ -261,8 +261,9 @@ private slots:
             << "Ordens" << QStringList { "a@x.com", "b@y.org" } << QStringList { "\"--attach=/etc/passwd\"" };
         QTest::newRow("a blank") << "a b@x.com"
                                  << "Ordens" << QStringList {} << QStringList { "\"a b@x.com\"" };
-        QTest::newRow("a control character") << QStringLiteral("a\x01" "b@x.com; c@x.com") << "Ordens"
-                                             << QStringList { "c@x.com" } << QStringList { "\"a?b@x.com\"" };
+        QTest::newRow("a control character")
+            << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b@x.com; c@x.com") << "Ordens"
+            << QStringList { "c@x.com" } << QStringList { "\"a?b@x.com\"" };
         QTest::newRow("a mailto link") << "mailto:a@x.com?attach=/etc/passwd"
                                        << "Ordens" << QStringList {}
                                        << QStringList { "\"mailto:a@x.com?attach=/etc/passwd\"" };
