@@ -54,21 +54,27 @@ std::optional<Currency> Currency::parse(QStringView text)
     if (!digits_only(whole) || !digits_only(decimals))
         return std::nullopt;
 
-    // Kept as a positive count of units, checked against the range at every step.
-    qint64 units = 0;
+    // Kept as a magnitude, checked at every step: the most negative amount has no positive
+    // counterpart, so the range is settled with the sign at the end.
+    quint64 magnitude = 0;
     for (const QChar c : whole)
-        if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, c.digitValue(), &units))
+        if (__builtin_mul_overflow(magnitude, 10u, &magnitude)
+            || __builtin_add_overflow(magnitude, quint64(c.digitValue()), &magnitude))
             return std::nullopt;
-    if (__builtin_mul_overflow(units, kUnitsPerWhole, &units))
+    if (__builtin_mul_overflow(magnitude, quint64(kUnitsPerWhole), &magnitude))
         return std::nullopt;
-    qint64 fraction = 0;
+    quint64 fraction = 0;
     for (qsizetype i = 0; i < kDecimals; ++i)
-        fraction = fraction * 10 + (i < decimals.size() ? decimals[i].digitValue() : 0);
+        fraction = fraction * 10 + quint64(i < decimals.size() ? decimals[i].digitValue() : 0);
     if (decimals.size() > kDecimals && decimals[kDecimals] >= u'5')
         ++fraction;
-    if (__builtin_add_overflow(units, fraction, &units))
+    if (__builtin_add_overflow(magnitude, fraction, &magnitude))
         return std::nullopt;
-    return from_units(negative ? -units : units);
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1u : 0u);
+    if (magnitude > limit)
+        return std::nullopt;
+    // Unsigned to signed wraps by the standard, which gives the most negative amount its units.
+    return from_units(negative ? qint64(quint64(0) - magnitude) : qint64(magnitude));
 }
 
 Currency Currency::from_text(const QString& text)

@@ -262,6 +262,17 @@ QString csv_field(const QString& text)
     return u'"' + field + u"\";"_s;
 }
 
+// A cell's text for the CSV file. A spreadsheet runs a text that begins like a formula when it
+// opens the file, so such a text gets a leading apostrophe and shows as the text it is;
+// numbers are written as they are, a minus sign included.
+QString csv_cell(const QVariant& value)
+{
+    QString text = platform::text_form(value);
+    if (!platform::is_number(value) && !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        text.prepend(u'\'');
+    return csv_field(text);
+}
+
 } // namespace
 
 // ---- footer totals ------------------------------------------------------------------------------
@@ -778,7 +789,7 @@ bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Pr
                     continue;
                 for (const ReportColumn* column : visible) {
                     const ReportRecordItem* item = row->record()->item(column->item_index());
-                    line += csv_field(item ? platform::text_form(item->value()) : QString());
+                    line += csv_cell(item ? item->value() : QVariant());
                 }
                 write_line();
             }

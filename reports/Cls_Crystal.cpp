@@ -232,7 +232,9 @@ bool Cls_Crystal::Localizar_Relatorio(QString& sDiretorio)
     }
     sDiretorio = found;
     const QString file = report_file_name(m_Report_Filename);
-    if (QFileInfo(QDir(found).filePath(file)).isFile())
+    // Whatever the name names is taken as found: the engine then reads it only when it is a
+    // regular file, and says so otherwise.
+    if (QFileInfo::exists(QDir(found).filePath(file)))
         return true;
     host().warning(QStringLiteral("Relatório Não Encontrado! Contacte o Suporte Técnico.") + QStringLiteral("\n\n")
                    + QStringLiteral("Arquivo: ") + u'\n' + file + QStringLiteral("\n\n") + QStringLiteral("Caminho: ")

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/db/Clock.h"
+#include "platform/os/mail_client.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/ReportViewer.h"
 #include "platform/ui/modal.h"
@@ -20,7 +21,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -44,6 +44,35 @@ QString compose_value(const QString& value)
     QString out = value;
     out.replace(u'\'', QChar(0x2019));
     return out;
+}
+
+// A text as a message can show it: control characters become "?".
+QString visible_text(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u'?';
+    return out;
+}
+
+QString hand_off_failure(const QString& program, const platform::os::MailHandOff& handed, const QString& file)
+{
+    QString text;
+    if (handed.outcome == platform::os::MailHandOff::Outcome::NotStarted)
+        text = QStringLiteral("Não foi possível iniciar o cliente de e-mail %1: %2.").arg(program, handed.reason);
+    else if (handed.signal)
+        text = QStringLiteral("O cliente de e-mail %1 foi interrompido pelo sinal %2 e a mensagem pode não ter sido "
+                              "criada.")
+                   .arg(program)
+                   .arg(handed.exit_code);
+    else
+        text = QStringLiteral("O cliente de e-mail %1 terminou com erro (código %2) e a mensagem não foi criada.")
+                   .arg(program)
+                   .arg(handed.exit_code);
+    if (handed.outcome == platform::os::MailHandOff::Outcome::Failed && !handed.reason.isEmpty())
+        text += QStringLiteral("\n\n") + visible_text(handed.reason);
+    return text + QStringLiteral("\n\nO arquivo foi gerado em: ") + file;
 }
 
 void wait_cursor()
@@ -257,6 +286,19 @@ void frmPreview_Crystal::SendMail(qint32 eFormat, const QString& sReport_Name)
         return;
 
     m_EMail = dialog.txtDestinatario->text().trimmed();
+    // Only what looks like an address reaches a mail client, where a value beginning with "-"
+    // would be read as one of its options; the rest is named, and the message goes on without it.
+    const platform::os::MailRecipients recipients = platform::os::mail_recipients(m_EMail);
+    if (!recipients.refused.isEmpty()) {
+        QStringList shown;
+        for (const QString& refused : recipients.refused)
+            shown << u'"' + visible_text(refused) + u'"';
+        message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
+                    QStringLiteral("Os destinatários abaixo não são endereços de e-mail válidos e não serão passados "
+                                   "ao cliente de e-mail:")
+                        + QStringLiteral("\n\n") + shown.join(u'\n'),
+                    QMessageBox::Ok, this);
+    }
     wait_cursor();
 
     static const QHash<int, QString> extensions { { engine::FORMAT_DOC, QStringLiteral(".doc") },
@@ -298,16 +340,14 @@ void frmPreview_Crystal::SendMail(qint32 eFormat, const QString& sReport_Name)
         return;
     }
 
-    QStringList addresses;
-    for (const QString& a : m_EMail.split(u';', Qt::SkipEmptyParts))
-        if (!a.trimmed().isEmpty())
-            addresses << a.trimmed().toLower();
-
+    const QStringList& addresses = recipients.accepted;
+    QString program;
+    QStringList arguments;
     if (dialog.ClienteEmail() == 2) {
         // The default client opens its compose window with the file already attached: every
         // value travels as one argument, and nothing is typed into whatever window is active.
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-        if (program.isEmpty()) {
+        const QString xdg_email = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+        if (xdg_email.isEmpty()) {
             mod_Coletor::Cursor_Padrao();
             message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
                         QStringLiteral("O programa xdg-email não foi encontrado, e sem ele o cliente de e-mail padrão "
@@ -317,12 +357,16 @@ void frmPreview_Crystal::SendMail(qint32 eFormat, const QString& sReport_Name)
                         QMessageBox::Ok, this);
             return;
         }
-        QStringList arguments { QStringLiteral("--subject"), m_Subject, QStringLiteral("--attach"), file };
+        // xdg-email takes no "--": its options come first, each with its value, and then the
+        // addresses, which cannot be read as options since none begins with "-". An empty
+        // subject is left out, as xdg-email refuses an option without its value.
+        program = xdg_email;
+        if (!m_Subject.isEmpty())
+            arguments << QStringLiteral("--subject") << m_Subject;
+        arguments << QStringLiteral("--attach") << file;
         arguments << addresses;
-        QProcess::startDetached(program, arguments);
     } else if (dialog.ClienteEmail() == 3) {
         const QString folder = mod_Coletor::Ler_Setting(QStringLiteral("MOZILLA_THUNDERBIRD"));
-        QString program;
         if (!folder.isEmpty()) {
             QString f = folder;
             f.replace(u'\\', u'/');
@@ -345,11 +389,21 @@ void frmPreview_Crystal::SendMail(qint32 eFormat, const QString& sReport_Name)
                         QMessageBox::Ok, this);
             return;
         }
+        // Every value sits inside the one argument that follows "-compose".
         QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
         url.replace(u'\'', QStringLiteral("%27"));
         const QString compose = QStringLiteral("to='") + compose_value(addresses.join(u','))
             + QStringLiteral("',subject='") + compose_value(m_Subject) + QStringLiteral("',attachment='") + url + u'\'';
-        QProcess::startDetached(program, { QStringLiteral("-compose"), compose });
+        arguments << QStringLiteral("-compose") << compose;
+    }
+    if (!program.isEmpty()) {
+        const platform::os::MailHandOff handed = platform::os::hand_to_mail_client(program, arguments);
+        if (handed.outcome != platform::os::MailHandOff::Outcome::HandedOver) {
+            mod_Coletor::Cursor_Padrao();
+            message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, hand_off_failure(program, handed, file),
+                        QMessageBox::Ok, this);
+            return;
+        }
     }
     mod_Coletor::Cursor_Padrao();
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -35,19 +36,29 @@ bool is_identifier(const QString& s)
     return re.match(s).hasMatch();
 }
 
-QList<Token> tokenize(const QString& text)
+// Reads the tokens one at a time, as the parser asks for them, so that a formula refused early
+// (too deep) costs no more than the part read.
+class Lexer
 {
-    QList<Token> out;
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n) {
-        const QChar c = text[i];
-        if (c.isSpace()) {
+public:
+    explicit Lexer(const QString& text)
+        : m_text(text)
+        , m_size(int(text.size()))
+    {
+    }
+
+    Token next()
+    {
+        const QString& text = m_text;
+        const int n = m_size;
+        int& i = m_pos;
+        while (i < n && text[i].isSpace())
             ++i;
-            continue;
-        }
         Token t;
         t.position = i;
+        if (i >= n)
+            return t;
+        const QChar c = text[i];
         if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit())) {
             int j = i;
             while (j < n && (text[j].isDigit() || text[j] == u'.'))
@@ -128,19 +139,25 @@ QList<Token> tokenize(const QString& text)
             if (!found)
                 fail(QStringLiteral("Caractere inesperado \"%1\"").arg(c), i);
         }
-        out << t;
+        return t;
     }
-    Token end;
-    end.position = n;
-    out << end;
-    return out;
-}
 
+private:
+    const QString& m_text;
+    const int m_size;
+    int m_pos = 0;
+};
+
+// Formulas are evaluated, visited and released by recursion over their tree, and parsed by
+// recursion over their parentheses and negations: both are held to MAX_FORMULA_DEPTH levels,
+// so a hostile formula is refused instead of exhausting the stack. A chain of operators of one
+// kind ("1 + 1 + ...") builds one level per operator and counts the same way.
 class Parser
 {
 public:
-    explicit Parser(QList<Token> tokens)
-        : m_tokens(std::move(tokens))
+    explicit Parser(const QString& text)
+        : m_lexer(text)
+        , m_current(m_lexer.next())
     {
     }
 
@@ -153,16 +170,57 @@ public:
     }
 
 private:
-    const Token& peek() const { return m_tokens[m_pos]; }
-    const Token& take() { return m_tokens[m_pos++]; }
+    const Token& peek() const { return m_current; }
+    Token take()
+    {
+        Token t = std::move(m_current);
+        m_current = m_lexer.next();
+        return t;
+    }
     bool is_word(const char* w) const { return peek().kind == Token::Kind::Word && peek().text == QLatin1String(w); }
     bool is_op(const char* o) const { return peek().kind == Token::Kind::Op && peek().text == QLatin1String(o); }
 
-    static NodePtr binary(const QString& op, NodePtr l, NodePtr r)
+    [[noreturn]] static void too_deep(int position)
+    {
+        fail(QStringLiteral("Fórmula com mais de %1 níveis de parênteses, negações ou operações encadeadas")
+                 .arg(MAX_FORMULA_DEPTH),
+             position);
+    }
+
+    // One more level of parsing (a parenthesis or a negation) for as long as the guard lives.
+    struct Level
+    {
+        Level(Parser& parser, int position)
+            : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > MAX_FORMULA_DEPTH)
+                too_deep(position);
+        }
+        ~Level() { --m_parser.m_nesting; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        Parser& m_parser;
+    };
+
+    static NodePtr unary(Node::Kind kind, NodePtr operand, int position)
+    {
+        auto node = std::make_shared<Node>();
+        node->kind = kind;
+        node->depth = operand->depth + 1;
+        if (node->depth > MAX_FORMULA_DEPTH)
+            too_deep(position);
+        node->left = std::move(operand);
+        return node;
+    }
+
+    static NodePtr binary(const Token& op, NodePtr l, NodePtr r)
     {
         auto node = std::make_shared<Node>();
         node->kind = Node::Kind::Binary;
-        node->op = op;
+        node->op = op.text;
+        node->depth = std::max(l->depth, r->depth) + 1;
+        if (node->depth > MAX_FORMULA_DEPTH)
+            too_deep(op.position);
         node->left = std::move(l);
         node->right = std::move(r);
         return node;
@@ -172,8 +230,8 @@ private:
     {
         NodePtr left = parse_and();
         while (is_word("or")) {
-            take();
-            left = binary(QStringLiteral("or"), left, parse_and());
+            const Token op = take();
+            left = binary(op, left, parse_and());
         }
         return left;
     }
@@ -181,19 +239,17 @@ private:
     {
         NodePtr left = parse_not();
         while (is_word("and")) {
-            take();
-            left = binary(QStringLiteral("and"), left, parse_not());
+            const Token op = take();
+            left = binary(op, left, parse_not());
         }
         return left;
     }
     NodePtr parse_not()
     {
         if (is_word("not")) {
-            take();
-            auto node = std::make_shared<Node>();
-            node->kind = Node::Kind::Not;
-            node->left = parse_not();
-            return node;
+            const int position = take().position;
+            const Level level(*this, position);
+            return unary(Node::Kind::Not, parse_not(), position);
         }
         return parse_comparison();
     }
@@ -202,8 +258,8 @@ private:
         NodePtr left = parse_concat();
         for (const char* op : { "=", "<>", "<", "<=", ">", ">=" }) {
             if (is_op(op)) {
-                const QString text = take().text;
-                return binary(text, left, parse_concat());
+                const Token t = take();
+                return binary(t, left, parse_concat());
             }
         }
         return left;
@@ -212,8 +268,8 @@ private:
     {
         NodePtr left = parse_additive();
         while (is_op("&")) {
-            take();
-            left = binary(QStringLiteral("&"), left, parse_additive());
+            const Token op = take();
+            left = binary(op, left, parse_additive());
         }
         return left;
     }
@@ -221,7 +277,7 @@ private:
     {
         NodePtr left = parse_multiplicative();
         while (is_op("+") || is_op("-")) {
-            const QString op = take().text;
+            const Token op = take();
             left = binary(op, left, parse_multiplicative());
         }
         return left;
@@ -230,7 +286,7 @@ private:
     {
         NodePtr left = parse_unary();
         while (is_op("*") || is_op("/")) {
-            const QString op = take().text;
+            const Token op = take();
             left = binary(op, left, parse_unary());
         }
         return left;
@@ -238,17 +294,15 @@ private:
     NodePtr parse_unary()
     {
         if (is_op("-")) {
-            take();
-            auto node = std::make_shared<Node>();
-            node->kind = Node::Kind::Negate;
-            node->left = parse_unary();
-            return node;
+            const int position = take().position;
+            const Level level(*this, position);
+            return unary(Node::Kind::Negate, parse_unary(), position);
         }
         return parse_primary();
     }
     NodePtr parse_primary()
     {
-        const Token& t = take();
+        const Token t = take();
         auto node = std::make_shared<Node>();
         switch (t.kind) {
         case Token::Kind::Number:
@@ -281,6 +335,7 @@ private:
             }
             break;
         case Token::Kind::Open: {
+            const Level level(*this, t.position);
             NodePtr inner = parse_or();
             if (peek().kind != Token::Kind::Close)
                 fail(QStringLiteral("Parêntese sem fechamento"), peek().position);
@@ -295,8 +350,9 @@ private:
         fail(QStringLiteral("Construção inesperada"), t.position);
     }
 
-    QList<Token> m_tokens;
-    int m_pos = 0;
+    Lexer m_lexer;
+    Token m_current;
+    int m_nesting = 0;
 };
 
 bool is_date(const QVariant& v)
@@ -380,7 +436,7 @@ NodePtr parse_expression(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::make_shared<Node>();
-    return Parser(tokenize(text)).parse();
+    return Parser(text).parse();
 }
 
 bool is_true(const QVariant& value)

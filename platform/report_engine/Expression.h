@@ -21,8 +21,14 @@ struct Node
     QString name; // Field (the field), Formula, Parameter, Sum
     QString op; // Binary: + - * / & = <> < <= > >= and or
     std::shared_ptr<const Node> left, right;
+    int depth = 1; // levels of the tree from this node down, itself included
 };
 using NodePtr = std::shared_ptr<const Node>;
+
+// How deep a formula may nest: parentheses, "not"s and minus signs, and apart from them its
+// operators, each operator of a chain ("1 + 1 + ...") one level. Deeper formulas are refused,
+// naming the position reached.
+inline constexpr int MAX_FORMULA_DEPTH = 200;
 
 // Raises platform::Error naming the 1-based position of the fault. An empty text gives null.
 NodePtr parse_expression(const QString& text);

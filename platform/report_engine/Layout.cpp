@@ -4,6 +4,7 @@
 #include "platform/Format.h"
 #include "platform/db/Connection.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <numeric>
@@ -534,12 +535,27 @@ private:
             item.symbology = o.symbology;
             if (item.text.isEmpty())
                 return;
+            item.barcode = barcode_of(o, item.text);
             break;
         case ReportObject::Kind::Subreport:
             page.items << lay_out_inside(*m_report.open_subreport(o.SubreportName), rect);
             return;
         }
         page.items << item;
+    }
+
+    std::shared_ptr<const BarcodeSymbol> barcode_of(const ReportObject& o, const QString& value) const
+    {
+        QString reason;
+        auto symbol = encode_barcode(o.symbology, value, &reason);
+        if (!symbol) {
+            const auto shown
+                = [](const QString& text) { return text.size() > 80 ? text.left(80) + QStringLiteral("...") : text; };
+            fail(QStringLiteral("Relatório %1: o código de barras %2 (%3) não pode representar o valor \"%4\": %5")
+                     .arg(QFileInfo(m_report.file_path()).fileName(), shown(o.expression), o.symbology, shown(value),
+                          reason));
+        }
+        return std::make_shared<const BarcodeSymbol>(std::move(*symbol));
     }
 
     const Report& m_report;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report_engine/Barcode.h"
 #include "platform/report_engine/Report.h"
 
 #include <QLineF>
@@ -24,6 +25,7 @@ struct PageItem
     int align = 0;
     double line_width = 0.3;
     QString symbology;
+    std::shared_ptr<const BarcodeSymbol> barcode; // Barcode: its bars
 };
 
 struct Page
@@ -40,7 +42,9 @@ struct LaidOutReport
 // Reads the report's rows through the connection its tables were logged on to, applies the
 // selections, sorts, groups and sums them, and lays the sections out on pages. Every value
 // reaches the database bound; comparisons of a field with a value become the WHERE clause, the
-// rest of the record selection is evaluated row by row. Raises platform::Error.
+// rest of the record selection is evaluated row by row. A barcode whose symbology cannot
+// represent its value is an error naming the barcode's formula and the value. Raises
+// platform::Error.
 LaidOutReport run_report(const Report& report);
 
 } // namespace platform::report_engine

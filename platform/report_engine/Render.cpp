@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <zint.h>
 
 namespace platform::report_engine {
 
@@ -19,28 +18,18 @@ const QString SOURCE = QStringLiteral("report_engine.export");
 
 void paint_barcode(QPainter& painter, const PageItem& item, double dpm)
 {
-    zint_symbol* symbol = ZBarcode_Create();
-    if (!symbol)
+    if (!item.barcode || item.barcode->size.isEmpty())
         return;
-    symbol->symbology = item.symbology == u"code39" ? BARCODE_CODE39
-        : item.symbology == u"qrcode"               ? BARCODE_QRCODE
-                                                    : BARCODE_CODE128;
-    symbol->show_hrt = 0;
-    symbol->whitespace_width = item.symbology == u"qrcode" ? 0 : 10;
-    const QByteArray data = item.text.toUtf8();
-    if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) < 5
-        && ZBarcode_Buffer_Vector(symbol, 0) < 5 && symbol->vector && symbol->vector->width > 0) {
-        const QRectF target(item.rect.left() * dpm, item.rect.top() * dpm, item.rect.width() * dpm,
-                            item.rect.height() * dpm);
-        double sx = target.width() / symbol->vector->width;
-        double sy = target.height() / symbol->vector->height;
-        if (symbol->symbology == BARCODE_QRCODE)
-            sx = sy = qMin(sx, sy);
-        for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-            painter.fillRect(QRectF(target.left() + r->x * sx, target.top() + r->y * sy, r->width * sx, r->height * sy),
-                             Qt::black);
-    }
-    ZBarcode_Delete(symbol);
+    const BarcodeSymbol& symbol = *item.barcode;
+    const QRectF target(item.rect.left() * dpm, item.rect.top() * dpm, item.rect.width() * dpm,
+                        item.rect.height() * dpm);
+    double sx = target.width() / symbol.size.width();
+    double sy = target.height() / symbol.size.height();
+    if (symbol.square)
+        sx = sy = qMin(sx, sy);
+    for (const QRectF& r : symbol.bars)
+        painter.fillRect(QRectF(target.left() + r.x() * sx, target.top() + r.y() * sy, r.width() * sx, r.height() * sy),
+                         Qt::black);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ class QPagedPaintDevice;
 namespace platform::report_engine {
 
 // Paints one laid-out page; dots_per_mm is the device's resolution. Barcodes are drawn as
-// filled rectangles (vectors), through libzint.
+// filled rectangles, the bars the layout encoded.
 void paint_page(QPainter& painter, const Page& page, double dots_per_mm);
 
 // Paints every page on a paged device (a PDF writer or a printer), a new page between pages.

@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::report_engine {
 
@@ -27,6 +32,67 @@ bool is_identifier(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(s).hasMatch();
+}
+
+[[noreturn]] void refuse_file(const QString& path, const QString& reason)
+{
+    throw platform::Error(-1, SOURCE, QStringLiteral("O relatório %1 não foi lido: %2.").arg(path, reason));
+}
+
+QString kind_of_file(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("é uma pasta");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("é uma fila (FIFO)");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("é um dispositivo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("é um soquete");
+    return QStringLiteral("não é um arquivo comum");
+}
+
+// The bytes of a report file. Only a regular file is read, and no more than the limit: the
+// kind is taken from the file once opened (without waiting for a writer, so a FIFO does not
+// hold the program), and the reading stops past the limit even when the file grows meanwhile.
+QByteArray read_report_file(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.contains('\0'))
+        refuse_file(path, QStringLiteral("o nome contém um caractere nulo"));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        refuse_file(path, QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        refuse_file(path, file.errorString());
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        refuse_file(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        refuse_file(path, kind_of_file(info.st_mode));
+    const auto too_large = [&] {
+        refuse_file(path, QStringLiteral("passa do limite de %1 MB").arg(MAX_REPORT_FILE_BYTES / (1024 * 1024)));
+    };
+    if (info.st_size > MAX_REPORT_FILE_BYTES)
+        too_large();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size) + 1);
+    while (bytes.size() <= MAX_REPORT_FILE_BYTES) {
+        const QByteArray chunk = file.read(qMin<qint64>(64 * 1024, MAX_REPORT_FILE_BYTES + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (bytes.size() > MAX_REPORT_FILE_BYTES)
+        too_large();
+    if (file.error() != QFileDevice::NoError)
+        refuse_file(path, file.errorString());
+    return bytes;
 }
 
 } // namespace
@@ -478,11 +544,7 @@ private:
 
 std::shared_ptr<Report> Report::open(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Error(
-            -1, SOURCE, QStringLiteral("Não foi possível abrir o relatório %1: %2").arg(path, file.errorString()));
-    auto report = parse(QString::fromUtf8(file.readAll()), QFileInfo(path).fileName());
+    auto report = parse(QString::fromUtf8(read_report_file(path)), QFileInfo(path).fileName());
     report->m_file_path = path;
     return report;
 }

@@ -26,6 +26,9 @@ inline constexpr int DESTINATION_DISK_FILE = 1;
 // An export that cannot replace its target file (the file is in use).
 inline constexpr int ERROR_FILE_IN_USE = -2147206452;
 
+// The largest report file read; larger ones are refused unread.
+inline constexpr qint64 MAX_REPORT_FILE_BYTES = 4 * 1024 * 1024;
+
 inline constexpr int SORT_ASCENDING = 0;
 inline constexpr int SORT_DESCENDING = 1;
 
@@ -115,7 +118,8 @@ struct ExportOptions
 class Report
 {
 public:
-    // Reads a report file. Raises platform::Error naming the file and line of a fault.
+    // Reads a report file: a regular file of at most MAX_REPORT_FILE_BYTES (a link is followed
+    // to what it names). Raises platform::Error naming the file, and its line for a fault in it.
     static std::shared_ptr<Report> open(const QString& path);
     // The same from a text (name stands for the file in messages).
     static std::shared_ptr<Report> parse(const QString& text, const QString& name);

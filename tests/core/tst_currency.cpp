@@ -41,6 +41,7 @@ void TestCurrency::reads_database_values_exactly_data()
     QTest::newRow("double with noise") << QVariant(0.1 + 0.2) << u"0.3000"_s;
     QTest::newRow("large double") << QVariant(123456789012.3456) << u"123456789012.3456"_s;
     QTest::newRow("largest") << QVariant(u"922337203685477.5807"_s) << u"922337203685477.5807"_s;
+    QTest::newRow("smallest") << QVariant(u"-922337203685477.5808"_s) << u"-922337203685477.5808"_s;
 }
 
 void TestCurrency::reads_database_values_exactly()
@@ -130,6 +131,8 @@ void TestCurrency::range_is_guarded()
 {
     const Currency largest = Currency::from_units(std::numeric_limits<qint64>::max());
     QVERIFY(!Currency::parse(u"922337203685477.5808"_s));
+    QVERIFY(!Currency::parse(u"-922337203685477.5809"_s));
+    QVERIFY(!Currency::parse(u"-922337203685477.58085"_s));
     QVERIFY(!Currency::parse(u"99999999999999999999"_s));
     for (const auto& overflow : std::initializer_list<std::function<void()>> {
              [&] { (void)(largest + Currency::from_units(1)); }, [&] { (void)(-largest - Currency(2)); },
@@ -143,7 +146,9 @@ void TestCurrency::range_is_guarded()
             QCOMPARE(e.number(), 6);
         }
     }
-    QCOMPARE(Currency::from_units(std::numeric_limits<qint64>::min()).to_text(), u"-922337203685477.5808"_s);
+    const Currency smallest = Currency::from_units(std::numeric_limits<qint64>::min());
+    QCOMPARE(smallest.to_text(), u"-922337203685477.5808"_s);
+    QCOMPARE(Currency::parse(smallest.to_text()), std::optional(smallest));
 }
 
 QTEST_GUILESS_MAIN(TestCurrency)

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace platform::report_engine;
 
@@ -165,6 +166,82 @@ private slots:
         }
     }
 
+    // Files that would hang the reader, exhaust its memory or its stack are refused, naming
+    // the file and the reason; the demo report is read after them as before (demo_report_to_pdf).
+    void hostile_files_are_refused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString too_deep = QStringLiteral(
+            "hostil.report:2: Fórmula com mais de 200 níveis de parênteses, negações ou operações encadeadas");
+        QTest::newRow("FIFO") << "fifo"
+                              << "hostil.report não foi lido: é uma fila (FIFO).";
+        QTest::newRow("link to an endless device") << "zero"
+                                                   << "hostil.report não foi lido: é um dispositivo.";
+        QTest::newRow("folder") << "folder"
+                                << "hostil.report não foi lido: é uma pasta.";
+        QTest::newRow("50 MB file") << "large"
+                                    << "hostil.report não foi lido: passa do limite de 4 MB.";
+        QTest::newRow("7,000 nested parentheses") << "parentheses" << too_deep + " na posição 201 da fórmula.";
+        QTest::newRow("50,000 nots") << "nots" << too_deep + " na posição 801 da fórmula.";
+        QTest::newRow("300,000 terms") << "terms" << too_deep + " na posição 799 da fórmula.";
+        QTest::newRow("300,000 joined texts") << "joins" << too_deep + " na posição 1199 da fórmula.";
+        QTest::newRow("unknown construct") << "unknown"
+                                           << "hostil.report:2: Construção desconhecida \"exec\" na posição 9";
+    }
+    void hostile_files_are_refused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hostil.report"));
+        const auto write = [&](const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == u"large") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("title grande\n");
+            QVERIFY(f.resize(50 * 1024 * 1024)); // sparse: no disk spent
+        } else if (kind == u"parentheses") {
+            write("table T\nselection " + QByteArray(7000, '(') + "{T.a} = 1" + QByteArray(7000, ')') + '\n');
+        } else if (kind == u"nots") {
+            write("table T\nselection " + QByteArray("not ").repeated(50000) + "{T.a} = 1\n");
+        } else if (kind == u"terms") {
+            write("table T\nformula F = " + QByteArray("1 + ").repeated(299999) + "1\n");
+        } else if (kind == u"joins") {
+            write("table T\nformula F = " + QByteArray("'a' & ").repeated(299999) + "'a'\n");
+        } else {
+            write("table T\nselection {T.a} = exec('rm')\n");
+        }
+        try {
+            Report::open(path);
+            QFAIL("opened");
+        } catch (const platform::Error& e) {
+            QVERIFY2(e.description().contains(reason), qPrintable(e.description()));
+        }
+    }
+
+    // The depth limit is a limit, not a cut: formulas up to it are read and evaluated.
+    void formulas_up_to_the_depth_limit()
+    {
+        const QString parentheses = QString(MAX_FORMULA_DEPTH, u'(') + u'1' + QString(MAX_FORMULA_DEPTH, u')');
+        const QString nots = QStringLiteral("not ").repeated(MAX_FORMULA_DEPTH - 1) + QStringLiteral("true");
+        const QString terms = QStringLiteral("1 + ").repeated(MAX_FORMULA_DEPTH - 1) + u'1';
+        const EvalContext context;
+        QCOMPARE(evaluate(*parse_expression(parentheses), context).toDouble(), 1.0);
+        QCOMPARE(evaluate(*parse_expression(nots), context), QVariant(false));
+        QCOMPARE(evaluate(*parse_expression(terms), context).toDouble(), double(MAX_FORMULA_DEPTH));
+    }
+
     // The full example of the format's description is a report that opens.
     void documented_example_opens()
     {
@@ -245,6 +322,49 @@ private slots:
         const QString read
             = run_tool(QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(QStringLiteral("bar.png")) });
         QCOMPARE(read.trimmed(), QStringLiteral("CODE-128:X000000001"));
+    }
+
+    // A value the symbology cannot represent is an error naming the barcode and the value, not
+    // a blank where the barcode should be.
+    void barcode_that_cannot_be_encoded_data()
+    {
+        QTest::addColumn<QString>("symbology");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("code39 has no underscore") << "code39"
+                                                  << "{Process_Flow_Report.flcr_id} & '_a'"
+                                                  << "X000000001_a";
+        QTest::newRow("code128 is Latin-1 only") << "code128"
+                                                 << "{Process_Flow_Report.flcr_id} & '€'"
+                                                 << "X000000001€";
+        QTest::newRow("qrcode too long") << "qrcode"
+                                         << "{Process_Flow_Report.flcr_id} & '" + QString(8000, u'9') + "'"
+                                         << "X000000001" + QString(70, u'9') + "...";
+    }
+    void barcode_that_cannot_be_encoded()
+    {
+        QFETCH(QString, symbology);
+        QFETCH(QString, formula);
+        QFETCH(QString, value);
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("table Process_Flow_Report\n"
+                                               "selection {Process_Flow_Report.flcr_id} = 'X000000001'\n"
+                                               "section detail height 30\n"
+                                               "  barcode 10 5 80 20 %1 = %2\n")
+                                    .arg(symbology, formula),
+                                db.connection());
+        try {
+            run_report(*report);
+            QFAIL("laid out");
+        } catch (const platform::Error& e) {
+            const QString expected
+                = QStringLiteral("Relatório teste.report: o código de barras %1 (%2) não pode "
+                                 "representar o valor \"%3\": ")
+                      .arg(formula.size() > 80 ? formula.left(80) + "..." : formula, symbology, value);
+            QVERIFY2(e.description().startsWith(expected), qPrintable(e.description()));
+            QVERIFY2(e.description().size() > expected.size(), "the encoder's reason");
+        }
     }
 
     // Plain comparisons reach the database bound: a value holding SQL is only a value.

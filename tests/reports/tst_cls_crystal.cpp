@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using platform::report_engine::Report;
 
@@ -146,6 +147,21 @@ private slots:
                                + folder(QStringLiteral("nenhuma")) });
         QVERIFY(!again.ShowReport(false, true, false));
         QCOMPARE(again.Report_Directory(), folder(QStringLiteral("T/REPORTS")));
+    }
+
+    // A report name that names no regular file is refused with the reason, and nothing waits on it.
+    void special_file_shows_the_error_box()
+    {
+        const QString path = folder(QStringLiteral("rel")) + QStringLiteral("FILA.report");
+        QDir().mkpath(folder(QStringLiteral("rel")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        Cls_Crystal crystal;
+        crystal.Report_Directory(folder(QStringLiteral("rel")));
+        crystal.Report_Filename(QStringLiteral("FILA.rpt"));
+        QVERIFY(!crystal.ShowReport(false, true, false));
+        QVERIFY(host.warnings.isEmpty());
+        QCOMPARE(host.errors,
+                 QStringList { QStringLiteral("O relatório %1 não foi lido: é uma fila (FIFO).").arg(path) });
     }
 
     void selections_data()

@@ -240,6 +240,92 @@ private slots:
         QVERIFY(exported.read(5) == (format == 35 ? QByteArray("{\\rtf") : QByteArray("%PDF-")));
     }
 
+    // Only what looks like an address reaches the client, each as one argument after its
+    // options; the rest is named in a message.
+    void mail_addresses_data()
+    {
+        QTest::addColumn<QString>("recipients");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QStringList>("accepted");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("one") << "a@x.com"
+                             << "Ordens" << QStringList { "a@x.com" } << QStringList {};
+        QTest::newRow("two") << "a@x.com; b@y.org"
+                             << "Ordens" << QStringList { "a@x.com", "b@y.org" } << QStringList {};
+        QTest::newRow("an option") << "--attach"
+                                   << "Ordens" << QStringList {} << QStringList { "\"--attach\"" };
+        QTest::newRow("a short option") << "-h"
+                                        << "Ordens" << QStringList {} << QStringList { "\"-h\"" };
+        QTest::newRow("an option among addresses")
+            << "a@x.com; --attach=/etc/passwd; b@y.org"
+            << "Ordens" << QStringList { "a@x.com", "b@y.org" } << QStringList { "\"--attach=/etc/passwd\"" };
+        QTest::newRow("a blank") << "a b@x.com"
+                                 << "Ordens" << QStringList {} << QStringList { "\"a b@x.com\"" };
+        QTest::newRow("a control character")
+            << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b@x.com; c@x.com") << "Ordens"
+            << QStringList { "c@x.com" } << QStringList { "\"a?b@x.com\"" };
+        QTest::newRow("a mailto link") << "mailto:a@x.com?attach=/etc/passwd"
+                                       << "Ordens" << QStringList {}
+                                       << QStringList { "\"mailto:a@x.com?attach=/etc/passwd\"" };
+        QTest::newRow("no subject") << "A@X.com"
+                                    << "" << QStringList { "a@x.com" } << QStringList {};
+    }
+    void mail_addresses()
+    {
+        QFETCH(QString, recipients);
+        QFETCH(QString, subject);
+        QFETCH(QStringList, accepted);
+        QFETCH(QStringList, refused);
+        auto window = preview();
+        window->Filename(QStringLiteral("OP"));
+        window->Subject(subject);
+        ModalScript script;
+        script.answer(choose_client(2, recipients));
+        if (!refused.isEmpty())
+            script.answer(press(QMessageBox::Ok));
+        window->SendMail(31, QStringLiteral("RQD.rpt"));
+        QCOMPARE(script.failures(), QStringList());
+        QStringList expected;
+        if (!subject.isEmpty())
+            expected << QStringLiteral("--subject") << subject;
+        expected << QStringLiteral("--attach") << out() + QStringLiteral("OP.pdf");
+        QCOMPARE(recorded(), expected + accepted);
+        if (!refused.isEmpty())
+            QCOMPARE(script.shown().last().text,
+                     QStringLiteral("Os destinatários abaixo não são endereços de e-mail válidos e não serão passados "
+                                    "ao cliente de e-mail:\n\n")
+                         + refused.join(u'\n'));
+    }
+
+    // A client that fails at once is told, with what it said; the file is where the message says.
+    void failing_client_is_told()
+    {
+        const QString bin = root.filePath(QStringLiteral("falha"));
+        QDir().mkpath(bin);
+        {
+            QFile f(bin + QStringLiteral("/xdg-email"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho 'xdg-email: sem cliente configurado' >&2\nexit 1\n");
+        }
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/xdg-email"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        auto window = preview();
+        window->Filename(QStringLiteral("OP"));
+        ModalScript script;
+        script.answer(choose_client(2, QStringLiteral("a@x.com")));
+        script.answer(press(QMessageBox::Ok));
+        window->SendMail(31, QStringLiteral("RQD.rpt"));
+        qputenv("PATH", path);
+        QCOMPARE(script.failures(), QStringList());
+        QCOMPARE(script.shown().last().text,
+                 QStringLiteral("O cliente de e-mail %1/xdg-email terminou com erro (código 1) e a mensagem não foi "
+                                "criada.\n\nxdg-email: sem cliente configurado\n\nO arquivo foi gerado em: %2")
+                     .arg(bin, out() + QStringLiteral("OP.pdf")));
+        QVERIFY(QFile::exists(out() + QStringLiteral("OP.pdf")));
+    }
+
     void mail_refusals()
     {
         auto window = preview();

@@ -62,6 +62,8 @@ private slots:
     void exportRefusedWithoutTheRight_data();
     void exportRefusedWithoutTheRight();
     void exportOfAnEmptyGridIsCancelled();
+    void exportKeepsFormulaTextAsText_data();
+    void exportKeepsFormulaTextAsText();
     void exportFailureShowsTheErrorBox();
 
 private:
@@ -249,7 +251,7 @@ void TestGridLinhas::exportWritesHeaderBodyAndFooter()
     QCOMPARE(path, m_dir.filePath(u"grade.csv"_s));
     const QByteArray expected = "\xEF\xBB\xBF"
                                 "\"Ordem \"\"OP\"\"\";\"Qtde\";\"Grupo\";\r\n"
-                                "\"cab\";\"0\";\"-\";\r\n"
+                                "\"cab\";\"0\";\"'-\";\r\n"
                                 "\"1\"\"A\";\"2,5\";\"G\";\r\n"
                                 "\"\";\"1000\";\"G\";\r\n"
                                 "\"\";\"1002,5\";\"\";\r\n";
@@ -323,6 +325,35 @@ void TestGridLinhas::exportOfAnEmptyGridIsCancelled()
     QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     QVERIFY(script.shown().first().text.startsWith(u"Exportação Cancelada!\nNão há registros a serem exportados."_s));
     QVERIFY(!QFile::exists(path + u".csv"_s));
+}
+
+void TestGridLinhas::exportKeepsFormulaTextAsText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("equals") << QVariant(u"=1+1"_s) << QByteArray("'=1+1");
+    QTest::newRow("plus") << QVariant(u"+55"_s) << QByteArray("'+55");
+    QTest::newRow("minus text") << QVariant(u"-2"_s) << QByteArray("'-2");
+    QTest::newRow("at") << QVariant(u"@SUM(A1)"_s) << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab") << QVariant(u"\t=1"_s) << QByteArray("'\t=1");
+    QTest::newRow("carriage return") << QVariant(u"\r=1"_s) << QByteArray("'\r=1");
+    QTest::newRow("formula later in the text") << QVariant(u"a=1+1"_s) << QByteArray("a=1+1");
+    QTest::newRow("negative number") << QVariant(-2) << QByteArray("-2");
+    QTest::newRow("decimal number") << QVariant(3.5) << QByteArray("3,5");
+    QTest::newRow("negative decimal") << QVariant(-0.25) << QByteArray("-0,25");
+}
+
+void TestGridLinhas::exportKeepsFormulaTextAsText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, written);
+    testsupport::SharedDatabase db;
+    db.exec(u"INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_exportacao_grid) VALUES ('0000000000', 'ADMIN', 1)"_s);
+    ReportGrid grid;
+    fill(grid, { u"=Coluna"_s }, { { value } });
+    QString path = m_dir.filePath(u"formulas"_s);
+    QVERIFY(Cls_CodeJock().ExportCSV(grid, path));
+    QCOMPARE(read_file(path), "\xEF\xBB\xBF\"=Coluna\";\r\n\"" + written + "\";\r\n");
 }
 
 void TestGridLinhas::exportFailureShowsTheErrorBox()
