@@ -129,6 +129,12 @@ double quantidade_com_sinal(const QString& tipo, double qtde, const QString& mot
     return qtde;
 }
 
+// A reversal row that carries a transfer key takes its cost from the row before it.
+bool reversao_com_transferencia(const QString& tipo, const QString& chave_transferencia)
+{
+    return tipo.toUpper() == u"C"_s && !vazio(chave_transferencia);
+}
+
 // An expiry typed or stored as text: the server's form or the operator's; anything else is none.
 QDateTime data_de_texto(const QString& texto)
 {
@@ -416,13 +422,24 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
         double B = 0;
         double A = 0;
         double C = 0;
-        Recordset antes = sql(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Saldo_Fisico, kard_custo_medio FROM "
-                              u"Kardex WHERE kard_prod_fkey = ? AND kard_data < ? AND kard_almx_fkey = ? ORDER BY "
-                              u"kard_data DESC, kard_orde DESC"_s,
+        Recordset antes = sql(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Saldo_Fisico, kard_custo_medio, "
+                              u"kard_custo, kard_tipo, kard_transf_almx_chave FROM Kardex WHERE kard_prod_fkey = ? AND "
+                              u"kard_data < ? AND kard_almx_fkey = ? ORDER BY kard_data DESC, kard_orde DESC"_s,
                               { sProd_Pkey, minuto, sAlmx_Pkey });
         if (!antes.eof()) {
             B = core::numero(antes.fields(0));
             A = core::numero(antes.fields(1));
+            // The cost a transfer-keyed reversal takes over is the one used for the row before
+            // it, as a pass from the ledger's start would carry it: the stored cost of the
+            // last earlier row that is not such a reversal itself (0 when there is none).
+            if (!reversao_com_transferencia(core::texto(antes.fields(3)), core::texto(antes.fields(4))))
+                C = core::numero(antes.fields(2));
+            else
+                C = core::numero(
+                    valor(u"SELECT TOP 1 kard_custo FROM Kardex WHERE kard_prod_fkey = ? AND kard_data < ? AND "
+                          u"kard_almx_fkey = ? AND NOT (UPPER(kard_tipo) = 'C' AND ISNULL(LTRIM(RTRIM("
+                          u"kard_transf_almx_chave)), '') <> '') ORDER BY kard_data DESC, kard_orde DESC"_s,
+                          { sProd_Pkey, minuto, sAlmx_Pkey }));
         }
 
         Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, kard_tipo, kard_user_updt, "
@@ -451,7 +468,7 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                         C = custo;
                     }
                 } else if (tipo == u"C"_s) {
-                    if (vazio(core::texto(run.fields(6))))
+                    if (!reversao_com_transferencia(tipo, core::texto(run.fields(6))))
                         C = custo;
                 } else {
                     C = custo;
@@ -464,6 +481,10 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                     A = (A * B + Q * C) / (B + Q);
                 A = mod_Coletor::Arredondar(A, 4);
                 B = B + Q;
+                // The row keeps three decimals; the pass carries on exactly what it stores, so a
+                // later recalculation that starts from this row reads the value it goes on with.
+                A = cortar(A, 3);
+                B = cortar(B, 3);
                 gravacao.linha(chave, B, A, repreco ? std::optional<double>(C) : std::nullopt);
             }
             gravacao.terminar();
@@ -953,10 +974,18 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
         const QString produto = core::aparar(sProd_Pkey);
         const Recordset prod
             = sql(u"SELECT prod_service, prod_fal3_fkey FROM Product WHERE prod_pkey = ?"_s, { produto });
-        if (!prod.eof() && (core::sim(prod.fields(0)) || core::texto(prod.fields(1)) == kDireta)) {
+        // A key that names no product is no movement to record.
+        if (prod.eof())
+            return false;
+        if (core::sim(prod.fields(0)) || core::texto(prod.fields(1)) == kDireta) {
             nivel.commit();
             return true;
         }
+        // Stock moves in one named, existing warehouse: a blank one would make stock rows in
+        // every free warehouse and a ledger row in none.
+        if (vazio(sAlmx_Pkey)
+            || !valor(u"SELECT almx_pkey FROM Almoxarifados WHERE almx_pkey = ?"_s, { sAlmx_Pkey }).isValid())
+            return false;
 
         const Recordset tipo_mov
             = sql(u"SELECT moty_tipo, moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"_s, { sMovimentType });
