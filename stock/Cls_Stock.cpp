@@ -507,21 +507,22 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
         // Three false re-pricing flags let an exit take the average (a NULL in any of them
         // keeps its cost); a reversal with a transfer key takes the cost of the row before.
         // The kind as a code (0 entry or other, 1 exit, 2 reversal, 3 reversal with a transfer
-        // key), read with the database's case-blind comparison; the flags that let an exit be
-        // re-priced folded into one (a NULL in any of them keeps its cost); the type's kind and
-        // production flag only where the row is a reversal.
+        // key) and, for a reversal, its type's kind and production flag as one more (1 an entry
+        // type, 2 a production type), all read with the database's case-blind comparison; the
+        // flags that let an exit be re-priced folded into one (a NULL in any keeps its cost).
         Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN "
                             u"CASE WHEN ISNULL(LTRIM(RTRIM(kard_transf_almx_chave)), '') <> '' THEN 3 ELSE 2 END ELSE "
                             u"0 END AS Tipo, CASE WHEN moty_devo_compra = 0 AND kard_user_updt = 0 AND "
                             u"kard_custo_ignorar_recalculo = 0 THEN 1 ELSE 0 END AS Repreca, CASE kard_tipo WHEN 'C' "
-                            u"THEN moty_tipo END AS Tipo_Movimento, CASE kard_tipo WHEN 'C' THEN moty_producao END AS "
-                            u"Producao FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE "
-                            u"kard_prod_fkey = ? AND kard_data >= ? AND kard_almx_fkey = ? ORDER BY kard_data, "
+                            u"THEN CASE moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 "
+                            u"END END AS Estorno FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey "
+                            u"WHERE kard_prod_fkey = ? AND kard_data >= ? AND kard_almx_fkey = ? ORDER BY kard_data, "
                             u"kard_orde"_s,
                             { sProd_Pkey, minuto, sAlmx_Pkey });
         if (!run.eof()) {
             mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Stock.Recalculate_Kardex()"_s);
             GravacaoRecalculo gravacao(run.record_count(), sProd_Pkey, sAlmx_Pkey);
+            const QString entrada = u"E"_s;
             const QString saida = u"S"_s;
             const QString estorno = u"C"_s;
             for (; !run.eof(); run.move_next()) {
@@ -529,10 +530,14 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                 const double qtde = core::numero(run.fields(1));
                 const double custo = core::numero(run.fields(2));
                 const int tipo = run.fields(3).toInt();
-                double Q = tipo >= 2
-                    ? quantidade_com_sinal(estorno, qtde, core::texto(run.fields(5)), core::sim(run.fields(6)),
-                                           terceiros)
-                    : quantidade_com_sinal(tipo == 1 ? saida : QString(), qtde, QString(), false, terceiros);
+                double Q;
+                if (tipo >= 2) {
+                    const int tipo_movimento = run.fields(5).toInt();
+                    Q = quantidade_com_sinal(estorno, qtde, tipo_movimento & 1 ? entrada : saida, tipo_movimento & 2,
+                                             terceiros);
+                } else {
+                    Q = quantidade_com_sinal(tipo == 1 ? saida : entrada, qtde, QString(), false, terceiros);
+                }
                 bool repreco = false;
                 if (tipo == 1) {
                     if (core::sim(run.fields(4)) && custo != A) {

@@ -43,6 +43,7 @@ char* toString(const Linha& l)
 Q_DECLARE_METATYPE(QList<Passo>)
 Q_DECLARE_METATYPE(QList<Linha>)
 Q_DECLARE_METATYPE(Linha)
+Q_DECLARE_METATYPE(stock::GravacaoLonga)
 
 class TestKardex : public QObject
 {
@@ -73,7 +74,11 @@ class TestKardex : public QObject
 
 private slots:
     void init() { db = abrir(); }
-    void cleanup() { fechar(db); }
+    void cleanup()
+    {
+        stock::definir_gravacao_longa(stock::GravacaoLonga::PeloBackend);
+        fechar(db);
+    }
 
     void media_movel_data()
     {
@@ -126,8 +131,16 @@ private slots:
 
     // A back-dated movement before a long tail: every later exit re-priced, the purchase
     // return keeping its cost, every balance rewritten.
+    void recalculo_de_uma_cauda_longa_data()
+    {
+        QTest::addColumn<stock::GravacaoLonga>("gravacao");
+        QTest::newRow("uma atualização por linha") << stock::GravacaoLonga::PorLinha;
+        QTest::newRow("tabela de trabalho") << stock::GravacaoLonga::EmLote;
+    }
     void recalculo_de_uma_cauda_longa()
     {
+        QFETCH(stock::GravacaoLonga, gravacao);
+        stock::definir_gravacao_longa(gravacao);
         Movimento m;
         m.qtde = 100;
         m.custo = 5;
@@ -245,8 +258,16 @@ private slots:
 
     // A ledger built by movements at random back-dated minutes, each recalculated from its own
     // minute, reads the same after a recalculation from its first row.
+    void mesmo_razao_qualquer_que_seja_o_inicio_data()
+    {
+        QTest::addColumn<stock::GravacaoLonga>("gravacao");
+        QTest::newRow("uma atualização por linha") << stock::GravacaoLonga::PorLinha;
+        QTest::newRow("tabela de trabalho") << stock::GravacaoLonga::EmLote;
+    }
     void mesmo_razao_qualquer_que_seja_o_inicio()
     {
+        QFETCH(stock::GravacaoLonga, gravacao);
+        stock::definir_gravacao_longa(gravacao);
         QRandomGenerator aleatorio(20260310);
         Cls_Stock stock;
         for (int i = 0; i < 320; ++i) {
