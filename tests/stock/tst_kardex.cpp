@@ -63,6 +63,14 @@ class TestKardex : public QObject
         return linhas;
     }
 
+    // Both ways a long recalculation writes its rows, whichever the backend would choose.
+    static void modos_de_gravacao()
+    {
+        QTest::addColumn<stock::GravacaoLonga>("gravacao");
+        QTest::newRow("uma atualização por linha") << stock::GravacaoLonga::PorLinha;
+        QTest::newRow("tabela de trabalho") << stock::GravacaoLonga::EmLote;
+    }
+
     // The ledger as stored, one row per line, exactly as SQLite holds its numbers.
     QString razao_texto()
     {
@@ -131,12 +139,7 @@ private slots:
 
     // A back-dated movement before a long tail: every later exit re-priced, the purchase
     // return keeping its cost, every balance rewritten.
-    void recalculo_de_uma_cauda_longa_data()
-    {
-        QTest::addColumn<stock::GravacaoLonga>("gravacao");
-        QTest::newRow("uma atualização por linha") << stock::GravacaoLonga::PorLinha;
-        QTest::newRow("tabela de trabalho") << stock::GravacaoLonga::EmLote;
-    }
+    void recalculo_de_uma_cauda_longa_data() { modos_de_gravacao(); }
     void recalculo_de_uma_cauda_longa()
     {
         QFETCH(stock::GravacaoLonga, gravacao);
@@ -258,12 +261,7 @@ private slots:
 
     // A ledger built by movements at random back-dated minutes, each recalculated from its own
     // minute, reads the same after a recalculation from its first row.
-    void mesmo_razao_qualquer_que_seja_o_inicio_data()
-    {
-        QTest::addColumn<stock::GravacaoLonga>("gravacao");
-        QTest::newRow("uma atualização por linha") << stock::GravacaoLonga::PorLinha;
-        QTest::newRow("tabela de trabalho") << stock::GravacaoLonga::EmLote;
-    }
+    void mesmo_razao_qualquer_que_seja_o_inicio_data() { modos_de_gravacao(); }
     void mesmo_razao_qualquer_que_seja_o_inicio()
     {
         QFETCH(stock::GravacaoLonga, gravacao);
