@@ -1,13 +1,14 @@
 // A back-dated stock movement on a product with 100,000 ledger rows in its warehouse: the
-// movement through Cls_Stock (insert, recalculation of the whole tail, stock row) against one
-// set-based pass over the same rows run raw on SQLite (a window sum writing every row's
-// balance in one UPDATE), the physical limit for this work. Both run inside a transaction
-// rolled back after every iteration, so the ledger keeps its size from run to run.
+// movement through Cls_Stock (insert, recalculation of the whole tail, stock row) against the
+// same recalculation written by hand on the SQLite handle (the floor for this work), and, beside
+// it, one set-based pass that writes the balances only (a window sum in one UPDATE), which does
+// less than the recalculation must. All run inside a transaction rolled back after every
+// iteration, so the ledger keeps its size from run to run.
 //
-// After the benchmarks it prints the ratio of the two and the statements the movement ran per
+// After the benchmarks it prints both ratios and the statements the movement ran per
 // recalculated row.
 //
-//   build/bench/bench_stock [--benchmark_filter=...]
+//   build/bench/bench_stock [--linhas=N] [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
 #include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
@@ -18,13 +19,20 @@
 #include "stock/Cls_Stock.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
-constexpr int kLinhas = 100'000;
+// The ledger's length: 100,000 rows, or the count of "--linhas=N" (a small size that runs in
+// seconds, as CI runs it).
+int kLinhas = 100'000;
 const QString kProduto = QStringLiteral("P000000000000001");
 const QString kAlmx = QStringLiteral("A1");
 const QDateTime kInicio(QDate(2020, 1, 1), QTime(8, 0));
@@ -119,14 +127,98 @@ void BM_Passagem_Bruta(benchmark::State& state)
     sqlite3_finalize(stmt);
 }
 
+// The floor for the same work: the moving-average recalculation written straight on the SQLite
+// handle. One read of the row before the movement, one ordered read of the tail, balance and
+// average computed here with the ledger's rules, and one prepared update reused for every row.
+void BM_Passagem_Media_Bruta(benchmark::State& state)
+{
+    sqlite3_stmt* antes = nullptr;
+    sqlite3_stmt* cauda = nullptr;
+    sqlite3_stmt* gravar = nullptr;
+    sqlite3_prepare_v2(g_raw,
+                       "SELECT kard_actu_qtde + kard_lock_qtde, kard_custo_medio FROM Kardex WHERE kard_prod_fkey = "
+                       "'P000000000000001' AND kard_almx_fkey = 'A1' AND kard_data < '2020-01-01 08:00:00' ORDER BY "
+                       "kard_data DESC, kard_orde DESC LIMIT 1",
+                       -1, &antes, nullptr);
+    sqlite3_prepare_v2(g_raw,
+                       "SELECT kard_pkey, kard_qtde, kard_custo, kard_tipo, kard_user_updt, "
+                       "kard_custo_ignorar_recalculo, moty_devo_compra FROM Kardex LEFT JOIN Moviment_Type ON "
+                       "kard_moty_fkey = moty_pkey WHERE kard_prod_fkey = 'P000000000000001' AND kard_almx_fkey = "
+                       "'A1' AND kard_data >= '2020-01-01 08:00:00' ORDER BY kard_data, kard_orde",
+                       -1, &cauda, nullptr);
+    sqlite3_prepare_v2(g_raw,
+                       "UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ?, kard_custo "
+                       "= ? WHERE kard_pkey = ?",
+                       -1, &gravar, nullptr);
+    struct Linha
+    {
+        sqlite3_int64 chave;
+        double qtde;
+        double custo;
+        bool saida;
+        bool mantem_custo;
+    };
+    std::vector<Linha> linhas;
+    const auto cortar3 = [](double v) { return std::trunc(std::round(v * 1e9) / 1e6) / 1000; };
+    for (auto _ : state) {
+        exec_raw("BEGIN IMMEDIATE");
+        double B = 0;
+        double A = 0;
+        if (sqlite3_step(antes) == SQLITE_ROW) {
+            B = sqlite3_column_double(antes, 0);
+            A = sqlite3_column_double(antes, 1);
+        }
+        sqlite3_reset(antes);
+        linhas.clear();
+        while (sqlite3_step(cauda) == SQLITE_ROW) {
+            const bool saida = sqlite3_column_text(cauda, 3)[0] == 'S';
+            linhas.push_back(
+                { sqlite3_column_int64(cauda, 0), sqlite3_column_double(cauda, 1), sqlite3_column_double(cauda, 2),
+                  saida,
+                  sqlite3_column_int(cauda, 4) || sqlite3_column_int(cauda, 5) || sqlite3_column_int(cauda, 6) });
+        }
+        sqlite3_reset(cauda);
+        for (const Linha& l : linhas) {
+            const double Q = l.saida ? -l.qtde : l.qtde;
+            const double C = l.saida && !l.mantem_custo ? A : l.custo;
+            if (B + Q != 0)
+                A = (A * B + Q * C) / (B + Q);
+            A = cortar3(std::round(A * 1e4) / 1e4);
+            B = cortar3(B + Q);
+            sqlite3_bind_double(gravar, 1, B);
+            sqlite3_bind_double(gravar, 2, A);
+            sqlite3_bind_double(gravar, 3, C);
+            sqlite3_bind_int64(gravar, 4, l.chave);
+            if (sqlite3_step(gravar) != SQLITE_DONE)
+                state.SkipWithError(sqlite3_errmsg(g_raw));
+            sqlite3_reset(gravar);
+        }
+        state.PauseTiming();
+        exec_raw("ROLLBACK");
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(antes);
+    sqlite3_finalize(cauda);
+    sqlite3_finalize(gravar);
+}
+
 } // namespace
 
 BENCHMARK(BM_Movimento_Retroativo)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Passagem_Bruta)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Passagem_Media_Bruta)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    int restantes = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--linhas=", 9) == 0)
+            kLinhas = std::max(10, std::atoi(argv[i] + 9));
+        else
+            argv[restantes++] = argv[i];
+    }
+    argc = restantes;
     benchmark::Initialize(&argc, argv);
     preparar();
 
@@ -140,8 +232,12 @@ int main(int argc, char** argv)
     bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     std::printf("\n");
-    relatorio.razao("movimento retroativo / passagem bruta", "BM_Movimento_Retroativo/iterations:5",
-                    "BM_Passagem_Bruta/iterations:5", 2);
+    relatorio.razao("movimento retroativo / passagem bruta da média", "BM_Movimento_Retroativo/iterations:5",
+                    "BM_Passagem_Media_Bruta/iterations:5", 1.5);
+    const double janela = relatorio.tempo("BM_Passagem_Bruta/iterations:5");
+    if (janela > 0 && relatorio.tempo("BM_Movimento_Retroativo/iterations:5") > 0)
+        std::printf("movimento retroativo / passagem bruta dos saldos (soma em janela, sem a média): %.2fx\n",
+                    relatorio.tempo("BM_Movimento_Retroativo/iterations:5") / janela);
     std::printf("comandos do movimento: %lld para %d linhas recalculadas (%.3f por linha)\n",
                 static_cast<long long>(g_comandos), kLinhas + 1, double(g_comandos) / (kLinhas + 1));
     mod_Coletor::gobjConexao.reset();

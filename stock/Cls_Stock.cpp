@@ -47,6 +47,32 @@ void definir_saida_critica(SaidaCritica saida)
     saida_critica() = std::move(saida);
 }
 
+namespace {
+GravacaoLonga g_gravacao_longa = GravacaoLonga::PeloBackend;
+}
+
+void definir_gravacao_longa(GravacaoLonga modo)
+{
+    g_gravacao_longa = modo;
+}
+
+namespace {
+
+bool gravacao_em_lote()
+{
+    switch (g_gravacao_longa) {
+    case GravacaoLonga::PorLinha:
+        return false;
+    case GravacaoLonga::EmLote:
+        return true;
+    case GravacaoLonga::PeloBackend:
+        break;
+    }
+    return mod_Coletor::gobjConexao && mod_Coletor::gobjConexao->backend() != platform::db::Backend::Embedded;
+}
+
+} // namespace
+
 } // namespace stock
 
 namespace {
@@ -78,14 +104,37 @@ double cortar(const QVariant& v, int casas)
     return Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
 }
 
+constexpr double kPotencias[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
+
 // The same for a number in hand, without a text between: the scaled value is rounded at the
 // ninth decimal of the number (binary noise away, 3.456 x 1000 = 3455.9999...) and then cut.
 double cortar(double v, int casas)
 {
-    const double escala = std::pow(10.0, casas);
-    const double ruido = std::pow(10.0, 9 - casas);
+    const double escala = kPotencias[casas];
+    const double ruido = kPotencias[9 - casas];
     const double x = std::round(v * escala * ruido) / ruido;
     return std::trunc(x) / escala;
+}
+
+// mod_Coletor::Arredondar for the recalculation's running values, which it calls five times a
+// row, without its text where the answer is plain. A value that already has at most four
+// decimals comes back as it is from a rounding to more; a value scaled to `casas` decimals
+// whose fraction is far from a half has one integer nearest to it, and that integer over the
+// scale is the number the text reads back as. Anything else takes the text's way.
+double arredondar(double v, int casas)
+{
+    if (std::abs(v) < 1e9) {
+        const double r = std::round(v * 1e4);
+        if (casas >= 4 && r / 1e4 == v)
+            return v + 0.0;
+        const double escalado = casas <= 4 ? v * kPotencias[casas] : 1e9;
+        if (std::abs(escalado) < 1e9) {
+            const double fracao = std::abs(escalado - std::trunc(escalado));
+            if (std::abs(fracao - 0.5) > 1e-4)
+                return std::round(escalado) / kPotencias[casas] + 0.0;
+        }
+    }
+    return mod_Coletor::Arredondar(v, casas);
 }
 
 // Left without commit() (a failure, an early false), a level rolls the whole shared
@@ -129,6 +178,12 @@ double quantidade_com_sinal(const QString& tipo, double qtde, const QString& mot
     return qtde;
 }
 
+// A reversal row that carries a transfer key takes its cost from the row before it.
+bool reversao_com_transferencia(const QString& tipo, const QString& chave_transferencia)
+{
+    return tipo.toUpper() == u"C"_s && !vazio(chave_transferencia);
+}
+
 // An expiry typed or stored as text: the server's form or the operator's; anything else is none.
 QDateTime data_de_texto(const QString& texto)
 {
@@ -140,35 +195,45 @@ QDateTime data_de_texto(const QString& texto)
 }
 
 // How the recalculation writes its rows back. A short run (the movements of today) updates
-// row by row; a long one (a back-dated movement) gathers its rows in a work table, a few
-// hundred to a statement, and updates the ledger from it at once, so that a tail of 100,000
-// rows costs a few hundred statements and not 100,000.
+// row by row; a long one (a back-dated movement) on a server gathers its rows in a work table,
+// a few hundred to a statement, and updates the ledger from it at once, so that a tail of
+// 100,000 rows costs a few hundred round trips and not 100,000 (stock::GravacaoLonga).
 class GravacaoRecalculo
 {
 public:
-    explicit GravacaoRecalculo(int linhas)
-        : m_em_lote(linhas > kLinhasPorLinha)
+    GravacaoRecalculo(int linhas, const QString& produto, const QString& almx)
+        : m_em_lote(linhas > kLinhasPorLinha && stock::gravacao_em_lote())
+        , m_produto(produto)
+        , m_almx(almx)
     {
         if (m_em_lote)
-            sql(u"CREATE TABLE #Kardex_Recalculo (krec_pkey INT NOT NULL PRIMARY KEY, krec_saldo DECIMAL(18,4), "
-                u"krec_media DECIMAL(18,4), krec_custo DECIMAL(18,4), krec_repreco BIT)"_s);
+            sql(u"CREATE TABLE #Kardex_Recalculo (krec_pkey INT NOT NULL PRIMARY KEY, krec_saldo FLOAT, krec_media "
+                u"FLOAT, krec_custo FLOAT, krec_repreco BIT)"_s);
     }
 
-    // The balance and average of one row, and its new cost when it is re-priced.
+    // The balance and average of one row, and its new cost when it is re-priced; the values
+    // come already kept to the ledger's three decimals.
     void linha(const QVariant& chave, double saldo, double media, std::optional<double> custo)
     {
         if (!m_em_lote) {
+            // One list of values, refilled for every row.
+            m_params.resize(custo ? 4 : 3);
+            m_params[0] = saldo;
+            m_params[1] = media;
+            if (custo)
+                m_params[2] = *custo;
+            m_params.back() = chave;
             if (custo)
                 sql(u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ?, kard_custo = ? "
                     u"WHERE kard_pkey = ?"_s,
-                    { cortar(saldo, 3), cortar(media, 3), cortar(*custo, 3), chave });
+                    m_params);
             else
                 sql(u"UPDATE Kardex SET kard_actu_qtde = ?, kard_lock_qtde = 0, kard_custo_medio = ? WHERE "
                     u"kard_pkey = ?"_s,
-                    { cortar(saldo, 3), cortar(media, 3), chave });
+                    m_params);
             return;
         }
-        m_params << chave << cortar(saldo, 3) << cortar(media, 3) << (custo ? cortar(*custo, 3) : 0.0) << bool(custo);
+        m_params << chave << saldo << media << (custo ? *custo : 0.0) << bool(custo);
         if (m_params.size() == kLote * kColunas)
             descarregar();
     }
@@ -178,11 +243,12 @@ public:
         if (!m_em_lote)
             return;
         descarregar();
-        sql(u"UPDATE Kardex SET kard_actu_qtde = (SELECT krec_saldo FROM #Kardex_Recalculo WHERE krec_pkey = "
-            u"kard_pkey), kard_lock_qtde = 0, kard_custo_medio = (SELECT krec_media FROM #Kardex_Recalculo WHERE "
-            u"krec_pkey = kard_pkey), kard_custo = ISNULL((SELECT krec_custo FROM #Kardex_Recalculo WHERE krec_pkey "
-            u"= kard_pkey AND krec_repreco = 1), kard_custo) WHERE kard_pkey IN (SELECT krec_pkey FROM "
-            u"#Kardex_Recalculo)"_s);
+        // The product and warehouse bound the join to this ledger whichever side the database
+        // reads first.
+        sql(u"UPDATE Kardex SET kard_actu_qtde = krec_saldo, kard_lock_qtde = 0, kard_custo_medio = krec_media, "
+            u"kard_custo = CASE WHEN krec_repreco = 1 THEN krec_custo ELSE kard_custo END FROM #Kardex_Recalculo "
+            u"WHERE krec_pkey = kard_pkey AND kard_prod_fkey = ? AND kard_almx_fkey = ?"_s,
+            { m_produto, m_almx });
         sql(u"DROP TABLE #Kardex_Recalculo"_s);
     }
 
@@ -205,6 +271,8 @@ private:
     }
 
     bool m_em_lote;
+    QString m_produto;
+    QString m_almx;
     QVariantList m_params;
 };
 
@@ -416,54 +484,83 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
         double B = 0;
         double A = 0;
         double C = 0;
-        Recordset antes = sql(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Saldo_Fisico, kard_custo_medio FROM "
-                              u"Kardex WHERE kard_prod_fkey = ? AND kard_data < ? AND kard_almx_fkey = ? ORDER BY "
-                              u"kard_data DESC, kard_orde DESC"_s,
+        Recordset antes = sql(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Saldo_Fisico, kard_custo_medio, "
+                              u"kard_custo, kard_tipo, kard_transf_almx_chave FROM Kardex WHERE kard_prod_fkey = ? AND "
+                              u"kard_data < ? AND kard_almx_fkey = ? ORDER BY kard_data DESC, kard_orde DESC"_s,
                               { sProd_Pkey, minuto, sAlmx_Pkey });
         if (!antes.eof()) {
             B = core::numero(antes.fields(0));
             A = core::numero(antes.fields(1));
+            // The cost a transfer-keyed reversal takes over is the one used for the row before
+            // it, as a pass from the ledger's start would carry it: the stored cost of the
+            // last earlier row that is not such a reversal itself (0 when there is none).
+            if (!reversao_com_transferencia(core::texto(antes.fields(3)), core::texto(antes.fields(4))))
+                C = core::numero(antes.fields(2));
+            else
+                C = core::numero(
+                    valor(u"SELECT TOP 1 kard_custo FROM Kardex WHERE kard_prod_fkey = ? AND kard_data < ? AND "
+                          u"kard_almx_fkey = ? AND NOT (UPPER(kard_tipo) = 'C' AND ISNULL(LTRIM(RTRIM("
+                          u"kard_transf_almx_chave)), '') <> '') ORDER BY kard_data DESC, kard_orde DESC"_s,
+                          { sProd_Pkey, minuto, sAlmx_Pkey }));
         }
 
-        Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, kard_tipo, kard_user_updt, "
-                            u"kard_custo_ignorar_recalculo, kard_transf_almx_chave, moty_tipo, moty_producao, "
-                            u"moty_devo_compra FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey "
+        // Three false re-pricing flags let an exit take the average (a NULL in any of them
+        // keeps its cost); a reversal with a transfer key takes the cost of the row before.
+        // The kind as a code (0 entry or other, 1 exit, 2 reversal, 3 reversal with a transfer
+        // key) and, for a reversal, its type's kind and production flag as one more (1 an entry
+        // type, 2 a production type), all read with the database's case-blind comparison; the
+        // flags that let an exit be re-priced folded into one (a NULL in any keeps its cost).
+        Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN "
+                            u"CASE WHEN ISNULL(LTRIM(RTRIM(kard_transf_almx_chave)), '') <> '' THEN 3 ELSE 2 END ELSE "
+                            u"0 END AS Tipo, CASE WHEN moty_devo_compra = 0 AND kard_user_updt = 0 AND "
+                            u"kard_custo_ignorar_recalculo = 0 THEN 1 ELSE 0 END AS Repreca, CASE kard_tipo WHEN 'C' "
+                            u"THEN CASE moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 "
+                            u"END END AS Estorno FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey "
                             u"WHERE kard_prod_fkey = ? AND kard_data >= ? AND kard_almx_fkey = ? ORDER BY kard_data, "
                             u"kard_orde"_s,
                             { sProd_Pkey, minuto, sAlmx_Pkey });
         if (!run.eof()) {
             mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Stock.Recalculate_Kardex()"_s);
-            GravacaoRecalculo gravacao(run.record_count());
+            GravacaoRecalculo gravacao(run.record_count(), sProd_Pkey, sAlmx_Pkey);
+            const QString entrada = u"E"_s;
+            const QString saida = u"S"_s;
+            const QString estorno = u"C"_s;
             for (; !run.eof(); run.move_next()) {
                 const QVariant chave = run.fields(0);
                 const double qtde = core::numero(run.fields(1));
                 const double custo = core::numero(run.fields(2));
-                const QString tipo = core::texto(run.fields(3)).toUpper();
-                const auto falso = [](const QVariant& v) { return v.isValid() && !v.isNull() && !v.toBool(); };
-                double Q
-                    = quantidade_com_sinal(tipo, qtde, core::texto(run.fields(7)), core::sim(run.fields(8)), terceiros);
+                const int tipo = run.fields(3).toInt();
+                double Q;
+                if (tipo >= 2) {
+                    const int tipo_movimento = run.fields(5).toInt();
+                    Q = quantidade_com_sinal(estorno, qtde, tipo_movimento & 1 ? entrada : saida, tipo_movimento & 2,
+                                             terceiros);
+                } else {
+                    Q = quantidade_com_sinal(tipo == 1 ? saida : entrada, qtde, QString(), false, terceiros);
+                }
                 bool repreco = false;
-                if (tipo == u"S"_s) {
-                    if (falso(run.fields(9)) && falso(run.fields(4)) && falso(run.fields(5)) && custo != A) {
+                if (tipo == 1) {
+                    if (core::sim(run.fields(4)) && custo != A) {
                         repreco = true;
                         C = A;
                     } else {
                         C = custo;
                     }
-                } else if (tipo == u"C"_s) {
-                    if (vazio(core::texto(run.fields(6))))
-                        C = custo;
-                } else {
+                } else if (tipo != 3) {
                     C = custo;
                 }
-                B = mod_Coletor::Arredondar(B, 12);
-                Q = mod_Coletor::Arredondar(Q, 12);
-                A = mod_Coletor::Arredondar(A, 12);
-                C = mod_Coletor::Arredondar(C, 12);
+                B = arredondar(B, 12);
+                Q = arredondar(Q, 12);
+                A = arredondar(A, 12);
+                C = arredondar(C, 12);
                 if (B + Q != 0)
                     A = (A * B + Q * C) / (B + Q);
-                A = mod_Coletor::Arredondar(A, 4);
+                A = arredondar(A, 4);
                 B = B + Q;
+                // The row keeps three decimals; the pass carries on exactly what it stores, so a
+                // later recalculation that starts from this row reads the value it goes on with.
+                A = cortar(A, 3);
+                B = cortar(B, 3);
                 gravacao.linha(chave, B, A, repreco ? std::optional<double>(C) : std::nullopt);
             }
             gravacao.terminar();
@@ -953,10 +1050,18 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
         const QString produto = core::aparar(sProd_Pkey);
         const Recordset prod
             = sql(u"SELECT prod_service, prod_fal3_fkey FROM Product WHERE prod_pkey = ?"_s, { produto });
-        if (!prod.eof() && (core::sim(prod.fields(0)) || core::texto(prod.fields(1)) == kDireta)) {
+        // A key that names no product is no movement to record.
+        if (prod.eof())
+            return false;
+        if (core::sim(prod.fields(0)) || core::texto(prod.fields(1)) == kDireta) {
             nivel.commit();
             return true;
         }
+        // Stock moves in one named, existing warehouse: a blank one would make stock rows in
+        // every free warehouse and a ledger row in none.
+        if (vazio(sAlmx_Pkey)
+            || !valor(u"SELECT almx_pkey FROM Almoxarifados WHERE almx_pkey = ?"_s, { sAlmx_Pkey }).isValid())
+            return false;
 
         const Recordset tipo_mov
             = sql(u"SELECT moty_tipo, moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"_s, { sMovimentType });

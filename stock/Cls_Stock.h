@@ -20,6 +20,13 @@ void definir_saida_critica(SaidaCritica saida);
 // The first words of that message, as the operator reads them.
 extern const QString MENSAGEM_ERRO_CRITICO;
 
+// How a long recalculation writes its rows back: staged in a work table and applied by one
+// update (a few hundred statements for 100,000 rows, as a server reached over the network
+// wants), or one update per row (as the embedded file wants: its statements are cheap, and a
+// work table changes its schema). By default the backend decides; tests choose either.
+enum class GravacaoLonga { PeloBackend, PorLinha, EmLote };
+void definir_gravacao_longa(GravacaoLonga modo);
+
 } // namespace stock
 
 // The stock class: sole writer of stock rows, reservations, lots and the kardex ledger. It

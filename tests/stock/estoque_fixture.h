@@ -8,6 +8,8 @@
 #include "stock/Cls_Stock.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCryptographicHash>
+#include <QMap>
 #include <QString>
 #include <QTest>
 #include <memory>
@@ -96,6 +98,35 @@ inline bool mover(const Movimento& m, QString* chave = nullptr, QString* documen
     if (documento)
         *documento = doc;
     return ok;
+}
+
+// A digest of every table of the database, row by row in a fixed order, by table name: what a
+// refused operation must leave as it found it.
+inline QMap<QString, QByteArray> digestos(testsupport::SharedDatabase& db)
+{
+    QMap<QString, QByteArray> mapa;
+    const QStringList tabelas
+        = db.raw_text(u"SELECT group_concat(name, '|') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
+                      u"AND name NOT LIKE 'sqlite_%' ORDER BY name)"_s)
+              .split(u'|', Qt::SkipEmptyParts);
+    for (const QString& tabela : tabelas) {
+        const QString linha = db.raw_text(u"SELECT 'quote(' || group_concat('\"' || name || '\"', ') || ''|'' || "
+                                          u"quote(') || ')' FROM pragma_table_info('%1')"_s.arg(tabela));
+        const QString linhas = db.raw_text(
+            u"SELECT group_concat(l, char(10)) FROM (SELECT %1 AS l FROM \"%2\" ORDER BY 1)"_s.arg(linha, tabela));
+        mapa.insert(tabela, QCryptographicHash::hash(linhas.toUtf8(), QCryptographicHash::Md5));
+    }
+    return mapa;
+}
+
+// The tables whose digest differs between two moments.
+inline QStringList tabelas_alteradas(const QMap<QString, QByteArray>& antes, const QMap<QString, QByteArray>& depois)
+{
+    QStringList alteradas;
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it)
+        if (antes.value(it.key()) != it.value())
+            alteradas << it.key();
+    return alteradas;
 }
 
 // A fresh database with the plant above, where an unexpected critical exit fails the test

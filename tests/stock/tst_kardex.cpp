@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "tests/stock/estoque_fixture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace estoque_teste;
@@ -41,6 +42,8 @@ char* toString(const Linha& l)
 
 Q_DECLARE_METATYPE(QList<Passo>)
 Q_DECLARE_METATYPE(QList<Linha>)
+Q_DECLARE_METATYPE(Linha)
+Q_DECLARE_METATYPE(stock::GravacaoLonga)
 
 class TestKardex : public QObject
 {
@@ -60,9 +63,30 @@ class TestKardex : public QObject
         return linhas;
     }
 
+    // Both ways a long recalculation writes its rows, whichever the backend would choose.
+    static void modos_de_gravacao()
+    {
+        QTest::addColumn<stock::GravacaoLonga>("gravacao");
+        QTest::newRow("uma atualização por linha") << stock::GravacaoLonga::PorLinha;
+        QTest::newRow("tabela de trabalho") << stock::GravacaoLonga::EmLote;
+    }
+
+    // The ledger as stored, one row per line, exactly as SQLite holds its numbers.
+    QString razao_texto()
+    {
+        return db->raw_text(
+            u"SELECT group_concat(l, char(10)) FROM (SELECT kard_pkey || ' ' || kard_actu_qtde || ' ' "
+            u"|| kard_lock_qtde || ' ' || kard_custo || ' ' || kard_custo_medio AS l FROM Kardex "
+            u"WHERE kard_prod_fkey = '%1' AND kard_almx_fkey = 'A1' ORDER BY kard_data, kard_orde)"_s.arg(P1));
+    }
+
 private slots:
     void init() { db = abrir(); }
-    void cleanup() { fechar(db); }
+    void cleanup()
+    {
+        stock::definir_gravacao_longa(stock::GravacaoLonga::PeloBackend);
+        fechar(db);
+    }
 
     void media_movel_data()
     {
@@ -83,6 +107,11 @@ private slots:
         QTest::newRow("entrada retroativa repreça as saídas seguintes")
             << QList<Passo> { { 0, ENT, 10, 5 }, { 10, SAI, 4, 5 }, { 20, SAI, 2, 5 }, { 5, ENT, 10, 8 } }
             << QList<Linha> { { 10, 5, 5 }, { 20, 8, 6.5 }, { 16, 6.5, 6.5 }, { 14, 6.5, 6.5 } };
+        // 30002.5 / 10001 = 2.99995000...: rounded to 4 decimals first, 3.0000, then kept with
+        // three; cut straight away it would be 2.999.
+        QTest::newRow("média arredondada a quatro decimais antes do corte")
+            << QList<Passo> { { 0, ENT, 10000, 3 }, { 1, ENT, 1, 2.5 } }
+            << QList<Linha> { { 10000, 3, 3 }, { 10001, 2.5, 3 } };
         // Equal dates: the order of insertion decides; the exit comes after the entry.
         QTest::newRow("mesmo minuto pela ordem de inserção")
             << QList<Passo> { { 0, ENT, 10, 5 }, { 0, SAI, 4, 1 }, { 0, ENT, 6, 8 } }
@@ -110,8 +139,11 @@ private slots:
 
     // A back-dated movement before a long tail: every later exit re-priced, the purchase
     // return keeping its cost, every balance rewritten.
+    void recalculo_de_uma_cauda_longa_data() { modos_de_gravacao(); }
     void recalculo_de_uma_cauda_longa()
     {
+        QFETCH(stock::GravacaoLonga, gravacao);
+        stock::definir_gravacao_longa(gravacao);
         Movimento m;
         m.qtde = 100;
         m.custo = 5;
@@ -142,6 +174,155 @@ private slots:
         QCOMPARE(linhas.at(62), (Linha { 139, 7, 6.496 }));
         QCOMPARE(db->scalar(u"SELECT stoc_actu_qty FROM Stock"_s).toDouble(), 139.0);
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_lock_qtde <> 0"_s).toInt(), 0);
+    }
+
+    // An exit keeps its own cost when any of its three re-pricing flags is NULL, as when it is
+    // set; only three false flags let the average re-price it.
+    void flag_nulo_mantem_o_custo_data()
+    {
+        QTest::addColumn<QString>("alteracao");
+        QTest::addColumn<Linha>("saida");
+        QTest::newRow("nenhum nulo") << QString() << Linha { 6, 5, 5 };
+        QTest::newRow("moty_devo_compra nulo")
+            << u"UPDATE Moviment_Type SET moty_devo_compra = NULL WHERE moty_pkey = 'SAI'"_s << Linha { 6, 7, 3.666 };
+        QTest::newRow("kard_user_updt nulo")
+            << u"UPDATE Kardex SET kard_user_updt = NULL WHERE kard_tipo = 'S'"_s << Linha { 6, 7, 3.666 };
+        QTest::newRow("kard_custo_ignorar_recalculo nulo")
+            << u"UPDATE Kardex SET kard_custo_ignorar_recalculo = NULL WHERE kard_tipo = 'S'"_s
+            << Linha { 6, 7, 3.666 };
+    }
+    void flag_nulo_mantem_o_custo()
+    {
+        QFETCH(QString, alteracao);
+        QFETCH(Linha, saida);
+        Movimento m;
+        m.qtde = 10;
+        m.custo = 5;
+        QVERIFY(mover(m));
+        m.tipo = SAI;
+        m.qtde = 4;
+        m.data = t0().addSecs(60);
+        QVERIFY(mover(m));
+        // The exit as booked, then the flag under test.
+        db->exec(u"UPDATE Kardex SET kard_custo = 7 WHERE kard_tipo = 'S'"_s);
+        if (!alteracao.isEmpty())
+            db->exec(alteracao);
+        Cls_Stock().Recalculate_Kardex(P1, t0(), A1);
+        QCOMPARE(razao().at(1), saida);
+    }
+
+    // A reversal that carries a transfer key takes the cost used for the ledger row just before
+    // it (0 when it is the first), whether the recalculation starts at it or before it.
+    void custo_do_estorno_com_transferencia_data()
+    {
+        QTest::addColumn<QList<Passo>>("passos");
+        QTest::addColumn<double>("media");
+        // Steps of kind "C" are reversals of that type with a transfer key, booked at cost 3.
+        // (6.5 x 20 - 4 x 8) / 16
+        QTest::newRow("depois de uma entrada")
+            << QList<Passo> { { 0, ENT, 10, 5 }, { 1, ENT, 10, 8 }, { 2, u"C"_s + ENT, 4, 3 } } << 6.125;
+        // The second reversal still takes 8: (6.333 x 18 - 2 x 8) / 16 = 6.1246
+        QTest::newRow("depois de outro estorno com transferência") << QList<Passo> {
+            { 0, ENT, 10, 5 }, { 1, ENT, 10, 8 }, { 2, u"C"_s + ENT, 2, 3 }, { 3, u"C"_s + ENT, 2, 3 }
+        } << 6.124;
+        // First of the ledger: cost 0, so the entry after it halves its own cost.
+        QTest::newRow("primeira linha do razão") << QList<Passo> { { 0, u"C"_s + SAI, 4, 3 }, { 1, ENT, 4, 6 } } << 3.0;
+    }
+    void custo_do_estorno_com_transferencia()
+    {
+        QFETCH(QList<Passo>, passos);
+        QFETCH(double, media);
+        Cls_Stock stock;
+        for (const Passo& p : passos) {
+            const QDateTime data = t0().addSecs(p.minuto * 60);
+            if (p.tipo.startsWith(u'C')) {
+                QString kard;
+                QString doc;
+                QString lote;
+                stock.Make_Kardex_Moviment_New(data, P1, p.tipo.mid(1), u"C"_s, QString::number(p.qtde), u"0"_s, {}, {},
+                                               {}, {}, {}, kard, doc, p.custo, {}, A1, u"TRANSF-1"_s, {}, {}, {}, lote,
+                                               {}, {}, 0, 0, false, {}, {});
+            } else {
+                Movimento m;
+                m.data = data;
+                m.tipo = p.tipo;
+                m.qtde = p.qtde;
+                m.custo = p.custo;
+                QVERIFY(mover(m));
+            }
+        }
+        // Each row was recalculated from its own minute when it was written...
+        const QString razao_gravado = razao_texto();
+        QCOMPARE(razao().last().media, media);
+        // ...and a pass from the ledger's start gives the same rows.
+        stock.Recalculate_Kardex(P1, t0(), A1);
+        QCOMPARE(razao_texto(), razao_gravado);
+    }
+
+    // A ledger built by movements at random back-dated minutes, each recalculated from its own
+    // minute, reads the same after a recalculation from its first row.
+    void mesmo_razao_qualquer_que_seja_o_inicio_data() { modos_de_gravacao(); }
+    void mesmo_razao_qualquer_que_seja_o_inicio()
+    {
+        QFETCH(stock::GravacaoLonga, gravacao);
+        stock::definir_gravacao_longa(gravacao);
+        QRandomGenerator aleatorio(20260310);
+        Cls_Stock stock;
+        for (int i = 0; i < 320; ++i) {
+            const QDateTime data = t0().addSecs(60 * qint64(aleatorio.bounded(2000)));
+            const double qtde = aleatorio.bounded(1000, 40000) / 1000.0;
+            const double custo = aleatorio.bounded(100, 20000) / 1000.0;
+            const int sorte = aleatorio.bounded(100);
+            if (sorte < 8) {
+                QString kard;
+                QString doc;
+                QString lote;
+                stock.Make_Kardex_Moviment_New(data, P1, sorte % 2 ? ENT : SAI, u"C"_s, QString::number(qtde), u"0"_s,
+                                               {}, {}, {}, {}, {}, kard, doc, custo, {}, A1, u"TRANSF-%1"_s.arg(i), {},
+                                               {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+                continue;
+            }
+            Movimento m;
+            m.data = data;
+            m.tipo = sorte < 60 ? ENT : sorte < 95 ? SAI : DEV;
+            m.qtde = qtde;
+            m.custo = custo;
+            QVERIFY(mover(m));
+        }
+        const QString construido = razao_texto();
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex"_s).toInt(), 320);
+        stock.Recalculate_Kardex(P1, t0(), A1);
+        QCOMPARE(razao_texto(), construido);
+    }
+
+    // The programming is written only beside its production order, when the order is the
+    // document the row takes.
+    void programacao_so_com_a_ordem_data()
+    {
+        QTest::addColumn<QString>("fiou");
+        QTest::addColumn<QString>("pror");
+        QTest::addColumn<bool>("gravada");
+        const QString nota = u"{F1000000-0000-4000-8000-000000000001}"_s;
+        QTest::newRow("com a ordem") << QString() << PROR1 << true;
+        QTest::newRow("sem ordem") << QString() << QString() << false;
+        QTest::newRow("ordem depois de uma nota fiscal") << nota << PROR1 << false;
+    }
+    void programacao_so_com_a_ordem()
+    {
+        QFETCH(QString, fiou);
+        QFETCH(QString, pror);
+        QFETCH(bool, gravada);
+        const QString prom = u"{0C000000-0000-4000-8000-000000000001}"_s;
+        Cls_Stock stock;
+        QString kard;
+        QString doc;
+        QString lote;
+        stock.Make_Kardex_Moviment_New(t0(), P1, ENT, u"E"_s, u"1"_s, u"0"_s, fiou, {}, {}, pror, prom, kard, doc, 1,
+                                       {}, A1, {}, {}, {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+        const QVariant gravado = db->scalar(u"SELECT kard_prom_fkey FROM Kardex WHERE kard_pkey = %1"_s.arg(kard));
+        QCOMPARE(gravado.isNull(), !gravada);
+        if (gravada)
+            QCOMPARE(gravado.toString(), prom);
     }
 
     // A reversal counts against the kind of its type, except for a non-production type in a

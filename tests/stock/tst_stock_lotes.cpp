@@ -6,6 +6,20 @@
 
 using namespace estoque_teste;
 
+namespace {
+
+const QString FIOT = u"{F0000000-0000-4000-8000-000000000001}"_s;
+const QString FIOU = u"{F0000000-0000-4000-8000-000000000002}"_s;
+const QString FIIN = u"{F0000000-0000-4000-8000-000000000003}"_s;
+const QString FIIT = u"{F0000000-0000-4000-8000-000000000004}"_s;
+const QString FIIT_DO_CHAMADOR = u"{F0000000-0000-4000-8000-000000000005}"_s;
+const QString PROM = u"{0C000000-0000-4000-8000-000000000001}"_s;
+const QString PRHY = u"{0D000000-0000-4000-8000-000000000001}"_s;
+const QString OSIT = u"{05000000-0000-4000-8000-000000000001}"_s;
+const QString OSER = u"{05000000-0000-4000-8000-000000000002}"_s;
+
+} // namespace
+
 class TestStockLotes : public QObject
 {
     Q_OBJECT
@@ -65,6 +79,104 @@ private slots:
         QVERIFY(!movimento_com_lote(SAI, 2).isEmpty());
         QCOMPARE(saldo_lote(), -2.0);
         QCOMPARE(stock.Get_Total_Saidas_Lote(P1, u"L1"_s), 12.0);
+
+        // The balance of a warehouse is read with its decimals cut to two, not rounded.
+        db->exec(u"INSERT INTO Lote_Almoxarifado (loax_almx_fkey, loax_prod_fkey, loax_numero, loax_saldo) VALUES "
+                 u"('A2', '%1', 'L1', 3.149)"_s.arg(P1));
+        QCOMPARE(stock.GetSaldo_Lote(P1, u"L1"_s, A2), 3.14);
+    }
+
+    // The share of a movement carries its quantity cut to two decimals; the ledger keeps three.
+    void quantidade_da_parte_com_dois_decimais()
+    {
+        const QString kard = movimento_com_lote(ENT, 1.239);
+        QVERIFY(!kard.isEmpty());
+        QCOMPARE(numero(u"SELECT kard_qtde FROM Kardex"_s), 1.239);
+        QCOMPARE(numero(u"SELECT klot_qtde FROM Kardex_Lote"_s), 1.23);
+        QCOMPARE(saldo_lote(), 1.23);
+    }
+
+    // The clean-up after a share keeps a lot that an RQD or a third-party certificate names;
+    // its balance per warehouse stays only for the RQD.
+    void limpeza_de_lotes_fantasmas_data()
+    {
+        QTest::addColumn<QString>("referencia");
+        QTest::addColumn<bool>("lote_fica");
+        QTest::addColumn<bool>("saldo_fica");
+        QTest::newRow("nomeado por uma RQD")
+            << u"INSERT INTO RQD (rrqd_pkey, rrqd_prod_fkey, rrqd_lote_numero_fkey) VALUES "
+               u"('{D0000000-0000-4000-8000-000000000001}', 'P000000000000001', 'LX')"_s
+            << true << true;
+        QTest::newRow("nomeado por um certificado de terceiros")
+            << u"INSERT INTO Certificado_Terceiros (crtt_pkey, crtt_prod_fkey, crtt_lote_numero_fkey) VALUES "
+               u"('{CE000000-0000-4000-8000-000000000001}', 'P000000000000001', 'LX')"_s
+            << true << false;
+        QTest::newRow("nomeado por nada") << QString() << false << false;
+    }
+    void limpeza_de_lotes_fantasmas()
+    {
+        QFETCH(QString, referencia);
+        QFETCH(bool, lote_fica);
+        QFETCH(bool, saldo_fica);
+        db->exec(u"INSERT INTO Lote (lote_prod_fkey, lote_numero, lote_saldo) VALUES ('%1', 'LX', 5)"_s.arg(P1));
+        db->exec(u"INSERT INTO Lote_Almoxarifado (loax_almx_fkey, loax_prod_fkey, loax_numero, loax_saldo) VALUES "
+                 u"('A1', '%1', 'LX', 5)"_s.arg(P1));
+        if (!referencia.isEmpty())
+            db->exec(referencia);
+        QVERIFY(!movimento_com_lote(ENT, 1).isEmpty());
+        QCOMPARE(contar(u"Lote WHERE lote_numero = 'LX'"_s), lote_fica ? 1 : 0);
+        QCOMPARE(contar(u"Lote_Almoxarifado WHERE loax_numero = 'LX'"_s), saldo_fica ? 1 : 0);
+        QCOMPARE(contar(u"Lote WHERE lote_numero = 'L1'"_s), 1);
+    }
+
+    // Each link of a share to the documents of its movement, with the documents there and
+    // without them.
+    void vinculos_da_parte_data()
+    {
+        QTest::addColumn<bool>("com_documentos");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("esperado");
+        const QList<std::pair<const char*, QString>> vinculos {
+            { "klot_fiot_fkey", FIOT }, { "klot_fiou_fkey", FIOU }, { "klot_fiin_fkey", FIIN },
+            { "klot_fiit_fkey", FIIT }, { "klot_prom_fkey", PROM }, { "klot_prhy_fkey", PRHY },
+            { "klot_osit_fkey", OSIT }, { "klot_oser_fkey", OSER },
+        };
+        for (const auto& [coluna, valor] : vinculos) {
+            QTest::addRow("%s com documentos", coluna) << true << QString::fromLatin1(coluna) << valor;
+            // Without an item of its own the share takes the received item the caller names.
+            QTest::addRow("%s sem documentos", coluna)
+                << false << QString::fromLatin1(coluna)
+                << (QByteArray(coluna) == "klot_fiit_fkey" ? FIIT_DO_CHAMADOR : QString());
+        }
+    }
+    void vinculos_da_parte()
+    {
+        QFETCH(bool, com_documentos);
+        QFETCH(QString, coluna);
+        QFETCH(QString, esperado);
+        Movimento m;
+        m.qtde = 1;
+        QString kard;
+        QVERIFY(mover(m, &kard));
+        if (com_documentos) {
+            db->exec(u"UPDATE Kardex SET kard_fiou_fkey = '%1', kard_fiin_fkey = '%2', kard_prom_fkey = '%3', "
+                     u"kard_osit_fkey = '%4' WHERE kard_pkey = %5"_s.arg(FIOU, FIIN, PROM, OSIT, kard));
+            db->exec(u"INSERT INTO Fiscal_Document_Out_Item (fiot_pkey, fiot_kard_fkey) VALUES ('%1', %2)"_s.arg(FIOT,
+                                                                                                                 kard));
+            db->exec(
+                u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_kard_fkey) VALUES ('%1', %2)"_s.arg(FIIT, kard));
+            db->exec(u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+                     u"prhy_baixa_kard_fkey) VALUES ('%1', '%2', '%3', %4)"_s.arg(PRHY, PROM, P1, kard));
+            db->exec(u"INSERT INTO OS_Itens (osit_pkey, osit_oser_fkey) VALUES ('%1', '%2')"_s.arg(OSIT, OSER));
+        }
+        Cls_Stock stock;
+        QString lote = u"L1"_s;
+        QString klot;
+        QVERIFY(stock.Make_Moviment_Lote(false, P1, lote, {}, t0(), 1, kard, false, FIIT_DO_CHAMADOR, {}, false, 0, 0,
+                                         {}, klot));
+        const QVariant gravado = db->scalar(u"SELECT %1 FROM Kardex_Lote WHERE klot_pkey = '%2'"_s.arg(coluna, klot));
+        QCOMPARE(gravado.isNull(), esperado.isEmpty());
+        QCOMPARE(gravado.toString().toUpper(), esperado);
     }
 
     void validade_invalida_e_escolha_do_pedido()
@@ -185,15 +297,24 @@ private slots:
         const QString pedido = u"{5A000000-0000-4000-8000-000000000001}"_s;
         db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey) VALUES "
                  u"('%1', '%3', '%4', 'A1'), ('%2', '%3', '%4', 'A1')"_s.arg(SELI1, SELI2, pedido, P1));
+        // A third item of the order, with a serial number.
+        const QString seli3 = u"{5E000000-0000-4000-8000-000000000003}"_s;
+        db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey, "
+                 u"seli_seri_numb) VALUES ('%1', '%2', '%3', 'A1', 'SN-9')"_s.arg(seli3, pedido, P1));
         QString serie;
         QVERIFY(stock.Add_Lock(P1, 4, serie, {}, {}, SELI1, {}, A1, {}));
         QVERIFY(stock.Add_Lock(P1, 6, serie, {}, {}, SELI2, {}, A1, {}));
+        QVERIFY(stock.Add_Lock(P1, 2.999, serie, {}, {}, seli3, {}, A1, {}));
+        // No collection: the item of the serial given, and an empty collection back.
         std::optional<QStringList> salvos;
-        const double primeiro = stock.GetLock_Qty_SellOrder_Specific(pedido, P1, {}, A1, salvos);
-        QVERIFY(salvos.has_value());
-        QVERIFY(primeiro == 4 || primeiro == 6);
-        salvos = QStringList { primeiro == 4 ? SELI1 : SELI2 };
-        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, {}, A1, salvos), 10 - primeiro);
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, u"SN-9"_s, A1, salvos), 2.99);
+        QCOMPARE(salvos, std::optional<QStringList>(QStringList()));
+        // A collection holding the first item: the other item without serial, whatever the
+        // serial argument says.
+        salvos = QStringList { SELI1 };
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, u"SN-9"_s, A1, salvos), 6.0);
+        salvos = QStringList { SELI1, SELI2 };
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, {}, A1, salvos), 0.0);
         QCOMPARE(stock.GetLock_Qty_SellOrder_Iten_Specific(SELI2, {}, {}), 6.0);
         QCOMPARE(stock.GetLock_Qty_SellOrder_Iten_Specific(u"   "_s, {}, {}), 0.0);
         // The stored reserved quantity waits for the next recalculation.

@@ -170,6 +170,75 @@ private slots:
         }
     }
 
+    // A refused movement leaves every table as it was: a blank, unknown or order-bound
+    // warehouse without a stock row, or a product that does not exist.
+    void recusa_nao_toca_tabela_alguma_data()
+    {
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("almx");
+        for (const QString& tipo : { ENT, SAI }) {
+            QTest::addRow("%s, almoxarifado em branco", qPrintable(tipo)) << P1 << tipo << u"  "_s;
+            QTest::addRow("%s, almoxarifado inexistente", qPrintable(tipo)) << P1 << tipo << u"A9"_s;
+            QTest::addRow("%s, almoxarifado de uma OP sem estoque", qPrintable(tipo)) << P1 << tipo << OP4;
+            QTest::addRow("%s, produto inexistente", qPrintable(tipo)) << u"P000000000000099"_s << tipo << A1;
+        }
+    }
+    void recusa_nao_toca_tabela_alguma()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QString, tipo);
+        QFETCH(QString, almx);
+        // Some stock already there, a reservation of the origin in every free warehouse.
+        Movimento antes;
+        antes.qtde = 5;
+        antes.custo = 2;
+        QVERIFY(mover(antes));
+        antes.almx = A2;
+        QVERIFY(mover(antes));
+        QVERIFY(reservar(1, SELI1, {}, A1));
+        QVERIFY(reservar(1, SELI1, {}, A2));
+        const auto digesto = digestos(*db);
+
+        Movimento m;
+        m.produto = produto;
+        m.tipo = tipo;
+        m.almx = almx;
+        m.qtde = 2;
+        m.custo = 3;
+        m.seli = SELI1;
+        m.lote = u"L1"_s;
+        m.data = t0().addSecs(-3600);
+        QString chave = u"velha"_s;
+        QVERIFY(!mover(m, &chave));
+        QCOMPARE(chave, QString());
+        QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
+        QVERIFY(!db->connection().in_transaction());
+    }
+
+    // A warehouse bound to an order gets no stock row from a movement; one that already has
+    // the product's row (made by the wider suite) moves like any other.
+    void almoxarifado_de_uma_op_com_linha_de_estoque()
+    {
+        db->exec(u"INSERT INTO Stock (stoc_pkey, stoc_ente, stoc_site, stoc_prod_fkey, stoc_almx_fkey, "
+                 u"stoc_seri_numb, stoc_actu_qty, stoc_lock_qty) VALUES ('{5C000000-0000-4000-8000-000000000004}', "
+                 u"'01', '001', '%1', 'OP4', '0', 0, 0)"_s.arg(P1));
+        Movimento m;
+        m.almx = OP4;
+        m.qtde = 10;
+        m.custo = 5;
+        QVERIFY(mover(m));
+        m.tipo = SAI;
+        m.qtde = 4;
+        m.data = t0().addSecs(60);
+        QVERIFY(mover(m));
+        QCOMPARE(disponivel(OP4), 6.0);
+        QCOMPARE(numero(u"SELECT TOP 1 kard_actu_qtde FROM Kardex WHERE kard_almx_fkey = 'OP4' ORDER BY kard_orde "
+                        u"DESC"_s),
+                 6.0);
+        QCOMPARE(contar(u"Stock"_s), 1);
+    }
+
     // The picking's transfer: an exit and an entry sharing one key, both keys returned.
     void transferencia_entre_almoxarifados()
     {
@@ -274,6 +343,24 @@ private slots:
         QVERIFY(!stock.Clear_Lock(P1, serie, {}, {}, SELI2, {}, {}, A1));
         // No stock row of the product there: nothing to release.
         QVERIFY(stock.Clear_Lock(P2, serie, {}, {}, SELI2, {}, {}, A1));
+    }
+
+    // A direct-sale product has no reservations to release: its call ends at once, whatever
+    // rows a wider suite may hold for it.
+    void limpar_venda_direta_nao_toca_nada()
+    {
+        db->exec(u"INSERT INTO Stock (stoc_pkey, stoc_ente, stoc_site, stoc_prod_fkey, stoc_almx_fkey, "
+                 u"stoc_seri_numb, stoc_actu_qty, stoc_lock_qty) VALUES ('{5C000000-0000-4000-8000-000000000009}', "
+                 u"'01', '001', '%1', 'A1', '0', 0, 5)"_s.arg(DIRETA));
+        db->exec(u"INSERT INTO Stock_Lock (stol_pkey, stol_stoc_fkey, stol_qty, stol_seli_fkey) VALUES "
+                 u"('{51000000-0000-4000-8000-000000000009}', '{5C000000-0000-4000-8000-000000000009}', 5, '%1')"_s.arg(
+                     SELI1));
+        Cls_Stock stock;
+        QString serie;
+        QVERIFY(stock.Clear_Lock(DIRETA, serie, {}, {}, SELI1, {}, {}, A1));
+        QVERIFY(stock.Clear_Lock(DIRETA, serie, {}, {}, SELI2, {}, {}, A1));
+        QCOMPARE(serie, QString());
+        QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), 5.0);
     }
 
     // Never a reservation without its own stock row in one named warehouse.
