@@ -18,11 +18,21 @@ QString datetime_to_text(const QDateTime& value)
     // Written from the fields: every value bound or computed passes here, and the locale's
     // pattern formatter costs several times more for this one fixed form. Years of other
     // than four digits and invalid values keep the formatter's own rendering.
-    const QDate date = value.date();
+    QDate date = value.date();
     if (!value.isValid() || date.year() < 1 || date.year() > 9999)
         return value.toString(QString::fromLatin1(kDateTimeFormat));
-    const QTime time = value.time();
-    QString text(19, Qt::Uninitialized);
+    QTime time = value.time();
+    int msec = server_milliseconds(time.msec());
+    if (msec == 1000) {
+        const QTime next = QTime(time.hour(), time.minute(), time.second()).addSecs(1);
+        if (next < time)
+            date = date.addDays(1);
+        time = next;
+        msec = 0;
+        if (date.year() > 9999)
+            return value.toString(QString::fromLatin1(kDateTimeFormat));
+    }
+    QString text(msec ? 23 : 19, Qt::Uninitialized);
     QChar* out = text.data();
     put_digits(out, date.year(), 4);
     *out++ = u'-';
@@ -35,7 +45,36 @@ QString datetime_to_text(const QDateTime& value)
     put_digits(out, time.minute(), 2);
     *out++ = u':';
     put_digits(out, time.second(), 2);
+    if (msec) {
+        *out++ = u'.';
+        put_digits(out, msec, 3);
+    }
     return text;
+}
+
+bool is_stored_datetime_text(const char* s, qsizetype n)
+{
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (n != 19 && n != 23)
+        return false;
+    int value[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (shape[i] != 'd') {
+            if (s[i] != shape[i])
+                return false;
+            ++field;
+        } else if (s[i] >= '0' && s[i] <= '9') {
+            value[field] = value[field] * 10 + (s[i] - '0');
+        } else {
+            return false;
+        }
+    }
+    // Milliseconds are written only when not zero, and only on the server's steps.
+    if (n == 23 && (value[6] == 0 || server_milliseconds(value[6]) != value[6]))
+        return false;
+    return value[0] >= 1 && QDate::isValid(value[0], value[1], value[2])
+        && QTime::isValid(value[3], value[4], value[5], value[6]);
 }
 
 namespace {
