@@ -130,9 +130,10 @@ int collate_guid(void*, int na, const void* va, int nb, const void* vb)
     return sign(na - nb);
 }
 
-// The stored form's shape, "yyyy-MM-dd HH:mm:ss" or with ".zzz" where the milliseconds are
-// on the server's steps: two such texts compare field by field as they are written.
-bool is_stored_datetime(const unsigned char* s, int n)
+// The stored form's shape, "yyyy-MM-dd HH:mm:ss" or with ".zzz" on the server's steps: two
+// such texts order field by field as they are written. Only the shape is checked, since every
+// comparison of a date column passes here; the values were checked when they were stored.
+bool has_stored_shape(const unsigned char* s, int n)
 {
     static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
     if (n != 19 && n != 23)
@@ -141,11 +142,10 @@ bool is_stored_datetime(const unsigned char* s, int n)
         if (shape[i] == 'd' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != shape[i])
             return false;
     }
-    if (n == 23) {
-        const int msec = (s[20] - '0') * 100 + (s[21] - '0') * 10 + (s[22] - '0');
-        return server_milliseconds(msec) == msec;
-    }
-    return true;
+    if (n == 19)
+        return true;
+    const int msec = (s[20] - '0') * 100 + (s[21] - '0') * 10 + (s[22] - '0');
+    return msec != 0 && server_milliseconds(msec) == msec;
 }
 
 // A date text in the stored form, so that '2026-01-05' and '2026-01-05 00:00:00' give the
@@ -164,7 +164,7 @@ int collate_datetime(void*, int na, const void* va, int nb, const void* vb)
 {
     const auto a = static_cast<const unsigned char*>(va);
     const auto b = static_cast<const unsigned char*>(vb);
-    if (is_stored_datetime(a, na) && is_stored_datetime(b, nb)) {
+    if (has_stored_shape(a, na) && has_stored_shape(b, nb)) {
         if (const int by_second = std::memcmp(a, b, 19))
             return sign(by_second);
         // A text without milliseconds (all written before they were kept) has none.

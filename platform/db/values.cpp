@@ -1,6 +1,8 @@
 #include "platform/db/values.h"
 
 #include <QUuid>
+#include <algorithm>
+#include <iterator>
 
 namespace platform::db {
 
@@ -10,6 +12,30 @@ void put_digits(QChar*& out, int value, int width)
     for (int i = width - 1; i >= 0; --i, value /= 10)
         out[i] = QChar(char16_t(u'0' + value % 10));
     out += width;
+}
+
+// The fields of the stored form, "yyyy-MM-dd HH:mm:ss" or with ".zzz", read at fixed places;
+// false when the text has another shape.
+template <typename Char> bool stored_fields(const Char* s, qsizetype n, int (&value)[7])
+{
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (n != 19 && n != 23)
+        return false;
+    std::fill(std::begin(value), std::end(value), 0);
+    int field = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = s[i];
+        if (shape[i] != 'd') {
+            if (c != Char(shape[i]))
+                return false;
+            ++field;
+        } else if (c >= Char('0') && c <= Char('9')) {
+            value[field] = value[field] * 10 + int(c - Char('0'));
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -54,27 +80,13 @@ QString datetime_to_text(const QDateTime& value)
 
 bool is_stored_datetime_text(const char* s, qsizetype n)
 {
-    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
-    if (n != 19 && n != 23)
+    int value[7];
+    if (!stored_fields(s, n, value))
         return false;
-    int value[7] = {};
-    int field = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (shape[i] != 'd') {
-            if (s[i] != shape[i])
-                return false;
-            ++field;
-        } else if (s[i] >= '0' && s[i] <= '9') {
-            value[field] = value[field] * 10 + (s[i] - '0');
-        } else {
-            return false;
-        }
-    }
     // Milliseconds are written only when not zero, and only on the server's steps.
     if (n == 23 && (value[6] == 0 || server_milliseconds(value[6]) != value[6]))
         return false;
-    return value[0] >= 1 && QDate::isValid(value[0], value[1], value[2])
-        && QTime::isValid(value[3], value[4], value[5], value[6]);
+    return QDate::isValid(value[0], value[1], value[2]) && QTime::isValid(value[3], value[4], value[5], value[6]);
 }
 
 namespace {
@@ -115,23 +127,9 @@ QDateTime local_datetime(QDate date, QTime time)
 // then decides); an impossible date or time in this shape is no date at all.
 bool parse_stored_form(QStringView s, std::optional<QDateTime>& result)
 {
-    static constexpr char16_t shape[] = u"dddd-dd-dd dd:dd:dd.ddd";
-    if (s.size() != 19 && s.size() != 23)
+    int value[7];
+    if (!stored_fields(s.utf16(), s.size(), value))
         return false;
-    int value[7] = {};
-    int field = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (shape[i] != u'd') {
-            if (c != shape[i])
-                return false;
-            ++field;
-        } else if (c >= u'0' && c <= u'9') {
-            value[field] = value[field] * 10 + (c - u'0');
-        } else {
-            return false;
-        }
-    }
     const QDate date(value[0], value[1], value[2]);
     const QTime time(value[3], value[4], value[5], value[6]);
     if (date.isValid() && time.isValid())
