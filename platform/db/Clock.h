@@ -21,8 +21,9 @@ public:
     static bool is_fixed();
 };
 
-// The database server's clock as the embedded backend answers GETDATE(). Recorded times
-// never come from anywhere else, so tests pin this clock and move it through a scenario.
+// The database server's clock as the embedded backend answers GETDATE(), which keeps its
+// milliseconds in the server's datetime steps of 1/300 s. Recorded times never come from
+// anywhere else, so tests pin this clock and move it through a scenario.
 class Clock : public PinnableClock<Clock>
 {
 };

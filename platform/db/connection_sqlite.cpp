@@ -141,7 +141,8 @@ QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind, ResultType expre
     default: {
         const QString text = column_text(stmt, i);
         const bool date = expression == ResultType::DateTime
-            || (expression == ResultType::Unknown && text.size() == 19 && text[4] == u'-' && text[13] == u':');
+            || (expression == ResultType::Unknown && (text.size() == 19 || (text.size() == 23 && text[19] == u'.'))
+                && text[4] == u'-' && text[13] == u':');
         if (date)
             if (auto dt = parse_datetime_text(text))
                 return QVariant(*dt);

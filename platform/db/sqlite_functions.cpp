@@ -79,15 +79,6 @@ void result_text_error(sqlite3_context* ctx, const QString& message)
     sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
-// A date-time in the stored form, with its milliseconds when it has any.
-QString stored_datetime_text(const QDateTime& t)
-{
-    QString text = datetime_to_text(t);
-    if (const int ms = t.time().msec())
-        text += u'.' + QString::number(ms).rightJustified(3, u'0');
-    return text;
-}
-
 // The date-time an arithmetic gives, or the server's error (`overflow`) when it leaves the
 // datetime range.
 void result_datetime(sqlite3_context* ctx, const QDateTime& r, const char* overflow)
@@ -96,7 +87,7 @@ void result_datetime(sqlite3_context* ctx, const QDateTime& r, const char* overf
         result_error(ctx, overflow);
         return;
     }
-    result_text(ctx, stored_datetime_text(r));
+    result_text(ctx, datetime_to_text(r));
 }
 
 // --- collations -----------------------------------------------------------------------------
@@ -139,35 +130,47 @@ int collate_guid(void*, int na, const void* va, int nb, const void* vb)
     return sign(na - nb);
 }
 
-bool is_stored_datetime(const unsigned char* s, int n)
+// The stored form's shape, "yyyy-MM-dd HH:mm:ss" or with ".zzz" on the server's steps: two
+// such texts order field by field as they are written. Only the shape is checked, since every
+// comparison of a date column passes here; the values were checked when they were stored.
+bool has_stored_shape(const unsigned char* s, int n)
 {
-    static const char shape[] = "dddd-dd-dd dd:dd:dd";
-    if (n != 19)
+    static const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (n != 19 && n != 23)
         return false;
-    for (int i = 0; i < 19; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (shape[i] == 'd' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != shape[i])
             return false;
     }
-    return true;
+    if (n == 19)
+        return true;
+    const int msec = (s[20] - '0') * 100 + (s[21] - '0') * 10 + (s[22] - '0');
+    return msec != 0 && server_milliseconds(msec) == msec;
 }
 
-// A date text in the stored form (with milliseconds when it has any), so that
-// '2026-01-05' and '2026-01-05 00:00:00' give the same key; other text is kept.
+// A date text in the stored form, so that '2026-01-05' and '2026-01-05 00:00:00' give the
+// same key, and '... 23:59:59.999' that of the next day as the server rounds it; other text
+// is kept.
 QByteArray datetime_key(const unsigned char* s, int n)
 {
     const QByteArray raw(reinterpret_cast<const char*>(s), n);
     const auto parsed = parse_datetime_text(QString::fromUtf8(raw));
     if (!parsed)
         return raw;
-    return stored_datetime_text(*parsed).toUtf8();
+    return datetime_to_text(*parsed).toUtf8();
 }
 
 int collate_datetime(void*, int na, const void* va, int nb, const void* vb)
 {
     const auto a = static_cast<const unsigned char*>(va);
     const auto b = static_cast<const unsigned char*>(vb);
-    if (is_stored_datetime(a, na) && is_stored_datetime(b, nb))
-        return sign(std::memcmp(a, b, 19));
+    if (has_stored_shape(a, na) && has_stored_shape(b, nb)) {
+        if (const int by_second = std::memcmp(a, b, 19))
+            return sign(by_second);
+        // A text without milliseconds (all written before they were kept) has none.
+        static const unsigned char none[] = "000";
+        return sign(std::memcmp(na == 23 ? a + 20 : none, nb == 23 ? b + 20 : none, 3));
+    }
     const QByteArray ka = datetime_key(a, na);
     const QByteArray kb = datetime_key(b, nb);
     return compare_server_text(reinterpret_cast<const unsigned char*>(ka.constData()), static_cast<int>(ka.size()),
@@ -302,7 +305,8 @@ std::optional<QDateTime> datetime_arg(sqlite3_value* v)
 }
 
 // Counts the unit boundaries crossed from a to b, as the server does: from 10:00:59 to
-// 10:01:00 is one minute; from 23:59 to 00:00 of the next day is one day.
+// 10:01:00 is one minute; from 23:59 to 00:00 of the next day is one day. Milliseconds are
+// those of the stored values, already on the server's steps.
 void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (is_null(argv[0]) || is_null(argv[1]) || is_null(argv[2])) {
@@ -315,11 +319,14 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
         result_error(ctx, "Conversion failed when converting date and/or time from character string.");
         return;
     }
-    const auto seconds
-        = [](const QDateTime& t) { return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000; };
+    const auto msecs
+        = [](const QDateTime& t) { return t.date().toJulianDay() * 86'400'000 + t.time().msecsSinceStartOfDay(); };
+    const auto seconds = [&](const QDateTime& t) { return floor_div(msecs(t), 1000); };
     const QString unit = text_of(argv[0]).toLower();
     qint64 result = 0;
-    if (unit == u"second"_s || unit == u"ss"_s || unit == u"s"_s)
+    if (unit == u"millisecond"_s)
+        result = msecs(*b) - msecs(*a);
+    else if (unit == u"second"_s || unit == u"ss"_s || unit == u"s"_s)
         result = seconds(*b) - seconds(*a);
     else if (unit == u"minute"_s || unit == u"mi"_s || unit == u"n"_s)
         result = floor_div(seconds(*b), 60) - floor_div(seconds(*a), 60);
@@ -333,6 +340,13 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
         result = b->date().year() - a->date().year();
     else {
         result_error(ctx, "DATEDIFF: unsupported date part.");
+        return;
+    }
+    // The server's DATEDIFF is an int.
+    if (result < std::numeric_limits<int>::min() || result > std::numeric_limits<int>::max()) {
+        result_error(ctx,
+                     "The datediff function resulted in an overflow. The number of dateparts separating two "
+                     "date/time instances is too large. Try to use datediff with a less precise datepart.");
         return;
     }
     sqlite3_result_int64(ctx, result);
@@ -803,10 +817,18 @@ void fn_datetime(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    // The server reads an empty or blank text as its day zero.
-    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && text_of(argv[0]).trimmed().isEmpty()) {
-        result_text(ctx, u"1900-01-01 00:00:00"_s);
-        return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        // A value bound from a date, or read from a date column, is already in the stored form.
+        if (is_stored_datetime_text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                    sqlite3_value_bytes(argv[0]))) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        // The server reads an empty or blank text as its day zero.
+        if (text_of(argv[0]).trimmed().isEmpty()) {
+            result_text(ctx, u"1900-01-01 00:00:00"_s);
+            return;
+        }
     }
     const auto t = date_value(argv[0]);
     if (!t) {

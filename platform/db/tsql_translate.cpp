@@ -385,6 +385,11 @@ public:
                 check_word(i);
                 on_word(i);
                 break;
+            case Kind::Comment:
+                // SQLite ends a block comment at its first "*/"; one the server nests goes.
+                if (text(i).startsWith(u"/*") && text(i).mid(2).contains(u"/*"_s))
+                    replace(i, u" "_s);
+                break;
             default:
                 break;
             }
@@ -987,9 +992,23 @@ private:
     {
         if (!m_schema)
             return;
+        const auto is_literal
+            = [this](qsizetype j) { return valid(j) && (tok(j).kind == Kind::String || tok(j).kind == Kind::NString); };
+        // The pattern may be literals joined by "+", which the server concatenates: 'AB' + '%'.
         const qsizetype lit = next_sig(like);
-        if (!valid(lit) || (tok(lit).kind != Kind::String && tok(lit).kind != Kind::NString)
-            || word_is(next_sig(lit), "ESCAPE"_L1))
+        if (!is_literal(lit))
+            return;
+        QString pattern = literal_value(lit);
+        qsizetype end_lit = lit;
+        while (punct_is(next_sig(end_lit), u'+')) {
+            const qsizetype more = next_sig(next_sig(end_lit));
+            if (!is_literal(more))
+                return;
+            pattern += literal_value(more);
+            end_lit = more;
+        }
+        const qsizetype after = next_sig(end_lit);
+        if (word_is(after, "ESCAPE"_L1) || is_operator_before(after))
             return;
         const qsizetype last = prev_sig(like);
         if (!is_name(last) || (tok(last).kind == Kind::Word && is_clause_keyword(last)))
@@ -1002,7 +1021,6 @@ private:
         const auto column = m_schema->constFind(plain_name(tok(last).kind, text(last)).toLower());
         if (column == m_schema->constEnd() || !column->server_text)
             return;
-        const QString pattern = literal_value(lit);
         qsizetype end = 0;
         while (end < pattern.size() && pattern[end] != u'%' && pattern[end] != u'_' && pattern[end] != u'[')
             ++end;
@@ -1013,7 +1031,7 @@ private:
         const QString name = rendered(first, last);
         edit(first).prefix
             += u'(' + name + u" >= "_s + quote(prefix) + u" AND "_s + name + u" < "_s + quote(*bound) + u" AND "_s;
-        edit(lit).suffix += u')';
+        edit(end_lit).suffix += u')';
     }
 
     // ( NOLOCK ), ( UPDLOCK, HOLDLOCK ) ...: SQLite locks the whole file for a writer and
@@ -1164,12 +1182,13 @@ private:
             QLatin1String name;
             QLatin1String canonical;
         } units[] = {
-            { "YEAR"_L1, "year"_L1 },   { "YY"_L1, "year"_L1 },  { "YYYY"_L1, "year"_L1 },
-            { "MONTH"_L1, "month"_L1 }, { "MM"_L1, "month"_L1 }, { "M"_L1, "month"_L1 },
-            { "DAY"_L1, "day"_L1 },     { "DD"_L1, "day"_L1 },   { "D"_L1, "day"_L1 },
-            { "HOUR"_L1, "hour"_L1 },   { "HH"_L1, "hour"_L1 },  { "MINUTE"_L1, "minute"_L1 },
-            { "MI"_L1, "minute"_L1 },   { "N"_L1, "minute"_L1 }, { "SECOND"_L1, "second"_L1 },
-            { "SS"_L1, "second"_L1 },   { "S"_L1, "second"_L1 },
+            { "YEAR"_L1, "year"_L1 },      { "YY"_L1, "year"_L1 },  { "YYYY"_L1, "year"_L1 },
+            { "MONTH"_L1, "month"_L1 },    { "MM"_L1, "month"_L1 }, { "M"_L1, "month"_L1 },
+            { "DAY"_L1, "day"_L1 },        { "DD"_L1, "day"_L1 },   { "D"_L1, "day"_L1 },
+            { "HOUR"_L1, "hour"_L1 },      { "HH"_L1, "hour"_L1 },  { "MINUTE"_L1, "minute"_L1 },
+            { "MI"_L1, "minute"_L1 },      { "N"_L1, "minute"_L1 }, { "SECOND"_L1, "second"_L1 },
+            { "SS"_L1, "second"_L1 },      { "S"_L1, "second"_L1 }, { "MILLISECOND"_L1, "millisecond"_L1 },
+            { "MS"_L1, "millisecond"_L1 },
         };
         for (const auto& u : units) {
             if (word_is(unit, u.name)) {
@@ -2030,6 +2049,15 @@ private:
             const Span& b = spans[1];
             if (first.type == Type::Text && first.length > 0 && types[1].type == Type::Text)
                 wrap(b.first, b.last, u"TSQL_VARCHAR("_s, u", %1)"_s.arg(first.length));
+            // A text whose value is missing (a text function of an aggregate over no row) is
+            // replaced by the number or date written as text, as the server converts it.
+            else if (first.type == Type::Text && types[1].type == Type::Decimal)
+                wrap(b.first, b.last, u"TSQL_DECIMAL_TEXT("_s, u", %1)"_s.arg(types[1].money ? 2 : types[1].scale));
+            else if (first.type == Type::Text && types[1].numeric())
+                wrap(b.first, b.last, u"TSQL_VARCHAR("_s, u")"_s);
+            else if (first.type == Type::Text && types[1].type == Type::DateTime)
+                wrap(b.first, b.last, u"TSQL_VARCHAR(TSQL_DATE_TEXT("_s,
+                     first.length > 0 ? u"), %1)"_s.arg(first.length) : u"))"_s);
             else if (first.numeric() && first.type != Type::Number && types[1].type == Type::Text)
                 convert_text(b, first);
             else if (first.type == Type::DateTime && types[1].type == Type::Text)

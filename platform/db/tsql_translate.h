@@ -8,7 +8,8 @@ namespace platform::db {
 
 // Rewrites one T-SQL statement (or a batch of them) into SQLite's dialect, so that the
 // business code can keep the text the server runs. String literals, quoted and bracketed
-// names and comments are never changed inside; [names] become "names".
+// names and comments are never changed inside; [names] become "names"; a block comment that
+// holds another (the server nests them, SQLite does not) is written as a blank.
 //
 // Token rewrites cover ISNULL(, TOP n, table hints, DATEDIFF/DATEADD/DATEPART units, CAST/
 // CONVERT targets, LEFT(/RIGHT(/LEN(/SUBSTRING(, DECLARE/SET batches, #temp tables, sequences,

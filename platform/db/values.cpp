@@ -1,6 +1,8 @@
 #include "platform/db/values.h"
 
 #include <QUuid>
+#include <algorithm>
+#include <iterator>
 
 namespace platform::db {
 
@@ -11,6 +13,30 @@ void put_digits(QChar*& out, int value, int width)
         out[i] = QChar(char16_t(u'0' + value % 10));
     out += width;
 }
+
+// The fields of the stored form, "yyyy-MM-dd HH:mm:ss" or with ".zzz", read at fixed places;
+// false when the text has another shape.
+template <typename Char> bool stored_fields(const Char* s, qsizetype n, int (&value)[7])
+{
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (n != 19 && n != 23)
+        return false;
+    std::fill(std::begin(value), std::end(value), 0);
+    int field = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = s[i];
+        if (shape[i] != 'd') {
+            if (c != Char(shape[i]))
+                return false;
+            ++field;
+        } else if (c >= Char('0') && c <= Char('9')) {
+            value[field] = value[field] * 10 + int(c - Char('0'));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 QString datetime_to_text(const QDateTime& value)
@@ -18,11 +44,21 @@ QString datetime_to_text(const QDateTime& value)
     // Written from the fields: every value bound or computed passes here, and the locale's
     // pattern formatter costs several times more for this one fixed form. Years of other
     // than four digits and invalid values keep the formatter's own rendering.
-    const QDate date = value.date();
+    QDate date = value.date();
     if (!value.isValid() || date.year() < 1 || date.year() > 9999)
         return value.toString(QString::fromLatin1(kDateTimeFormat));
-    const QTime time = value.time();
-    QString text(19, Qt::Uninitialized);
+    QTime time = value.time();
+    int msec = server_milliseconds(time.msec());
+    if (msec == 1000) {
+        const QTime next = QTime(time.hour(), time.minute(), time.second()).addSecs(1);
+        if (next < time)
+            date = date.addDays(1);
+        time = next;
+        msec = 0;
+        if (date.year() > 9999)
+            return value.toString(QString::fromLatin1(kDateTimeFormat));
+    }
+    QString text(msec ? 23 : 19, Qt::Uninitialized);
     QChar* out = text.data();
     put_digits(out, date.year(), 4);
     *out++ = u'-';
@@ -35,7 +71,22 @@ QString datetime_to_text(const QDateTime& value)
     put_digits(out, time.minute(), 2);
     *out++ = u':';
     put_digits(out, time.second(), 2);
+    if (msec) {
+        *out++ = u'.';
+        put_digits(out, msec, 3);
+    }
     return text;
+}
+
+bool is_stored_datetime_text(const char* s, qsizetype n)
+{
+    int value[7];
+    if (!stored_fields(s, n, value))
+        return false;
+    // Milliseconds are written only when not zero, and only on the server's steps.
+    if (n == 23 && (value[6] == 0 || server_milliseconds(value[6]) != value[6]))
+        return false;
+    return QDate::isValid(value[0], value[1], value[2]) && QTime::isValid(value[3], value[4], value[5], value[6]);
 }
 
 namespace {
@@ -76,23 +127,9 @@ QDateTime local_datetime(QDate date, QTime time)
 // then decides); an impossible date or time in this shape is no date at all.
 bool parse_stored_form(QStringView s, std::optional<QDateTime>& result)
 {
-    static constexpr char16_t shape[] = u"dddd-dd-dd dd:dd:dd.ddd";
-    if (s.size() != 19 && s.size() != 23)
+    int value[7];
+    if (!stored_fields(s.utf16(), s.size(), value))
         return false;
-    int value[7] = {};
-    int field = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (shape[i] != u'd') {
-            if (c != shape[i])
-                return false;
-            ++field;
-        } else if (c >= u'0' && c <= u'9') {
-            value[field] = value[field] * 10 + (c - u'0');
-        } else {
-            return false;
-        }
-    }
     const QDate date(value[0], value[1], value[2]);
     const QTime time(value[3], value[4], value[5], value[6]);
     if (date.isValid() && time.isValid())

@@ -61,6 +61,7 @@ private slots:
     void guid_key_found_with_or_without_braces_data();
     void guid_key_found_with_or_without_braces();
     void date_only_text_equals_midnight();
+    void stored_dates_with_and_without_milliseconds_compare();
     void datetime_written_in_the_stored_form_data();
     void datetime_written_in_the_stored_form();
     void datetime_texts_read_data();
@@ -324,15 +325,41 @@ void TestSqliteFunctions::date_only_text_equals_midnight()
     QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_fim >= '2026-01-05'"_s), QVariant(qint64(2)));
 }
 
+// Rows written before milliseconds were kept have none; they sort and compare among rows
+// that have them, through an index as well, and a literal is rounded as the server rounds it.
+void TestSqliteFunctions::stored_dates_with_and_without_milliseconds_compare()
+{
+    exec("CREATE TABLE Slices (k INTEGER, pmdt_inicio TEXT COLLATE TSQL_DATETIME);"
+         "CREATE INDEX ix_inicio ON Slices (pmdt_inicio);"
+         "INSERT INTO Slices VALUES (1, '2026-01-05 08:00:00.500'), (2, '2026-01-05 08:00:00'),"
+         " (3, '2026-01-05 08:00:00.003'), (4, '2026-01-05 07:59:59.997'), (5, '2026-01-05 08:00:01');");
+    const QList<QVariantList> order { { qint64(4) }, { qint64(2) }, { qint64(3) }, { qint64(1) }, { qint64(5) } };
+    QCOMPARE(run(u"SELECT k FROM Slices ORDER BY pmdt_inicio"_s, {}).rows, order);
+    QCOMPARE(scalar(u"SELECT k FROM Slices WHERE pmdt_inicio = '2026-01-05 08:00:00.000'"_s), QVariant(qint64(2)));
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_inicio > '2026-01-05 08:00:00'"_s), QVariant(qint64(3)));
+    QCOMPARE(scalar(u"SELECT COUNT(*) FROM Slices WHERE pmdt_inicio BETWEEN '2026-01-05' AND '2026-01-05 08:00:00'"_s),
+             QVariant(qint64(2)));
+    // .002 is the step .003; .9995 rounds up to the next second.
+    QCOMPARE(scalar(u"SELECT k FROM Slices WHERE pmdt_inicio = '2026-01-05 08:00:00.002'"_s), QVariant(qint64(3)));
+    QCOMPARE(scalar(u"SELECT k FROM Slices WHERE pmdt_inicio = '2026-01-05 08:00:00.9995'"_s), QVariant(qint64(5)));
+    QCOMPARE(scalar(u"SELECT MAX(pmdt_inicio) FROM Slices WHERE k < 5"_s), QVariant(u"2026-01-05 08:00:00.500"_s));
+}
+
 void TestSqliteFunctions::datetime_written_in_the_stored_form_data()
 {
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("local, milliseconds left out")
-        << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)) << u"2026-03-04 05:06:07"_s;
-    QTest::newRow("last instant of a year")
-        << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)) << u"2025-12-31 23:59:59"_s;
+    QTest::newRow("local, with milliseconds")
+        << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)) << u"2026-03-04 05:06:07.890"_s;
+    QTest::newRow("milliseconds to the 1/300 s step below")
+        << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 4)) << u"2026-03-04 05:06:07.003"_s;
+    QTest::newRow("milliseconds to the 1/300 s step above")
+        << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 5)) << u"2026-03-04 05:06:07.007"_s;
+    QTest::newRow("a millisecond rounds to none")
+        << QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 1)) << u"2026-03-04 05:06:07"_s;
+    QTest::newRow("last instant of a year is the next year")
+        << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)) << u"2026-01-01 00:00:00"_s;
     QTest::newRow("wall clock of a UTC value")
         << QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC) << u"2026-12-13 00:00:00"_s;
     QTest::newRow("wall clock of a value with an offset")
@@ -449,9 +476,9 @@ void TestSqliteFunctions::concatenation_with_null_is_null()
 void TestSqliteFunctions::getdate_follows_the_fixed_clock()
 {
     Clock::set_fixed(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)));
-    QCOMPARE(scalar(u"SELECT GETDATE()"_s), QVariant(u"2026-03-04 05:06:07"_s));
+    QCOMPARE(scalar(u"SELECT GETDATE()"_s), QVariant(u"2026-03-04 05:06:07.890"_s));
     Clock::advance_minutes(30);
-    QCOMPARE(scalar(u"SELECT GETDATE()"_s), QVariant(u"2026-03-04 05:36:07"_s));
+    QCOMPARE(scalar(u"SELECT GETDATE()"_s), QVariant(u"2026-03-04 05:36:07.890"_s));
     QCOMPARE(scalar(u"SELECT DATEDIFF(Minute, '2026-03-04 05:00:00', GETDATE())"_s), QVariant(qint64(36)));
 
     const QString id = scalar(u"SELECT NEWID()"_s).toString();

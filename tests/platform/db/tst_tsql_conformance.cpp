@@ -29,6 +29,7 @@ private slots:
     void sequences_on_the_migrated_schema();
     void product_short_code_on_the_migrated_schema();
     void empty_text_inserted_into_a_date_column_is_day_zero();
+    void getdate_keeps_its_milliseconds();
 };
 
 namespace {
@@ -484,6 +485,51 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"DELETE FROM T; SELECT [t_code FROM T"_s << QVariant() << u"[ sem fechamento"_s;
     QTest::newRow("misspelt [column] is an error")
         << u"SELECT [no_such_col] FROM T"_s << QVariant() << u"no_such_col"_s;
+
+    // Text literals joined by "+" are one text (string concatenation), a LIKE pattern too
+    QTest::newRow("LIKE 'a' + '%'") << u"SELECT COUNT(*) FROM T WHERE t_code LIKE 'a' + '%'"_s << QVariant(2)
+                                    << QString();
+    QTest::newRow("NOT column LIKE 'a' + '%'")
+        << u"SELECT COUNT(*) FROM T WHERE NOT t_code LIKE 'a' + '%'"_s << QVariant(1) << QString();
+    QTest::newRow("column NOT LIKE 'a' + 'b' + '%'")
+        << u"SELECT COUNT(*) FROM T WHERE t_code NOT LIKE 'a' + 'b' + '%'"_s << QVariant(1) << QString();
+    QTest::newRow("LIKE 'a' + '%' on a qualified column")
+        << u"SELECT COUNT(*) FROM T x WHERE x.t_code LIKE N'A' + N'B%' AND x.t_key > 1"_s << QVariant(1) << QString();
+
+    // ISNULL has the type of its first argument, also when that is a text of no row
+    QTest::newRow("ISNULL(text of an aggregate of no row, 0) is a text")
+        << u"SELECT ISNULL(LEFT(MAX(t_code), 2), 0) FROM T WHERE t_key = 9"_s << QVariant(u"0"_s) << QString();
+    QTest::newRow("ISNULL(text of an aggregate of no row, 1.50) keeps the decimals")
+        << u"SELECT ISNULL(UPPER(MAX(t_code)), 1.50) FROM T WHERE t_key = 9"_s << QVariant(u"1.50"_s) << QString();
+    QTest::newRow("ISNULL(text of an aggregate of no row, GETDATE()) is the date's text")
+        << u"SELECT ISNULL(RTRIM(MAX(t_text)), GETDATE()) FROM T WHERE t_key = 9"_s
+        << QVariant(u"Jan 10 2026 12:00AM"_s) << QString();
+
+    // datetime keeps milliseconds in steps of 1/300 s: .000, .003 or .007 endings
+    QTest::newRow("datetime literal .999 is the next day")
+        << u"UPDATE T SET t_date = '2025-01-01 00:00:00' WHERE t_key = 3; "
+           "SELECT COUNT(*) FROM T WHERE t_date BETWEEN '2024-12-31' AND '2024-12-31 23:59:59.999'"_s
+        << QVariant(2) << QString();
+    QTest::newRow("datetime literal .998 stored as .997")
+        << u"UPDATE T SET t_date = '2024-12-31 23:59:59.998' WHERE t_key = 3; "
+           "SELECT CONVERT(VARCHAR(23), t_date, 121) FROM T WHERE t_key = 3"_s
+        << QVariant(u"2024-12-31 23:59:59.997"_s) << QString();
+    QTest::newRow("CAST to DATETIME keeps milliseconds")
+        << u"SELECT CAST('2024-03-05 14:07:00.5' AS DATETIME)"_s
+        << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 0, 500))) << QString();
+    QTest::newRow("DATEADD of milliseconds rounds to the step")
+        << u"SELECT DATEADD(ms, 2, t_date) FROM T WHERE t_key = 1"_s
+        << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 0, 3))) << QString();
+    QTest::newRow("DATEDIFF of milliseconds")
+        << u"SELECT DATEDIFF(millisecond, t_date, '2024-03-05 14:07:01.5') FROM T WHERE t_key = 1"_s << QVariant(1500)
+        << QString();
+    QTest::newRow("DATEDIFF of milliseconds over 25 days overflows")
+        << u"SELECT DATEDIFF(ms, '2024-01-01', '2024-02-01')"_s << QVariant()
+        << u"datediff function resulted in an overflow"_s;
+
+    // Block comments nest
+    QTest::newRow("block comment inside a block comment")
+        << u"SELECT COUNT(*) /* contar /* todas */ as linhas */ FROM T"_s << QVariant(3) << QString();
 }
 
 void TestTsqlConformance::answers_as_the_server()
@@ -503,6 +549,9 @@ void TestTsqlConformance::answers_as_the_server()
             QCOMPARE(value.toDouble(), result.toDouble());
         else
             QCOMPARE(value, result);
+        // A text the server gives is a text, whatever it looks like.
+        if (result.typeId() == QMetaType::QString)
+            QCOMPARE(value.typeId(), int(QMetaType::QString));
     } catch (const platform::Error& e) {
         QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
         QVERIFY2(e.description().contains(error, Qt::CaseInsensitive), qPrintable(e.description()));
@@ -540,6 +589,30 @@ void TestTsqlConformance::writes_as_the_server_data()
     QTest::newRow("a whole number bound into a date column counts days")
         << u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s << QVariantList { 2 }
         << QVariant(QDateTime(QDate(1900, 1, 3), QTime(0, 0))) << QString();
+    // A date bound with milliseconds keeps them in the server's 1/300 s steps
+    const QString set_and_read = u"UPDATE T SET t_date = ? WHERE t_key = 3; SELECT t_date FROM T WHERE t_key = 3"_s;
+    QTest::newRow("a date bound with .500 keeps it")
+        << set_and_read << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 500)) }
+        << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 500))) << QString();
+    QTest::newRow("a date bound with .999 is the next day")
+        << set_and_read << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)) }
+        << QVariant(QDateTime(QDate(2025, 1, 1), QTime(0, 0))) << QString();
+    QTest::newRow("a date bound with .995 is .997")
+        << set_and_read << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 995)) }
+        << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 997))) << QString();
+    QTest::newRow("a date bound with .992 is .993")
+        << set_and_read << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 992)) }
+        << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 993))) << QString();
+    QTest::newRow("a date bound with .991 is .990")
+        << set_and_read << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 991)) }
+        << QVariant(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 990))) << QString();
+    QTest::newRow("23:59:59.500 is not between the day's 00:00:00 and 23:59:59")
+        << u"UPDATE T SET t_date = ? WHERE t_key = 3; "
+           "SELECT COUNT(*) FROM T WHERE t_date BETWEEN '2024-12-31 00:00:00' AND '2024-12-31 23:59:59'"_s
+        << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 500)) } << QVariant(1) << QString();
+    QTest::newRow("a date bound with milliseconds compares with them")
+        << u"SELECT COUNT(*) FROM T WHERE t_date < ?"_s
+        << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 3)) } << QVariant(2) << QString();
     QTest::newRow("NULL bound into a date column")
         << u"UPDATE T SET t_date = ? WHERE t_key = 1; SELECT COUNT(*) FROM T WHERE t_date IS NULL"_s
         << QVariantList { QVariant() } << QVariant(2) << QString();
@@ -784,6 +857,19 @@ void TestTsqlConformance::empty_text_inserted_into_a_date_column_is_day_zero()
     rs.move_next();
     QCOMPARE(rs.fields(0), QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))));
     QCOMPARE(rs.fields(1), QVariant(QString()));
+}
+
+// GETDATE() is the server's datetime: its milliseconds in 1/300 s steps, stored as they are.
+void TestTsqlConformance::getdate_keeps_its_milliseconds()
+{
+    Clock::set_fixed(QDateTime(QDate(2026, 1, 10), QTime(8, 0, 0, 5)));
+    auto c = open_embedded(u":memory:"_s, EmbeddedOpen::CreateIfMissing);
+    c->execute(database::with_collations(kSetup));
+    const QVariant expected(QDateTime(QDate(2026, 1, 10), QTime(8, 0, 0, 7)));
+    QCOMPARE(c->execute(u"SELECT GETDATE()"_s).fields(0), expected);
+    c->execute(u"UPDATE T SET t_date = GETDATE() WHERE t_key = 3"_s);
+    QCOMPARE(c->execute(u"SELECT t_date FROM T WHERE t_key = 3"_s).fields(0), expected);
+    QCOMPARE(c->execute(u"SELECT COUNT(*) FROM T WHERE t_date > '2026-01-10 08:00:00'"_s).fields(0), QVariant(1));
 }
 
 QTEST_GUILESS_MAIN(TestTsqlConformance)

@@ -165,8 +165,11 @@ void TestTsqlTranslate::translates_data()
     QTest::newRow("brackets become quotes") << u"SELECT [Order Id], [a]]b], [say \"hi\"] FROM [My Table]"_s
                                             << u"SELECT \"Order Id\", \"a]b\", \"say \"\"hi\"\"\" FROM \"My Table\""_s;
     QTest::newRow("quoted names and comments untouched")
-        << u"SELECT \"ISNULL(\" /* TOP 1 /* LEFT(a) */ [b] */ FROM t -- ISNULL(a) + 'x'\n"_s
-        << u"SELECT \"ISNULL(\" /* TOP 1 /* LEFT(a) */ [b] */ FROM t -- ISNULL(a) + 'x'\n"_s;
+        << u"SELECT \"ISNULL(\" /* TOP 1 LEFT(a) [b] */ FROM t -- ISNULL(a) + 'x'\n"_s
+        << u"SELECT \"ISNULL(\" /* TOP 1 LEFT(a) [b] */ FROM t -- ISNULL(a) + 'x'\n"_s;
+    // SQLite would end the outer comment at the inner one's end.
+    QTest::newRow("nested block comment becomes a blank")
+        << u"SELECT a/* TOP 1 /* LEFT(a) */ [b] */FROM t"_s << u"SELECT a FROM t"_s;
 }
 
 void TestTsqlTranslate::translates()
@@ -190,6 +193,13 @@ void TestTsqlTranslate::like_prefix_becomes_a_range_data()
     QTest::newRow("no prefix, NOT LIKE, ESCAPE, parameter, expression untouched")
         << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x + code LIKE 'A%'"_s
         << u"SELECT 1 WHERE code LIKE '%A' OR code NOT LIKE 'A%' OR code LIKE 'A!%%' ESCAPE '!' OR code LIKE ? OR x || code LIKE 'A%'"_s;
+    // The range is taken from the whole pattern and closes after its last literal.
+    QTest::newRow("literals joined by +")
+        << u"SELECT 1 WHERE NOT code LIKE 'A' + 'B' + '%'"_s
+        << u"SELECT 1 WHERE NOT (code >= 'AB' AND code < 'ac' AND code LIKE 'A' || 'B' || '%')"_s;
+    QTest::newRow("a pattern joined with a non-literal untouched")
+        << u"SELECT 1 WHERE code LIKE 'A' + ? OR code LIKE 'A' + '%' ESCAPE '!'"_s
+        << u"SELECT 1 WHERE code LIKE 'A' || ? OR code LIKE 'A' || '%' ESCAPE '!'"_s;
 }
 
 void TestTsqlTranslate::like_prefix_becomes_a_range()
