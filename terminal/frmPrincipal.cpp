@@ -1059,12 +1059,14 @@ void frmPrincipal::cmdInicio_Click()
             Definir_Estado(Estado::Livre);
         return;
     }
-    // Shown once the start is committed: the operator's reading holds no lock.
+    // Shown once the start is committed: the operator's reading holds no lock. The notice gives the
+    // balance doubled (1,5 left reads 3), as the suite's terminals have always shown it; the new
+    // appointment stores the balance itself.
     if (r.saldo_parcial > 0)
         Cls_Question().ShowQuestion(
             QStringLiteral("ATENÇÃO! Existem unidades não completadas em apontamentos anteriores que deverão ser "
                            "continuados nestes (Saldo: ")
-                + platform::text_form(r.saldo_parcial) + QStringLiteral(" Unidades)"),
+                + platform::text_form(r.saldo_parcial / 0.5) + QStringLiteral(" Unidades)"),
             1, 0, -1, -1);
     // The appointment is collected whatever the picking met: its failure is shown, then the start confirmed.
     if (const std::optional<platform::Error> falha = regras.Picking_Apos_Inicio())

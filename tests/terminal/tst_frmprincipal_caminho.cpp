@@ -311,7 +311,7 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(script.shown().at(2).text,
                  QStringLiteral("ATENÇÃO! Existem unidades não completadas em apontamentos anteriores que deverão ser "
-                                "continuados nestes (Saldo: 1,5 Unidades)"));
+                                "continuados nestes (Saldo: 3 Unidades)"));
         QVERIFY(!transacao_aberta);
         QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
     }
