@@ -91,7 +91,7 @@ frmOS_Interna_Novo::frmOS_Interna_Novo(QWidget* parent)
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6675, 8100, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 13095, 9600);
-    mark_button_focus(*this);
+    mark_focus(*this);
 
     connect(cmdSim, &QPushButton::clicked, this, &frmOS_Interna_Novo::cmdSim_Click);
     connect(cmdNao, &QPushButton::clicked, this, &frmOS_Interna_Novo::cmdNao_Click);

@@ -234,6 +234,8 @@ frmPrincipal::frmPrincipal(QWidget* parent)
     paint_background(*this, kScreenBack);
 
     Montar_Tela();
+    // A terminal driven by keyboard alone: the operator must see where Tab and Space act.
+    platform::ui::mark_focus(*this);
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->objectName().isEmpty())
             m_controles.insert(w->objectName(), w);

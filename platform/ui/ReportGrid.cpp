@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/KeyCode.h"
+#include "platform/ui/terminal_look.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -269,6 +270,9 @@ public:
         }
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
+        // The current row is framed only while it is selected: a framed row reads as chosen.
+        if (!(opt.state & QStyle::State_Selected))
+            opt.state &= ~QStyle::State_HasFocus;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         painter->save();
@@ -478,6 +482,7 @@ void GridSection::attach_view()
     view->setRootIsDecorated(false);
     if (kind == SectionKind::Body) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        arrow_selects(*view);
     } else {
         view->setSelectionMode(QAbstractItemView::NoSelection);
         view->setFocusPolicy(Qt::NoFocus);

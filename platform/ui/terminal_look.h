@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class QAbstractItemView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,9 +81,24 @@ OptionButton* add_option(QWidget& parent, const QString& name, const QString& ca
 // A red, centred, wrapping alert line.
 QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips);
 
-// Gives the dialog's push buttons a plain look with a clear mark on the one that has the
-// keyboard focus, for a terminal driven by keyboard alone; the style's own mark is too faint
-// on the dialogs' blue.
-void mark_button_focus(QWidget& dialog);
+// The mark of the control that has the keyboard focus, alike on every screen of a terminal
+// driven by keyboard alone: a wide amber frame, which the style's own dotted mark is not beside
+// the dialogs' blue.
+inline const QColor kFocusMark = QColor(0xFF, 0xC0, 0x00);
+QString focus_mark_rules();
+
+// Gives the push buttons, entry fields and lists of a screen a plain look with the focus mark
+// on the one that has the keyboard focus. The option buttons carry the mark themselves.
+void mark_focus(QWidget& screen);
+
+// Makes a list worked by keys as the operator expects: while no row is selected, the first
+// arrow key selects one (Down, Page Down and Home the first row; Up, Page Up and End the last)
+// instead of moving past the row the view made current on its own; and a row never looks
+// chosen unless it is selected (a view with the plain delegate loses the current row's frame).
+void arrow_selects(QAbstractItemView& view);
+
+// Esc no longer closes the dialog by itself (Qt's default): it goes back only where one of the
+// dialog's own fields gives it that role, so a dialog worked with its buttons stays open.
+void escape_keeps_open(QWidget& dialog);
 
 } // namespace platform::ui

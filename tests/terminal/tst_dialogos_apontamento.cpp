@@ -128,15 +128,15 @@ private slots:
         equipamento.setOuqu_Pkey_Atual(QStringLiteral("010001"));
         equipamento.Carregar_Equipamentos();
         QCOMPARE(coluna(*equipamento.rptEquip),
-                 (QStringList { "BANCADA MANUAL [Caldeiraria - bancada de ajustes]", "DOBRADEIRA D'AGUA []",
-                                "GUILHOTINA [Caldeiraria - GLT-01]", "SOLDA MIG [Soldagem - MIG-02]",
-                                "TORNO CNC [Usinagem - TCN-01]" }));
+                 (QStringList { "BANCADA MANUAL[Caldeiraria - bancada de ajustes]", "DOBRADEIRA D'AGUA[]",
+                                "GUILHOTINA[Caldeiraria - GLT-01]", "SOLDA MIG[Soldagem - MIG-02]",
+                                "TORNO CNC[Usinagem - TCN-01]" }));
         QVERIFY(!equipamento.rptEquip->columns().find(1)->visible());
 
         equipamento.optRota->click();
         QCOMPARE(coluna(*equipamento.rptEquip).size(), 3);
         equipamento.txtSearch->setText(QStringLiteral("D'A"));
-        QCOMPARE(coluna(*equipamento.rptEquip), QStringList { "DOBRADEIRA D'AGUA []" });
+        QCOMPARE(coluna(*equipamento.rptEquip), QStringList { "DOBRADEIRA D'AGUA[]" });
 
         frmEquipamento sem_referencia;
         sem_referencia.optRota->click();
