@@ -100,6 +100,7 @@ frmLogin::frmLogin(QWidget* parent)
     lstBD->setTextElideMode(Qt::ElideNone);
     lstBD->installEventFilter(this);
     arrow_selects(*lstBD);
+    frame_selected_only(*lstBD);
     lblCausa = add_label(*this, QStringLiteral("lblCausa"), QRect(480, 2160, 7095, 630), QString(), 9.75);
     lblCausa->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCausa->hide();

@@ -47,10 +47,9 @@ DialogoBuscaAtividade::~DialogoBuscaAtividade() = default;
 void DialogoBuscaAtividade::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A dialog kept between uses answers afresh each time: closing it never returns the
-    // choice of an earlier showing.
+    // A dialog kept between uses answers afresh each time: closing it never confirms the
+    // choice of an earlier showing (whose key it keeps, as a cancel does).
     m_success = false;
-    m_oper_pkey.clear();
     txtBuscar->setFocus();
 }
 

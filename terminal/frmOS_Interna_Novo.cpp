@@ -8,9 +8,9 @@
 #include "platform/ui/terminal_look.h"
 #include "terminal/dialogo_terminal.h"
 
-#include <QComboBox>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -61,9 +61,9 @@ public:
         painter->setPen(option.palette.color(
             QPalette::Normal, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect descricao = area.adjusted(0, 0, -(coluna_chave + 12), 0);
-        painter->drawText(descricao, Qt::AlignLeft | Qt::AlignVCenter,
-                          medida.elidedText(texto.left(texto.size() - 10).trimmed(), Qt::ElideRight,
-                                            descricao.width()));
+        painter->drawText(
+            descricao, Qt::AlignLeft | Qt::AlignVCenter,
+            medida.elidedText(texto.left(texto.size() - 10).trimmed(), Qt::ElideRight, descricao.width()));
         painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, chave);
         painter->restore();
     }

@@ -109,6 +109,11 @@ public:
     {
         setFont(terminal_font(14.25));
         mark_focus(*this);
+        // Buttons a finger can hit, in the same type as the text.
+        setStyleSheet(styleSheet()
+                      + QStringLiteral("QPushButton { min-width: 7em; min-height: 2em; padding: 4px 12px; }"));
+        for (QAbstractButton* button : QMessageBox::buttons())
+            button->setFont(font());
     }
 
 protected:

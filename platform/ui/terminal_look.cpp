@@ -52,7 +52,7 @@ private:
 };
 
 // The plain delegate, without the frame it draws around the current row when that row is not
-// selected: on a terminal that frame reads as a choice.
+// selected.
 class SelectedOnlyDelegate : public QStyledItemDelegate
 {
 public:
@@ -91,9 +91,11 @@ void escape_keeps_open(QWidget& dialog)
 void arrow_selects(QAbstractItemView& view)
 {
     view.installEventFilter(new ArrowSelects(view));
-    const QAbstractItemDelegate* delegate = view.itemDelegate();
-    if (!delegate || delegate->metaObject() == &QStyledItemDelegate::staticMetaObject)
-        view.setItemDelegate(new SelectedOnlyDelegate(&view));
+}
+
+void frame_selected_only(QAbstractItemView& view)
+{
+    view.setItemDelegate(new SelectedOnlyDelegate(&view));
 }
 
 QRect px_rect(int left, int top, int width, int height)
@@ -289,7 +291,8 @@ void mark_focus(QWidget& screen)
                        "QLineEdit:disabled { background: #E4E4E4; }"
                        "QAbstractItemView { border: 2px solid #5A5A5A; }"
                        "QAbstractItemView:focus { border: 4px solid %1; }"
-                       "QComboBox:focus { border: 4px solid %1; }")
+                       "QComboBox { border: 2px solid #5A5A5A; background: white; color: black; padding: 1px 6px; }"
+                       "QComboBox:focus { border: 4px solid %1; padding: 0px 4px; }")
             .arg(mark));
 }
 

@@ -93,9 +93,12 @@ void mark_focus(QWidget& screen);
 
 // Makes a list worked by keys as the operator expects: while no row is selected, the first
 // arrow key selects one (Down, Page Down and Home the first row; Up, Page Up and End the last)
-// instead of moving past the row the view made current on its own; and a row never looks
-// chosen unless it is selected (a view with the plain delegate loses the current row's frame).
+// instead of moving past the row the view made current on its own.
 void arrow_selects(QAbstractItemView& view);
+
+// Gives a list drawn by the plain delegate one that frames the current row only while it is
+// selected: on a terminal that frame reads as a choice.
+void frame_selected_only(QAbstractItemView& view);
 
 // Esc no longer closes the dialog by itself (Qt's default): it goes back only where one of the
 // dialog's own fields gives it that role, so a dialog worked with its buttons stays open.
