@@ -291,8 +291,7 @@ void mark_focus(QWidget& screen)
                        "QLineEdit:disabled { background: #E4E4E4; }"
                        "QAbstractItemView { border: 2px solid #5A5A5A; }"
                        "QAbstractItemView:focus { border: 4px solid %1; }"
-                       "QComboBox { border: 2px solid #5A5A5A; background: white; color: black; padding: 1px 6px; }"
-                       "QComboBox:focus { border: 4px solid %1; padding: 0px 4px; }")
+                       "QComboBox:focus { border: 4px solid %1; }")
             .arg(mark));
 }
 

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +89,37 @@ class TestKioskDisplay : public QObject
     void key(const QString& keys)
     {
         xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), keys });
+    }
+
+    void type(const QString& text)
+    {
+        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text });
+    }
+
+    // A scan or badge: the code and the Enter a scanner sends; then the screen's answer.
+    void scan(const QString& code)
+    {
+        type(code);
+        key(QStringLiteral("Return"));
+        QThread::msleep(800);
+    }
+
+    // A dialog opened by the last key, over the main window.
+    bool dialog_opened()
+    {
+        QThread::msleep(300);
+        const bool opened = wait_until([&] { return visible_windows() == 2; }, 10000);
+        QThread::msleep(300);
+        return opened;
+    }
+
+    // The 2 s notice that follows a start, pause or conclusion, and its closing.
+    bool notice_closed()
+    {
+        QThread::msleep(2500);
+        const bool closed = wait_until([&] { return visible_windows() == 1; }, 10000);
+        QThread::msleep(300);
+        return closed;
     }
 
     void screenshot(const QString& name)
@@ -213,6 +247,176 @@ private slots:
 
         terminal.kill();
         terminal.waitForFinished(5000);
+    }
+
+    // The main road and the non-productive road by keys alone: arrows select in the lists, Tab
+    // and Space choose on the main screen where the focus mark shows, and the dialogs answer
+    // to their mnemonics and to Enter where they give it a role.
+    void walks_the_terminal_by_keys_alone()
+    {
+        QProcess terminal;
+        start_terminal(terminal);
+        key(QStringLiteral("Down"));
+        screenshot(QStringLiteral("5-database-chosen-by-arrow"));
+        key(QStringLiteral("alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 20000));
+        QThread::msleep(500);
+
+        // Setup: after the badge the focus is on the first type; Tab moves on, Shift+Tab back.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000001"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("shift+Tab"));
+        screenshot(QStringLiteral("6-focus-on-setup"));
+        key(QStringLiteral("space"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Tab"));
+        screenshot(QStringLiteral("7-focus-on-start"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("GUIL"));
+        key(QStringLiteral("Return"));
+        key(QStringLiteral("Down"));
+        screenshot(QStringLiteral("8-equipment"));
+        key(QStringLiteral("Return"));
+        QVERIFY(notice_closed());
+
+        // A pause: its reason typed, then chosen in the list by an arrow.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000001"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Tab"));
+        screenshot(QStringLiteral("9-focus-on-pause"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("MATERIAL"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Down"));
+        screenshot(QStringLiteral("10-pause-reason"));
+        key(QStringLiteral("alt+c"));
+        QVERIFY(notice_closed());
+
+        // A non-productive activity on an equipment, started and then concluded.
+        key(QStringLiteral("F3"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("BANC"));
+        key(QStringLiteral("Return"));
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("LIMPEZA"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Down"));
+        screenshot(QStringLiteral("11-non-productive-activity"));
+        key(QStringLiteral("alt+c"));
+        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 10000));
+        QThread::msleep(500);
+        screenshot(QStringLiteral("12-non-productive-start"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(notice_closed());
+
+        key(QStringLiteral("F3"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("space"));
+        QThread::msleep(800);
+        screenshot(QStringLiteral("13-non-productive-end"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(notice_closed());
+
+        // The system's message box, in the terminal's type, below the field it answers.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("99999"));
+        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 10000));
+        screenshot(QStringLiteral("14-message-box"));
+        const QRect caixa = geometry(windows(kTitulo).first());
+        key(QStringLiteral("Return"));
+
+        // The internal order window's list opens as wide as its box.
+        key(QStringLiteral("F3"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("SOLDA"));
+        key(QStringLiteral("Return"));
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("CORRETIVA"));
+        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("alt+c"));
+        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 10000));
+        QThread::msleep(500);
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(dialog_opened());
+        for (int i = 0; i < 5; ++i)
+            key(QStringLiteral("Tab"));
+        key(QStringLiteral("alt+Down"));
+        QThread::msleep(500);
+        screenshot(QStringLiteral("15-internal-order-list"));
+        key(QStringLiteral("Escape"));
+        key(QStringLiteral("alt+d"));
+        QThread::msleep(500);
+        terminal.kill();
+        terminal.waitForFinished(5000);
+
+        // The box showed below the scan field, clear of it (the field ends about 260 px down).
+        QVERIFY2(caixa.top() > 250, qPrintable(QStringLiteral("caixa em %1").arg(caixa.top())));
+
+        // What the keys did, read from the database.
+        QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kiosk"));
+        banco.setDatabaseName(QDir(root.path()).filePath(QStringLiteral("demo.db")));
+        QVERIFY(banco.open());
+        // Read without the file's own comparison rules, which live in the terminal: no column is
+        // compared in the SQL.
+        QString setup, nao_produtivo;
+        {
+            QHash<QString, int> pausas;
+            QSqlQuery fatias(QStringLiteral("SELECT pmdt_prmd_fkey FROM Production_Order_Moviment_Detail_Times "
+                                            "WHERE pmdt_is_setup = 1 AND pmdt_fim IS NOT NULL "
+                                            "AND pmdt_interrupcao_oper_fkey IS NOT NULL"),
+                             banco);
+            while (fatias.next())
+                ++pausas[fatias.value(0).toString()];
+            QSqlQuery q(QStringLiteral("SELECT prmd_pkey, prmd_id, prmd_ouqu_fkey, prmd_oper_fkey, prmd_concluido "
+                                       "FROM Production_Order_Moviment_Detail"),
+                        banco);
+            QVERIFY2(q.isActive(), qPrintable(q.lastError().text()));
+            while (q.next()) {
+                const QString fila
+                    = QStringList { q.value(1).toString(), q.value(2).toString(), q.value(3).toString().toUpper(),
+                                    q.value(4).toString(), QString::number(pausas.value(q.value(0).toString())) }
+                          .join(u'|');
+                if (q.value(1).toString() == QLatin1String("X000000001"))
+                    setup = fila;
+                else if (q.value(3).toString().toUpper() == QLatin1String("{0A000000-0000-4000-8000-000000000030}"))
+                    nao_produtivo = fila;
+            }
+        }
+        banco.close();
+        banco = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("kiosk"));
+        // Setup on the GUILHOTINA, paused once with a reason.
+        QCOMPARE(setup.section(u'|', 1, 1), QStringLiteral("010001"));
+        QCOMPARE(setup.section(u'|', 4, 4), QStringLiteral("1"));
+        // LIMPEZA E ORGANIZAÇÃO on the BANCADA MANUAL, concluded.
+        QCOMPARE(nao_produtivo.section(u'|', 1, 1), QStringLiteral("010000"));
+        QCOMPARE(nao_produtivo.section(u'|', 3, 3), QStringLiteral("1"));
     }
 };
 
