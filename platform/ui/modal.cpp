@@ -105,7 +105,7 @@ public:
     TerminalMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                        QMessageBox::StandardButtons buttons, QWidget* parent)
         : QMessageBox(icon, title, text, buttons, parent)
-        , m_field(QApplication::focusWidget())
+        , m_field(field_in_use(parent))
     {
         setFont(terminal_font(14.25));
         mark_focus(*this);
@@ -127,6 +127,15 @@ protected:
     }
 
 private:
+    // The field the operator was typing in: the focus, or the one the asking window keeps for
+    // itself when it is not the active window.
+    static QWidget* field_in_use(QWidget* parent)
+    {
+        if (QWidget* focus = QApplication::focusWidget())
+            return focus;
+        return parent ? parent->window()->focusWidget() : nullptr;
+    }
+
     QPoint clear_of(const QRect& field) const
     {
         const QScreen* screen = m_field->screen();
