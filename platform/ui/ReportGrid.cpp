@@ -482,7 +482,6 @@ void GridSection::attach_view()
     view->setRootIsDecorated(false);
     if (kind == SectionKind::Body) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        arrow_selects(*view);
     } else {
         view->setSelectionMode(QAbstractItemView::NoSelection);
         view->setFocusPolicy(Qt::NoFocus);
@@ -639,8 +638,13 @@ void GridView::scrollContentsBy(int dx, int dy)
 
 void GridView::keyPressEvent(QKeyEvent* event)
 {
+    // The screen sees every key first, the arrow that selects the first row included.
     emit m_section->grid->key_down(key_code(*event), shift_state(event->modifiers()));
-    if (!accept_enter_or_escape(*event))
+    if (accept_enter_or_escape(*event))
+        return;
+    if (select_on_arrow(*this, *event))
+        event->accept();
+    else
         QTreeView::keyPressEvent(event);
 }
 

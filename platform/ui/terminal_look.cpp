@@ -29,22 +29,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &m_view || event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool forward = key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_Home;
-        const bool back = key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_End;
-        QItemSelectionModel* selection = m_view.selectionModel();
-        const QAbstractItemModel* model = m_view.model();
-        if ((!forward && !back) || !selection || !model || selection->hasSelection())
-            return false;
-        const int rows = model->rowCount(m_view.rootIndex());
-        if (rows == 0)
-            return false;
-        const QModelIndex row = model->index(forward ? 0 : rows - 1, 0, m_view.rootIndex());
-        selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_view.scrollTo(row);
-        return true;
+        return watched == &m_view && event->type() == QEvent::KeyPress
+            && select_on_arrow(m_view, *static_cast<QKeyEvent*>(event));
     }
 
 private:
@@ -86,6 +72,24 @@ protected:
 void escape_keeps_open(QWidget& dialog)
 {
     dialog.installEventFilter(new EscapeKeepsOpen(&dialog));
+}
+
+bool select_on_arrow(QAbstractItemView& view, const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_Home;
+    const bool back = key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_End;
+    QItemSelectionModel* selection = view.selectionModel();
+    const QAbstractItemModel* model = view.model();
+    if ((!forward && !back) || !selection || !model || selection->hasSelection())
+        return false;
+    const int rows = model->rowCount(view.rootIndex());
+    if (rows == 0)
+        return false;
+    const QModelIndex row = model->index(forward ? 0 : rows - 1, 0, view.rootIndex());
+    selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.scrollTo(row);
+    return true;
 }
 
 void arrow_selects(QAbstractItemView& view)

@@ -7,6 +7,7 @@
 
 class QAbstractItemView;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -95,6 +96,8 @@ void mark_focus(QWidget& screen);
 // arrow key selects one (Down, Page Down and Home the first row; Up, Page Up and End the last)
 // instead of moving past the row the view made current on its own.
 void arrow_selects(QAbstractItemView& view);
+// The same for a view that handles its keys itself: true when the key selected a row.
+bool select_on_arrow(QAbstractItemView& view, const QKeyEvent& key);
 
 // Gives a list drawn by the plain delegate one that frames the current row only while it is
 // selected: on a terminal that frame reads as a choice.
