@@ -86,9 +86,11 @@ class TestKioskDisplay : public QObject
                  v.value(QStringLiteral("HEIGHT")) };
     }
 
+    // One key, or several separated by blanks, typed in turn.
     void key(const QString& keys)
     {
-        xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), keys });
+        xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50") }
+                + keys.split(u' ', Qt::SkipEmptyParts));
     }
 
     void type(const QString& text)
@@ -120,6 +122,29 @@ class TestKioskDisplay : public QObject
         const bool closed = wait_until([&] { return visible_windows() == 1; }, 10000);
         QThread::msleep(300);
         return closed;
+    }
+
+    // F3, the badge, the equipment as target, then the equipment and the activity chosen by
+    // typing and an arrow; back on the main window, which asks to confirm the start.
+    bool non_productive_chosen(const QString& equipment, const QString& activity, const QString& shot)
+    {
+        key(QStringLiteral("F3"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab space"));
+        if (!dialog_opened())
+            return false;
+        type(equipment);
+        key(QStringLiteral("Return Down Return"));
+        if (!dialog_opened())
+            return false;
+        type(activity);
+        key(QStringLiteral("Tab Down"));
+        if (!shot.isEmpty())
+            screenshot(shot);
+        key(QStringLiteral("alt+c"));
+        const bool back = wait_until([&] { return visible_windows() == 1; }, 10000);
+        QThread::msleep(500);
+        return back;
     }
 
     void screenshot(const QString& name)
@@ -266,20 +291,16 @@ private slots:
         key(QStringLiteral("F2"));
         scan(QStringLiteral("X000000001"));
         scan(QStringLiteral("A7K1001"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("shift+Tab"));
+        key(QStringLiteral("Tab shift+Tab"));
         screenshot(QStringLiteral("6-focus-on-setup"));
-        key(QStringLiteral("space"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("Tab"));
+        key(QStringLiteral("space Tab Tab"));
         screenshot(QStringLiteral("7-focus-on-start"));
         key(QStringLiteral("space"));
         QVERIFY(dialog_opened());
         key(QStringLiteral("alt+s"));
         QVERIFY(dialog_opened());
         type(QStringLiteral("GUIL"));
-        key(QStringLiteral("Return"));
-        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return Down"));
         screenshot(QStringLiteral("8-equipment"));
         key(QStringLiteral("Return"));
         QVERIFY(notice_closed());
@@ -288,36 +309,19 @@ private slots:
         key(QStringLiteral("F2"));
         scan(QStringLiteral("X000000001"));
         scan(QStringLiteral("A7K1001"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("Tab"));
+        key(QStringLiteral("Tab Tab"));
         screenshot(QStringLiteral("9-focus-on-pause"));
         key(QStringLiteral("space"));
         QVERIFY(dialog_opened());
         type(QStringLiteral("MATERIAL"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("Down"));
+        key(QStringLiteral("Tab Down"));
         screenshot(QStringLiteral("10-pause-reason"));
         key(QStringLiteral("alt+c"));
         QVERIFY(notice_closed());
 
         // A non-productive activity on an equipment, started and then concluded.
-        key(QStringLiteral("F3"));
-        scan(QStringLiteral("A7K1001"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("space"));
-        QVERIFY(dialog_opened());
-        type(QStringLiteral("BANC"));
-        key(QStringLiteral("Return"));
-        key(QStringLiteral("Down"));
-        key(QStringLiteral("Return"));
-        QVERIFY(dialog_opened());
-        type(QStringLiteral("LIMPEZA"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("Down"));
-        screenshot(QStringLiteral("11-non-productive-activity"));
-        key(QStringLiteral("alt+c"));
-        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 10000));
-        QThread::msleep(500);
+        QVERIFY(non_productive_chosen(QStringLiteral("BANC"), QStringLiteral("LIMPEZA"),
+                                      QStringLiteral("11-non-productive-activity")));
         screenshot(QStringLiteral("12-non-productive-start"));
         key(QStringLiteral("space"));
         QVERIFY(dialog_opened());
@@ -326,8 +330,7 @@ private slots:
 
         key(QStringLiteral("F3"));
         scan(QStringLiteral("A7K1001"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("space"));
+        key(QStringLiteral("Tab space"));
         QThread::msleep(800);
         screenshot(QStringLiteral("13-non-productive-end"));
         key(QStringLiteral("space"));
@@ -344,33 +347,15 @@ private slots:
         key(QStringLiteral("Return"));
 
         // The internal order window's list opens as wide as its box.
-        key(QStringLiteral("F3"));
-        scan(QStringLiteral("A7K1001"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("space"));
-        QVERIFY(dialog_opened());
-        type(QStringLiteral("SOLDA"));
-        key(QStringLiteral("Return"));
-        key(QStringLiteral("Down"));
-        key(QStringLiteral("Return"));
-        QVERIFY(dialog_opened());
-        type(QStringLiteral("CORRETIVA"));
-        key(QStringLiteral("Tab"));
-        key(QStringLiteral("Down"));
-        key(QStringLiteral("alt+c"));
-        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 10000));
-        QThread::msleep(500);
+        QVERIFY(non_productive_chosen(QStringLiteral("SOLDA"), QStringLiteral("CORRETIVA"), QString()));
         key(QStringLiteral("space"));
         QVERIFY(dialog_opened());
         key(QStringLiteral("alt+s"));
         QVERIFY(dialog_opened());
-        for (int i = 0; i < 5; ++i)
-            key(QStringLiteral("Tab"));
-        key(QStringLiteral("alt+Down"));
+        key(QStringLiteral("Tab Tab Tab Tab Tab alt+Down"));
         QThread::msleep(500);
         screenshot(QStringLiteral("15-internal-order-list"));
-        key(QStringLiteral("Escape"));
-        key(QStringLiteral("alt+d"));
+        key(QStringLiteral("Escape alt+d"));
         QThread::msleep(500);
         terminal.kill();
         terminal.waitForFinished(5000);
