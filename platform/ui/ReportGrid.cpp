@@ -475,7 +475,8 @@ void GridSection::attach_view()
     view->header()->setMinimumSectionSize(0);
     view->header()->setSectionResizeMode(QHeaderView::Fixed);
     view->setFrameShape(QFrame::NoFrame);
-    view->setAllColumnsShowFocus(true);
+    // The row-wide focus frame would mark the current row as chosen before it is selected.
+    view->setAllColumnsShowFocus(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setIndentation(18);
