@@ -118,7 +118,10 @@ class TestKioskDisplay : public QObject
     // The 2 s notice that follows a start, pause or conclusion, and its closing.
     bool notice_closed()
     {
-        QThread::msleep(2500);
+        // The dialog that asked closes at once; the notice follows the database's work.
+        QThread::msleep(300);
+        if (!wait_until([&] { return visible_windows() == 2; }, 15000))
+            return false;
         const bool closed = wait_until([&] { return visible_windows() == 1; }, 10000);
         QThread::msleep(300);
         return closed;
