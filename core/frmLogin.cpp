@@ -99,6 +99,8 @@ frmLogin::frmLogin(QWidget* parent)
     // meant to be seen, so the list scrolls sideways only for a name wider than itself.
     lstBD->setTextElideMode(Qt::ElideNone);
     lstBD->installEventFilter(this);
+    arrow_selects(*lstBD);
+    frame_selected_only(*lstBD);
     lblCausa = add_label(*this, QStringLiteral("lblCausa"), QRect(480, 2160, 7095, 630), QString(), 9.75);
     lblCausa->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCausa->hide();
@@ -116,7 +118,7 @@ frmLogin::frmLogin(QWidget* parent)
     // Enter on a button presses that button; the list's own Enter is handled below.
     cmdOk->setAutoDefault(true);
     cmdFechar->setAutoDefault(true);
-    mark_button_focus(*this);
+    mark_focus(*this);
 
     mod_Coletor::Centralizar_Form(this);
     Carregar_Conexoes();
@@ -144,17 +146,6 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cmdOk_Click();
-            return true;
-        }
-        // The list starts with no selection, and its first item may already be current:
-        // the first arrow key selects instead of moving past it.
-        const bool arrow = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Home || key == Qt::Key_End
-            || key == Qt::Key_PageDown || key == Qt::Key_PageUp;
-        if (arrow && lstBD->count() > 0 && lstBD->selectedItems().isEmpty()) {
-            const int row = lstBD->currentRow() >= 0
-                ? lstBD->currentRow()
-                : (key == Qt::Key_Up || key == Qt::Key_End ? lstBD->count() - 1 : 0);
-            lstBD->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
             return true;
         }
     }

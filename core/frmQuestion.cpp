@@ -39,7 +39,7 @@ frmQuestion::frmQuestion(QWidget* parent)
     for (QPushButton* b : { cmdSim_0, cmdNao, cmdSim_1 })
         b->setAutoDefault(true);
     cmdNao->setDefault(true);
-    mark_button_focus(*this);
+    mark_focus(*this);
 
     connect(cmdSim_0, &QPushButton::clicked, this, &frmQuestion::cmdSim_Click);
     connect(cmdSim_1, &QPushButton::clicked, this, &frmQuestion::cmdSim_Click);

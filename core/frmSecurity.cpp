@@ -53,6 +53,8 @@ frmSecurity::frmSecurity(QWidget* parent)
     add_frame_strip(*this, 1, 9255, 60, 135, 5085);
     add_frame_strip(*this, 2, 180, 5010, 9090, 135);
     add_frame_strip(*this, 3, 180, 60, 9090, 135);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     txtUsuario->installEventFilter(this);
     txtSenha->installEventFilter(this);

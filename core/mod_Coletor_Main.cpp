@@ -120,6 +120,9 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     if (QScreen* screen = tela->screen())
         tela->setGeometry(screen->availableGeometry());
     tela->show();
+    // Nor is there anyone to give it the keyboard: a window that is not active takes the keys
+    // typed over it, but shows no control as having the focus.
+    tela->activateWindow();
     return tela;
 }
 

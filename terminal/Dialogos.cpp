@@ -15,7 +15,7 @@ QString contendo(const QString& busca)
 
 mod_Coletor::Recordset listar_equipamentos(const QString& busca, bool somente_centro, const QString& referencia)
 {
-    QString sql = QStringLiteral("SELECT ISNULL(ouqu_desc, '') + ' [' + ISNULL(ouqu_memo, '') + ']' AS Equipamento, "
+    QString sql = QStringLiteral("SELECT ISNULL(ouqu_desc, '') + '[' + ISNULL(ouqu_memo, '') + ']' AS Equipamento, "
                                  "ouqu_pkey FROM Our_Equipments WHERE (ouqu_desc LIKE ? OR ouqu_memo LIKE ?)");
     QVariantList valores { contendo(busca), contendo(busca) };
     if (somente_centro) {

@@ -32,7 +32,8 @@ DialogoBuscaAtividade::DialogoBuscaAtividade(const QString& nome, const QString&
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6675, 6780, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 13095, 8235);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     connect(txtBuscar, &QLineEdit::textChanged, this, [this] { terminal::no_evento([this] { carregar(); }); });
     connect(cmdSim, &QPushButton::clicked, this, &DialogoBuscaAtividade::cmdSim_Click);
@@ -46,6 +47,9 @@ DialogoBuscaAtividade::~DialogoBuscaAtividade() = default;
 void DialogoBuscaAtividade::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A dialog kept between uses answers afresh each time: closing it never confirms the
+    // choice of an earlier showing (whose key it keeps, as a cancel does).
+    m_success = false;
     txtBuscar->setFocus();
 }
 

@@ -28,7 +28,8 @@ frmAtividades::frmAtividades(QWidget* parent)
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(7005, 6060, 6525, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 13770, 7470);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     connect(rptAtiv, &ReportGrid::item_check, this, &frmAtividades::rptAtiv_ItemCheck);
     connect(cmdSim, &QPushButton::clicked, this, &frmAtividades::cmdSim_Click);

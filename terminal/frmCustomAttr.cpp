@@ -41,7 +41,8 @@ frmCustomAttr::frmCustomAttr(QWidget* parent)
     cmdDesistir = add_button(*this, QStringLiteral("cmdDesistir"), QRect(4635, 3360, 4080, 1095),
                              QStringLiteral("&Desistir"), 15.75);
     terminal::emoldurar(*this, 9015, 4950);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     // Yes and no exclude each other.
     connect(optSim, &OptionButton::selected, this, [this] { optNao->set_value(false); });

@@ -31,7 +31,8 @@ frmCustomAttr_Lista::frmCustomAttr_Lista(QWidget* parent)
     cmdDesistir = add_button(*this, QStringLiteral("cmdDesistir"), QRect(4635, 7380, 4080, 1095),
                              QStringLiteral("&Desistir"), 15.75);
     terminal::emoldurar(*this, 9015, 8880);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
     connect(cmdConfirmar, &QPushButton::clicked, this, &frmCustomAttr_Lista::cmdConfirmar_Click);
     connect(cmdDesistir, &QPushButton::clicked, this, &frmCustomAttr_Lista::cmdDesistir_Click);
     mod_Coletor::Centralizar_Form(this);

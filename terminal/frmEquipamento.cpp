@@ -43,7 +43,8 @@ frmEquipamento::frmEquipamento(QWidget* parent)
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(7410, 7440, 6900, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 14550, 8865);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     txtSearch->installEventFilter(this);
     connect(txtSearch, &QLineEdit::textChanged, this,

@@ -36,7 +36,8 @@ frmLiberacao_Repova_Dimensional::frmLiberacao_Repova_Dimensional(QWidget* parent
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6690, 6060, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 13110, 7485);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     connect(cmdSim, &QPushButton::clicked, this, &frmLiberacao_Repova_Dimensional::cmdSim_Click);
     connect(cmdNao, &QPushButton::clicked, this, &frmLiberacao_Repova_Dimensional::cmdNao_Click);

@@ -46,7 +46,8 @@ frmLotes::frmLotes(QWidget* parent)
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6675, 6060, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 13095, 7470);
-    mark_button_focus(*this);
+    mark_focus(*this);
+    escape_keeps_open(*this);
 
     connect(cmdAdicionar, &QPushButton::clicked, this, &frmLotes::cmdAdicionar_Click);
     connect(cmdRemover, &QPushButton::clicked, this, &frmLotes::cmdRemover_Click);

@@ -8,9 +8,13 @@
 #include "platform/ui/terminal_look.h"
 #include "terminal/dialogo_terminal.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 
 using namespace platform::ui;
@@ -30,13 +34,69 @@ QString chave_do_item(const QComboBox& lista)
     return core::chave_do_item(lista.currentText(), 10);
 }
 
+// An entry of the lists holds its description, 200 blanks and its key. Opened, the list shows
+// the description on the left and the key in a column of its own on the right, so the keys
+// line up whatever the descriptions' widths.
+class ItemComChave : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString texto = index.data(Qt::DisplayRole).toString();
+        const QString chave = core::chave_do_item(texto, 10);
+        QStyleOptionViewItem opcao = option;
+        initStyleOption(&opcao, index);
+        opcao.text.clear();
+        const QWidget* widget = opcao.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opcao, painter, widget);
+
+        const QRect area = option.rect.adjusted(6, 0, -6, 0);
+        const QFontMetrics medida(option.font);
+        const int coluna_chave = medida.horizontalAdvance(QStringLiteral("0000000000"));
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(
+            QPalette::Normal, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect descricao = area.adjusted(0, 0, -(coluna_chave + 12), 0);
+        painter->drawText(
+            descricao, Qt::AlignLeft | Qt::AlignVCenter,
+            medida.elidedText(texto.left(texto.size() - 10).trimmed(), Qt::ElideRight, descricao.width()));
+        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, chave);
+        painter->restore();
+    }
+};
+
+// Opened, the list keeps the width of its box: its entries' 200 blanks would otherwise stretch
+// it across the whole screen.
+class ListaComChave : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (popup && popup != window()) {
+            popup->setFixedWidth(width());
+            popup->move(mapToGlobal(QPoint(0, 0)).x(), popup->y());
+        }
+    }
+};
+
 QComboBox* add_lista(QWidget& parent, const QString& name, const QRect& twips)
 {
-    auto* lista = new QComboBox(&parent);
+    auto* lista = new ListaComChave(&parent);
     lista->setObjectName(name);
     lista->setGeometry(px_rect(twips));
     lista->setFont(terminal_font(14.25));
     lista->setEditable(false);
+    lista->setMaxVisibleItems(10);
+    lista->view()->setItemDelegate(new ItemComChave(lista->view()));
+    lista->view()->setTextElideMode(Qt::ElideNone);
     return lista;
 }
 
@@ -91,7 +151,7 @@ frmOS_Interna_Novo::frmOS_Interna_Novo(QWidget* parent)
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6675, 8100, 6180, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 13095, 9600);
-    mark_button_focus(*this);
+    mark_focus(*this);
 
     connect(cmdSim, &QPushButton::clicked, this, &frmOS_Interna_Novo::cmdSim_Click);
     connect(cmdNao, &QPushButton::clicked, this, &frmOS_Interna_Novo::cmdNao_Click);

@@ -234,6 +234,8 @@ frmPrincipal::frmPrincipal(QWidget* parent)
     paint_background(*this, kScreenBack);
 
     Montar_Tela();
+    // A terminal driven by keyboard alone: the operator must see where Tab and Space act.
+    platform::ui::mark_focus(*this);
     for (QWidget* w : findChildren<QWidget*>())
         if (!w->objectName().isEmpty())
             m_controles.insert(w->objectName(), w);
@@ -825,6 +827,23 @@ void frmPrincipal::Definir_Estado(Estado estado, const terminal::CargaEstado& ca
     default:
         break;
     }
+
+    // A page whose next step is a choice, not a field: the keyboard goes to its first choice
+    // that is open, so Tab and Space start from the same place whatever came before (otherwise
+    // the focus falls wherever the disabled badge field's successor happens to be).
+    const auto focar = [](std::initializer_list<QWidget*> opcoes) {
+        for (QWidget* opcao : opcoes)
+            if (opcao->isVisible() && opcao->isEnabled()) {
+                opcao->setFocus();
+                return;
+            }
+    };
+    if (estado == Estado::NP_Escolher_Alvo)
+        focar({ optNP_Operador, optNP_Equipamento });
+    else if (estado == Estado::NP_Confirmar_Inicio)
+        focar({ optNP_Iniciar_Apontamento });
+    else if (estado == Estado::NP_Confirmar_Fim)
+        focar({ optNP_Encerrar_Apontamento });
 }
 
 bool frmPrincipal::Encerrar_Modulo()

@@ -48,7 +48,7 @@ frmQX_OP_Localizacao::frmQX_OP_Localizacao(QWidget* parent)
     cmdNao = add_button(*this, QStringLiteral("cmdNao"), QRect(6255, 4980, 5790, 1095), QStringLiteral("&Desistir"),
                         15.75);
     terminal::emoldurar(*this, 12285, 6390);
-    mark_button_focus(*this);
+    mark_focus(*this);
 
     txtCodBar->installEventFilter(this);
     connect(cmdSim, &QPushButton::clicked, this, [this] { terminal::no_evento([this] { cmdSim_Click(); }); });

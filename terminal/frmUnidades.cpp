@@ -27,6 +27,7 @@ frmUnidades::frmUnidades(QWidget* parent)
     txtQtde->set_format(QStringLiteral("#,###,##0.00##"));
     txtQtde->setFont(terminal_font(24));
     terminal::emoldurar(*this, 9015, 1815);
+    mark_focus(*this);
     connect(txtQtde, &NumericEdit::key_down, this, [this](int key, int) { txtQtde_KeyDown(key); });
     mod_Coletor::Centralizar_Form(this);
 }

@@ -90,7 +90,7 @@ frmVolume_Novo::frmVolume_Novo(QWidget* parent)
     cmdCancelar = add_button(*this, QStringLiteral("cmdCancelar"), QRect(6675, 7920, 6180, 1095),
                              QStringLiteral("&Desistir"), 15.75);
     terminal::emoldurar(*this, kLargura, kAltura);
-    mark_button_focus(*this);
+    mark_focus(*this);
 
     txtPedido->installEventFilter(this);
     connect(txtPedido, &QLineEdit::textChanged, this, [this] { Exibir_Campos(false); });

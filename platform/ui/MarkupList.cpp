@@ -1,6 +1,7 @@
 #include "platform/ui/MarkupList.h"
 
 #include "platform/ui/Markup.h"
+#include "platform/ui/terminal_look.h"
 
 #include <QHash>
 #include <QPainter>
@@ -123,6 +124,7 @@ MarkupList::MarkupList(QWidget* parent)
     setResizeMode(QListView::Adjust);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(false);
+    arrow_selects(*this);
 }
 
 MarkupList::~MarkupList() = default;

@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/KeyCode.h"
+#include "platform/ui/terminal_look.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -269,6 +270,9 @@ public:
         }
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
+        // The current row is framed only while it is selected: a framed row reads as chosen.
+        if (!(opt.state & QStyle::State_Selected))
+            opt.state &= ~QStyle::State_HasFocus;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         painter->save();
@@ -471,7 +475,8 @@ void GridSection::attach_view()
     view->header()->setMinimumSectionSize(0);
     view->header()->setSectionResizeMode(QHeaderView::Fixed);
     view->setFrameShape(QFrame::NoFrame);
-    view->setAllColumnsShowFocus(true);
+    // The row-wide focus frame would mark the current row as chosen before it is selected.
+    view->setAllColumnsShowFocus(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setIndentation(18);
@@ -634,8 +639,13 @@ void GridView::scrollContentsBy(int dx, int dy)
 
 void GridView::keyPressEvent(QKeyEvent* event)
 {
+    // The screen sees every key first, the arrow that selects the first row included.
     emit m_section->grid->key_down(key_code(*event), shift_state(event->modifiers()));
-    if (!accept_enter_or_escape(*event))
+    if (accept_enter_or_escape(*event))
+        return;
+    if (select_on_arrow(*this, *event))
+        event->accept();
+    else
         QTreeView::keyPressEvent(event);
 }
 

@@ -1,11 +1,15 @@
 #include "platform/ui/modal.h"
 
+#include "platform/ui/terminal_look.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 
 namespace platform::ui {
@@ -93,6 +97,64 @@ int run_scripted(QDialog& dialog, ScriptState& script)
     return dialog.result();
 }
 
+// The system's message box in the terminal's type, read from the machine, and placed clear of
+// the field the operator was typing in, which stays in sight beside the message.
+class TerminalMessageBox : public QMessageBox
+{
+public:
+    TerminalMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                       QMessageBox::StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, title, text, buttons, parent)
+        , m_field(field_in_use(parent))
+    {
+        setFont(terminal_font(14.25));
+        mark_focus(*this);
+        // Buttons a finger can hit, in the same type as the text.
+        setStyleSheet(styleSheet()
+                      + QStringLiteral("QPushButton { min-width: 7em; min-height: 2em; padding: 4px 12px; }"));
+        for (QAbstractButton* button : QMessageBox::buttons())
+            button->setFont(font());
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The box takes its final size here; moved before it is mapped, it never shows
+        // over the field.
+        QMessageBox::showEvent(event);
+        if (m_field && m_field->isVisible() && m_field->window() != this)
+            move(clear_of(QRect(m_field->mapToGlobal(QPoint(0, 0)), m_field->size())));
+    }
+
+private:
+    // The field the operator was typing in: the focus, or the one the asking window keeps for
+    // itself when it is not the active window.
+    static QWidget* field_in_use(QWidget* parent)
+    {
+        if (QWidget* focus = QApplication::focusWidget())
+            return focus;
+        return parent ? parent->window()->focusWidget() : nullptr;
+    }
+
+    QPoint clear_of(const QRect& field) const
+    {
+        const QScreen* screen = m_field->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), field.bottomRight());
+        const QSize box = frameGeometry().size().expandedTo(size());
+        constexpr int kGap = 16;
+        const int x = std::clamp(field.center().x() - box.width() / 2, area.left(),
+                                 std::max(area.left(), area.right() + 1 - box.width()));
+        int y = field.bottom() + 1 + kGap;
+        if (y + box.height() > area.bottom() + 1) {
+            const int above = field.top() - kGap - box.height();
+            y = above >= area.top() ? above : std::max(area.top(), area.bottom() + 1 - box.height());
+        }
+        return { x, y };
+    }
+
+    QPointer<QWidget> m_field;
+};
+
 } // namespace
 
 void set_after_modal(std::function<void()> hook)
@@ -111,7 +173,7 @@ int run_modal(QDialog& dialog)
 QMessageBox::StandardButton message_box(QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons, QWidget* parent)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
+    TerminalMessageBox box(icon, title, text, buttons, parent);
     const int result = run_modal(box);
     QAbstractButton* clicked = box.clickedButton();
     if (clicked)

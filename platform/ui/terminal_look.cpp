@@ -2,15 +2,105 @@
 
 #include "platform/ui/OptionButton.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 namespace platform::ui {
+
+namespace {
+
+class ArrowSelects : public QObject
+{
+public:
+    explicit ArrowSelects(QAbstractItemView& view)
+        : QObject(&view)
+        , m_view(view)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return watched == &m_view && event->type() == QEvent::KeyPress
+            && select_on_arrow(m_view, *static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    QAbstractItemView& m_view;
+};
+
+// The plain delegate, without the frame it draws around the current row when that row is not
+// selected.
+class SelectedOnlyDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected))
+            option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+class EscapeKeepsOpen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The dialog only sees the Esc its fields left alone.
+        return watched == parent() && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    }
+};
+
+} // namespace
+
+void escape_keeps_open(QWidget& dialog)
+{
+    dialog.installEventFilter(new EscapeKeepsOpen(&dialog));
+}
+
+bool select_on_arrow(QAbstractItemView& view, const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_PageDown || key == Qt::Key_Home;
+    const bool back = key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_End;
+    QItemSelectionModel* selection = view.selectionModel();
+    const QAbstractItemModel* model = view.model();
+    if ((!forward && !back) || !selection || !model || selection->hasSelection())
+        return false;
+    const int rows = model->rowCount(view.rootIndex());
+    if (rows == 0)
+        return false;
+    const QModelIndex row = model->index(forward ? 0 : rows - 1, 0, view.rootIndex());
+    selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.scrollTo(row);
+    return true;
+}
+
+void arrow_selects(QAbstractItemView& view)
+{
+    view.installEventFilter(new ArrowSelects(view));
+}
+
+void frame_selected_only(QAbstractItemView& view)
+{
+    view.setItemDelegate(new SelectedOnlyDelegate(&view));
+}
 
 QRect px_rect(int left, int top, int width, int height)
 {
@@ -184,13 +274,29 @@ QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips)
     return line;
 }
 
-void mark_button_focus(QWidget& dialog)
+QString focus_mark_rules()
 {
-    dialog.setStyleSheet(QStringLiteral(
-        "QPushButton { color: black; background: #ECECEC; border: 2px solid #5A5A5A; border-radius: 4px; }"
-        "QPushButton:pressed { background: #C8C8C8; }"
-        "QPushButton:disabled { color: #8A8A8A; }"
-        "QPushButton:focus { border: 5px solid #FFC000; background: #FFF6D5; }"));
+    return QStringLiteral("QPushButton:focus { border: 5px solid %1; }"
+                          "QPushButton:checked:focus { border: 5px solid %1; }")
+        .arg(kFocusMark.name());
+}
+
+void mark_focus(QWidget& screen)
+{
+    const QString mark = kFocusMark.name();
+    screen.setStyleSheet(
+        QStringLiteral("QPushButton { color: black; background: #ECECEC; border: 2px solid #5A5A5A; "
+                       "border-radius: 4px; }"
+                       "QPushButton:pressed { background: #C8C8C8; }"
+                       "QPushButton:disabled { color: #8A8A8A; }"
+                       "QPushButton:focus { border: 5px solid %1; background: #FFF6D5; }"
+                       "QLineEdit { border: 2px solid #5A5A5A; background: white; color: black; padding: 1px; }"
+                       "QLineEdit:focus { border: 4px solid %1; padding: 0px; }"
+                       "QLineEdit:disabled { background: #E4E4E4; }"
+                       "QAbstractItemView { border: 2px solid #5A5A5A; }"
+                       "QAbstractItemView:focus { border: 4px solid %1; }"
+                       "QComboBox:focus { border: 4px solid %1; }")
+            .arg(mark));
 }
 
 } // namespace platform::ui

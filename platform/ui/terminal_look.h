@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QString>
 
+class QAbstractItemView;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,9 +82,29 @@ OptionButton* add_option(QWidget& parent, const QString& name, const QString& ca
 // A red, centred, wrapping alert line.
 QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips);
 
-// Gives the dialog's push buttons a plain look with a clear mark on the one that has the
-// keyboard focus, for a terminal driven by keyboard alone; the style's own mark is too faint
-// on the dialogs' blue.
-void mark_button_focus(QWidget& dialog);
+// The mark of the control that has the keyboard focus, alike on every screen of a terminal
+// driven by keyboard alone: a wide amber frame, which the style's own dotted mark is not beside
+// the dialogs' blue.
+inline const QColor kFocusMark = QColor(0xFF, 0xC0, 0x00);
+QString focus_mark_rules();
+
+// Gives the push buttons, entry fields and lists of a screen a plain look with the focus mark
+// on the one that has the keyboard focus. The option buttons carry the mark themselves.
+void mark_focus(QWidget& screen);
+
+// Makes a list worked by keys as the operator expects: while no row is selected, the first
+// arrow key selects one (Down, Page Down and Home the first row; Up, Page Up and End the last)
+// instead of moving past the row the view made current on its own.
+void arrow_selects(QAbstractItemView& view);
+// The same for a view that handles its keys itself: true when the key selected a row.
+bool select_on_arrow(QAbstractItemView& view, const QKeyEvent& key);
+
+// Gives a list drawn by the plain delegate one that frames the current row only while it is
+// selected: on a terminal that frame reads as a choice.
+void frame_selected_only(QAbstractItemView& view);
+
+// Esc no longer closes the dialog by itself (Qt's default): it goes back only where one of the
+// dialog's own fields gives it that role, so a dialog worked with its buttons stays open.
+void escape_keeps_open(QWidget& dialog);
 
 } // namespace platform::ui

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,9 +86,68 @@ class TestKioskDisplay : public QObject
                  v.value(QStringLiteral("HEIGHT")) };
     }
 
+    // One key, or several separated by blanks, typed in turn.
     void key(const QString& keys)
     {
-        xdotool({ QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), keys });
+        xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50") }
+                + keys.split(u' ', Qt::SkipEmptyParts));
+    }
+
+    void type(const QString& text)
+    {
+        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text });
+    }
+
+    // A scan or badge: the code and the Enter a scanner sends; then the screen's answer.
+    void scan(const QString& code)
+    {
+        type(code);
+        key(QStringLiteral("Return"));
+        QThread::msleep(800);
+    }
+
+    // A dialog opened by the last key, over the main window.
+    bool dialog_opened()
+    {
+        QThread::msleep(300);
+        const bool opened = wait_until([&] { return visible_windows() == 2; }, 10000);
+        QThread::msleep(300);
+        return opened;
+    }
+
+    // The 2 s notice that follows a start, pause or conclusion, and its closing.
+    bool notice_closed()
+    {
+        // The dialog that asked closes at once; the notice follows the database's work.
+        QThread::msleep(300);
+        if (!wait_until([&] { return visible_windows() == 2; }, 15000))
+            return false;
+        const bool closed = wait_until([&] { return visible_windows() == 1; }, 10000);
+        QThread::msleep(300);
+        return closed;
+    }
+
+    // F3, the badge, the equipment as target, then the equipment and the activity chosen by
+    // typing and an arrow; back on the main window, which asks to confirm the start.
+    bool non_productive_chosen(const QString& equipment, const QString& activity, const QString& shot)
+    {
+        key(QStringLiteral("F3"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab space"));
+        if (!dialog_opened())
+            return false;
+        type(equipment);
+        key(QStringLiteral("Return Down Return"));
+        if (!dialog_opened())
+            return false;
+        type(activity);
+        key(QStringLiteral("Tab Down"));
+        if (!shot.isEmpty())
+            screenshot(shot);
+        key(QStringLiteral("alt+c"));
+        const bool back = wait_until([&] { return visible_windows() == 1; }, 10000);
+        QThread::msleep(500);
+        return back;
     }
 
     void screenshot(const QString& name)
@@ -213,6 +275,136 @@ private slots:
 
         terminal.kill();
         terminal.waitForFinished(5000);
+    }
+
+    // The main road and the non-productive road by keys alone: arrows select in the lists, Tab
+    // and Space choose on the main screen where the focus mark shows, and the dialogs answer
+    // to their mnemonics and to Enter where they give it a role.
+    void walks_the_terminal_by_keys_alone()
+    {
+        QProcess terminal;
+        start_terminal(terminal);
+        key(QStringLiteral("Down"));
+        screenshot(QStringLiteral("5-database-chosen-by-arrow"));
+        key(QStringLiteral("alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 20000));
+        QThread::msleep(500);
+
+        // Setup: after the badge the focus is on the first type; Tab moves on, Shift+Tab back.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000001"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab shift+Tab"));
+        screenshot(QStringLiteral("6-focus-on-setup"));
+        key(QStringLiteral("space Tab Tab"));
+        screenshot(QStringLiteral("7-focus-on-start"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("GUIL"));
+        key(QStringLiteral("Return Down"));
+        screenshot(QStringLiteral("8-equipment"));
+        key(QStringLiteral("Return"));
+        QVERIFY(notice_closed());
+
+        // A pause: its reason typed, then chosen in the list by an arrow.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000001"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab Tab"));
+        screenshot(QStringLiteral("9-focus-on-pause"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("MATERIAL"));
+        key(QStringLiteral("Tab Down"));
+        screenshot(QStringLiteral("10-pause-reason"));
+        key(QStringLiteral("alt+c"));
+        QVERIFY(notice_closed());
+
+        // A non-productive activity on an equipment, started and then concluded.
+        QVERIFY(non_productive_chosen(QStringLiteral("BANC"), QStringLiteral("LIMPEZA"),
+                                      QStringLiteral("11-non-productive-activity")));
+        screenshot(QStringLiteral("12-non-productive-start"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(notice_closed());
+
+        key(QStringLiteral("F3"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("Tab space"));
+        QThread::msleep(800);
+        screenshot(QStringLiteral("13-non-productive-end"));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(notice_closed());
+
+        // The system's message box, in the terminal's type, below the field it answers.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("99999"));
+        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 10000));
+        screenshot(QStringLiteral("14-message-box"));
+        const QRect caixa = geometry(windows(kTitulo).first());
+        key(QStringLiteral("Return"));
+
+        // The internal order window's list opens as wide as its box.
+        QVERIFY(non_productive_chosen(QStringLiteral("SOLDA"), QStringLiteral("CORRETIVA"), QString()));
+        key(QStringLiteral("space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("Tab Tab Tab Tab Tab alt+Down"));
+        QThread::msleep(500);
+        screenshot(QStringLiteral("15-internal-order-list"));
+        key(QStringLiteral("Escape alt+d"));
+        QThread::msleep(500);
+        terminal.kill();
+        terminal.waitForFinished(5000);
+
+        // The box showed below the scan field, clear of it (the field ends about 260 px down).
+        QVERIFY2(caixa.top() > 250, qPrintable(QStringLiteral("caixa em %1").arg(caixa.top())));
+
+        // What the keys did, read from the database.
+        QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kiosk"));
+        banco.setDatabaseName(QDir(root.path()).filePath(QStringLiteral("demo.db")));
+        QVERIFY(banco.open());
+        // Read without the file's own comparison rules, which live in the terminal: no column is
+        // compared in the SQL.
+        QString setup, nao_produtivo;
+        {
+            QHash<QString, int> pausas;
+            QSqlQuery fatias(QStringLiteral("SELECT pmdt_prmd_fkey FROM Production_Order_Moviment_Detail_Times "
+                                            "WHERE pmdt_is_setup = 1 AND pmdt_fim IS NOT NULL "
+                                            "AND pmdt_interrupcao_oper_fkey IS NOT NULL"),
+                             banco);
+            while (fatias.next())
+                ++pausas[fatias.value(0).toString()];
+            QSqlQuery q(QStringLiteral("SELECT prmd_pkey, prmd_id, prmd_ouqu_fkey, prmd_oper_fkey, prmd_concluido "
+                                       "FROM Production_Order_Moviment_Detail"),
+                        banco);
+            QVERIFY2(q.isActive(), qPrintable(q.lastError().text()));
+            while (q.next()) {
+                const QString fila
+                    = QStringList { q.value(1).toString(), q.value(2).toString(), q.value(3).toString().toUpper(),
+                                    q.value(4).toString(), QString::number(pausas.value(q.value(0).toString())) }
+                          .join(u'|');
+                if (q.value(1).toString() == QLatin1String("X000000001"))
+                    setup = fila;
+                else if (q.value(3).toString().toUpper() == QLatin1String("{0A000000-0000-4000-8000-000000000030}"))
+                    nao_produtivo = fila;
+            }
+        }
+        banco.close();
+        banco = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("kiosk"));
+        // Setup on the GUILHOTINA, paused once with a reason.
+        QCOMPARE(setup.section(u'|', 1, 1), QStringLiteral("010001"));
+        QCOMPARE(setup.section(u'|', 4, 4), QStringLiteral("1"));
+        // LIMPEZA E ORGANIZAÇÃO on the BANCADA MANUAL, concluded.
+        QCOMPARE(nao_produtivo.section(u'|', 1, 1), QStringLiteral("010000"));
+        QCOMPARE(nao_produtivo.section(u'|', 3, 3), QStringLiteral("1"));
     }
 };
 

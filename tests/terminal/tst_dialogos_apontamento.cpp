@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -104,8 +105,17 @@ private slots:
             if (!recusa.isEmpty())
                 QTest::keyClick(unidades.txtQtde, Qt::Key_Escape);
         });
+        // The refusal keeps its icon and button, in the terminal's type and clear of the field.
         if (!recusa.isEmpty())
-            script.answer(platform::ui::press(QMessageBox::Ok));
+            script.answer([&](QDialog& d) {
+                auto& caixa = static_cast<QMessageBox&>(d);
+                QCOMPARE(caixa.icon(), QMessageBox::Warning);
+                QCOMPARE(caixa.standardButtons(), QMessageBox::Ok);
+                QCOMPARE(caixa.font().pointSizeF(), 14.25);
+                const QRect campo(unidades.txtQtde->mapToGlobal(QPoint(0, 0)), unidades.txtQtde->size());
+                QVERIFY(!caixa.frameGeometry().intersects(campo));
+                caixa.button(QMessageBox::Ok)->click();
+            });
         platform::ui::run_modal(unidades);
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
         QCOMPARE(unidades.Success(), recusa.isEmpty());
@@ -128,15 +138,15 @@ private slots:
         equipamento.setOuqu_Pkey_Atual(QStringLiteral("010001"));
         equipamento.Carregar_Equipamentos();
         QCOMPARE(coluna(*equipamento.rptEquip),
-                 (QStringList { "BANCADA MANUAL [Caldeiraria - bancada de ajustes]", "DOBRADEIRA D'AGUA []",
-                                "GUILHOTINA [Caldeiraria - GLT-01]", "SOLDA MIG [Soldagem - MIG-02]",
-                                "TORNO CNC [Usinagem - TCN-01]" }));
+                 (QStringList { "BANCADA MANUAL[Caldeiraria - bancada de ajustes]", "DOBRADEIRA D'AGUA[]",
+                                "GUILHOTINA[Caldeiraria - GLT-01]", "SOLDA MIG[Soldagem - MIG-02]",
+                                "TORNO CNC[Usinagem - TCN-01]" }));
         QVERIFY(!equipamento.rptEquip->columns().find(1)->visible());
 
         equipamento.optRota->click();
         QCOMPARE(coluna(*equipamento.rptEquip).size(), 3);
         equipamento.txtSearch->setText(QStringLiteral("D'A"));
-        QCOMPARE(coluna(*equipamento.rptEquip), QStringList { "DOBRADEIRA D'AGUA []" });
+        QCOMPARE(coluna(*equipamento.rptEquip), QStringList { "DOBRADEIRA D'AGUA[]" });
 
         frmEquipamento sem_referencia;
         sem_referencia.optRota->click();
@@ -164,6 +174,68 @@ private slots:
         QCOMPARE(equipamento.Ouqu_Pkey(), QStringLiteral("030001"));
     }
 
+    // Typed, Enter to the grid, Down selects the first row (none was selected), Enter confirms.
+    void equipamento_pelas_setas()
+    {
+        frmEquipamento equipamento;
+        mostrar<frmEquipamento>(equipamento, [](frmEquipamento& d) {
+            planta::digitar(d.txtSearch, QStringLiteral("GUIL"));
+            QTest::keyClick(d.txtSearch, Qt::Key_Return);
+            QWidget* grade = d.rptEquip->focusProxy();
+            QCOMPARE(d.rptEquip->selected_rows().count(), 0);
+            QTest::keyClick(grade, Qt::Key_Down);
+            QTest::keyClick(grade, Qt::Key_Return);
+        });
+        QVERIFY(equipamento.Success());
+        QCOMPARE(equipamento.Ouqu_Pkey(), QStringLiteral("010001"));
+    }
+
+    // Esc goes back only where a field gives it that role; elsewhere the dialog stays open.
+    void esc_so_onde_o_campo_cancela()
+    {
+        const auto fica_aberto = [](QDialog& d, std::initializer_list<QWidget*> onde) {
+            for (QWidget* w : onde)
+                QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(d.isVisible());
+        };
+        frmInterrupcao interrupcao;
+        mostrar<frmInterrupcao>(interrupcao, [&](frmInterrupcao& d) {
+            fica_aberto(d, { d.txtBuscar, d.lstJustificativa, d.cmdSim, d.cmdNao, &d });
+            d.cmdNao->click();
+        });
+        QVERIFY(!interrupcao.Success());
+
+        frmCustomAttr_Lista lista;
+        lista.setObrigatorio(true);
+        lista.KYXLoad(QStringLiteral("{1A000000-0000-4000-8000-000000000001}"));
+        mostrar<frmCustomAttr_Lista>(lista, [&](frmCustomAttr_Lista& d) {
+            fica_aberto(d, { d.rptLista->focusProxy(), d.cmdConfirmar, &d });
+            d.rptLista->rows().row(0)->set_selected(true);
+            d.cmdConfirmar->click();
+        });
+        QVERIFY(lista.Success());
+
+        frmEquipamento equipamento;
+        mostrar<frmEquipamento>(equipamento, [&](frmEquipamento& d) {
+            fica_aberto(d, { d.optTodos, d.cmdSim, &d });
+            QTest::keyClick(d.rptEquip->focusProxy(), Qt::Key_Escape); // back to the search field
+            QVERIFY(d.isVisible());
+            QTest::keyClick(d.txtSearch, Qt::Key_Escape);
+        });
+        QVERIFY(!equipamento.Success());
+
+        frmCustomAttr numero;
+        numero.setTipoDados(2);
+        mostrar<frmCustomAttr>(numero, [&](frmCustomAttr& d) {
+            fica_aberto(d, { d.txtNumero, d.cmdConfirmar, &d });
+            d.cmdDesistir->click();
+        });
+        frmCustomAttr texto;
+        texto.setTipoDados(1);
+        mostrar<frmCustomAttr>(texto, [](frmCustomAttr& d) { QTest::keyClick(d.txtDado, Qt::Key_Escape); });
+        QVERIFY(!texto.Success());
+    }
+
     // The active reasons of the terminal, narrowed as typed, in alternating frames; the key of
     // the chosen one comes back.
     void justificativas()
@@ -180,7 +252,8 @@ private slots:
             interrupcao.txtBuscar->setText(QStringLiteral("nada disso"));
             interrupcao.cmdSim->click();
             interrupcao.txtBuscar->setText(QStringLiteral("REFEI"));
-            interrupcao.lstJustificativa->setCurrentRow(0);
+            QCOMPARE(interrupcao.lstJustificativa->list_index(), -1);
+            QTest::keyClick(interrupcao.lstJustificativa, Qt::Key_Down);
             interrupcao.cmdSim->click();
         });
         script.answer(platform::ui::press(QMessageBox::Ok));

@@ -239,6 +239,33 @@ private slots:
         QCOMPARE(tela->panNP_OP_Atividade_Desc->text(), QStringLiteral("REUNIÃO DE EQUIPE"));
     }
 
+    // Shown again after a confirmed choice, the kept dialog answers afresh: Esc leaves it open
+    // and Desistir starts nothing.
+    void atividade_guardada_nao_repete_a_escolha()
+    {
+        ModalScript script;
+        identificar();
+        script.answer(atividade(QStringLiteral("REUNI")));
+        QTest::mouseClick(tela->optNP_Operador, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Inicio);
+
+        identificar();
+        script.answer([](QDialog& d) {
+            auto& a = static_cast<frmAtividade_Nao_Produtiva&>(d);
+            for (QWidget* onde : std::initializer_list<QWidget*> { a.txtBuscar, a.lstJustificativa, a.cmdSim, &a })
+                QTest::keyClick(onde, Qt::Key_Escape);
+            QVERIFY(a.isVisible());
+            a.cmdNao->click();
+        });
+        QTest::mouseClick(tela->optNP_Operador, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(tela->estado(), Estado::NP_Escolher_Alvo);
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT COUNT(*) FROM Production_Order_Moviment_Detail "
+                                             "WHERE prmd_tcpr_fkey = '010011001' AND prmd_prom_fkey IS NULL")),
+                 QStringLiteral("0"));
+    }
+
     // The list of the activity dialog: active non-productive activities only, in alternating
     // frames; a search with an apostrophe; a search that finds nothing leaves nothing to confirm.
     void lista_de_atividades()
