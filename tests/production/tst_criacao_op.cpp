@@ -164,7 +164,7 @@ private slots:
     }
 
     // The last automatic number is read from the top of its index, so only numbers of one width
-    // may be there: the eleventh digit is refused, and nothing is written.
+    // may be there: one that would not fit ten digits is refused, and nothing is written.
     void numero_de_onze_digitos_recusado()
     {
         exec(u"INSERT INTO Production_Order (pror_pkey, pror_docu_numb, pror_docu_numb_auto) VALUES (NEWID(), "
@@ -172,7 +172,7 @@ private slots:
         const QString antes = retrato();
         Cls_OP op;
         Pedido p;
-        // The embedded file already refuses the eleven-digit text; the server converts it.
+        // The number's arithmetic is an int's on both backends: past it the batch itself is refused.
         QVERIFY_THROWS_EXCEPTION(platform::Error, criar(op, p));
         QCOMPARE(retrato(), antes);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
