@@ -1,5 +1,6 @@
 #include "core/Cls_Security.h"
 
+#include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/password.h"
@@ -283,4 +284,52 @@ void Cls_Security::Esquecer_Tentativas()
     QMutexLocker trava(&estado.mutex);
     estado.falhas = 0;
     estado.aguardar_ate = QDeadlineTimer();
+}
+
+void Cls_Security::Add_Evento(QString& sSeev_Pkey, const QString& sSeev_Docu_Numb, bool bSeev_Access,
+                              const QString& sSeev_Cuse_Request, const QString& sSeev_Cuse_Access,
+                              const QString& sSeev_Selo_Fkey, const QString& sSeev_Memo,
+                              const QString& sSeev_Access_Date, const QString& sSeev_Comp_Name_Access)
+{
+    const QString null_sql = QStringLiteral("NULL");
+    const QString chave = sSeev_Pkey.trimmed().isEmpty() ? mod_Coletor::novo_guid() : sSeev_Pkey;
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(QStringLiteral("Security_Events"));
+    rec.Fd(QStringLiteral("seev_pkey"), chave, Fd_Text);
+    rec.Fd(QStringLiteral("seev_docu_numb"), sSeev_Docu_Numb, Fd_Text);
+    rec.Fd(QStringLiteral("seev_access"), bSeev_Access, Fd_Boolean);
+    rec.Fd(QStringLiteral("seev_cuse_request"), sSeev_Cuse_Request, Fd_Text);
+    if (sSeev_Cuse_Access.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_cuse_access"), null_sql, Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("seev_cuse_access"), sSeev_Cuse_Access, Fd_Text);
+    rec.Fd(QStringLiteral("seev_regi_date"), QStringLiteral("GETDATE()"), Fd_Raw);
+    if (!sSeev_Selo_Fkey.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_selo_fkey"), sSeev_Selo_Fkey, Fd_Text);
+    rec.Fd(QStringLiteral("seev_comp_name"), mod_Coletor::gsComp_Name, Fd_Text);
+    rec.Fd(QStringLiteral("seev_memo"), sSeev_Memo, Fd_Text);
+    if (sSeev_Access_Date.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_access_date"), null_sql, Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("seev_access_date"), sSeev_Access_Date.trimmed(), Fd_Date);
+    if (sSeev_Comp_Name_Access.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_comp_name_access"), null_sql, Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("seev_comp_name_access"), sSeev_Comp_Name_Access.trimmed(), Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
+    sSeev_Pkey = chave;
+}
+
+void Cls_Security::Associar_Pedido(const QString& sSeev_Pkey, const QString& sSelo_PKey)
+{
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(QStringLiteral("Security_Events"), QStringLiteral("WHERE seev_pkey = ?"));
+    rec.Fd(QStringLiteral("seev_selo_fkey"), sSelo_PKey, Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sSeev_Pkey });
 }

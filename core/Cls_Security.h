@@ -58,6 +58,18 @@ public:
     // and "enabled" properties.
     void MenuValidate(QObject* objForm);
 
+    // ---- security events ---------------------------------------------------------------------
+    // Inserts one Security_Events row. An empty sSeev_Pkey takes a new key from the server,
+    // handed back in it. sSeev_Access_Date is a date as text ("yyyy-MM-dd hh:mm:ss" or
+    // "dd/MM/yyyy hh:mm:ss"); empty writes NULL, as empty texts do for the granting user and
+    // computer. An empty sale order leaves seev_selo_fkey out of the row.
+    void Add_Evento(QString& sSeev_Pkey, const QString& sSeev_Docu_Numb, bool bSeev_Access,
+                    const QString& sSeev_Cuse_Request, const QString& sSeev_Cuse_Access, const QString& sSeev_Selo_Fkey,
+                    const QString& sSeev_Memo, const QString& sSeev_Access_Date, const QString& sSeev_Comp_Name_Access);
+
+    // Links the event to a sale order.
+    void Associar_Pedido(const QString& sSeev_Pkey, const QString& sSelo_PKey);
+
     QString ValidateUserPkey() const { return m_validate_user_pkey; }
     QString UserPkey() const { return m_user_pkey; }
     QString UserAlia() const { return m_user_alia; }
