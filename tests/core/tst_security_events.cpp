@@ -440,6 +440,33 @@ private slots:
         QCOMPARE(seguranca.ValidateUserPkey(), esperado);
     }
 
+    void janela_decide_a_cada_exibicao()
+    {
+        frmAutorizacao janela;
+        janela.Adicionar_Pendencia(u"Preço"_s, u"Autorização Pendente"_s, u"PODE ALTERAR PRECO"_s, u"Autorizar"_s);
+        janela.Adicionar_Pendencia(u"Sem função"_s, u"Autorização Pendente"_s, {}, u"Autorizar"_s);
+        ModalScript script;
+        script.answer(click(u"Autorizar"_s));
+        script.answer(testsupport::sign_in(u"oper"_s, u"0per"_s));
+        janela.Exibir();
+        QVERIFY(janela.Autorizado());
+        QCOMPARE(janela.ValidateUserPkey(), kOperador);
+        script.answer(click(u"Cancelar"_s));
+        janela.Exibir();
+        QVERIFY(!janela.Autorizado());
+        QVERIFY(janela.ValidateUserPkey().isEmpty());
+        // The identification asked for no right of its own: the window checks them.
+        script.answer([](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(u"cmdAutorizar"_s)->click();
+            QVERIFY(dialog.isVisible());
+            dialog.findChild<QPushButton*>(u"cmdCancelar"_s)->click();
+        });
+        script.answer(click(u"Cancelar"_s)); // the identification, left
+        janela.Exibir();
+        QVERIFY(!janela.Autorizado());
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    }
+
     // A forced release: the user's rights, the period, the key, then in one level the two
     // deletes, the event and its two items.
     void falha_em_cada_comando_data()
