@@ -2,6 +2,7 @@
 // dependency, the explosion of its bill of materials into items and child orders, and the
 // child orders of an existing order.
 #include "core/Cls_Record.h"
+#include "core/Cls_Security.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/valores.h"
@@ -62,29 +63,6 @@ double valor_inicial(const QString& texto)
     while (fim < t.size() && t[fim].isDigit())
         ++fim;
     return fim == 0 ? 0 : t.left(fim).toDouble();
-}
-
-// The security event of a creation, as the security class writes it: granted, by and to the
-// default user, dated by the server.
-void registrar_evento(const QString& documento, const QString& selo, const QString& memo)
-{
-    Cls_Record rec;
-    rec.setDatabaseType(2);
-    rec.AddNew(QStringLiteral("Security_Events"));
-    rec.Fd(QStringLiteral("seev_pkey"), mod_Coletor::novo_guid(), Fd_Text);
-    rec.Fd(QStringLiteral("seev_docu_numb"), documento, Fd_Text);
-    rec.Fd(QStringLiteral("seev_access"), true, Fd_Boolean);
-    rec.Fd(QStringLiteral("seev_cuse_request"), mod_Coletor::USUARIO_PADRAO, Fd_Text);
-    rec.Fd(QStringLiteral("seev_cuse_access"), mod_Coletor::USUARIO_PADRAO, Fd_Text);
-    rec.Fd(QStringLiteral("seev_regi_date"), QStringLiteral("GETDATE()"), Fd_Raw);
-    if (!core::aparar(selo).isEmpty())
-        rec.Fd(QStringLiteral("seev_selo_fkey"), selo, Fd_Text);
-    rec.Fd(QStringLiteral("seev_comp_name"), mod_Coletor::gsComp_Name, Fd_Text);
-    rec.Fd(QStringLiteral("seev_memo"), memo, Fd_Text);
-    rec.Fd(QStringLiteral("seev_access_date"), mod_Coletor::Data_Hora_Servidor().toString(u"yyyy-MM-dd"), Fd_Text);
-    rec.Fd(QStringLiteral("seev_comp_name_access"), mod_Coletor::gsComp_Name, Fd_Text);
-    rec.CreateSQL();
-    Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
 }
 
 // Keeps one (product, mount) pair on the path being exploded for the life of the block.
@@ -287,8 +265,12 @@ bool Cls_OP::Add(const QString& sProdPkey, double dQtde, const QDateTime& dtData
     rec.Fd(QStringLiteral("pror_classificacao_ordem"), ordem, Fd_Integer);
     editar(rec, chave);
 
-    if (!sLOG_Mensagem.isEmpty())
-        registrar_evento(documento, sDEP_Selo_Fkey, sLOG_Mensagem);
+    if (!sLOG_Mensagem.isEmpty()) {
+        QString evento;
+        Cls_Security().Add_Evento(evento, documento, true, mod_Coletor::USUARIO_PADRAO, mod_Coletor::USUARIO_PADRAO,
+                                  sDEP_Selo_Fkey, sLOG_Mensagem,
+                                  mod_Coletor::Data_Hora_Servidor().toString(u"yyyy-MM-dd"), mod_Coletor::gsComp_Name);
+    }
 
     if (!sDEP_Selo_Fkey.isEmpty() || !sDEP_Seli_Fkey.isEmpty() || !sDEP_Pror_Fkey.isEmpty())
         Add_Dependency(chave, sDEP_Seli_Fkey, sDEP_Pror_Fkey, sDEP_Selo_Fkey, dDep_Qtde);
