@@ -47,6 +47,17 @@ bool criar(Cls_OP& op, Pedido& p)
                   false, false, p.forcar_cascata, QString(), QString(), p.log);
 }
 
+// The error a creation raises, as "number source: description"; empty when it raised none.
+QString erro_de(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const platform::Error& e) {
+        return u"%1 %2: %3"_s.arg(e.number()).arg(e.source(), e.description());
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestCriacaoOP : public QObject
@@ -336,13 +347,7 @@ private slots:
         Cls_OP op;
         Pedido p;
         p.selo = u"{5E000000-0000-4000-8000-000000000001}"_s;
-        try {
-            criar(op, p);
-            QFAIL("sem erro");
-        } catch (const platform::Error& e) {
-            QCOMPARE(e.source(), u"Cls_OP.Add_Dependency()"_s);
-            QCOMPARE(e.description(), u"Parâmetros de dependente incorreto"_s);
-        }
+        QCOMPARE(erro_de([&] { criar(op, p); }), u"-1 Cls_OP.Add_Dependency(): Parâmetros de dependente incorreto"_s);
         QCOMPARE(retrato(), antes);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
 
@@ -361,15 +366,9 @@ private slots:
         const QString antes = retrato();
         Cls_OP op;
         Pedido p;
-        try {
-            criar(op, p);
-            QFAIL("sem erro");
-        } catch (const platform::Error& e) {
-            QCOMPARE(e.number(), -1);
-            QCOMPARE(e.source(), u"Cls_OP.Add()"_s);
-            QCOMPARE(e.description(),
-                     u"Nenhum almoxarifado de WIP para picking está cadastrado; a ordem não foi criada."_s);
-        }
+        QCOMPARE(
+            erro_de([&] { criar(op, p); }),
+            u"-1 Cls_OP.Add(): Nenhum almoxarifado de WIP para picking está cadastrado; a ordem não foi criada."_s);
         QCOMPARE(retrato(), antes);
         QCOMPARE(p.wip, WIP);
 
@@ -511,14 +510,8 @@ private slots:
         Cls_OP op;
         Pedido p;
         p.saida = u"SAIC"_s;
-        try {
-            criar(op, p);
-            QFAIL("sem erro");
-        } catch (const platform::Error& e) {
-            QCOMPARE(e.number(), -1);
-            QCOMPARE(e.source(), u"Cls_OP.Add_Itens_Recursive()"_s);
-            QCOMPARE(e.description(), u"Estrutura do produto contém a si mesma."_s);
-        }
+        QCOMPARE(erro_de([&] { criar(op, p); }),
+                 u"-1 Cls_OP.Add_Itens_Recursive(): Estrutura do produto contém a si mesma."_s);
         QCOMPARE(retrato(), antes);
         QCOMPARE(op.Pror_Pkey(), QString());
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
