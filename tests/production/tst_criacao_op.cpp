@@ -668,12 +668,14 @@ private slots:
                                       u"SELECT ISNULL(MAX(pror_docu_numb), 0)+1 FROM Production_Order WHERE "
                                       u"pror_docu_numb_auto = 1"_s)
                   .join(u'\n');
-        QVERIFY2(maximo.contains(u"IX_Production_Order_pror_docu_numb_auto"_s), qPrintable(maximo));
+        QVERIFY2(maximo.contains(u"IX_Production_Order_pror_docu_numb_auto"_s) && !maximo.contains(u"SCAN "_s),
+                 qPrintable(maximo));
         const QStringList filhas = testsupport::comandos_com(gravadora, u"pror_classificacao LIKE"_s);
         QCOMPARE(filhas.size(), 1);
         const QString plano
             = testsupport::query_plan(gravadora.interna(), filhas[0].mid(4).replace(u'?', u"'5'"_s)).join(u'\n');
-        QVERIFY2(plano.contains(u"IX_Production_Order_pror_classificacao"_s), qPrintable(plano));
+        QVERIFY2(plano.contains(u"IX_Production_Order_pror_classificacao"_s) && !plano.contains(u"SCAN "_s),
+                 qPrintable(plano));
         montagem(PA, u"M-PA"_s);
         componente(u"M-PA"_s, C1, 1);
         QVERIFY(criar(op, p));
@@ -683,7 +685,8 @@ private slots:
         const QString plano_itens
             = testsupport::query_plan(gravadora.interna(), itens_lidos[0].mid(4).replace(u'?', u"'PA01'"_s))
                   .join(u'\n');
-        QVERIFY2(plano_itens.contains(u"IX_Product_Mount_Iten_prmi_prmo_fkey"_s), qPrintable(plano_itens));
+        QVERIFY2(plano_itens.contains(u"IX_Product_Mount_Iten_prmi_prmo_fkey"_s) && !plano_itens.contains(u"SCAN "_s),
+                 qPrintable(plano_itens));
     }
 };
 
