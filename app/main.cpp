@@ -1,3 +1,4 @@
+#include "core/frmAutorizacao.h"
 #include "core/mod_Coletor_Main.h"
 #include "reports/ReportScreens.h"
 #include "stock/Saida_Critica_Tela.h"
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     install_report_screens();
+    instalar_janela_autorizacao();
     stock::instalar_saida_critica_da_tela();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }

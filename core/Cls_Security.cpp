@@ -1,5 +1,6 @@
 #include "core/Cls_Security.h"
 
+#include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/password.h"
@@ -8,6 +9,7 @@
 #include "platform/db/ConnectionText.h"
 
 #include <QDeadlineTimer>
+#include <QLocale>
 #include <QMutex>
 #include <QObject>
 #include <QVariant>
@@ -50,6 +52,24 @@ void hide_and_disable(QObject* object)
 {
     object->setProperty("visible", false);
     object->setProperty("enabled", false);
+}
+
+FabricaJanelaAutorizacao& fabrica_janela()
+{
+    static FabricaJanelaAutorizacao fabrica;
+    return fabrica;
+}
+
+const QString kNaoConcedida
+    = QStringLiteral("Autorização Não Concedida.\n\nO Acesso foi negado ou a autenticação foi cancelada pelo "
+                     "usuário! Não houve liberação do recurso. Verifique se o usuário utilizado para a liberação "
+                     "possui atributos de gerência e demais diretivas que permitam liberar esse recurso.");
+
+const QString kUsuarioSistema = QStringLiteral("0000000000");
+
+QString data_texto(const QDateTime& data)
+{
+    return data.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 bool has_property(const QObject* object, const char* name)
@@ -283,4 +303,221 @@ void Cls_Security::Esquecer_Tentativas()
     QMutexLocker trava(&estado.mutex);
     estado.falhas = 0;
     estado.aguardar_ate = QDeadlineTimer();
+}
+
+void Cls_Security::Add_Evento(QString& sSeev_Pkey, const QString& sSeev_Docu_Numb, bool bSeev_Access,
+                              const QString& sSeev_Cuse_Request, const QString& sSeev_Cuse_Access,
+                              const QString& sSeev_Selo_Fkey, const QString& sSeev_Memo,
+                              const QString& sSeev_Access_Date, const QString& sSeev_Comp_Name_Access)
+{
+    const QString null_sql = QStringLiteral("NULL");
+    const QString chave = sSeev_Pkey.trimmed().isEmpty() ? mod_Coletor::novo_guid() : sSeev_Pkey;
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(QStringLiteral("Security_Events"));
+    rec.Fd(QStringLiteral("seev_pkey"), chave, Fd_Text);
+    rec.Fd(QStringLiteral("seev_docu_numb"), sSeev_Docu_Numb, Fd_Text);
+    rec.Fd(QStringLiteral("seev_access"), bSeev_Access, Fd_Boolean);
+    rec.Fd(QStringLiteral("seev_cuse_request"), sSeev_Cuse_Request, Fd_Text);
+    if (sSeev_Cuse_Access.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_cuse_access"), null_sql, Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("seev_cuse_access"), sSeev_Cuse_Access, Fd_Text);
+    rec.Fd(QStringLiteral("seev_regi_date"), QStringLiteral("GETDATE()"), Fd_Raw);
+    if (!sSeev_Selo_Fkey.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_selo_fkey"), sSeev_Selo_Fkey, Fd_Text);
+    rec.Fd(QStringLiteral("seev_comp_name"), mod_Coletor::gsComp_Name, Fd_Text);
+    rec.Fd(QStringLiteral("seev_memo"), sSeev_Memo, Fd_Text);
+    if (sSeev_Access_Date.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_access_date"), null_sql, Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("seev_access_date"), sSeev_Access_Date.trimmed(), Fd_Date);
+    if (sSeev_Comp_Name_Access.trimmed().isEmpty())
+        rec.Fd(QStringLiteral("seev_comp_name_access"), null_sql, Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("seev_comp_name_access"), sSeev_Comp_Name_Access.trimmed(), Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
+    sSeev_Pkey = chave;
+}
+
+void Cls_Security::Associar_Pedido(const QString& sSeev_Pkey, const QString& sSelo_PKey)
+{
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(QStringLiteral("Security_Events"), QStringLiteral("WHERE seev_pkey = ?"));
+    rec.Fd(QStringLiteral("seev_selo_fkey"), sSelo_PKey, Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sSeev_Pkey });
+}
+
+void Cls_Security::AddPendencia(const QString& sDescricao, Especie_Pendencia eEspecie, const QString& sFuncao_Liberacao)
+{
+    m_pendencias.append(Tipo_Pendencia { sDescricao, eEspecie, sFuncao_Liberacao });
+}
+
+void Cls_Security::Definir_Janela_Autorizacao(FabricaJanelaAutorizacao fabrica)
+{
+    fabrica_janela() = std::move(fabrica);
+}
+
+bool Cls_Security::Possui_Funcoes(const QString& sUser_Pkey, const QStringList& funcoes)
+{
+    // A blank key would read as the default user.
+    if (sUser_Pkey.trimmed().isEmpty())
+        return false;
+    const mod_Coletor::Recordset usuario
+        = mod_Coletor::Executar_SQL(QStringLiteral("SELECT COUNT(0) FROM KYX_User WHERE cuse_pkey = ?"), nullptr,
+                                    mod_Coletor::adOptionUnspecified, { sUser_Pkey });
+    if (usuario.fields(0).toLongLong() == 0)
+        return false;
+    Cls_Security direitos;
+    for (const QString& funcao : funcoes) {
+        if (funcao.trimmed().isEmpty())
+            continue;
+        QString chave = sUser_Pkey;
+        if (!direitos.HasFunctionAcess(funcao.trimmed(), QString(), QString(), chave))
+            return false;
+    }
+    return true;
+}
+
+std::optional<Cls_Security::LiberacaoAnterior> Cls_Security::Verificar_Liberacao_Anterior(const QString& sSelo_PKey)
+{
+    const double valor = QLocale::c().toDouble(
+        mod_Coletor::Numero_Texto_SQL(mod_Coletor::Ler_Setting(QStringLiteral("SELO_LIBERATION_VALIDADE_DAYS")), 2));
+    const double dias = std::nearbyint(valor); // halves to even
+    if (!(dias > 0) || dias > 36500)
+        return std::nullopt;
+    const int n = int(dias);
+
+    // The day starts on the server's clock, as the grants' dates do.
+    QDate hoje;
+    mod_Coletor::Data_Hora_Servidor(&hoje);
+    const QDateTime limite(hoje.addDays(-(n - 1)), QTime(0, 0));
+
+    // Only a grant releases, and its key and date come from the same row.
+    const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
+        QStringLiteral("SELECT TOP 1 seev_pkey, seev_access_date, seev_cuse_access, seev_comp_name_access "
+                       "FROM Security_Events WHERE seev_selo_fkey = ? AND seev_access = 1 "
+                       "AND seev_access_date >= ? ORDER BY seev_access_date DESC"),
+        nullptr, mod_Coletor::adOptionUnspecified, { sSelo_PKey.trimmed(), data_texto(limite) });
+    if (!rs.is_open() || rs.eof())
+        return std::nullopt;
+    LiberacaoAnterior anterior;
+    anterior.seev_pkey = core::aparar(core::texto(rs.fields(QStringLiteral("seev_pkey"))));
+    anterior.access_date = data_texto(rs.fields(QStringLiteral("seev_access_date")).toDateTime());
+    anterior.cuse_access = core::aparar(core::texto(rs.fields(QStringLiteral("seev_cuse_access"))));
+    anterior.comp_name_access = core::aparar(core::texto(rs.fields(QStringLiteral("seev_comp_name_access"))));
+    anterior.memo = QStringLiteral("LIBERADO AUTOMATICAMENTE POR JÁ EXISTIR UMA LIBERAÇÃO ANTERIOR DENTRO DO PRAZO "
+                                   "DE VALIDADE DE: ")
+        + QString::number(n) + QStringLiteral(" DIAS.\r\nGUID DA LIBERAÇÃO ORIGINAL: ") + anterior.seev_pkey;
+    return anterior;
+}
+
+void Cls_Security::Gravar_Liberacao(const QString& seev_pkey, const QString& documento, const QString& selo_pkey,
+                                    const QString& memo, const QString& cuse_access, const QString& access_date,
+                                    const QString& comp_name_access)
+{
+    mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_Security.VerifyPendencias"));
+    // Undecided events this computer left behind; never those of a computer without a name.
+    if (!mod_Coletor::gsComp_Name.trimmed().isEmpty()) {
+        mod_Coletor::Executar_SQL(
+            QStringLiteral("DELETE FROM Security_Events_Item WHERE sevi_seev_fkey IN "
+                           "(SELECT seev_pkey FROM Security_Events WHERE seev_access = 0 AND seev_comp_name = ?)"),
+            nullptr, mod_Coletor::adExecuteNoRecords, { mod_Coletor::gsComp_Name });
+        mod_Coletor::Executar_SQL(
+            QStringLiteral("DELETE FROM Security_Events WHERE seev_access = 0 AND seev_comp_name = ?"), nullptr,
+            mod_Coletor::adExecuteNoRecords, { mod_Coletor::gsComp_Name });
+    }
+    QString chave = seev_pkey;
+    Add_Evento(chave, documento, true, kUsuarioSistema, cuse_access, selo_pkey, memo, access_date, comp_name_access);
+    for (const Tipo_Pendencia& item : std::as_const(m_pendencias)) {
+        if (item.Especie != Especie_Autorizacao)
+            continue;
+        const QString funcao = item.Funcao_Liberacao.trimmed();
+        mod_Coletor::Executar_SQL(
+            QStringLiteral(
+                "INSERT INTO Security_Events_Item (sevi_pkey, sevi_seev_fkey, sevi_desc, sevi_function_name) "
+                "VALUES (NEWID(), ?, ?, ?)"),
+            nullptr, mod_Coletor::adExecuteNoRecords,
+            { chave, item.Descricao, funcao.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(funcao) });
+    }
+    nivel.commit();
+}
+
+bool Cls_Security::VerifyPendencias(const QString& sMemo, const QString& sDocumento, const QString& sSelo_PKey,
+                                    QString& sReturn_Seev_Pkey, bool NotCheckSkill,
+                                    const QString& sForcarLiberacaoAutomatica_UserPkey)
+{
+    sReturn_Seev_Pkey.clear();
+    if (m_pendencias.isEmpty())
+        return true;
+
+    bool critico = false;
+    QStringList funcoes;
+    for (const Tipo_Pendencia& item : std::as_const(m_pendencias)) {
+        if (item.Especie != Especie_Autorizacao)
+            critico = true;
+        funcoes << item.Funcao_Liberacao;
+    }
+    const QString forcado = sForcarLiberacaoAutomatica_UserPkey.trimmed();
+
+    // A forced release passes no item nobody may release, and only by a user who could have
+    // granted each item in the window.
+    if (!forcado.isEmpty() && (critico || !Possui_Funcoes(forcado, funcoes)))
+        return false;
+
+    if (!critico && !sSelo_PKey.trimmed().isEmpty()) {
+        if (const std::optional<LiberacaoAnterior> anterior = Verificar_Liberacao_Anterior(sSelo_PKey)) {
+            const QString chave = mod_Coletor::novo_guid();
+            Gravar_Liberacao(chave, sDocumento.left(60).trimmed(), sSelo_PKey,
+                             anterior->memo + QStringLiteral("\r\n") + sMemo, anterior->cuse_access,
+                             anterior->access_date, anterior->comp_name_access);
+            sReturn_Seev_Pkey = chave;
+            return true;
+        }
+    }
+
+    if (!forcado.isEmpty()) {
+        const QString chave = mod_Coletor::novo_guid();
+        Gravar_Liberacao(chave, sDocumento, sSelo_PKey, sMemo, forcado, data_texto(mod_Coletor::Data_Hora_Servidor()),
+                         mod_Coletor::gsComp_Name);
+        sReturn_Seev_Pkey = chave;
+        m_validate_user_pkey = forcado;
+        return true;
+    }
+
+    if (!fabrica_janela())
+        return false;
+    std::unique_ptr<JanelaAutorizacao> janela = fabrica_janela()();
+    if (!janela)
+        return false;
+    janela->set_cmdAutorizar_Enabled(!critico);
+    // The key the decision will be logged under; nothing is written before it.
+    const QString chave = critico ? QString() : mod_Coletor::novo_guid();
+    janela->set_Seev_Pkey(chave);
+    for (const Tipo_Pendencia& item : std::as_const(m_pendencias)) {
+        const bool autorizavel = item.Especie == Especie_Autorizacao;
+        janela->Adicionar_Pendencia(
+            item.Descricao, autorizavel ? QStringLiteral("Autorização Pendente") : QStringLiteral("Não Permitido"),
+            item.Funcao_Liberacao.trimmed(), autorizavel ? QStringLiteral("Autorizar") : QStringLiteral("Critico"));
+    }
+    janela->set_panMemo(sMemo);
+    janela->set_NotCheckSkill(NotCheckSkill);
+    janela->Exibir();
+
+    if (critico || !janela->Autorizado()) {
+        if (janela->cmdAutorizar_Enabled())
+            janela->Avisar(kNaoConcedida);
+        return false;
+    }
+    const QString usuario = janela->ValidateUserPkey();
+    Gravar_Liberacao(chave, sDocumento, sSelo_PKey, sMemo, usuario, data_texto(mod_Coletor::Data_Hora_Servidor()),
+                     mod_Coletor::gsComp_Name);
+    sReturn_Seev_Pkey = chave;
+    m_validate_user_pkey = usuario;
+    return true;
 }

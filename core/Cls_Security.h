@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Janela_Autorizacao.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -16,6 +20,19 @@ class QObject;
 class Cls_Security
 {
 public:
+    // What a pending item needs.
+    enum Especie_Pendencia : int {
+        Especie_Autorizacao = 1, // a supervisor holding its function right may release it
+        Especie_Nao_Permitido = 2, // nobody may
+    };
+
+    struct Tipo_Pendencia
+    {
+        QString Descricao;
+        Especie_Pendencia Especie = Especie_Autorizacao;
+        QString Funcao_Liberacao; // may be empty: any supervisor
+    };
+
     bool Allow_ReopenCard() const { return m_allow_reopen_card; }
     bool Allow_DirectSell() const { return m_allow_direct_sell; }
 
@@ -57,6 +74,41 @@ public:
     // child `tbrShortcut` owns; a control is found by object name and needs the "visible"
     // and "enabled" properties.
     void MenuValidate(QObject* objForm);
+
+    // ---- security events ---------------------------------------------------------------------
+    // Inserts one Security_Events row. An empty sSeev_Pkey takes a new key from the server,
+    // handed back in it. sSeev_Access_Date is a date as text ("yyyy-MM-dd hh:mm:ss" or
+    // "dd/MM/yyyy hh:mm:ss"); empty writes NULL, as empty texts do for the granting user and
+    // computer. An empty sale order leaves seev_selo_fkey out of the row.
+    void Add_Evento(QString& sSeev_Pkey, const QString& sSeev_Docu_Numb, bool bSeev_Access,
+                    const QString& sSeev_Cuse_Request, const QString& sSeev_Cuse_Access, const QString& sSeev_Selo_Fkey,
+                    const QString& sSeev_Memo, const QString& sSeev_Access_Date, const QString& sSeev_Comp_Name_Access);
+
+    // Links the event to a sale order.
+    void Associar_Pedido(const QString& sSeev_Pkey, const QString& sSelo_PKey);
+
+    // ---- pending items and their authorisation --------------------------------------------
+    void AddPendencia(const QString& sDescricao, Especie_Pendencia eEspecie, const QString& sFuncao_Liberacao);
+    int CountPendencias() const { return int(m_pendencias.size()); }
+
+    // Whether the record whose checks added the pending items may pass. With no item: True,
+    // nothing written. Otherwise the request is released automatically by a grant of the same
+    // sale order still within SELO_LIBERATION_VALIDADE_DAYS, or by the user forced in
+    // sForcarLiberacaoAutomatica_UserPkey (who must exist and hold every item's function
+    // right), or by a supervisor in the authorisation window. A request holding an item of
+    // kind Especie_Nao_Permitido is never released. Only a release is logged: one granted
+    // event with its items, written in one transaction level, whose key sReturn_Seev_Pkey
+    // receives; a refusal writes nothing and gives False, as does a missing window.
+    bool VerifyPendencias(const QString& sMemo, const QString& sDocumento, const QString& sSelo_PKey,
+                          QString& sReturn_Seev_Pkey, bool NotCheckSkill,
+                          const QString& sForcarLiberacaoAutomatica_UserPkey);
+
+    // The window VerifyPendencias shows; none installed (an empty factory) means no supervisor
+    // can be asked.
+    static void Definir_Janela_Autorizacao(FabricaJanelaAutorizacao fabrica);
+
+    // Whether the user exists and holds every non-empty function right listed.
+    static bool Possui_Funcoes(const QString& sUser_Pkey, const QStringList& funcoes);
 
     QString ValidateUserPkey() const { return m_validate_user_pkey; }
     QString UserPkey() const { return m_user_pkey; }
@@ -103,6 +155,22 @@ public:
 
 private:
     void Ocultar_Menus(QObject* objForm);
+
+    struct LiberacaoAnterior
+    {
+        QString memo;
+        QString seev_pkey;
+        QString cuse_access;
+        QString access_date; // "yyyy-MM-dd hh:mm:ss"
+        QString comp_name_access;
+    };
+    std::optional<LiberacaoAnterior> Verificar_Liberacao_Anterior(const QString& sSelo_PKey);
+    // Removes this computer's undecided events, then writes one granted event with its items.
+    void Gravar_Liberacao(const QString& seev_pkey, const QString& documento, const QString& selo_pkey,
+                          const QString& memo, const QString& cuse_access, const QString& access_date,
+                          const QString& comp_name_access);
+
+    QList<Tipo_Pendencia> m_pendencias;
 
     QString m_user_pkey;
     QString m_user_alia;

@@ -5,6 +5,7 @@
 #include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/Command.h"
+#include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
 
 #include <QSet>
@@ -18,36 +19,14 @@ using mod_Coletor::Executar_SQL;
 using mod_Coletor::Numero_Texto_SQL;
 using mod_Coletor::Tratar_Aspas;
 using platform::db::Recordset;
+using production::data_hora;
+using production::duas_casas;
+using production::inteiro_16;
+using production::primeiro;
 
 namespace {
 
 const int kPadrao = mod_Coletor::adOptionUnspecified;
-
-// A number read back for arithmetic: cut to two decimals, NULL as 0.
-double duas_casas(const QVariant& v)
-{
-    return Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), 2).toDouble();
-}
-
-QDateTime data_hora(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toDateTime() : production::DATA_HORA_ZERO;
-}
-
-// The nearest whole number, halves to the even neighbour; beyond 16 bits it overflows.
-qint16 inteiro_16(double valor, const QString& origem)
-{
-    const double inteiro = std::nearbyint(valor);
-    if (!(inteiro >= std::numeric_limits<qint16>::min() && inteiro <= std::numeric_limits<qint16>::max()))
-        throw platform::Error(6, origem, QStringLiteral("Estouro"));
-    return qint16(inteiro);
-}
-
-// The first value of the first row; Empty when there is no row.
-QVariant primeiro(const Recordset& rs)
-{
-    return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
-}
 
 QVariant chave_ou_nulo(const QString& chave)
 {

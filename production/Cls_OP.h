@@ -4,7 +4,9 @@
 #include "production/Cls_OP_Moviment.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace production {
 
@@ -12,6 +14,10 @@ namespace production {
 inline const QDateTime DATA_HORA_ZERO { QDate(1899, 12, 30), QTime(0, 0) };
 
 } // namespace production
+
+// The valuation of an order's components: 1 the moving-average cost in the raw-material
+// warehouse, 2 the product's purchase price, any other value none.
+using Tipo_Valorizacao = qint32;
 
 // The production-order engine. A caller creates one, calls an operation and drops it; the
 // object holds the last order loaded. Arguments the suite passes by reference and writes back
@@ -21,6 +27,39 @@ class Cls_OP
 public:
     Cls_OP_Moviment Moviment;
     Cls_OP_Appointments Appointments;
+
+    // Creates an order with its items, child orders and reservations in one level of the shared
+    // transaction. sWIP_Almx_Fkey, sMemo and sPost_Pkey receive what was written. On False or an
+    // error nothing is written and the object keeps the order it held.
+    bool Add(const QString& sProdPkey, double dQtde, const QDateTime& dtData_Prevista, const QString& sCustom_Docu_Numb,
+             const QString& sMoty_Entrada, const QString& sMoty_Saida, const QString& sProd_Desc_Tecn,
+             const QString& sDEP_Selo_Fkey, const QString& sDEP_Seli_Fkey, const QString& sDEP_Pror_Fkey,
+             double dDep_Qtde, const QDateTime& dEmissao, const QString& sMP_Almx_Fkey, const QString& sPA_Almx_Fkey,
+             QString& sWIP_Almx_Fkey, Tipo_Valorizacao eValorizacao, QString& sMemo, const QString& sPoty_Pkey,
+             bool bInspecao, const QString& sInspecaoMemo, qint16 iLeadTime_Previsto, const QString& sTipoInspecao,
+             QString& sPost_Pkey, const QString& sNorma, const QString& sDesenho, const QString& sClassificacao,
+             bool bPrev_Date_Baseado_Lead_Time, bool bRQT, bool bDesenho_Aprovado_Cliente, bool bIgnorar_Quarentena,
+             bool bForcar_Cascata, const QString& sProjeto_ID, const QString& sReferencia_Memo,
+             const QString& sLOG_Mensagem);
+    // The classification of a new order under its parent's (a top-level order: its number).
+    QString GetNewClassification(const QString& sPror_Docu_Numb, const QString& sParentClassification,
+                                 qint16& iRET_Ordem);
+    // One level of the order's bill of materials: -1 when it was written, 0 when a level below
+    // (a phantom or a child order) failed.
+    qint16 Add_Itens_Recursive(const QString& sProrPkey, const QString& sProd_Pkey,
+                               const QString& sPrmi_offline_prmo_fkey, const QString& sOP_Cascata_DEP_Selo_Fkey,
+                               double dQtde, double dMultiplicador, const QString& sWIP_Almx_Pkey,
+                               const QString& sMP_Almx_Pkey, const QString& sPA_Almx_Pkey,
+                               Tipo_Valorizacao eValorizacao, const QString& sPoty_Pkey, const QString& sPost_Pkey,
+                               const QString& sNew_Classificacao, bool bPrev_Date_Baseado_Lead_Time,
+                               bool bIgnorar_Quarentena, const QString& sProjeto_ID, const QString& sLOG_Mensagem);
+    // One component item of the order (added to an existing one of the same product).
+    void Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey, const QString& sProd_Pkey,
+                       double dQty_Estrutura, double dQty_Requisitado, const QString& sWIP_Almx_Pkey,
+                       Tipo_Valorizacao ePCP_Valorizacao, const QString& sMP_Almx_Pkey);
+    // Child orders for the order's semi-finished components; False when a child was not
+    // created (the run ends there) or the order is unknown.
+    bool Add_Cascata(const QString& sProrPkey, bool bCascataIntegral, const QString& sLOG_Mensagem);
 
     // Fits the reservations of the order's component items (all, or the one given) to what
     // the pending procedure answers, then marks the orders whose packing lists are done.
@@ -57,6 +96,9 @@ public:
     void Load(const QString& sPror_Pkey);
 
 private:
+    bool Add_Dependency(const QString& sPror_Pkey, QString sSeli_Fkey, QString sDep_Pror_Fkey, QString sSelo_Fkey,
+                        double dQtde);
+
     QString m_pror_pkey;
     QString m_prod_pkey;
     QString m_documento;
@@ -71,4 +113,8 @@ private:
     bool mbOP_Cascata = false;
     bool mbMovimenta_Estoque = false;
     bool mbCascata_Integral = false;
+    // The (product, mount) pairs being exploded, outermost first, across nested creations.
+    QStringList m_caminho_estrutura;
+    // Items written since an order's last reservation refresh, by order.
+    QHash<QString, QStringList> m_itens_sem_empenho;
 };

@@ -69,21 +69,13 @@ template <typename Banco> inline void criar_tabela_eps(Banco& db)
 }
 
 // What the attribute queries read of the suite beyond the terminal's schema: the customer's
-// state, the sales dates, and the bill of materials with its components' attributes. Keys of
-// definitions and values are texts, kept as they were stored.
+// state, the sales dates, and the attributes of a bill's components (the bill itself is in the
+// terminal's schema). Keys of definitions and values are texts, kept as they were stored.
 template <typename Banco> inline void criar_tabelas_da_suite(Banco& db)
 {
     db.raw_text(u"ALTER TABLE Customer ADD COLUMN cust_stat VARCHAR(2) COLLATE TSQL_TEXT"_s);
     db.raw_text(u"ALTER TABLE Sell_Order ADD COLUMN selo_regi_date DATETIME COLLATE TSQL_DATETIME"_s);
     db.raw_text(u"ALTER TABLE Sell_Order_Iten ADD COLUMN seli_deli_date DATETIME COLLATE TSQL_DATETIME"_s);
-    db.exec(database::with_collations(u"CREATE TABLE Product_Mount (\n"
-                                      u"  prmo_pkey VARCHAR(50) NOT NULL PRIMARY KEY\n"
-                                      u")"_s));
-    db.exec(database::with_collations(u"CREATE TABLE Product_Mount_Iten (\n"
-                                      u"  prmi_id INTEGER PRIMARY KEY,\n"
-                                      u"  prmi_prmo_fkey VARCHAR(50),\n"
-                                      u"  prmi_prod_fkey VARCHAR(16)\n"
-                                      u")"_s));
     db.exec(database::with_collations(u"CREATE TABLE Product_Attribute_Definition (\n"
                                       u"  patd_pkey VARCHAR(38) NOT NULL PRIMARY KEY,\n"
                                       u"  patd_atribute_name VARCHAR(100)\n"
