@@ -59,7 +59,7 @@ frmAutorizacao::frmAutorizacao(QWidget* parent)
                               QStringLiteral("&Autorizar"), 15.75);
     cmdCancelar = add_button(*this, QStringLiteral("cmdCancelar"), QRect(6900, 6600, 6300, 1395),
                              QStringLiteral("&Cancelar"), 15.75);
-    add_frame_strip(*this, 0, 0, 60, 60, 8280);
+    add_frame_strip(*this, 0, 60, 60, 135, 8280);
     add_frame_strip(*this, 1, 13305, 60, 135, 8280);
     add_frame_strip(*this, 2, 180, 8205, 13140, 135);
     add_frame_strip(*this, 3, 180, 60, 13140, 135);

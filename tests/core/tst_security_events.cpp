@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "platform/ui/modal.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
 
@@ -327,8 +328,19 @@ private slots:
         Cls_Security seguranca;
         pendencias(seguranca, false);
         QString chave;
+        auto& gravador = testsupport::gravar_conexao_compartilhada();
         QCOMPARE(seguranca.VerifyPendencias(QStringLiteral("Pedido 1"), kDocumentoLongo, kPedido, chave, false, {}),
                  libera);
+        // The sale order's latest grant is read by its index; the release is written in one level.
+        const QStringList leitura = testsupport::comandos_com(gravador, u"FROM Security_Events WHERE seev_selo_fkey"_s);
+        QCOMPARE(leitura.size(), dias == u"0"_s ? 0 : 1);
+        if (!leitura.isEmpty())
+            QVERIFY(testsupport::query_plan(gravador.interna(), leitura[0].mid(4))
+                        .join(u'|')
+                        .contains(u"IX_Security_Events_seev_selo_fkey_seev_access_seev_access_date"_s));
+        for (const QString& escrita :
+             testsupport::comandos_com(gravador, u"INSERT"_s) + testsupport::comandos_com(gravador, u"DELETE"_s))
+            QVERIFY2(escrita.startsWith(u"[T] "_s), qPrintable(escrita));
         QVERIFY(script.failures().isEmpty());
         if (!libera) {
             QCOMPARE(events(), antes);

@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "production/Cls_CRM.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -255,8 +256,17 @@ private slots:
         db->exec(u"INSERT INTO CRM_Follow_Up_Participantes (crmp_pkey, crmp_crmf_fkey, crmp_empl_fkey, crmp_email) "
                  u"VALUES (NEWID(), '%1', 'E1 ', ' ana@x '), (NEWID(), '%1', NULL, 'fora@x')"_s.arg(primeiro));
 
+        auto& gravador = testsupport::gravar_conexao_compartilhada();
         Cls_CRM().Copy_CRM_From_Sebu_To_Selo(kOrcamento, kPedido);
         Cls_CRM().Copy_CRM_From_Sebu_To_Selo(kOrcamento, kPedido);
+        // The budget's follow-ups in order by their index; the copies written in one level each.
+        const QString leitura = testsupport::comandos_com(gravador, u"WHERE crmf_sebu_fkey"_s).value(0).mid(4);
+        QCOMPARE(
+            testsupport::query_plan(gravador.interna(), leitura),
+            QStringList {
+                u"SEARCH CRM_Follow_Up USING INDEX IX_CRM_Follow_Up_crmf_sebu_fkey_crmf_id (crmf_sebu_fkey=?)"_s });
+        for (const QString& escrita : testsupport::comandos_com(gravador, u"INSERT"_s))
+            QVERIFY2(escrita.startsWith(u"[T] "_s), qPrintable(escrita));
         const QString copias = db->raw_text(
             u"SELECT GROUP_CONCAT(c, '~') FROM (SELECT crmf_assunto||'|'||%1||'|'||%2 AS c FROM CRM_Follow_Up "
             u"WHERE crmf_selo_fkey = '%3' ORDER BY crmf_id)"_s.arg(kVinculos, kValores, kPedido));
