@@ -11,6 +11,7 @@
 //   build/bench/bench_apontamento [--benchmark_filter=...]
 //
 // The database is made once under $TMPDIR and reused by later runs.
+#include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -32,9 +33,9 @@
 
 namespace {
 
-constexpr int kAppointments = 1'000'000;
-constexpr int kRoutingRows = 100'000;
-constexpr int kProgrammings = kRoutingRows / 10;
+const int kAppointments = bench::tamanho(1'000'000, 10'000);
+const int kRoutingRows = bench::tamanho(100'000, 1'000);
+const int kProgrammings = kRoutingRows / 10;
 constexpr int kEmployees = 1'000;
 constexpr int kEquipment = 100;
 
@@ -76,14 +77,15 @@ QString equipamento(int q)
 // The activities the steps work on: their programming's first row, so that no earlier activity
 // holds them back. A has only concluded appointments; B has a running one, C a paused one, D a
 // running one.
-const int kLinhaA = 50'000;
-const int kLinhaB = 60'000;
-const int kLinhaC = 70'000;
-const int kLinhaD = 80'000;
+const int kLinhaA = kRoutingRows / 10 * 5;
+const int kLinhaB = kRoutingRows / 10 * 6;
+const int kLinhaC = kRoutingRows / 10 * 7;
+const int kLinhaD = kRoutingRows / 10 * 8;
 
 QString database_path()
 {
-    return QDir::temp().filePath(QStringLiteral("coletor-bench-apontamento-%1.db").arg(database::schema_version()));
+    return QDir::temp().filePath(
+        QStringLiteral("coletor-bench-apontamento-%1-%2.db").arg(database::schema_version()).arg(kAppointments));
 }
 
 void exec(sqlite3* db, const QString& sql)
@@ -241,7 +243,8 @@ void build_database(const QString& path)
         sqlite3_finalize(prmd);
         sqlite3_finalize(pmdt);
         exec(db, QStringLiteral("COMMIT"));
-        exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        // SQLite's own statement, past the translation, which refuses it as the server would.
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
     QFile::rename(partial, path);
 }
@@ -530,7 +533,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("BM_") + p.nome).c_str(), BM_Passo, &p);
         benchmark::RegisterBenchmark((std::string("BM_") + p.nome + "_Raw").c_str(), BM_Passo_Raw, &p);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    std::printf("\n");
+    for (const Passo& p : passos())
+        relatorio.razao(std::string(p.nome) + " / bruto", std::string("BM_") + p.nome,
+                        std::string("BM_") + p.nome + "_Raw", 1.5);
     benchmark::Shutdown();
     mod_Coletor::gobjConexao.reset();
     return 0;

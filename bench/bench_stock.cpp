@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kLinhas = 100'000;
+const int kLinhas = bench::tamanho(100'000, 1'000);
 const QString kProduto = QStringLiteral("P000000000000001");
 const QString kAlmx = QStringLiteral("A1");
 const QDateTime kInicio(QDate(2020, 1, 1), QTime(8, 0));
