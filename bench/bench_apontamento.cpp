@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/connection_sqlite.h"
+#include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 #include "terminal/Terminal.h"
@@ -390,6 +391,14 @@ const QList<std::pair<QString, QVariantList>>& comandos_do_passo(const Passo& p)
     return gravados[p.nome] = g.comandos;
 }
 
+// A statement as the layer translates it, with the declared column types (a sum over a
+// DECIMAL column is the exact decimal sum): the raw side runs the very same text.
+QString traduzido(const QString& sql)
+{
+    static const platform::db::SchemaTypes tipos = platform::db::read_schema_types(fixture().raw);
+    return platform::db::translate_tsql(sql, &tipos);
+}
+
 void bind(sqlite3_stmt* stmt, int indice, const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) {
@@ -428,7 +437,7 @@ public:
     {
         for (const auto& [sql, valores] : comandos) {
             sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto = platform::db::translate_tsql(sql).toUtf8();
+            const QByteArray texto = traduzido(sql).toUtf8();
             if (sqlite3_prepare_v3(db, texto.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
                 m_erro = sqlite3_errmsg(db);
             m_comandos.push_back({ stmt, valores });
@@ -501,8 +510,7 @@ int imprimir_planos()
     for (const Passo& p : passos()) {
         for (const auto& [sql, valores] : comandos_do_passo(p)) {
             sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto
-                = (QStringLiteral("EXPLAIN QUERY PLAN ") + platform::db::translate_tsql(sql)).toUtf8();
+            const QByteArray texto = (QStringLiteral("EXPLAIN QUERY PLAN ") + traduzido(sql)).toUtf8();
             if (sqlite3_prepare_v2(fixture().raw, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
                 continue;
             QStringList plano;
