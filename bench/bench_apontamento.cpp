@@ -323,7 +323,12 @@ const std::vector<Passo>& passos()
 {
     static const std::vector<Passo> lista = [] {
         std::vector<Passo> l;
-        l.push_back({ "scan", false, [] { terminal::Terminal().Identificar_Atividade(codigo(kLinhaA)); } });
+        // The values a step is given are made once, as the raw side's are: the benchmark's own
+        // formatting is no part of either.
+        l.push_back({ "scan", false, [] {
+                         static const QString lido = codigo(kLinhaA);
+                         terminal::Terminal().Identificar_Atividade(lido);
+                     } });
         l.push_back({ "badge", false, [] {
                          static terminal::Terminal base = [] {
                              terminal::Terminal t;
@@ -331,13 +336,15 @@ const std::vector<Passo>& passos()
                              return t;
                          }();
                          terminal::Terminal t = base;
-                         t.Identificar_Operador(cracha(7), terminal::Pagina::Coleta);
+                         static const QString lido = cracha(7);
+                         t.Identificar_Operador(lido, terminal::Pagina::Coleta);
                          t.Carregar_Apontamento_Aberto();
                      } });
         l.push_back({ "start", true, [] {
                          static const terminal::Terminal base = identificado(kLinhaA, 7);
                          terminal::Terminal t = base;
-                         if (t.Iniciar_Apontamento(1, equipamento(1)).recusa)
+                         static const QString equipamento_1 = equipamento(1);
+                         if (t.Iniciar_Apontamento(1, equipamento_1).recusa)
                              std::abort();
                      } });
         l.push_back({ "pause", true, [] {
@@ -355,7 +362,8 @@ const std::vector<Passo>& passos()
         l.push_back({ "conclude", true, [] {
                          static const terminal::Terminal base = identificado(kLinhaD, operador_da_linha(kLinhaD));
                          terminal::Terminal t = base;
-                         const terminal::ResultadoConclusao r = t.Concluir_Apontamento(1, equipamento(2), {});
+                         static const QString equipamento_2 = equipamento(2);
+                         const terminal::ResultadoConclusao r = t.Concluir_Apontamento(1, equipamento_2, {});
                          if (r.saldo_excedido || r.aviso)
                              std::abort();
                      } });
