@@ -11,12 +11,14 @@
 //   build/bench/bench_apontamento [--benchmark_filter=...]
 //
 // The database is made once under $TMPDIR and reused by later runs.
+#include "bench/relatorio.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/connection_sqlite.h"
+#include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 #include "terminal/Terminal.h"
@@ -32,9 +34,9 @@
 
 namespace {
 
-constexpr int kAppointments = 1'000'000;
-constexpr int kRoutingRows = 100'000;
-constexpr int kProgrammings = kRoutingRows / 10;
+const int kAppointments = bench::tamanho(1'000'000, 10'000);
+const int kRoutingRows = bench::tamanho(100'000, 1'000);
+const int kProgrammings = kRoutingRows / 10;
 constexpr int kEmployees = 1'000;
 constexpr int kEquipment = 100;
 
@@ -76,14 +78,15 @@ QString equipamento(int q)
 // The activities the steps work on: their programming's first row, so that no earlier activity
 // holds them back. A has only concluded appointments; B has a running one, C a paused one, D a
 // running one.
-const int kLinhaA = 50'000;
-const int kLinhaB = 60'000;
-const int kLinhaC = 70'000;
-const int kLinhaD = 80'000;
+const int kLinhaA = kRoutingRows / 10 * 5;
+const int kLinhaB = kRoutingRows / 10 * 6;
+const int kLinhaC = kRoutingRows / 10 * 7;
+const int kLinhaD = kRoutingRows / 10 * 8;
 
 QString database_path()
 {
-    return QDir::temp().filePath(QStringLiteral("coletor-bench-apontamento-%1.db").arg(database::schema_version()));
+    return QDir::temp().filePath(
+        QStringLiteral("coletor-bench-apontamento-%1-%2.db").arg(database::schema_version()).arg(kAppointments));
 }
 
 void exec(sqlite3* db, const QString& sql)
@@ -241,7 +244,8 @@ void build_database(const QString& path)
         sqlite3_finalize(prmd);
         sqlite3_finalize(pmdt);
         exec(db, QStringLiteral("COMMIT"));
-        exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        // SQLite's own statement, past the translation, which refuses it as the server would.
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
     QFile::rename(partial, path);
 }
@@ -319,7 +323,12 @@ const std::vector<Passo>& passos()
 {
     static const std::vector<Passo> lista = [] {
         std::vector<Passo> l;
-        l.push_back({ "scan", false, [] { terminal::Terminal().Identificar_Atividade(codigo(kLinhaA)); } });
+        // The values a step is given are made once, as the raw side's are: the benchmark's own
+        // formatting is no part of either.
+        l.push_back({ "scan", false, [] {
+                         static const QString lido = codigo(kLinhaA);
+                         terminal::Terminal().Identificar_Atividade(lido);
+                     } });
         l.push_back({ "badge", false, [] {
                          static terminal::Terminal base = [] {
                              terminal::Terminal t;
@@ -327,13 +336,15 @@ const std::vector<Passo>& passos()
                              return t;
                          }();
                          terminal::Terminal t = base;
-                         t.Identificar_Operador(cracha(7), terminal::Pagina::Coleta);
+                         static const QString lido = cracha(7);
+                         t.Identificar_Operador(lido, terminal::Pagina::Coleta);
                          t.Carregar_Apontamento_Aberto();
                      } });
         l.push_back({ "start", true, [] {
                          static const terminal::Terminal base = identificado(kLinhaA, 7);
                          terminal::Terminal t = base;
-                         if (t.Iniciar_Apontamento(1, equipamento(1)).recusa)
+                         static const QString equipamento_1 = equipamento(1);
+                         if (t.Iniciar_Apontamento(1, equipamento_1).recusa)
                              std::abort();
                      } });
         l.push_back({ "pause", true, [] {
@@ -351,7 +362,8 @@ const std::vector<Passo>& passos()
         l.push_back({ "conclude", true, [] {
                          static const terminal::Terminal base = identificado(kLinhaD, operador_da_linha(kLinhaD));
                          terminal::Terminal t = base;
-                         const terminal::ResultadoConclusao r = t.Concluir_Apontamento(1, equipamento(2), {});
+                         static const QString equipamento_2 = equipamento(2);
+                         const terminal::ResultadoConclusao r = t.Concluir_Apontamento(1, equipamento_2, {});
                          if (r.saldo_excedido || r.aviso)
                              std::abort();
                      } });
@@ -385,6 +397,14 @@ const QList<std::pair<QString, QVariantList>>& comandos_do_passo(const Passo& p)
     uma_vez(p);
     g.gravando = false;
     return gravados[p.nome] = g.comandos;
+}
+
+// A statement as the layer translates it, with the declared column types (a sum over a
+// DECIMAL column is the exact decimal sum): the raw side runs the very same text.
+QString traduzido(const QString& sql)
+{
+    static const platform::db::SchemaTypes tipos = platform::db::read_schema_types(fixture().raw);
+    return platform::db::translate_tsql(sql, &tipos);
 }
 
 void bind(sqlite3_stmt* stmt, int indice, const QVariant& v)
@@ -425,7 +445,7 @@ public:
     {
         for (const auto& [sql, valores] : comandos) {
             sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto = platform::db::translate_tsql(sql).toUtf8();
+            const QByteArray texto = traduzido(sql).toUtf8();
             if (sqlite3_prepare_v3(db, texto.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
                 m_erro = sqlite3_errmsg(db);
             m_comandos.push_back({ stmt, valores });
@@ -498,8 +518,7 @@ int imprimir_planos()
     for (const Passo& p : passos()) {
         for (const auto& [sql, valores] : comandos_do_passo(p)) {
             sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto
-                = (QStringLiteral("EXPLAIN QUERY PLAN ") + platform::db::translate_tsql(sql)).toUtf8();
+            const QByteArray texto = (QStringLiteral("EXPLAIN QUERY PLAN ") + traduzido(sql)).toUtf8();
             if (sqlite3_prepare_v2(fixture().raw, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
                 continue;
             QStringList plano;
@@ -530,7 +549,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("BM_") + p.nome).c_str(), BM_Passo, &p);
         benchmark::RegisterBenchmark((std::string("BM_") + p.nome + "_Raw").c_str(), BM_Passo_Raw, &p);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    std::printf("\n");
+    for (const Passo& p : passos())
+        relatorio.razao(std::string(p.nome) + " / bruto", std::string("BM_") + p.nome,
+                        std::string("BM_") + p.nome + "_Raw", 1.5);
     benchmark::Shutdown();
     mod_Coletor::gobjConexao.reset();
     return 0;

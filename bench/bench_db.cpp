@@ -7,6 +7,7 @@
 //   build/bench/bench_db [--benchmark_filter=...]
 //
 // The 1,000,000-row database is made once under $TMPDIR and reused by later runs.
+#include "bench/relatorio.h"
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRows = 1'000'000;
+const int kRows = bench::tamanho(1'000'000, 10'000);
 
 QString key_of(int i)
 {
@@ -30,7 +31,7 @@ QString key_of(int i)
 
 QString database_path()
 {
-    return QDir::temp().filePath(QStringLiteral("coletor-bench-%1.db").arg(database::schema_version()));
+    return QDir::temp().filePath(QStringLiteral("coletor-bench-%1-%2.db").arg(database::schema_version()).arg(kRows));
 }
 
 void build_database(const QString& path)
@@ -243,7 +244,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    std::printf("\n");
+    relatorio.razao("Buscar_Campo / bruto", "BM_Lookup_Buscar_Campo", "BM_Lookup_Raw_Reused", 1.5);
+    relatorio.razao("Cls_Record insert / bruto", "BM_Insert_Cls_Record", "BM_Insert_Raw_Reused", 1.5);
+    relatorio.razao("typed join / bruto", "BM_TypedJoin_Layer", "BM_TypedJoin_Raw", 1.5);
+    relatorio.razao("decimal sum / bruto", "BM_DecimalSum_Layer", "BM_DecimalSum_Raw", 1.5);
     benchmark::Shutdown();
     mod_Coletor::gobjConexao.reset();
     return 0;

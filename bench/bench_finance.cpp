@@ -7,6 +7,7 @@
 //
 //   build/bench/bench_finance [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/tamanho.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "finance/Cls_FinanceMoviment.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr int kMovimentos = 100'000;
-constexpr int kPorDia = 1'000;
-constexpr int kOutraConta = 10'000;
+const int kMovimentos = bench::tamanho(100'000, 2'000);
+const int kPorDia = bench::tamanho(1'000, 20);
+const int kOutraConta = bench::tamanho(10'000, 200);
 
 using bench::exec_raw;
 using bench::g_raw;
@@ -157,7 +158,7 @@ void comparar()
                  static_cast<long long>(g_comandos), kMovimentos);
     const double camada_ms = melhor_ms(recalcular_camada, 3);
     const double janela_ms = melhor_ms(recalcular_janela, 3);
-    std::fprintf(stderr, "RecalculaSaldo %.1f ms, window pass %.1f ms: ratio %.2f (goal: within 2x)\n\n", camada_ms,
+    std::fprintf(stderr, "RecalculaSaldo %.1f ms, window pass %.1f ms: ratio %.2fx (goal: within 2x)\n\n", camada_ms,
                  janela_ms, camada_ms / janela_ms);
 }
 

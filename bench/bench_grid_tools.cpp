@@ -4,6 +4,7 @@
 // of several runs and the ratios.
 //
 //   build/bench/bench_grid_tools
+#include "bench/tamanho.h"
 #include "core/mod_Coletor.h"
 #include "platform/Format.h"
 #include "platform/ui/ReportGrid.h"
@@ -25,8 +26,8 @@ using platform::ui::ReportGrid;
 
 namespace {
 
-constexpr int kRecords = 10'000;
-constexpr int kRuns = 7;
+const int kRecords = bench::tamanho(10'000, 200);
+const int kRuns = bench::tamanho(7, 3);
 
 // Order, product, work centre, quantity, description: 100 orders of 10 products each.
 void fill(ReportGrid& grid)

@@ -26,6 +26,7 @@
 
 namespace {
 
+const int kOrdens = bench::tamanho(200'000, 2'000);
 const QString kProduto = QStringLiteral("PA00123");
 const QString kOrdem = QStringLiteral("{0B000000-0000-4000-8000-0000000B0000}");
 const QString kComponente = QStringLiteral("C00123");
@@ -39,11 +40,12 @@ void preparar()
     exec_raw("INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('ENT', 'E', 1)");
     exec_raw("BEGIN");
     // 200,000 orders of 20,000 products; one programming each, 50 programmed and 10 produced.
-    exec_raw("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-             "INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_qty, "
-             "pror_entrada_moty_fkey, pror_wip_almx_fkey, pror_pa_almx_fkey) SELECT i, "
-             "printf('{%08X-0000-4000-8000-000000000000}', i), printf('%010d', i), printf('PA%05d', i % 20000), "
-             "100, 'ENT', 'WIP', 'PA' FROM n");
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kOrdens)
+              + ") INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_qty, "
+                "pror_entrada_moty_fkey, pror_wip_almx_fkey, pror_pa_almx_fkey) SELECT i, "
+                "printf('{%08X-0000-4000-8000-000000000000}', i), printf('%010d', i), printf('PA%05d', i % 20000), "
+                "100, 'ENT', 'WIP', 'PA' FROM n")
+                 .c_str());
     exec_raw("INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
              "prom_qty_produzido) SELECT pror_id, printf('{%08X-0000-4000-8000-000000000001}', pror_id), pror_pkey, "
              "50, 10 FROM Production_Order");
@@ -53,10 +55,12 @@ void preparar()
              "poit_qty_estrutura) SELECT printf('{%08X-%04X-4000-8000-000000000002}', pror_id, k), pror_pkey, "
              "printf('C%05d', (pror_id * 10 + k) % 5000), 2 FROM Production_Order, j");
     // A million reservations on the items of the first 100,000 orders.
-    exec_raw("INSERT INTO Stock_Lock (stol_pkey, stol_stoc_fkey, stol_qty, stol_poit_fkey) SELECT "
-             "printf('{%08X-0000-4000-8000-000000000003}', rowid), '{5C000000-0000-4000-8000-000000000001}', 1, "
-             "poit_pkey FROM Production_Order_Moviment_Itens WHERE poit_pror_fkey IN (SELECT pror_pkey FROM "
-             "Production_Order WHERE pror_id <= 100000)");
+    exec_raw(("INSERT INTO Stock_Lock (stol_pkey, stol_stoc_fkey, stol_qty, stol_poit_fkey) SELECT "
+              "printf('{%08X-0000-4000-8000-000000000003}', rowid), '{5C000000-0000-4000-8000-000000000001}', 1, "
+              "poit_pkey FROM Production_Order_Moviment_Itens WHERE poit_pror_fkey IN (SELECT pror_pkey FROM "
+              "Production_Order WHERE pror_id <= "
+              + std::to_string(kOrdens / 2) + ")")
+                 .c_str());
     // The order of 50 components whose capacity and reservations are measured, with their stock.
     exec_raw("INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MP', 'MP'), ('WIP', 'WIP')");
     exec_raw("INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('SAI', 'S', 1)");

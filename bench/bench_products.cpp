@@ -8,6 +8,7 @@
 //
 //   build/bench/bench_products [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/tamanho.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
@@ -21,10 +22,11 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
-constexpr int kProdutos = 200'000;
+const int kProdutos = bench::tamanho(200'000, 2'000);
 const QString kPai = QStringLiteral("PAI0000000000001");
 
 double g_ms[4] = {}; // first run, raw first run, second run, raw second run
@@ -36,9 +38,10 @@ void preparar()
 {
     bench::abrir_banco_em_memoria();
     exec_raw("BEGIN");
-    exec_raw("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-             "INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_codigo_resumido, prod_sell_price) "
-             "SELECT printf('##%014d', i), printf('C%07d', i), 'Produto ' || i, i, i % 97 FROM n");
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kProdutos)
+              + ") INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_codigo_resumido, prod_sell_price) "
+                "SELECT printf('##%014d', i), printf('C%07d', i), 'Produto ' || i, i, i % 97 FROM n")
+                 .c_str());
     exec_raw("INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_alia, prod_progr_id, prod_sell_price) "
              "VALUES ('PAI0000000000001', 'CAM', 'Camisa', 'Cam', 9, 12.3456)");
     exec_raw("INSERT INTO Distributor_Product (disp_prod_fkey, disp_dist_fkey, disp_refe) "

@@ -3,6 +3,7 @@
 // each of them once more with the first paint of a 1000 x 700 window.
 //
 //   build/bench/bench_report_grid [--benchmark_filter=...]
+#include "bench/relatorio.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ReportGrid.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kRecords = 10'000;
+const int kRecords = bench::tamanho(10'000, 200);
 const QStringList kCaptions { QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Centro"),
                               QStringLiteral("Qtde"), QStringLiteral("Data") };
 
@@ -156,7 +157,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    std::printf("\n");
+    relatorio.razao("fill / QStandardItemModel", "BM_ReportGrid_Fill", "BM_StandardItemModel_Fill", 1.5);
+    relatorio.razao("bind / QStandardItemModel", "BM_ReportGrid_Bind", "BM_StandardItemModel_Fill", 1.5);
+    relatorio.razao("fill painted / QStandardItemModel", "BM_ReportGrid_Fill_Painted",
+                    "BM_StandardItemModel_Fill_Painted", 1.5);
+    relatorio.razao("bind painted / QStandardItemModel", "BM_ReportGrid_Bind_Painted",
+                    "BM_StandardItemModel_Fill_Painted", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -20,7 +20,9 @@ namespace pe = platform::report_engine;
 
 namespace {
 
-constexpr int kRows = 1000;
+const int kRows = bench::tamanho(1000, 50);
+// Seconds each side runs; the benchmark's name carries it.
+const double kSegundos = bench::pequeno() ? 0.05 : 2.0;
 
 platform::db::Connection& connection()
 {
@@ -101,8 +103,8 @@ void BM_PlainPainter(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(kSegundos);
+BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(kSegundos);
 
 // Keeps each benchmark's time per iteration, to print the ratio after the run.
 } // namespace
@@ -115,7 +117,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    relatorio.razao("report / plain painter", "BM_ReportToPdf/min_time:2.000", "BM_PlainPainter/min_time:2.000", 2);
+    char sufixo[32];
+    std::snprintf(sufixo, sizeof sufixo, "/min_time:%.3f", kSegundos);
+    relatorio.razao("report / plain painter", std::string("BM_ReportToPdf") + sufixo,
+                    std::string("BM_PlainPainter") + sufixo, 2);
     benchmark::Shutdown();
     return 0;
 }

@@ -22,8 +22,10 @@
 
 namespace {
 
+const int kLinhas = bench::tamanho(2'000'000, 20'000);
 // A batch in the middle of the table, whose 20 rows are positions 1 to 20.
-const QString kLote = QStringLiteral("{0000C350-0000-4000-8000-000000000001}");
+const QString kLote
+    = QStringLiteral("{%1-0000-4000-8000-000000000001}").arg(kLinhas / 40, 8, 16, QLatin1Char('0')).toUpper();
 
 using bench::exec_raw;
 using bench::g_raw;
@@ -34,15 +36,16 @@ void preparar()
     exec_raw("BEGIN");
     // Scan codes X000000001 to X002000000; 1 row in 100 carries a code of another form, which the
     // rule ignores.
-    exec_raw("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999999) "
-             "INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
-             "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
-             "flcr_sequencia) SELECT printf('{%08X-0000-4000-8000-00000000F1C0}', i), "
-             "printf('{%08X-0000-4000-8000-000000000000}', i / 20), "
-             "printf('{%08X-0000-4000-8000-000000000001}', i / 20), printf('P%05d', i % 5000), "
-             "'{C0000000-0000-4000-8000-000000000001}', '030001', ((i % 20) + 1) * 10, 1.5, "
-             "CASE WHEN i % 100 = 99 THEN printf('Z%09d', i) ELSE printf('X%09d', i + 1) END, (i % 20) + 1, 0 "
-             "FROM n");
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kLinhas - 1)
+              + ") INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+                "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
+                "flcr_sequencia) SELECT printf('{%08X-0000-4000-8000-00000000F1C0}', i), "
+                "printf('{%08X-0000-4000-8000-000000000000}', i / 20), "
+                "printf('{%08X-0000-4000-8000-000000000001}', i / 20), printf('P%05d', i % 5000), "
+                "'{C0000000-0000-4000-8000-000000000001}', '030001', ((i % 20) + 1) * 10, 1.5, "
+                "CASE WHEN i % 100 = 99 THEN printf('Z%09d', i) ELSE printf('X%09d', i + 1) END, (i % 20) + 1, 0 "
+                "FROM n")
+                 .c_str());
     exec_raw("COMMIT");
     exec_raw("ANALYZE");
 }

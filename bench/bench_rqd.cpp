@@ -30,6 +30,7 @@ using bench::exec_raw;
 using bench::g_raw;
 
 const QDateTime kAgora(QDate(2026, 12, 13), QTime(10, 15, 30));
+const int kRqds = bench::tamanho(200'000, 4'000);
 constexpr const char* kEste = "TERMINAL-01";
 constexpr const char* kEsperado = "13122641";
 
@@ -54,12 +55,13 @@ void preparar()
     mod_Coletor::gsComp_Name = QString::fromLatin1(kEste);
     exec_raw("BEGIN");
     // Forty a day, going back from today: today holds counters 1 to 40.
-    exec_raw("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199999), "
-             "d(i, dia) AS (SELECT i, date('2026-12-13', '-' || (i / 40) || ' days') FROM n) "
-             "INSERT INTO RQD (rrqd_pkey, rrqd_regi_date, rrqd_docu_numb, rrqd_prod_fkey, rrqd_qtde) SELECT "
-             "printf('{%08X-0000-4000-8000-00000000000D}', i), dia || printf(' %02d:%02d:00', 6 + (i % 40) / 4, "
-             "(i % 4) * 15), strftime('%d%m', dia) || substr(strftime('%Y', dia), 3) || (i % 40 + 1), 'PA001', 1 "
-             "FROM d");
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRqds - 1)
+              + "), d(i, dia) AS (SELECT i, date('2026-12-13', '-' || (i / 40) || ' days') FROM n) "
+                "INSERT INTO RQD (rrqd_pkey, rrqd_regi_date, rrqd_docu_numb, rrqd_prod_fkey, rrqd_qtde) SELECT "
+                "printf('{%08X-0000-4000-8000-00000000000D}', i), dia || printf(' %02d:%02d:00', 6 + (i % 40) / 4, "
+                "(i % 4) * 15), strftime('%d%m', dia) || substr(strftime('%Y', dia), 3) || (i % 40 + 1), 'PA001', 1 "
+                "FROM d")
+                 .c_str());
     // Reservations that the suite's programs on twenty computers hold for other tables, and two
     // RQD numbers of other computers; none blocks today's next number.
     exec_raw("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "

@@ -30,9 +30,9 @@
 
 namespace {
 
-// The ledger's length: 100,000 rows, or the count of "--linhas=N" (a small size that runs in
-// seconds, as CI runs it).
-int kLinhas = 100'000;
+// The ledger's length: 100,000 rows (1,000 at the small size CI runs), or the count of
+// "--linhas=N".
+int kLinhas = bench::tamanho(100'000, 1'000);
 const QString kProduto = QStringLiteral("P000000000000001");
 const QString kAlmx = QStringLiteral("A1");
 const QDateTime kInicio(QDate(2020, 1, 1), QTime(8, 0));

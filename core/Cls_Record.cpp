@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QStringBuilder>
 #include <QTime>
 #include <cmath>
 
@@ -69,6 +70,22 @@ int kind_of(const QVariant& value)
 // surplus cut), or the record's error for anything that is not a number.
 QVariant number_value(const QVariant& value)
 {
+    // A whole number reads back from its text unchanged whatever the decimal separator; the
+    // common case (counts, minutes, flags) skips writing and reading that text.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QVariant(double(value.toInt()));
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+            return QVariant(number + 0.0); // -0 is written "0"
+        break;
+    }
+    default:
+        break;
+    }
     const QString text = mod_Coletor::Numero_Texto_SQL(
         value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value, 3);
     bool ok = false;
@@ -216,12 +233,13 @@ void Cls_Record::Fd(const QString& sCampo, const QVariant& vValor, int ForcarTip
 
     QVariantList bound;
     const QString value = value_sql(vValor, ForcarTipo, iSize, bound);
+    // Each piece appended in one go (QStringBuilder), not through a temporary text.
     if (m_mode == Mode::Insert) {
-        m_head += sCampo.trimmed() + u", "_s;
-        m_values += value + u", "_s;
+        m_head += sCampo.trimmed() % u", ";
+        m_values += value % u", ";
         m_value_params += bound;
     } else {
-        m_head += sCampo.trimmed() + u'=' + value + u", "_s;
+        m_head += sCampo.trimmed() % u'=' % value % u", ";
         m_head_params += bound;
     }
     ++m_fieldCount;

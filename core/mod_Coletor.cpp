@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringBuilder>
 
 namespace mod_Coletor {
 
@@ -101,6 +102,14 @@ QVariant valor_chave(const QVariant& valor, bool aspas)
 
 void Inicializar_Globais()
 {
+    // With TZ unset the C library reads the zone file's status again on every conversion of a
+    // local time, which each date read, cut to the minute or compared pays: a system call that
+    // cost more than the rest of the conversion. Naming the very file it would read (its
+    // daylight-saving rules included) lets it read the file once; a zone changed on the machine
+    // while the terminal runs is seen at its next start.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     gsEnte = QStringLiteral("01");
     gsSite = QStringLiteral("001");
 
@@ -181,14 +190,16 @@ bool Abrir_Recordset(Recordset& rs, const QString& campos, const QString& tabela
 QVariant Buscar_Campo(const QString& expressao, const QString& tabela, const QString& coluna, const QVariant& valor,
                       const QString& complemento, Connection* conexao, bool aspas)
 {
-    QString sql = QStringLiteral("select ") + expressao + QStringLiteral(" from ") + tabela;
+    // The text built in one piece (QStringBuilder): a lookup is run often.
+    QString sql;
     QVariantList params;
     const QVariant chave = valor_chave(valor, aspas);
     if (!(coluna.trimmed().isEmpty() && value_text(chave).trimmed().isEmpty())) {
-        sql += QStringLiteral(" where ") + coluna + QStringLiteral("=?");
+        sql = u"select " % expressao % u" from " % tabela % u" where " % coluna % u"=? " % complemento;
         params << chave;
+    } else {
+        sql = u"select " % expressao % u" from " % tabela % u' ' % complemento;
     }
-    sql += u' ' + complemento;
     const Recordset rs = conexao_ou_compartilhada(conexao).execute(sql, nullptr, params);
     if (!rs.is_open() || rs.eof())
         return {};

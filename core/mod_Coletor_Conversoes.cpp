@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -134,6 +135,27 @@ QString value_text(const QVariant& value)
 
 QString Numero_Texto_SQL(const QVariant& value, int decimals)
 {
+    // A whole number, the usual case, is written without the detour through the general text
+    // of a double (the same digits: a whole double below 1e15 is written without decimals).
+    std::optional<qint64> inteiro;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        inteiro = value.toLongLong();
+        break;
+    case QMetaType::Double:
+        if (const double number = value.toDouble(); number == std::trunc(number) && std::fabs(number) < 1e15)
+            inteiro = qint64(number);
+        break;
+    default:
+        break;
+    }
+    if (inteiro)
+        return decimals > 0 ? QString::number(*inteiro) + u'.' + zeros(decimals) : QString::number(*inteiro);
+
     QString text = value_text(value);
 
     if (is_number(text)) {

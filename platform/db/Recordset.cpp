@@ -18,6 +18,21 @@ QVariant null_of(QMetaType type)
 Recordset::Fields::Fields(QStringList names)
     : m_names(std::move(names))
 {
+    m_first.reserve(m_names.size());
+    // A result of a few dozen columns (a stored procedure's is built on every call) is searched
+    // name by name: comparing the names, lengths first, costs less than hashing them.
+    if (m_names.size() <= kSearched) {
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            int first = int(i);
+            for (qsizetype j = 0; j < i; ++j)
+                if (m_names[j].compare(m_names[i], Qt::CaseInsensitive) == 0) {
+                    first = m_first[j];
+                    break;
+                }
+            m_first << first;
+        }
+        return;
+    }
     // Built once: a screen reads the same few fields by name row after row.
     m_folded.reserve(m_names.size());
     for (int i = 0; i < m_names.size(); ++i) {
@@ -26,13 +41,25 @@ Recordset::Fields::Fields(QStringList names)
             m_folded.insert(key, i);
     }
     m_written.reserve(m_names.size());
-    for (const QString& name : std::as_const(m_names))
+    for (const QString& name : std::as_const(m_names)) {
+        m_first << m_folded.value(name.toCaseFolded());
         if (!m_written.contains(name))
-            m_written.insert(name, m_folded.value(name.toCaseFolded()));
+            m_written.insert(name, m_first.back());
+    }
 }
 
 int Recordset::Fields::index_of(const QString& name) const
 {
+    if (m_names.size() <= kSearched) {
+        // Usually spelled as the statement wrote it.
+        for (qsizetype i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name)
+                return m_first[i];
+        for (qsizetype i = 0; i < m_names.size(); ++i)
+            if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return m_first[i];
+        return -1;
+    }
     if (const auto written = m_written.constFind(name); written != m_written.constEnd())
         return *written;
     return m_folded.value(name.toCaseFolded(), -1);

@@ -39,11 +39,14 @@ public:
         int index_of(const QString& name) const;
 
     private:
+        static constexpr qsizetype kSearched = 32; // up to this many names, no hashes
         QStringList m_names;
         QHash<QString, int> m_folded; // case-folded name -> first column of that name
         // Each name as the statement wrote it -> the same answer, so that the usual lookup,
         // spelled as in the statement, folds nothing.
         QHash<QString, int> m_written;
+        // By column: the answer for its name as written (the first column of that name).
+        QList<int> m_first;
     };
 
     Recordset() = default;

@@ -13,7 +13,9 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace platform::db {
 
@@ -81,6 +83,23 @@ QString column_text(sqlite3_stmt* stmt, int i)
     return decode_utf8(text, sqlite3_column_bytes(stmt, i));
 }
 
+// A key stored as the server gives it back ("{" upper-case hex "}"), the usual case: read as it
+// is, with no second text built.
+bool is_canonical_guid(const QString& text)
+{
+    if (text.size() != 38 || text.front() != u'{' || text.back() != u'}')
+        return false;
+    for (qsizetype i = 1; i < 37; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool ok = (i == 9 || i == 14 || i == 19 || i == 24)
+            ? c == u'-'
+            : (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // `expression`: what the translation resolved an expression column to (kind Unknown).
 QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind, ResultType expression)
 {
@@ -110,6 +129,8 @@ QVariant read_value(sqlite3_stmt* stmt, int i, ColumnKind kind, ResultType expre
     }
     case ColumnKind::Guid: {
         const QString text = column_text(stmt, i);
+        if (is_canonical_guid(text))
+            return QVariant(text);
         if (auto guid = canonical_guid(text))
             return QVariant(*guid);
         return QVariant(text);
@@ -167,6 +188,8 @@ public:
     {
         for (const auto& cached : std::as_const(m_statements))
             sqlite3_finalize(cached->stmt);
+        for (const auto& [sql, stmt] : m_plain)
+            sqlite3_finalize(stmt);
         sqlite3_finalize(m_main_version);
         sqlite3_finalize(m_temp_version);
         if (m_db) {
@@ -185,13 +208,21 @@ protected:
     Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                          int timeout_seconds) override
     {
+        const Translation& entry = translated(sql);
+        // The statement kept for this text, found through its translation: one lookup of the
+        // text, not a second one of the translated text.
+        std::shared_ptr<Cached> kept = entry.statement.lock();
+        if (kept && !kept->busy)
+            kept->last_use = ++m_uses;
+        else
+            entry.statement = kept = cached_statement(entry.text);
         // A copy: a change of the schema while the statement runs empties the cache.
-        const Translation translation = translated(sql);
+        const Translation translation = entry;
         const QString& text = translation.text;
         Deadline deadline(this, timeout_seconds);
         Run run;
         run.expressions = &translation.columns;
-        if (const std::shared_ptr<Cached> cached = cached_statement(text)) {
+        if (const std::shared_ptr<Cached> cached = std::move(kept)) {
             // The cached statement is reset and its values dropped however the run ends, so it
             // holds no read snapshot, no lock and no copy of the values until its next use.
             cached->busy = true;
@@ -345,10 +376,13 @@ private:
         QVarLengthArray<QByteArray, 8> bound_bytes;
     };
 
+    struct Cached;
     struct Translation
     {
         QString text;
         ResultTypes columns;
+        // Its kept statement while the statement cache holds it.
+        mutable std::weak_ptr<Cached> statement;
     };
 
     // What the rows of a kept statement look like, read at its first run and shared by the
@@ -714,15 +748,26 @@ private:
         shape.fields = std::make_shared<const Recordset::Fields>(std::move(names));
     }
 
+    // The few fixed statements of transaction control, prepared once and kept: a terminal's
+    // step opens and ends a transaction around a handful of statements, and parsing the two
+    // again every time cost about as much as one of them.
     void run_plain(const char* sql)
     {
         wait_for_writers(command_timeout());
         const auto waited = qScopeGuard([this] { finish_wait(); });
-        char* message = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            sqlite3_free(message);
+        sqlite3_stmt*& stmt = m_plain[sql];
+        if (!stmt && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
             throw error();
         }
+        if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            // Read before the reset, which clears the statement's error.
+            const Error failure = error();
+            sqlite3_reset(stmt);
+            throw failure;
+        }
+        sqlite3_reset(stmt);
     }
 
     Error error()
@@ -743,6 +788,7 @@ private:
     quint64 m_uses = 0;
     SchemaTypes m_schema;
     qint64 m_schema_cookie = -1;
+    std::map<std::string_view, sqlite3_stmt*> m_plain; // by the text, a literal of this file
     sqlite3_stmt* m_main_version = nullptr;
     sqlite3_stmt* m_temp_version = nullptr;
     QElapsedTimer m_timer;

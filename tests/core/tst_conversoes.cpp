@@ -83,6 +83,12 @@ void TestConversoes::numeroTextoSql_data()
     QTest::newRow("large amount keeps its cents") << QVariant(123456789.12) << 2 << u"123456789.12"_s;
     QTest::newRow("negative double") << QVariant(-2.5) << 3 << u"-2.500"_s;
     QTest::newRow("tiny double") << QVariant(1e-12) << 2 << u"0.00"_s;
+    QTest::newRow("whole int") << QVariant(7) << 3 << u"7.000"_s;
+    QTest::newRow("negative int, no decimals") << QVariant(-42) << 0 << u"-42"_s;
+    QTest::newRow("64-bit int") << QVariant(qlonglong(9007199254740993LL)) << 1 << u"9007199254740993.0"_s;
+    QTest::newRow("whole double") << QVariant(45.0) << 2 << u"45.00"_s;
+    QTest::newRow("negative zero") << QVariant(-0.0) << 2 << u"0.00"_s;
+    QTest::newRow("whole double of 15 digits") << QVariant(123456789012345.0) << 1 << u"123456789012345.0"_s;
 
     QTest::newRow("abc passes through") << QVariant(u"abc"_s) << 2 << u"abc"_s;
     QTest::newRow("digits and letters pass through") << QVariant(u"12abc"_s) << 2 << u"12abc"_s;

@@ -310,6 +310,23 @@ private slots:
         }
     }
 
+    // A wide result finds its fields through hashes, a narrow one by comparing the names: the
+    // same answers either way.
+    void fields_by_name_in_a_wide_result()
+    {
+        auto c = memory();
+        QStringList colunas;
+        for (int i = 0; i < 40; ++i)
+            colunas << QStringLiteral("%1 AS c%1").arg(i);
+        colunas << QStringLiteral("40 AS Qtde") << QStringLiteral("41 AS QTDE");
+        const Recordset rs = c->execute(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")));
+        QCOMPARE(rs.fields(QStringLiteral("c0")).toInt(), 0);
+        QCOMPARE(rs.fields(QStringLiteral("C39")).toInt(), 39);
+        QCOMPARE(rs.fields(QStringLiteral("QTDE")).toInt(), 40);
+        QCOMPARE(rs.field_index(QStringLiteral("qtde")), 40);
+        QCOMPARE(rs.field_index(QStringLiteral("c40")), -1);
+    }
+
     // A kept statement's expression column takes the type of each result's own values, never
     // that of an earlier run.
     void expression_columns_are_typed_by_each_result_data()
