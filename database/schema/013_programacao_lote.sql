@@ -13,3 +13,6 @@ ALTER TABLE Moviment_Type ADD COLUMN moty_transf_picking BIT DEFAULT 0;
 CREATE INDEX IX_Kardex_Lote_klot_prom_fkey_klot_tipo ON Kardex_Lote (klot_prom_fkey, klot_tipo);
 -- The orders that serve one demand (a sale-order item and a parent order).
 CREATE INDEX IX_Production_Order_Dependency_podp_seli_fkey_podp_dep_pror_fkey ON Production_Order_Dependency (podp_seli_fkey, podp_dep_pror_fkey);
+
+-- The user's name as a batch shows who registered it.
+ALTER TABLE KYX_User ADD COLUMN cuse_desc VARCHAR(100) COLLATE TSQL_TEXT;
