@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/tamanho.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>

@@ -127,10 +127,12 @@ private slots:
     {
         abrir(5);
         preencher(u"6"_s);
+        tela->setNoMessages(true); // drops the question only
         ModalScript script;
         script.answer(platform::ui::click(u"OK"_s));
         QTest::mouseClick(tela->cmdSalvar, Qt::LeftButton);
         QVERIFY(script.shown().first().text.contains(u"Pendente de Programação: 5)."_s));
+        tela->setNoMessages(false);
         tela->txtQtde->setFocus();
         tela->txtQtde->selectAll();
         QTest::keyClicks(tela->txtQtde, u"5"_s);
