@@ -170,3 +170,8 @@ INSERT INTO Embalagem_Despacho (embds_id, embds_descricao, embds_peso_capacidade
 -- The warehouses the demo's orders draw from and feed: raw material and work in progress.
 INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_wip) VALUES ('MP01', 'ALMOXARIFADO DE MATÉRIA-PRIMA', 0);
 INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_wip) VALUES ('WIP01', 'MATERIAL EM PROCESSO', 1);
+
+-- The transfers between the raw-material and work-in-process warehouses that a new batch
+-- names: one entry and one exit type, so that the batch programming preselects both.
+INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, moty_stat, moty_gera_nota, moty_transf_almx, moty_transf_picking) VALUES ('0091', '0091', 'TRANSFERÊNCIA MP PARA WIP (ENTRADA)', 'E', 1, 0, 0, 1, 0);
+INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, moty_stat, moty_gera_nota, moty_transf_almx, moty_transf_picking) VALUES ('0092', '0092', 'TRANSFERÊNCIA MP PARA WIP (SAÍDA)', 'S', 1, 0, 0, 1, 0);
