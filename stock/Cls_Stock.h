@@ -103,6 +103,25 @@ public:
                            const QString& sAcer_Pkey, const QString& sFiit_Pkey, QString& sLote,
                            const QString& sLote_Validade, const QString& sOser_Pkey, bool bIgnorar_Recalculo_Custo);
 
+    // ---- quarantine
+    // A lot given without an invoice item or a programming is answered over the product's
+    // shares of that lot.
+    double Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const QString& sLote_Especifico,
+                                         const QString& sFiit_Especifica_Pkey, const QString& sProm_Especifica_Pey);
+    double Get_Saldo_Quarentena(const QString& sProd_Pkey);
+    double Get_Saldo_WIP(const QString& sProd_Pkey);
+    // False, nothing written, when the product's stock over all quarantine warehouses is below
+    // the quantity (read under lock inside the release's level), or when a movement fails (the
+    // whole shared transaction rolled back).
+    bool Liberar_Quarentena(const QString& sMoty_Entrada, const QString& sMoty_Saida, const QString& sAlmx_Origem,
+                            const QString& sAlmx_Destino, const QString& sDocumento, const QString& sProd_Pkey,
+                            double dQtde_Liberada, double dCusto, const QString& sLote, const QString& sFiit_Pkey,
+                            const QString& sProm_Pkey, const QString& sPror_Pkey, const QString& sMemo,
+                            const QString& sCuse_Pkey);
+    void Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey);
+    bool Teve_Quarentena_Liberada(const QString& sProd_Pkey, const QString& sLote_Especifico,
+                                  const QString& sFiit_Especifica_Pkey, const QString& sProm_Especifica_Pkey);
+
 private:
     void Limpar_Lotes_Fantasmas();
 };
