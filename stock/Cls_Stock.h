@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Recordset.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -26,6 +28,11 @@ extern const QString MENSAGEM_ERRO_CRITICO;
 // work table changes its schema). By default the backend decides; tests choose either.
 enum class GravacaoLonga { PeloBackend, PorLinha, EmLote };
 void definir_gravacao_longa(GravacaoLonga modo);
+
+// The entry of a warehouse list to select for a default key: the first whose key, braces
+// removed, equals the default in any case; else the first entry when a default is given and
+// the list has entries; else none (-1).
+int item_padrao_almoxarifado(const QStringList& chaves, const QString& padrao);
 
 } // namespace stock
 
@@ -121,6 +128,23 @@ public:
     void Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey);
     bool Teve_Quarentena_Liberada(const QString& sProd_Pkey, const QString& sLote_Especifico,
                                   const QString& sFiit_Especifica_Pkey, const QString& sProm_Especifica_Pkey);
+
+    // ---- product codes, unit conversion, warehouse lists
+    // The next code of a schema. The read of the codes in use joins the caller's transaction
+    // and holds them, so a caller that takes a code and inserts its product in one
+    // transaction never shares it with another terminal. An unknown schema, a run whose "?"
+    // positions cannot hold the next number, or a failing query raise error -1.
+    QString GetCode_Schema(const QString& sPaco_Pkey, QString& sRET_Descricao_Sugerida, QString& sRET_Apelido_Sugerido);
+    QString GetCode_Schema_OLD(const QString& sPaco_Pkey, QString& sRET_Descricao_Sugerida,
+                               QString& sRET_Apelido_Sugerido);
+    double GetConvertion_Qty(const QString& sPumc_Pkey, double dQtde);
+    QString SetConversion(const QString& sUnit_Original, double dQtde_Original, const QString& sUnit_Destination,
+                          double dQtde_Destination);
+    // The warehouses a combo offers, open for reading, by description: each kind 1 (flag on),
+    // -1 (flag off) or any other value (either); open to the default user; offered in the
+    // branch when one is given.
+    platform::db::Recordset Almoxarifados_Para_Combo(int eAlmx_Vendas, int eAlmx_Recebimento, int eAlmx_WIP,
+                                                     int eAlmx_Terceiros, int eAlmx_Quarentena, const QString& sFilial);
 
 private:
     void Limpar_Lotes_Fantasmas();
