@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Progresso.h"
 #include "platform/db/Recordset.h"
 
 #include <QDate>
@@ -28,6 +29,16 @@ extern const QString MENSAGEM_ERRO_CRITICO;
 // work table changes its schema). By default the backend decides; tests choose either.
 enum class GravacaoLonga { PeloBackend, PorLinha, EmLote };
 void definir_gravacao_longa(GravacaoLonga modo);
+
+// What stock calls of production, which it does not link: production fills it
+// (production::instalar_no_estoque()). Without it an audit that reaches a production-order item
+// raises error -1.
+struct ChamadasProducao
+{
+    // Cls_OP.Ajustar_Empenho: an order and one of its items, or all of them (item blank).
+    std::function<void(const QString& sPror_Pkey, const QString& sPoit_Pkey)> Ajustar_Empenho;
+};
+void definir_chamadas_producao(ChamadasProducao chamadas);
 
 // The entry of a warehouse list to select for a default key: the first whose key, braces
 // removed, equals the default in any case; else the first entry when a default is given and
@@ -145,6 +156,13 @@ public:
     // branch when one is given.
     platform::db::Recordset Almoxarifados_Para_Combo(int eAlmx_Vendas, int eAlmx_Recebimento, int eAlmx_WIP,
                                                      int eAlmx_Terceiros, int eAlmx_Quarentena, const QString& sFilial);
+
+    // ---- reservation audits: each pair of release and new reservation of an item is one
+    // level; a failing pair undoes the item and stops the audit with an error naming it.
+    void Clear_Lost_Lock(const QString& sStol_Pkey);
+    void Auditar_Empenhos(core::Progresso& objPan_Progress_Bar);
+    void OP_Lock_Audit(core::Progresso& pgbStatus);
+    void SellOrder_Lock_Audit(core::Progresso& pgbStatus);
 
 private:
     void Limpar_Lotes_Fantasmas();
