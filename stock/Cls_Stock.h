@@ -157,6 +157,13 @@ public:
     platform::db::Recordset Almoxarifados_Para_Combo(int eAlmx_Vendas, int eAlmx_Recebimento, int eAlmx_WIP,
                                                      int eAlmx_Terceiros, int eAlmx_Quarentena, const QString& sFilial);
 
+    // ---- lot report grids: the open recordsets the screens bind. Load_Lotes_Local's balance
+    // of a lot per warehouse (only positive ones) and Load_Lotes_Det's movement lines; an empty
+    // warehouse, item or programming is not a condition.
+    platform::db::Recordset Lotes_Local(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey);
+    platform::db::Recordset Lotes_Det(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey,
+                                      const QString& sKlot_Fiit_Fkey, const QString& sKlot_Prom_Fkey);
+
     // ---- reservation audits: each pair of release and new reservation of an item is one
     // level; a failing pair undoes the item and stops the audit with an error naming it.
     void Clear_Lost_Lock(const QString& sStol_Pkey);

@@ -176,6 +176,50 @@ Recordset Cls_Stock::Almoxarifados_Para_Combo(int eAlmx_Vendas, int eAlmx_Recebi
     return sql(texto, params);
 }
 
+Recordset Cls_Stock::Lotes_Local(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey)
+{
+    const QString saldo = u"SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE klot_qtde * -1 END)"_s;
+    QString texto = u"SELECT MAX(almx_desc) AS Almoxarifado, "_s + saldo
+        + u" AS Saldo FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey INNER JOIN Almoxarifados ON "
+          u"kard_almx_fkey = almx_pkey WHERE klot_lote_numero_fkey = ? AND klot_prod_fkey = ?"_s;
+    QVariantList params { sLote, sProd_Pkey };
+    if (!sAlmx_Pkey.isEmpty()) {
+        texto += u" AND kard_almx_fkey = ?"_s;
+        params << sAlmx_Pkey;
+    }
+    texto += u" GROUP BY kard_almx_fkey HAVING "_s + saldo + u" > 0"_s;
+    return sql(texto, params);
+}
+
+Recordset Cls_Stock::Lotes_Det(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey,
+                               const QString& sKlot_Fiit_Fkey, const QString& sKlot_Prom_Fkey)
+{
+    // The document keys are GUIDs: their emptiness is told on their text, which a comparison
+    // of the key itself with an empty text cannot do on the server.
+    QString texto
+        = u"SELECT UPPER(almx_desc) AS Almoxarifado, kard_data AS [Data Kardex], klot_data AS [Data Lote], CASE WHEN "
+          u"klot_tipo = 'E' THEN klot_qtde ELSE 0 END AS Entrada, CASE WHEN klot_tipo = 'S' THEN klot_qtde ELSE 0 END "
+          u"AS [Saída], moty_desc AS Movimento, RTRIM(LTRIM(kard_docu_numb)) AS Documento, CASE WHEN "
+          u"ISNULL(CAST(kard_fiou_fkey AS VARCHAR(50)), '') <> '' THEN 'Nota Emitida' WHEN kard_buac_fkey IS NOT NULL "
+          u"AND kard_buac_fkey <> ? THEN 'Vale' WHEN ISNULL(CAST(kard_fiin_fkey AS VARCHAR(50)), '') <> '' THEN 'Nota "
+          u"de Entrada' WHEN kard_pror_fkey IS NOT NULL AND kard_pror_fkey <> ? THEN 'Ordem de Produção' WHEN "
+          u"kard_acer_fkey IS NOT NULL AND kard_acer_fkey <> ? THEN 'Acerto Financeiro' ELSE 'N/A' END AS Entidade "
+          u"FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey INNER JOIN Almoxarifados ON "
+          u"kard_almx_fkey = almx_pkey INNER JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE "
+          u"klot_lote_numero_fkey = ? AND klot_prod_fkey = ?"_s;
+    QVariantList params { mod_Coletor::GUID_UNS, mod_Coletor::GUID_UNS, mod_Coletor::GUID_UNS, sLote, sProd_Pkey };
+    const std::pair<QString, QString> filtros[] = { { u"kard_almx_fkey"_s, sAlmx_Pkey },
+                                                    { u"klot_fiit_fkey"_s, sKlot_Fiit_Fkey },
+                                                    { u"klot_prom_fkey"_s, sKlot_Prom_Fkey } };
+    for (const auto& [coluna, chave] : filtros)
+        if (!chave.isEmpty()) {
+            texto += u" AND "_s + coluna + u" = ?"_s;
+            params << chave;
+        }
+    texto += u" ORDER BY kard_data ASC, klot_tipo DESC"_s;
+    return sql(texto, params);
+}
+
 namespace stock {
 
 int item_padrao_almoxarifado(const QStringList& chaves, const QString& padrao)
