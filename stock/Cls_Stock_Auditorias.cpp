@@ -68,6 +68,21 @@ void ajustar_empenho(const QString& origem, const QString& pror, const QString& 
     ajustar(pror, poit);
 }
 
+// Each audit's progress: the maximum one past the rows, then each row's position and caption.
+void iniciar_progresso(core::Progresso& progresso, int total)
+{
+    progresso.definir_maximo(total + 1);
+    progresso.definir_valor(0);
+    processar_eventos();
+}
+
+void avancar_progresso(core::Progresso& progresso, int posicao, const QString& texto)
+{
+    progresso.definir_valor(posicao);
+    progresso.definir_texto(texto);
+    processar_eventos();
+}
+
 double pendente_do_item(const QVariant& qtde, const QVariant& faturado, const QVariant& cancelado)
 {
     const double pendente = cortar(qtde, 2) - (cortar(faturado, 2) + cortar(cancelado, 2));
@@ -164,9 +179,7 @@ void Cls_Stock::Auditar_Empenhos(core::Progresso& objPan_Progress_Bar)
         processar_eventos();
         Cls_Stock auditoria;
         for (int posicao = 1; !reservas.eof(); reservas.move_next(), ++posicao) {
-            objPan_Progress_Bar.definir_valor(posicao);
-            objPan_Progress_Bar.definir_texto(u"Auditando empenho %1 de %2"_s.arg(posicao).arg(total));
-            processar_eventos();
+            avancar_progresso(objPan_Progress_Bar, posicao, u"Auditando empenho %1 de %2"_s.arg(posicao).arg(total));
             auditoria.Clear_Lost_Lock(core::texto(reservas.fields(0)));
         }
     }
@@ -188,13 +201,9 @@ void Cls_Stock::OP_Lock_Audit(core::Progresso& pgbStatus)
     if (ordens.eof())
         return;
     const int total = ordens.record_count();
-    pgbStatus.definir_maximo(total + 1);
-    pgbStatus.definir_valor(0);
-    processar_eventos();
+    iniciar_progresso(pgbStatus, total);
     for (int posicao = 1; !ordens.eof(); ordens.move_next(), ++posicao) {
-        pgbStatus.definir_valor(posicao);
-        pgbStatus.definir_texto(u"Auditando OP pendente %1 de %2"_s.arg(posicao).arg(total));
-        processar_eventos();
+        avancar_progresso(pgbStatus, posicao, u"Auditando OP pendente %1 de %2"_s.arg(posicao).arg(total));
         ajustar_empenho(u"Cls_Stock.OP_Lock_Audit()"_s, core::aparar(core::texto(ordens.fields(0))), QString());
     }
 }
@@ -209,13 +218,9 @@ void Cls_Stock::SellOrder_Lock_Audit(core::Progresso& pgbStatus)
     if (itens.eof())
         return;
     const int total = itens.record_count();
-    pgbStatus.definir_maximo(total + 1);
-    pgbStatus.definir_valor(0);
-    processar_eventos();
+    iniciar_progresso(pgbStatus, total);
     for (int posicao = 1; !itens.eof(); itens.move_next(), ++posicao) {
-        pgbStatus.definir_valor(posicao);
-        pgbStatus.definir_texto(u"Auditando item de pedido pendente %1 de %2"_s.arg(posicao).arg(total));
-        processar_eventos();
+        avancar_progresso(pgbStatus, posicao, u"Auditando item de pedido pendente %1 de %2"_s.arg(posicao).arg(total));
         const QString item = core::aparar(core::texto(itens.fields(0)));
         const QString produto = core::texto(itens.fields(1));
         const QString almx = core::aparar(core::texto(itens.fields(2)));
