@@ -5,6 +5,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "tests/stock/quarentena_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
 #include <QTemporaryDir>
@@ -307,6 +308,43 @@ private slots:
         QCOMPARE(anfitriao->janela.last(), u"fechar 1"_s);
         QCOMPARE(anfitriao->cursores, 1);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // The reads of a release and of the automatic release go by index: lot shares and ledger
+    // rows by their item, items by their invoice, shares by their kardex row.
+    void leituras_por_indice()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        Cls_Stock s;
+        s.Get_Saldo_Pendente_Quarentena(P1, u"L1"_s, IT1, {});
+        s.Get_Saldo_Pendente_Quarentena(P1, {}, {}, PROM1);
+        s.Teve_Quarentena_Liberada(P1, u"L1"_s, IT1, {});
+        anfitriao->resposta = false;
+        s.Checar_Liberacao_Automatica_Quarentena(NF1);
+        QStringList planos;
+        for (const QString& comando : std::as_const(gravadora.comandos))
+            planos << comando.left(50) + u": "_s + testsupport::query_plan(gravadora.interna(), comando).join(u" / "_s);
+        const QString todos = planos.join(u'\n');
+        QVERIFY2(!todos.contains(u"SCAN Kardex_Lote"_s) && !todos.contains(u"SCAN Fiscal_Document_In_Item"_s)
+                     && !todos.contains(u"SCAN k"_s),
+                 qPrintable(todos));
+        QVERIFY2(todos.contains(u"IX_Kardex_Lote_klot_fiit_fkey"_s), qPrintable(todos));
+        QVERIFY2(todos.contains(u"IX_Kardex_Lote_klot_prom_fkey"_s), qPrintable(todos));
+        QVERIFY2(todos.contains(u"INDEX kard_fiit_fkey"_s), qPrintable(todos));
+    }
+
+    // On a server the check holds the stock it read until the release commits.
+    void verificacao_travada_no_servidor()
+    {
+        receber(*db, IT1, { { u"L1"_s, 10 } }, 10);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        QVERIFY(!liberar(11));
+        QVERIFY(liberar(4));
+        const QStringList leituras = testsupport::comandos_com(gravadora, u"Stock WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(leituras.size(), 2);
+        for (const QString& leitura : leituras)
+            QVERIFY2(leitura.startsWith(u"[T] "_s), qPrintable(leitura));
     }
 
     void automatica_nao_oferecida_data()
