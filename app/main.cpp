@@ -1,6 +1,8 @@
 #include "core/frmAutorizacao.h"
 #include "core/mod_Coletor_Main.h"
+#include "production/Chamadas_Estoque.h"
 #include "reports/ReportScreens.h"
+#include "stock/Anfitriao_Tela.h"
 #include "stock/Saida_Critica_Tela.h"
 #include "terminal/frmPrincipal.h"
 
@@ -9,5 +11,7 @@ int main(int argc, char* argv[])
     install_report_screens();
     instalar_janela_autorizacao();
     stock::instalar_saida_critica_da_tela();
+    stock::instalar_anfitriao_da_tela();
+    production::instalar_no_estoque();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }

@@ -5,6 +5,7 @@
 #include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/values.h"
+#include "stock/Cls_Stock_Interno.h"
 
 #include <QLoggingCategory>
 #include <cmath>
@@ -79,30 +80,10 @@ namespace {
 
 const QString kDireta = u"01999999"_s;
 
-Recordset sql(const QString& texto, const QVariantList& params = {})
-{
-    return mod_Coletor::Executar_SQL(texto, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
-
-// The first value of a query, or an invalid QVariant when it has no row.
-QVariant valor(const QString& texto, const QVariantList& params = {})
-{
-    const Recordset rs = sql(texto, params);
-    if (!rs.is_open() || rs.eof())
-        return {};
-    return rs.fields(0);
-}
-
-bool vazio(const QString& texto)
-{
-    return core::aparar(texto).isEmpty();
-}
-
-// Cut (not rounded) to `casas` decimals, after the binary noise is rounded away.
-double cortar(const QVariant& v, int casas)
-{
-    return Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
-}
+using stock::detalhe::cortar;
+using stock::detalhe::sql;
+using stock::detalhe::valor;
+using stock::detalhe::vazio;
 
 constexpr double kPotencias[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Progresso.h"
+#include "platform/db/Recordset.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -26,6 +29,21 @@ extern const QString MENSAGEM_ERRO_CRITICO;
 // work table changes its schema). By default the backend decides; tests choose either.
 enum class GravacaoLonga { PeloBackend, PorLinha, EmLote };
 void definir_gravacao_longa(GravacaoLonga modo);
+
+// What stock calls of production, which it does not link: production fills it
+// (production::instalar_no_estoque()). Without it an audit that reaches a production-order item
+// raises error -1.
+struct ChamadasProducao
+{
+    // Cls_OP.Ajustar_Empenho: an order and one of its items, or all of them (item blank).
+    std::function<void(const QString& sPror_Pkey, const QString& sPoit_Pkey)> Ajustar_Empenho;
+};
+void definir_chamadas_producao(ChamadasProducao chamadas);
+
+// The entry of a warehouse list to select for a default key: the first whose key, braces
+// removed, equals the default in any case; else the first entry when a default is given and
+// the list has entries; else none (-1).
+int item_padrao_almoxarifado(const QStringList& chaves, const QString& padrao);
 
 } // namespace stock
 
@@ -102,6 +120,56 @@ public:
                            const QString& sChave_Transferencia_Almoxarifados, const QString& sOsit_Pkey,
                            const QString& sAcer_Pkey, const QString& sFiit_Pkey, QString& sLote,
                            const QString& sLote_Validade, const QString& sOser_Pkey, bool bIgnorar_Recalculo_Custo);
+
+    // ---- quarantine
+    // A lot given without an invoice item or a programming is answered over the product's
+    // shares of that lot.
+    double Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const QString& sLote_Especifico,
+                                         const QString& sFiit_Especifica_Pkey, const QString& sProm_Especifica_Pey);
+    double Get_Saldo_Quarentena(const QString& sProd_Pkey);
+    double Get_Saldo_WIP(const QString& sProd_Pkey);
+    // False, nothing written, when the product's stock over all quarantine warehouses is below
+    // the quantity (read under lock inside the release's level), or when a movement fails (the
+    // whole shared transaction rolled back).
+    bool Liberar_Quarentena(const QString& sMoty_Entrada, const QString& sMoty_Saida, const QString& sAlmx_Origem,
+                            const QString& sAlmx_Destino, const QString& sDocumento, const QString& sProd_Pkey,
+                            double dQtde_Liberada, double dCusto, const QString& sLote, const QString& sFiit_Pkey,
+                            const QString& sProm_Pkey, const QString& sPror_Pkey, const QString& sMemo,
+                            const QString& sCuse_Pkey);
+    void Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey);
+    bool Teve_Quarentena_Liberada(const QString& sProd_Pkey, const QString& sLote_Especifico,
+                                  const QString& sFiit_Especifica_Pkey, const QString& sProm_Especifica_Pkey);
+
+    // ---- product codes, unit conversion, warehouse lists
+    // The next code of a schema. The read of the codes in use joins the caller's transaction
+    // and holds them, so a caller that takes a code and inserts its product in one
+    // transaction never shares it with another terminal. An unknown schema, a run whose "?"
+    // positions cannot hold the next number, or a failing query raise error -1.
+    QString GetCode_Schema(const QString& sPaco_Pkey, QString& sRET_Descricao_Sugerida, QString& sRET_Apelido_Sugerido);
+    QString GetCode_Schema_OLD(const QString& sPaco_Pkey, QString& sRET_Descricao_Sugerida,
+                               QString& sRET_Apelido_Sugerido);
+    double GetConvertion_Qty(const QString& sPumc_Pkey, double dQtde);
+    QString SetConversion(const QString& sUnit_Original, double dQtde_Original, const QString& sUnit_Destination,
+                          double dQtde_Destination);
+    // The warehouses a combo offers, open for reading, by description: each kind 1 (flag on),
+    // -1 (flag off) or any other value (either); open to the default user; offered in the
+    // branch when one is given.
+    platform::db::Recordset Almoxarifados_Para_Combo(int eAlmx_Vendas, int eAlmx_Recebimento, int eAlmx_WIP,
+                                                     int eAlmx_Terceiros, int eAlmx_Quarentena, const QString& sFilial);
+
+    // ---- lot report grids: the open recordsets the screens bind. Load_Lotes_Local's balance
+    // of a lot per warehouse (only positive ones) and Load_Lotes_Det's movement lines; an empty
+    // warehouse, item or programming is not a condition.
+    platform::db::Recordset Lotes_Local(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey);
+    platform::db::Recordset Lotes_Det(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey,
+                                      const QString& sKlot_Fiit_Fkey, const QString& sKlot_Prom_Fkey);
+
+    // ---- reservation audits: each pair of release and new reservation of an item is one
+    // level; a failing pair undoes the item and stops the audit with an error naming it.
+    void Clear_Lost_Lock(const QString& sStol_Pkey);
+    void Auditar_Empenhos(core::Progresso& objPan_Progress_Bar);
+    void OP_Lock_Audit(core::Progresso& pgbStatus);
+    void SellOrder_Lock_Audit(core::Progresso& pgbStatus);
 
 private:
     void Limpar_Lotes_Fantasmas();

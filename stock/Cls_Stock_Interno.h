@@ -1,0 +1,39 @@
+#pragma once
+
+// Small readers the stock class's source files share; not part of its face.
+
+#include "core/mod_Coletor.h"
+#include "core/valores.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace stock::detalhe {
+
+inline platform::db::Recordset sql(const QString& texto, const QVariantList& params = {})
+{
+    return mod_Coletor::Executar_SQL(texto, nullptr, mod_Coletor::adOptionUnspecified, params);
+}
+
+// The first value of a query, or an invalid QVariant when it has no row.
+inline QVariant valor(const QString& texto, const QVariantList& params = {})
+{
+    const platform::db::Recordset rs = sql(texto, params);
+    if (!rs.is_open() || rs.eof())
+        return {};
+    return rs.fields(0);
+}
+
+inline bool vazio(const QString& texto)
+{
+    return core::aparar(texto).isEmpty();
+}
+
+// Cut (not rounded) to `casas` decimals, after the binary noise is rounded away; NULL and no
+// row read as 0.
+inline double cortar(const QVariant& v, int casas)
+{
+    return mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
+}
+
+} // namespace stock::detalhe

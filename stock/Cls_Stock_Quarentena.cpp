@@ -1,0 +1,298 @@
+// Quarantine: what is still pending there, the release into an ordinary warehouse and the
+// automatic release of an assured supplier's invoice.
+
+#include "core/Cls_Record.h"
+#include "core/mod_Coletor.h"
+#include "core/valores.h"
+#include "platform/Error.h"
+#include "stock/Anfitriao_Estoque.h"
+#include "stock/Cls_Stock.h"
+#include "stock/Cls_Stock_Interno.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::db::Recordset;
+using stock::detalhe::cortar;
+using stock::detalhe::sql;
+using stock::detalhe::valor;
+using stock::detalhe::vazio;
+
+namespace stock {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcQuarentena, "coletor.estoque.quarentena")
+
+std::shared_ptr<AnfitriaoEstoque>& anfitriao_instalado()
+{
+    static std::shared_ptr<AnfitriaoEstoque> instalado;
+    return instalado;
+}
+
+} // namespace
+
+void definir_anfitriao(std::shared_ptr<AnfitriaoEstoque> anfitriao)
+{
+    anfitriao_instalado() = std::move(anfitriao);
+}
+
+AnfitriaoEstoque* anfitriao()
+{
+    return anfitriao_instalado().get();
+}
+
+} // namespace stock
+
+namespace {
+
+// The sum of a product's lot shares in quarantine warehouses, entries less exits.
+const QString kPendenteLotes = u"SELECT ISNULL(SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde WHEN klot_tipo = 'S' THEN "
+                               u"-klot_qtde ELSE 0 END), 0) AS Pendente FROM Kardex_Lote INNER JOIN Kardex ON "
+                               u"klot_kard_fkey = kard_pkey INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
+                               u"WHERE klot_prod_fkey = ? AND almx_quarentena = 1"_s;
+
+// The product's stock, reserved and available, over all warehouses of one kind; the release's
+// check reads it under lock inside its level, so a second terminal waits for the first's commit.
+double saldo_por_tipo(const QString& produto, const QString& flag, bool travar)
+{
+    const QString estoque = travar ? u"Stock WITH (UPDLOCK, HOLDLOCK)"_s : u"Stock (NOLOCK)"_s;
+    const QString almox = travar ? u"Almoxarifados"_s : u"Almoxarifados (NOLOCK)"_s;
+    return cortar(valor(u"SELECT SUM(stoc_lock_qty + stoc_actu_qty) AS Total FROM "_s + estoque + u" INNER JOIN "_s
+                            + almox + u" ON stoc_almx_fkey = almx_pkey WHERE stoc_prod_fkey = ? AND "_s + flag
+                            + u" = 1"_s,
+                        { produto }),
+                  2);
+}
+
+enum class Liberacao { Feita, Recusada, Falhou };
+
+// The release; a refusal (short stock) writes nothing and leaves the caller's transaction as it
+// was, a failed movement rolls the whole shared transaction back.
+Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QString& sMoty_Saida,
+                  const QString& sAlmx_Origem, const QString& sAlmx_Destino, const QString& sDocumento,
+                  const QString& sProd_Pkey, double dQtde_Liberada, double dCusto, const QString& sLote,
+                  const QString& sFiit_Pkey, const QString& sProm_Pkey, const QString& sPror_Pkey, const QString& sMemo,
+                  const QString& sCuse_Pkey)
+{
+    const QString transferencia = core::texto(valor(u"SELECT NEWID() AS ID"_s));
+
+    mod_Coletor::NivelTransacao nivel(u"Cls_Stock.Liberar_Quarentena()"_s);
+    if (saldo_por_tipo(sProd_Pkey, u"almx_quarentena"_s, true) < dQtde_Liberada) {
+        nivel.commit();
+        return Liberacao::Recusada;
+    }
+
+    const auto mover = [&](const QString& tipo, const QString& almx) {
+        QString kard;
+        QString documento = sDocumento;
+        QString lote = sLote;
+        return estoque.Make_Moviment_New(
+            mod_Coletor::Data_Hora_Servidor(), tipo, sProd_Pkey, QString(), QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), sPror_Pkey, sProm_Pkey, kard, dQtde_Liberada, documento, dCusto, sMemo,
+            almx, transferencia, QString(), QString(), sFiit_Pkey, lote, QString(), QString(), false);
+    };
+    if (!mover(sMoty_Saida, sAlmx_Origem) || !mover(sMoty_Entrada, sAlmx_Destino))
+        return Liberacao::Falhou;
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.AddNew(u"Historico_Quarentena"_s);
+    rec.Fd(u"hsqr_pkey"_s, u"NEWID()"_s, Fd_Raw);
+    rec.Fd(u"hsqr_datetime"_s, u"GETDATE()"_s, Fd_Raw);
+    if (!vazio(sFiit_Pkey)) {
+        rec.Fd(u"hsqr_fiit_fkey"_s, sFiit_Pkey, Fd_Text);
+        rec.Fd(u"hsqr_prom_fkey"_s, u"NULL"_s, Fd_Raw);
+    } else if (!vazio(sProm_Pkey)) {
+        rec.Fd(u"hsqr_fiit_fkey"_s, u"NULL"_s, Fd_Raw);
+        rec.Fd(u"hsqr_prom_fkey"_s, sProm_Pkey, Fd_Text);
+    }
+    rec.Fd(u"hsqr_lote"_s, sLote, Fd_Text);
+    rec.Fd(u"hsqr_qtde"_s, dQtde_Liberada, Fd_Double);
+    rec.Fd(u"hsqr_login_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
+    rec.Fd(u"hsqr_liberacao_cuse_fkey"_s, sCuse_Pkey, Fd_Text);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec);
+
+    nivel.commit();
+    return Liberacao::Feita;
+}
+
+// Back to the arrow and the progress window's close button on, however the run ends. The
+// window itself stays shown: its adapter goes, the screen keeps it until the operator closes it.
+class FimDaLiberacao
+{
+public:
+    explicit FimDaLiberacao(stock::AnfitriaoEstoque* anfitriao)
+        : m_anfitriao(anfitriao)
+    {
+    }
+    ~FimDaLiberacao()
+    {
+        if (m_janela)
+            m_janela->habilitar_fechar(true);
+        if (m_anfitriao)
+            m_anfitriao->cursor_padrao();
+    }
+    FimDaLiberacao(const FimDaLiberacao&) = delete;
+    FimDaLiberacao& operator=(const FimDaLiberacao&) = delete;
+
+    stock::JanelaProgresso* abrir_janela()
+    {
+        if (m_anfitriao)
+            m_janela = m_anfitriao->nova_janela_progresso();
+        return m_janela.get();
+    }
+
+private:
+    stock::AnfitriaoEstoque* m_anfitriao;
+    std::unique_ptr<stock::JanelaProgresso> m_janela;
+};
+
+} // namespace
+
+double Cls_Stock::Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const QString& sLote_Especifico,
+                                                const QString& sFiit_Especifica_Pkey,
+                                                const QString& sProm_Especifica_Pey)
+{
+    if (!sFiit_Especifica_Pkey.isEmpty())
+        return cortar(valor(kPendenteLotes + u" AND klot_lote_numero_fkey = ? AND klot_fiit_fkey = ?"_s,
+                            { sProd_Pkey, sLote_Especifico, sFiit_Especifica_Pkey }),
+                      2);
+    if (!sProm_Especifica_Pey.isEmpty()) {
+        QString texto = kPendenteLotes + u" AND klot_prom_fkey = ?"_s;
+        QVariantList params { sProd_Pkey, sProm_Especifica_Pey };
+        if (!sLote_Especifico.isEmpty()) {
+            texto += u" AND klot_lote_numero_fkey = ?"_s;
+            params << sLote_Especifico;
+        }
+        return cortar(valor(texto, params), 2);
+    }
+    if (sLote_Especifico.isEmpty())
+        return cortar(valor(u"SELECT ISNULL(SUM(CASE WHEN moty_tipo = 'E' THEN kard_qtde WHEN moty_tipo = 'S' THEN "
+                            u"-kard_qtde ELSE 0 END), 0) AS Pendente FROM Kardex INNER JOIN Almoxarifados ON "
+                            u"kard_almx_fkey = almx_pkey INNER JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE "
+                            u"kard_prod_fkey = ? AND almx_quarentena = 1"_s,
+                            { sProd_Pkey }),
+                      2);
+    return cortar(valor(kPendenteLotes + u" AND klot_lote_numero_fkey = ?"_s, { sProd_Pkey, sLote_Especifico }), 2);
+}
+
+double Cls_Stock::Get_Saldo_Quarentena(const QString& sProd_Pkey)
+{
+    return saldo_por_tipo(sProd_Pkey, u"almx_quarentena"_s, false);
+}
+
+double Cls_Stock::Get_Saldo_WIP(const QString& sProd_Pkey)
+{
+    return saldo_por_tipo(sProd_Pkey, u"almx_wip_picking"_s, false);
+}
+
+bool Cls_Stock::Liberar_Quarentena(const QString& sMoty_Entrada, const QString& sMoty_Saida,
+                                   const QString& sAlmx_Origem, const QString& sAlmx_Destino, const QString& sDocumento,
+                                   const QString& sProd_Pkey, double dQtde_Liberada, double dCusto,
+                                   const QString& sLote, const QString& sFiit_Pkey, const QString& sProm_Pkey,
+                                   const QString& sPror_Pkey, const QString& sMemo, const QString& sCuse_Pkey)
+{
+    return liberar(*this, sMoty_Entrada, sMoty_Saida, sAlmx_Origem, sAlmx_Destino, sDocumento, sProd_Pkey,
+                   dQtde_Liberada, dCusto, sLote, sFiit_Pkey, sProm_Pkey, sPror_Pkey, sMemo, sCuse_Pkey)
+        == Liberacao::Feita;
+}
+
+void Cls_Stock::Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey)
+{
+    const QString saida
+        = core::texto(valor(u"SELECT TOP 1 moty_pkey FROM Moviment_Type WHERE moty_quarentena_saida = 1"_s));
+    const QString entrada
+        = core::texto(valor(u"SELECT TOP 1 moty_pkey FROM Moviment_Type WHERE moty_quarentena_entrada = 1"_s));
+    if (saida.isEmpty() || entrada.isEmpty())
+        return;
+
+    stock::AnfitriaoEstoque* anfitriao = stock::anfitriao();
+    FimDaLiberacao fim(anfitriao);
+    Recordset itens = sql(
+        u"SELECT RTRIM(LTRIM(fiit_prod_bar__code)) AS fiit_prod_bar__code, fiit_prod_fkey, fiit_kard_fkey, "
+        u"kard_almx_fkey, kard_custo, fiin_almx_fkey, fiin_code, fiit_qty, fiit_pkey, sitfo_codigo, sitfo_nome FROM "
+        u"Fiscal_Document_In_Item INNER JOIN Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey INNER JOIN Distributor "
+        u"ON fiin_dist_fkey = dist_pkey INNER JOIN Situacao_Fornecimento ON dist_sitfo_id = sitfo_id INNER JOIN "
+        u"Kardex ON fiit_kard_fkey = kard_pkey INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey WHERE "
+        u"fiit_fiin_fkey = ? AND almx_quarentena = 1 AND fiit_qty = (SELECT SUM(klot_qtde) FROM Kardex_Lote WHERE "
+        u"klot_kard_fkey = fiit_kard_fkey) AND NOT EXISTS (SELECT 1 FROM Kardex k INNER JOIN Moviment_Type ON "
+        u"k.kard_moty_fkey = moty_pkey WHERE k.kard_fiit_fkey = fiit_pkey AND moty_quarentena_saida = 1) AND "
+        u"sitfo_quarentena_livre = 1"_s,
+        { sFiin_Pkey });
+    if (itens.eof())
+        return;
+    if (!anfitriao
+        || !anfitriao->perguntar(u"O fornecedor está qualificado como \"Qualidade Assegurada\", deseja realizar "
+                                 u"liberação automática dos materiais em quarentena?"_s))
+        return;
+
+    anfitriao->processar_eventos();
+    stock::JanelaProgresso* janela = fim.abrir_janela();
+    if (janela) {
+        janela->AjustarParaProgresso();
+        janela->definir_maximo(itens.record_count());
+        janela->habilitar_fechar(false);
+        janela->definir_mensagem(u"Processando item ["_s + core::texto(itens.fields(u"fiit_prod_bar__code"_s))
+                                 + u"], aguarde..."_s);
+        janela->mostrar();
+    }
+
+    mod_Coletor::NivelTransacao nivel(u"Cls_Stock.Checar_Liberacao_Automatica_Quarentena()"_s);
+    for (int posicao = 1; !itens.eof(); itens.move_next(), ++posicao) {
+        if (janela)
+            janela->definir_valor(posicao);
+        anfitriao->processar_eventos();
+        const QString codigo = core::texto(itens.fields(u"fiit_prod_bar__code"_s));
+        const QString memo = u"Liberação automática, fornecedor qualidade assegurada [Sit. Fornecimento: "_s
+            + core::texto(itens.fields(u"sitfo_codigo"_s)) + u"-"_s + core::texto(itens.fields(u"sitfo_nome"_s))
+            + u"]"_s;
+        for (Recordset lotes
+             = sql(u"SELECT klot_lote_numero_fkey, klot_qtde FROM Kardex_Lote WHERE klot_kard_fkey = ?"_s,
+                   { itens.fields(u"fiit_kard_fkey"_s).toLongLong() });
+             !lotes.eof(); lotes.move_next()) {
+            const QString lote = core::aparar(core::texto(lotes.fields(0)));
+            if (janela)
+                janela->definir_mensagem(u"Processando item ["_s + codigo + u"] Lote ["_s + lote + u"], aguarde..."_s);
+            anfitriao->processar_eventos();
+            Cls_Stock estoque;
+            const Liberacao feita
+                = liberar(estoque, entrada, saida, core::texto(itens.fields(u"kard_almx_fkey"_s)),
+                          core::texto(itens.fields(u"fiin_almx_fkey"_s)), core::texto(itens.fields(u"fiin_code"_s)),
+                          core::texto(itens.fields(u"fiit_prod_fkey"_s)), cortar(lotes.fields(1), 2),
+                          cortar(itens.fields(u"kard_custo"_s), 2), lote, core::texto(itens.fields(u"fiit_pkey"_s)),
+                          QString(), QString(), memo, mod_Coletor::USUARIO_PADRAO);
+            // A refused share (its quarantine stock already gone) is skipped; a failed one
+            // undoes the whole run.
+            if (feita == Liberacao::Falhou) {
+                qCWarning(stock::lcQuarentena).noquote()
+                    << "liberação automática interrompida no item" << codigo << "lote" << lote;
+                anfitriao->avisar(u"Não foi possível liberar o item ["_s + codigo + u"] Lote ["_s + lote
+                                  + u"] da quarentena. A liberação automática foi interrompida e nenhum material "
+                                    u"desta nota foi liberado."_s);
+                return;
+            }
+        }
+    }
+    nivel.commit();
+}
+
+bool Cls_Stock::Teve_Quarentena_Liberada(const QString& sProd_Pkey, const QString& sLote_Especifico,
+                                         const QString& sFiit_Especifica_Pkey, const QString& sProm_Especifica_Pkey)
+{
+    QString texto = u"SELECT COUNT(0) AS Ocorrencias FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey "
+                    u"INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey INNER JOIN Moviment_Type ON "
+                    u"kard_moty_fkey = moty_pkey WHERE klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND "
+                    u"almx_quarentena = 1"_s;
+    QVariantList params { sProd_Pkey, sLote_Especifico };
+    if (!vazio(sFiit_Especifica_Pkey)) {
+        texto += u" AND klot_fiit_fkey = ?"_s;
+        params << core::aparar(sFiit_Especifica_Pkey);
+    } else if (!vazio(sProm_Especifica_Pkey)) {
+        texto += u" AND klot_prom_fkey = ?"_s;
+        params << core::aparar(sProm_Especifica_Pkey);
+    }
+    texto += u" AND klot_tipo = 'S' AND moty_quarentena_saida = 1"_s;
+    return core::numero(valor(texto, params)) > 0;
+}

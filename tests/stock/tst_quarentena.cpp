@@ -1,0 +1,386 @@
+// Quarantine: pending balances, the release and its check under lock, and the automatic
+// release of an assured supplier's invoice.
+#include "core/valores.h"
+#include "database/Schema.h"
+#include "platform/db/connection_sqlite.h"
+#include "stock/Anfitriao_Estoque.h"
+#include "tests/stock/quarentena_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+using namespace estoque_teste;
+using namespace quarentena_teste;
+
+namespace {
+
+const char* kVariavel = "COLETOR_QUARENTENA_TERMINAL";
+
+bool liberar(double qtde, const QString& lote = u"L1"_s, const QString& origem = Q1, const QString& item = IT1)
+{
+    return Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, A1, u"000123"_s, P1, qtde, 12.5, lote, item, {}, {},
+                                          u"LIBERADO"_s, u"0000000007"_s);
+}
+
+class JanelaGravada final : public stock::JanelaProgresso
+{
+public:
+    explicit JanelaGravada(QStringList& registro)
+        : m_registro(registro)
+    {
+    }
+    void AjustarParaProgresso() override { m_registro << u"ajustar"_s; }
+    void definir_maximo(int maximo) override { m_registro << u"max %1"_s.arg(maximo); }
+    void definir_valor(int valor) override { m_registro << u"valor %1"_s.arg(valor); }
+    void habilitar_fechar(bool sim) override { m_registro << u"fechar %1"_s.arg(sim); }
+    void definir_mensagem(const QString& m) override { m_registro << m; }
+    void mostrar() override { m_registro << u"mostrar"_s; }
+
+private:
+    QStringList& m_registro;
+};
+
+class AnfitriaoGravado final : public stock::AnfitriaoEstoque
+{
+public:
+    bool resposta = true;
+    QStringList perguntas;
+    QStringList avisos;
+    QStringList janela;
+    int cursores = 0;
+
+    void avisar(const QString& m) override { avisos << m; }
+    bool perguntar(const QString& p) override
+    {
+        perguntas << p;
+        return resposta;
+    }
+    void ampulheta() override { }
+    void cursor_padrao() override { ++cursores; }
+    void processar_eventos() override { }
+    std::unique_ptr<stock::JanelaProgresso> nova_janela_progresso() override
+    {
+        return std::make_unique<JanelaGravada>(janela);
+    }
+};
+
+// One terminal of the race: releases 6 of the 10 in Q1 and writes 1 or 0.
+int terminal(const QString& papel)
+{
+    const QStringList p = papel.split(u'|');
+    bool ok = false;
+    const int saida = testsupport::trabalhar_como_terminal(p.at(0), [&] {
+        testsupport::conexao_na_barreira(p.at(1), 2).armar();
+        ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"1"_s, P1, 6, 1, {}, {}, {}, {}, {}, u"1"_s);
+    });
+    std::fputs(ok ? "1" : "0", stdout);
+    return saida;
+}
+
+} // namespace
+
+class TestQuarentena : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    std::shared_ptr<AnfitriaoGravado> anfitriao;
+
+    QString texto(const QString& sql) { return core::texto(db->scalar(sql)); }
+    double numero(const QString& sql) { return core::numero(db->scalar(sql)); }
+
+private slots:
+    void init()
+    {
+        db = abrir();
+        plantar_quarentena([this](const QString& s) { db->exec(s); });
+        anfitriao = std::make_shared<AnfitriaoGravado>();
+        stock::definir_anfitriao(anfitriao);
+    }
+    void cleanup()
+    {
+        stock::definir_anfitriao({});
+        fechar(db);
+    }
+
+    void pendente_e_liberacao()
+    {
+        receber(*db, IT1, { { u"L1"_s, 100 } }, 100);
+        Cls_Stock s;
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, u"L1"_s, IT1, {}), 100.0);
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, {}, IT1, {}), 0.0);
+        QVERIFY(!s.Teve_Quarentena_Liberada(P1, u"L1"_s, IT1, {}));
+
+        QVERIFY(liberar(30));
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, u"L1"_s, IT1, {}), 70.0);
+        QVERIFY(s.Teve_Quarentena_Liberada(P1, u"L1"_s, IT1, {}));
+        QVERIFY(s.Teve_Quarentena_Liberada(P1, u"L1"_s, {}, {}));
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, u"L1"_s, {}, {}), 70.0);
+        QCOMPARE(s.Get_Saldo_Quarentena(P1), 70.0);
+        QCOMPARE(s.GetActual_Qty(P1, {}, A1), 30.0);
+        QCOMPARE(db->raw_text(u"SELECT hsqr_fiit_fkey || '|' || ifnull(hsqr_prom_fkey, 'nulo') || '|' || hsqr_lote || "
+                              u"'|' || hsqr_qtde || '|' || hsqr_login_cuse_fkey || '|' || hsqr_liberacao_cuse_fkey "
+                              u"FROM Historico_Quarentena"_s),
+                 IT1 + u"|nulo|L1|30|0000000000|0000000007"_s);
+        // Both movements carry one transfer key and the exit names the item.
+        QCOMPARE(numero(u"SELECT COUNT(DISTINCT kard_transf_almx_chave) FROM Kardex WHERE kard_moty_fkey IN ('QSAI', "
+                        u"'QENT')"_s),
+                 1.0);
+        QCOMPARE(texto(u"SELECT kard_fiit_fkey FROM Kardex WHERE kard_moty_fkey = 'QSAI'"_s), IT1);
+    }
+
+    void reversao_de_producao_e_decimais()
+    {
+        Cls_Stock s;
+        Movimento m;
+        m.tipo = ENT_PROD;
+        m.almx = Q1;
+        m.qtde = 10;
+        m.lote = u"L2"_s;
+        m.pror = PROR1;
+        QString kard;
+        QString doc;
+        QString lote = u"L2"_s;
+        // The entry of a programming, then a reversal of 4 of it.
+        QVERIFY(s.Make_Moviment_New(t0(), ENT_PROD, P1, {}, {}, {}, {}, {}, {}, {}, {}, PROR1, PROM1, kard, 10, doc, 1,
+                                    {}, Q1, {}, {}, {}, {}, lote, {}, {}, false));
+        s.Make_Kardex_Moviment_New(t0().addSecs(60), P1, ENT_PROD, u"C"_s, u"4"_s, {}, {}, {}, {}, PROR1, PROM1, kard,
+                                   doc, 1, {}, Q1, {}, {}, {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+        QCOMPARE(texto(u"SELECT klot_tipo FROM Kardex_Lote WHERE klot_qtde = 4"_s), u"S"_s);
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, {}, {}, PROM1), 6.0);
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, u"L2"_s, {}, PROM1), 6.0);
+        // The product-only sum counts the reversal by its movement type, an entry.
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, {}, {}, {}), 14.0);
+
+        QCOMPARE(s.Get_Saldo_Quarentena(P2), 0.0);
+        m = Movimento();
+        m.produto = P2;
+        m.almx = Q2;
+        m.qtde = 1.239;
+        QVERIFY(mover(m));
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P2, {}, {}, {}), 1.23);
+        QCOMPARE(s.Get_Saldo_WIP(P2), 0.0);
+    }
+
+    // The check covers all quarantine warehouses of the product, whatever the origin holds.
+    void verificacao_por_produto()
+    {
+        receber(*db, IT1, { { u"L1"_s, 3 } }, 3, Q1);
+        receber(*db, IT2, { { u"L1"_s, 4 } }, 4, Q2);
+        const auto antes = digestos(*db);
+        QVERIFY(!liberar(8));
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(liberar(5));
+        QCOMPARE(Cls_Stock().Get_Saldo_Quarentena(P1), 2.0);
+    }
+
+    // Inside a caller's transaction a refusal leaves that transaction open and unharmed.
+    void recusa_dentro_da_transacao_do_chamador()
+    {
+        receber(*db, IT1, { { u"L1"_s, 3 } }, 3);
+        mod_Coletor::NivelTransacao nivel;
+        QVERIFY(!liberar(5));
+        QVERIFY(liberar(2));
+        nivel.commit();
+        QCOMPARE(numero(u"SELECT COUNT(*) FROM Historico_Quarentena"_s), 1.0);
+    }
+
+    void falha_em_cada_comando_nada_grava()
+    {
+        receber(*db, IT1, { { u"L1"_s, 10 } }, 10);
+        stock::definir_saida_critica([](const QString&) {});
+        const auto antes = digestos(*db);
+        int n = 1;
+        for (;; ++n) {
+            db->fail_statement(n);
+            bool ok = false;
+            try {
+                ok = liberar(4);
+            } catch (const platform::Error&) {
+            }
+            if (ok)
+                break;
+            QVERIFY2(tabelas_alteradas(antes, digestos(*db)).isEmpty(), qPrintable(u"comando %1"_s.arg(n)));
+            QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+            db->fail_statement(1000000);
+        }
+        QVERIFY(n > 10);
+        // The statement counter of the last wrapping has not fired: read past the layer.
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Historico_Quarentena"_s), u"1"_s);
+    }
+
+    void dois_terminais_uma_quarentena()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"q.db"_s);
+        database::create_database(arquivo).reset();
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [] {
+                                                          const auto exec
+                                                              = [](const QString& s) { mod_Coletor::Executar_SQL(s); };
+                                                          exec(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES "
+                                                               u"('P000000000000001', 'CHAPA')"_s);
+                                                          exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) "
+                                                               u"VALUES ('A1', 'MATERIA PRIMA')"_s);
+                                                          exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, "
+                                                               u"moty_movi_esto) VALUES ('ENT', 'E', 1)"_s);
+                                                          plantar_quarentena(exec);
+                                                          Movimento m;
+                                                          m.almx = Q1;
+                                                          m.qtde = 10;
+                                                          if (!mover(m))
+                                                              throw std::runtime_error("entrada recusada");
+                                                      }),
+                 0);
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(kVariavel, 2, [&](int) { return arquivo + u'|' + barreira; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QStringList saidas = terminais.saidas();
+        saidas.sort();
+        QCOMPARE(saidas, (QStringList { u"0"_s, u"1"_s }));
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        QCOMPARE(c->execute(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_almx_fkey = 'Q1'"_s).fields(0).toDouble(),
+                 4.0);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Historico_Quarentena"_s).fields(0).toInt(), 1);
+    }
+
+    void automatica_sim()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100);
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QCOMPARE(anfitriao->perguntas.size(), 1);
+        QCOMPARE(anfitriao->janela,
+                 (QStringList { u"ajustar"_s, u"max 1"_s, u"fechar 0"_s, u"Processando item [CH-01], aguarde..."_s,
+                                u"mostrar"_s, u"valor 1"_s, u"Processando item [CH-01] Lote [L1], aguarde..."_s,
+                                u"Processando item [CH-01] Lote [L2], aguarde..."_s, u"fechar 1"_s }));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(anfitriao->cursores, 1);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        Cls_Stock s;
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, u"L1"_s, IT1, {}), 0.0);
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, u"L2"_s, IT1, {}), 0.0);
+        QCOMPARE(s.GetActual_Qty(P1, {}, A1), 100.0);
+        QCOMPARE(numero(u"SELECT COUNT(*) FROM Historico_Quarentena WHERE hsqr_liberacao_cuse_fkey = '0000000000'"_s),
+                 2.0);
+        QCOMPARE(texto(u"SELECT MAX(kard_memo) FROM Kardex WHERE kard_moty_fkey = 'QSAI'"_s),
+                 u"Liberação automática, fornecedor qualidade assegurada [Sit. Fornecimento: QA-QUALIDADE "
+                 u"ASSEGURADA]"_s);
+        QCOMPARE(texto(u"SELECT MAX(kard_docu_numb) FROM Kardex WHERE kard_moty_fkey = 'QENT'"_s), u"000123"_s);
+
+        // Released: not offered again.
+        anfitriao->perguntas.clear();
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QVERIFY(anfitriao->perguntas.isEmpty());
+    }
+
+    void automatica_nao()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 } }, 60);
+        anfitriao->resposta = false;
+        const auto antes = digestos(*db);
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QCOMPARE(anfitriao->perguntas.size(), 1);
+        QVERIFY(anfitriao->janela.isEmpty());
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        // With no host the question answers No.
+        stock::definir_anfitriao({});
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+    }
+
+    void automatica_falha_no_segundo_lote()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100);
+        stock::definir_saida_critica([](const QString&) {});
+        db->raw_text(u"CREATE TRIGGER falha_segundo BEFORE INSERT ON Kardex WHEN NEW.kard_moty_fkey = 'QSAI' AND "
+                     u"NEW.kard_qtde = 40 BEGIN SELECT RAISE(ABORT, 'falha de teste'); END"_s);
+        const auto antes = digestos(*db);
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(anfitriao->avisos.size(), 1);
+        QVERIFY(anfitriao->avisos.first().contains(u"Lote [L2]"_s));
+        QCOMPARE(anfitriao->janela.last(), u"fechar 1"_s);
+        QCOMPARE(anfitriao->cursores, 1);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // The reads of a release and of the automatic release go by index: lot shares and ledger
+    // rows by their item, items by their invoice, shares by their kardex row.
+    void leituras_por_indice()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        Cls_Stock s;
+        s.Get_Saldo_Pendente_Quarentena(P1, u"L1"_s, IT1, {});
+        s.Get_Saldo_Pendente_Quarentena(P1, {}, {}, PROM1);
+        s.Teve_Quarentena_Liberada(P1, u"L1"_s, IT1, {});
+        anfitriao->resposta = false;
+        s.Checar_Liberacao_Automatica_Quarentena(NF1);
+        QStringList planos;
+        for (const QString& comando : std::as_const(gravadora.comandos))
+            planos << comando.left(50) + u": "_s + testsupport::query_plan(gravadora.interna(), comando).join(u" / "_s);
+        const QString todos = planos.join(u'\n');
+        QVERIFY2(!todos.contains(u"SCAN Kardex_Lote"_s) && !todos.contains(u"SCAN Fiscal_Document_In_Item"_s)
+                     && !todos.contains(u"SCAN k"_s),
+                 qPrintable(todos));
+        QVERIFY2(todos.contains(u"IX_Kardex_Lote_klot_fiit_fkey"_s), qPrintable(todos));
+        QVERIFY2(todos.contains(u"IX_Kardex_Lote_klot_prom_fkey"_s), qPrintable(todos));
+        QVERIFY2(todos.contains(u"INDEX kard_fiit_fkey"_s), qPrintable(todos));
+    }
+
+    // On a server the check holds the stock it read until the release commits.
+    void verificacao_travada_no_servidor()
+    {
+        receber(*db, IT1, { { u"L1"_s, 10 } }, 10);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        QVERIFY(!liberar(11));
+        QVERIFY(liberar(4));
+        const QStringList leituras = testsupport::comandos_com(gravadora, u"Stock WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(leituras.size(), 2);
+        for (const QString& leitura : leituras)
+            QVERIFY2(leitura.startsWith(u"[T] "_s), qPrintable(leitura));
+    }
+
+    void automatica_nao_oferecida_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("sem tipo de saida") << u"tipo"_s;
+        QTest::newRow("item nao todo em lotes") << u"lotes"_s;
+        QTest::newRow("ja liberado") << u"liberado"_s;
+        QTest::newRow("fornecedor sem quarentena livre") << u"fornecedor"_s;
+        QTest::newRow("fora da quarentena") << u"almoxarifado"_s;
+    }
+    void automatica_nao_oferecida()
+    {
+        QFETCH(QString, caso);
+        receber(*db, IT1, { { u"L1"_s, caso == u"lotes"_s ? 50.0 : 60.0 } }, 60, caso == u"almoxarifado"_s ? A2 : Q1);
+        if (caso == u"tipo"_s)
+            db->exec(u"UPDATE Moviment_Type SET moty_quarentena_saida = 0"_s);
+        if (caso == u"liberado"_s)
+            QVERIFY(liberar(10));
+        if (caso == u"fornecedor"_s)
+            db->exec(u"UPDATE Distributor SET dist_sitfo_id = 2"_s);
+        const auto antes = digestos(*db);
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QVERIFY(anfitriao->perguntas.isEmpty());
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QByteArray papel = qgetenv(kVariavel);
+    QCoreApplication app(argc, argv);
+    if (!papel.isEmpty())
+        return terminal(QString::fromUtf8(papel));
+    TestQuarentena teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_quarentena.moc"
