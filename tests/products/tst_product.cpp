@@ -120,15 +120,17 @@ private slots:
         QString insert, select;
         produto_obj.Get_Sql_Duplicate(P1, insert, select);
         QVERIFY(insert.startsWith(u"INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, "_s));
-        QVERIFY(insert.endsWith(u"prod_gain_per10) "_s));
+        // Later migrations add columns after these: only the order is pinned, not the last one.
+        QVERIFY(insert.contains(u", prod_gain_per9, prod_gain_per10"_s) && insert.endsWith(u") "_s));
         QVERIFY(select.startsWith(u" SELECT prod_pkey, prod_bar__code, prod_desc, "_s));
-        QVERIFY(select.endsWith(u"prod_gain_per10 FROM Product WHERE prod_pkey = ?"_s));
+        QVERIFY(select.contains(u", prod_gain_per9, prod_gain_per10"_s)
+                && select.endsWith(u" FROM Product WHERE prod_pkey = ?"_s));
 
         // A column added at run time, past the layer (which runs no DDL of this kind).
         db->raw_text(u"ALTER TABLE Product ADD COLUMN prod_nova_coluna VARCHAR(10) COLLATE TSQL_TEXT"_s);
         produto_obj.Get_Sql_Duplicate(P1, insert, select);
-        QVERIFY(insert.endsWith(u"prod_gain_per10, prod_nova_coluna) "_s));
-        QVERIFY(select.contains(u"prod_gain_per10, prod_nova_coluna FROM"_s));
+        QVERIFY(insert.endsWith(u", prod_nova_coluna) "_s));
+        QVERIFY(select.contains(u", prod_nova_coluna FROM"_s));
 
         // The two halves copy the row as they stand (the key replaced, as every child does).
         produto(P1);
