@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
+#include "products/formula_preco.h"
 #include "products/product_key.h"
 
 #include <QHash>
@@ -565,4 +566,18 @@ bool Cls_Product::Delete(QString sProd_Pkey, QString& sErr_Msg)
         sErr_Msg = e.description();
         return false;
     }
+}
+
+double Cls_Product::Resolver_Formula(const QList<Cls_Dicionario>& objCol_Dicionario, QString& sFormula,
+                                     const QString& sFormato)
+{
+    for (const Cls_Dicionario& item : objCol_Dicionario)
+        if (!item.Texto.isEmpty())
+            sFormula.replace(item.Texto, mod_Coletor::Numero_Texto_SQL(item.Valor, 2), Qt::CaseSensitive);
+    QString erro;
+    const auto valor = products::avaliar_formula(sFormula, &erro);
+    if (!valor)
+        throw platform::Error(-1, u"Cls_Product.Resolver_Formula()"_s,
+                              u"Não foi possível calcular a fórmula \"%1\": %2."_s.arg(sFormula, erro));
+    return mod_Coletor::Numero_Texto_SQL(products::formatar_numero(*valor, sFormato), 2).toDouble();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "products/Cls_Dicionario.h"
 #include "products/Cls_Product_Confection.h"
 #include "products/Cls_Product_DirectSell.h"
 #include "products/Cls_Product_Mount.h"
 #include "products/Cls_Product_Price.h"
 #include "products/Cls_Product_Techinical.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -55,6 +57,11 @@ public:
     // False with sErr_Msg when the product is in use (stock movements, orders, documents,
     // lots, routes, grade children) or a statement fails; nothing of the product is deleted.
     bool Delete(QString sProd_Pkey, QString& sErr_Msg);
+
+    // The formula with each record's text replaced by its value (two decimals, cut), left in
+    // sFormula, and its value formatted with sFormato and cut to two decimals. A formula that
+    // is not plain arithmetic raises error -1.
+    double Resolver_Formula(const QList<Cls_Dicionario>& objCol_Dicionario, QString& sFormula, const QString& sFormato);
 
 private:
     void Atualiza_Preco_Extin_Grade(const QString& sProd_Pkey);
