@@ -581,3 +581,65 @@ double Cls_Product::Resolver_Formula(const QList<Cls_Dicionario>& objCol_Diciona
                               u"Não foi possível calcular a fórmula \"%1\": %2."_s.arg(sFormula, erro));
     return mod_Coletor::Numero_Texto_SQL(products::formatar_numero(*valor, sFormato), 2).toDouble();
 }
+
+double Cls_Product::Get_Custo_Ultima_Entrada(const QString& sProd_Pkey, const QDate& dData_Referencia,
+                                             QString* sRET_Nota, bool bRecalcular_Custo, bool bDescontar_ICMS)
+{
+    if (sRET_Nota)
+        sRET_Nota->clear();
+    const auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT TOP 1 fiit_unit_cust, fiin_code, fiit_qty, fiit_unit_pric, fiit_icms_valor, fiit_fret_rate, "
+        u"fiit_fina_rate, fiit_segu_rate, fiit_desc_rate, fiit_subst_trib_rate "
+        u"FROM fiscal_document_in_item "
+        u"INNER JOIN Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey "
+        u"INNER JOIN Moviment_Type ON fiin_moty_fkey = moty_pkey "
+        u"WHERE moty_compra = 1 "
+        u"    AND fiin_in___date <= ?"
+        u"    AND fiit_prod_fkey = ? "
+        u"ORDER BY fiin_date DESC"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { QDateTime(dData_Referencia, QTime(23, 59, 59)), sProd_Pkey });
+    if (rs.eof())
+        return 0;
+    const auto numero
+        = [&rs](const QString& campo) { return rs.fields(campo).isNull() ? 0.0 : rs.fields(campo).toDouble(); };
+    const double custo_gravado = mod_Coletor::Numero_Texto_SQL(rs.fields(u"fiit_unit_cust"_s), 2).toDouble();
+    double resultado = custo_gravado;
+    const double qtde = numero(u"fiit_qty"_s);
+    // A line without quantity has no unit cost to recompute: its stored one stands.
+    if (bRecalcular_Custo && qtde != 0) {
+        double total = numero(u"fiit_unit_pric"_s) * qtde + numero(u"fiit_fret_rate"_s) + numero(u"fiit_fina_rate"_s)
+            + numero(u"fiit_segu_rate"_s) - numero(u"fiit_desc_rate"_s) + numero(u"fiit_subst_trib_rate"_s);
+        if (bDescontar_ICMS)
+            total -= numero(u"fiit_icms_valor"_s);
+        resultado = total / qtde;
+    }
+    if (sRET_Nota)
+        *sRET_Nota = aparado(rs.fields(u"fiin_code"_s));
+    return resultado;
+}
+
+Currency Cls_Product::get_AveragePrice(const QString& sProd_Pkey, const QDateTime& dtDataInicial,
+                                       const QDateTime& dtDataFinal)
+{
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const auto ao_minuto = [&zero](const QDateTime& d) {
+        if (!d.isValid())
+            return zero;
+        return QDateTime(d.date(), QTime(d.time().hour(), d.time().minute()));
+    };
+    QString sql = u"select avg(fiit_unit_pric) as total from fiscal_document_in_item"
+                  u" inner join fiscal_document_in on fiin_pkey = fiit_fiin_fkey"
+                  u" where fiit_prod_fkey = ?"_s;
+    QVariantList valores { sProd_Pkey };
+    if (ao_minuto(dtDataInicial) > zero) {
+        sql += u" and fiin_date between ? and ?"_s;
+        valores << ao_minuto(dtDataInicial) << ao_minuto(dtDataFinal);
+    }
+    const auto rs = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+    const QVariant media = rs.eof() ? QVariant() : rs.fields(u"Total"_s);
+    if (media.isNull() || !media.isValid())
+        return {};
+    // Shown with two decimals (rounded), then read back.
+    return Currency::from_text(
+        mod_Coletor::Numero_Texto_SQL(QString::number(mod_Coletor::Arredondar(media.toDouble(), 2), 'f', 2), 2));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Currency.h"
 #include "products/Cls_Dicionario.h"
 #include "products/Cls_Product_Confection.h"
 #include "products/Cls_Product_DirectSell.h"
@@ -7,6 +8,7 @@
 #include "products/Cls_Product_Price.h"
 #include "products/Cls_Product_Techinical.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -57,6 +59,19 @@ public:
     // False with sErr_Msg when the product is in use (stock movements, orders, documents,
     // lots, routes, grade children) or a statement fails; nothing of the product is deleted.
     bool Delete(QString sProd_Pkey, QString& sErr_Msg);
+
+    // The unit cost of the product's last purchase entered up to the end of the reference day
+    // (the latest document date among them), with that document's code in *sRET_Nota: the cost
+    // stored with the line cut to two decimals or, asked to, the line's price with its charges
+    // and discount (less its ICMS) per unit. 0 and an empty code without such a purchase. In a
+    // recomputation a missing amount counts 0, and a line of quantity 0 gives its stored cost.
+    double Get_Custo_Ultima_Entrada(const QString& sProd_Pkey, const QDate& dData_Referencia,
+                                    QString* sRET_Nota = nullptr, bool bRecalcular_Custo = false,
+                                    bool bDescontar_ICMS = false);
+    // The plain average of the unit prices at which the product was received, over all time or
+    // between two instants (to the minute); an omitted start is the zero date (30/12/1899).
+    Currency get_AveragePrice(const QString& sProd_Pkey, const QDateTime& dtDataInicial = {},
+                              const QDateTime& dtDataFinal = {});
 
     // The formula with each record's text replaced by its value (two decimals, cut), left in
     // sFormula, and its value formatted with sFormato and cut to two decimals. A formula that
