@@ -643,3 +643,115 @@ Currency Cls_Product::get_AveragePrice(const QString& sProd_Pkey, const QDateTim
     return Currency::from_text(
         mod_Coletor::Numero_Texto_SQL(QString::number(mod_Coletor::Arredondar(media.toDouble(), 2), 'f', 2), 2));
 }
+
+bool Cls_Product::Possui_Lista_Preco_Especifica(const QString& sCust_Pkey, const QString& sProd_Pkey,
+                                                const QString& sFilial, qint16& iRET_Lista_Preco,
+                                                bool& bRET_Lista_Obrigatoria, QString& sRET_Mensagem_Erro)
+{
+    sRET_Mensagem_Erro.clear();
+    iRET_Lista_Preco = -1;
+    bRET_Lista_Obrigatoria = false;
+
+    const auto contrato_rs = mod_Coletor::Executar_SQL(
+        u"SELECT TOP 1 cupr_pric FROM Customer_Price WHERE cupr_prod_fkey = ? AND cupr_cust_fkey = ?"_s, nullptr,
+        mod_Coletor::adOptionUnspecified, { sProd_Pkey, sCust_Pkey });
+    const double contrato
+        = contrato_rs.eof() ? 0.0 : mod_Coletor::Numero_Texto_SQL(contrato_rs.fields(0), 2).toDouble();
+    if (contrato > 0) {
+        iRET_Lista_Preco = 0;
+        return true;
+    }
+
+    const auto cliente = mod_Coletor::Executar_SQL(
+        u"SELECT cust_consumidor_final, cust_stat, cust_lista_padrao, ISNULL(cuty_lista_padrao,0) AS cuty_lista_padrao "
+        u"FROM Customer "
+        u"INNER JOIN Customer_Type ON cust_cuty_fkey = cuty_pkey "
+        u"WHERE cust_pkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sCust_Pkey });
+    if (cliente.eof())
+        return false;
+    const int lista_tipo = cliente.fields(u"cuty_lista_padrao"_s).toInt();
+    if (lista_tipo > 0) {
+        iRET_Lista_Preco = qint16(lista_tipo);
+        bRET_Lista_Obrigatoria = true;
+        return true;
+    }
+
+    const QVariant final = cliente.fields(u"cust_consumidor_final"_s);
+    const bool contribuinte = !(!final.isNull() && final.toBool());
+    QString uf = aparado(cliente.fields(u"cust_stat"_s));
+    const QVariant padrao = cliente.fields(u"cust_lista_padrao"_s);
+    const int lista_cliente = padrao.isNull() ? 0 : padrao.toInt();
+
+    if (mod_Coletor::gsDatabase_Name.toUpper() == u"BELQON_DORVIA"_s && uf.isEmpty())
+        uf = mod_Coletor::gsUF_Empresa;
+    if (uf.isEmpty()) {
+        sRET_Mensagem_Erro = u"O cliente está sem UF definida, não sendo permitido conforme as configurações atuais."_s;
+        return false;
+    }
+
+    const QString sql = u"SELECT crtpv_lista_preco, crtpv_lista_obrigatoria "
+                        u"FROM Criterios_Lista_Preco "
+                        u"WHERE "_s
+        + (uf == mod_Coletor::gsUF_Empresa ? u"crtpv_uf IN ('I', 'D', ?)"_s : u"crtpv_uf IN ('I', 'F', ?)"_s)
+        + u" AND "_s
+        + (contribuinte ? u"crtpv_contribuinte_icms IN ('I', 'S')"_s : u"crtpv_contribuinte_icms IN ('I', 'N')"_s)
+        + u" AND "_s + u"ISNULL(crtpv_filial, '') IN ('', ?)"_s;
+    auto criterios = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, { uf, sFilial });
+    for (; !criterios.eof(); criterios.move_next()) {
+        const QVariant lista = criterios.fields(u"crtpv_lista_preco"_s);
+        if (lista.isNull())
+            continue;
+        const QVariant obrigatoria = criterios.fields(u"crtpv_lista_obrigatoria"_s);
+        iRET_Lista_Preco = qint16(lista.toInt());
+        bRET_Lista_Obrigatoria = !obrigatoria.isNull() && obrigatoria.toBool();
+        return true;
+    }
+
+    if (lista_cliente > 0) {
+        iRET_Lista_Preco = qint16(lista_cliente);
+        return true;
+    }
+    return false;
+}
+
+void Cls_Product::Atualiza_Preco_Contrato(const QString& sCupr_Pkey, double dNovo_Preco)
+{
+    const QString origem = u"Cls_Product.Atualiza_Preco_Contrato()"_s;
+    mod_Coletor::NivelTransacao nivel(origem);
+    // The price before the change is read under the row's lock, so that a change made at the same
+    // moment by another terminal is either before this one in the history or after it.
+    const auto atual
+        = mod_Coletor::Executar_SQL(u"SELECT * FROM Customer_Price WITH (UPDLOCK, HOLDLOCK) WHERE cupr_pkey = ?"_s,
+                                    nullptr, mod_Coletor::adOptionUnspecified, { sCupr_Pkey });
+    if (atual.eof()) {
+        nivel.commit();
+        return;
+    }
+    const QVariant preco_antigo = atual.fields(u"cupr_pric"_s);
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(u"Customer_Price"_s, u"WHERE cupr_pkey = ?"_s);
+    rec.Fd(u"cupr_pric"_s, dNovo_Preco, Fd_Double);
+    rec.CreateSQL();
+    qint64 linhas = 0;
+    mod_Coletor::Executar_SQL(rec.SQL(), &linhas, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sCupr_Pkey });
+    if (linhas < 1)
+        throw platform::Error(-1, origem, u"O preço de contrato não foi alterado."_s);
+
+    Cls_Record hist;
+    hist.setDatabaseType(2);
+    hist.AddNew(u"Customer_Price_History"_s);
+    hist.Fd(u"cprh_pkey"_s, u"NEWID()"_s, Fd_Raw);
+    hist.Fd(u"cprh_cupr_fkey"_s, sCupr_Pkey, Fd_Text);
+    hist.Fd(u"cprh_preco_antigo"_s, preco_antigo.isNull() ? QVariant(0.0) : QVariant(preco_antigo.toDouble()),
+            Fd_Double);
+    hist.Fd(u"cprh_novo_preco"_s, dNovo_Preco, Fd_Double);
+    hist.Fd(u"cprh_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
+    hist.Fd(u"cprh_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
+    hist.CreateSQL();
+    mod_Coletor::Executar_SQL(hist, nullptr, mod_Coletor::adExecuteNoRecords);
+    nivel.commit();
+}

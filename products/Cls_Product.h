@@ -60,6 +60,18 @@ public:
     // lots, routes, grade children) or a statement fails; nothing of the product is deleted.
     bool Delete(QString sProd_Pkey, QString& sErr_Msg);
 
+    // The price list that applies to the customer for the product at the branch: 0 for the
+    // contract price, 1 to 10 for a list (iRET_Lista_Preco), whether it is obligatory; true when
+    // one applies. False with -1 otherwise, with a message only for a customer without a state.
+    // A missing final-consumer flag or default list reads as false or 0; a matching criterion
+    // without a list number is passed over, one without the obligatory flag is not obligatory.
+    bool Possui_Lista_Preco_Especifica(const QString& sCust_Pkey, const QString& sProd_Pkey, const QString& sFilial,
+                                       qint16& iRET_Lista_Preco, bool& bRET_Lista_Obrigatoria,
+                                       QString& sRET_Mensagem_Erro);
+    // The contract price's new value and a history row with the price before it, in one
+    // transaction (joining the caller's); a key not found changes nothing.
+    void Atualiza_Preco_Contrato(const QString& sCupr_Pkey, double dNovo_Preco);
+
     // The unit cost of the product's last purchase entered up to the end of the reference day
     // (the latest document date among them), with that document's code in *sRET_Nota: the cost
     // stored with the line cut to two decimals or, asked to, the line's price with its charges
