@@ -7,10 +7,13 @@
 #include "products/formula_preco.h"
 #include "products/product_key.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -754,4 +757,263 @@ void Cls_Product::Atualiza_Preco_Contrato(const QString& sCupr_Pkey, double dNov
     hist.CreateSQL();
     mod_Coletor::Executar_SQL(hist, nullptr, mod_Coletor::adExecuteNoRecords);
     nivel.commit();
+}
+
+namespace {
+
+void mostrar(const Cls_Product::Painel_Progresso& painel, const Cls_Product::Rotulo_Status& rotulo, double percentual,
+             const QString& texto)
+{
+    if (!texto.isNull() && rotulo)
+        rotulo(texto);
+    if (percentual >= 0 && painel)
+        painel(percentual);
+    QCoreApplication::processEvents();
+}
+
+// The bill-of-materials tree as the level run reads it, once: the kits and the items of bills.
+class ArvoreNiveis
+{
+public:
+    // Products with a bill; items of bills whose product exists.
+    void kit(const QString& produto, const QString& bill) { m_kits.push_back({ produto, bill }); }
+    void item(const QString& bill, const QString& produto, bool produto_tem_bill)
+    {
+        m_itens_do_bill[bill].push_back(produto);
+        if (produto_tem_bill)
+            m_itens_com_bill[bill].push_back(produto);
+    }
+
+    qsizetype quantos_kits() const { return m_kits.size(); }
+
+    void preparar()
+    {
+        for (const auto& [produto, bill] : m_kits) {
+            for (const QString& c : m_itens_com_bill.value(bill))
+                m_entrada.insert(c);
+            if (!bill.isEmpty())
+                for (const QString& i : m_itens_do_bill.value(bill))
+                    m_pais[i].push_back(produto);
+        }
+    }
+
+    // The levels of the items of the k-th kit's bill, and of everything above them.
+    void calcular_kit(qsizetype k)
+    {
+        for (const QString& i : m_itens_do_bill.value(m_kits[k].second))
+            nivel(i);
+    }
+
+    const QHash<QString, int>& niveis() const { return m_nivel; }
+    const QStringList& ciclo() const { return m_ciclo; }
+
+private:
+    // The deepest depth at which the descent reaches the product: 1 where a kit's bill holds it
+    // as a sub-assembly, one more than any reached product whose bill holds it.
+    int nivel(const QString& p)
+    {
+        if (const auto it = m_nivel.constFind(p); it != m_nivel.constEnd())
+            return *it;
+        if (const qsizetype na_pilha = m_pilha.indexOf(p); na_pilha >= 0) {
+            for (qsizetype i = na_pilha; i < m_pilha.size(); ++i)
+                if (!m_ciclo.contains(m_pilha[i]))
+                    m_ciclo << m_pilha[i];
+            return 0; // the cycle stops this branch
+        }
+        m_pilha.push_back(p);
+        int melhor = m_entrada.contains(p) ? 1 : 0;
+        for (const QString& pai : m_pais.value(p)) {
+            const int n = nivel(pai);
+            if (n >= 1)
+                melhor = std::max(melhor, n + 1);
+        }
+        m_pilha.pop_back();
+        m_nivel.insert(p, melhor);
+        return melhor;
+    }
+
+    std::vector<std::pair<QString, QString>> m_kits;
+    QHash<QString, QStringList> m_itens_do_bill;
+    QHash<QString, QStringList> m_itens_com_bill;
+    QHash<QString, QStringList> m_pais;
+    QSet<QString> m_entrada;
+    QHash<QString, int> m_nivel;
+    QStringList m_pilha;
+    QStringList m_ciclo;
+};
+
+// Lists 1 to 4 that the kit re-costing reprices: price column and markup column.
+const std::pair<QString, QString> kListas_Kit[] = {
+    { u"prod_sell_price"_s, u"prod_gain_perc"_s },
+    { u"prod_sell_pric2"_s, u"prod_gain_per2"_s },
+    { u"prod_sell_pric3"_s, u"prod_gain_per3"_s },
+    { u"prod_sell_pric4"_s, u"prod_gain_per4"_s },
+};
+
+} // namespace
+
+bool Cls_Product::Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_Bar,
+                                       const Rotulo_Status& objLabel_Status)
+{
+    mostrar(objPan_Progress_Bar, objLabel_Status, 0, u"Preparando..."_s);
+    ArvoreNiveis arvore;
+    for (auto rs = mod_Coletor::Executar_SQL(
+             u"SELECT prod_pkey, prod_prmo_fkey FROM Product WHERE NOT prod_prmo_fkey IS NULL"_s);
+         !rs.eof(); rs.move_next())
+        arvore.kit(rs.fields(0).toString(), aparado(rs.fields(1)));
+    for (auto rs = mod_Coletor::Executar_SQL(u"SELECT prmi_prmo_fkey, prmi_prod_fkey, prod_prmo_fkey "
+                                             u"FROM Product_Mount_Iten "
+                                             u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+                                             u"ORDER BY prmi_prmo_fkey, prmi_order"_s);
+         !rs.eof(); rs.move_next())
+        arvore.item(aparado(rs.fields(0)), rs.fields(1).toString(), !rs.fields(2).isNull());
+    arvore.preparar();
+
+    const qsizetype total = arvore.quantos_kits();
+    for (qsizetype k = 0; k < total; ++k) {
+        mostrar(objPan_Progress_Bar, objLabel_Status, double(k + 1) / double(total) * 100,
+                u"Processando estrutura %1 de %2"_s.arg(k + 1).arg(total));
+        arvore.calcular_kit(k);
+    }
+
+    mostrar(objPan_Progress_Bar, objLabel_Status, -1, u"Finalizando..."_s);
+    {
+        mod_Coletor::NivelTransacao nivel(u"Cls_Product.Calculate_Tree_Level()"_s);
+        mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = 0 "
+                                  u"WHERE prod_nivel_arvore IS NULL OR prod_nivel_arvore <> 0"_s,
+                                  nullptr, mod_Coletor::adExecuteNoRecords);
+        for (auto it = arvore.niveis().constBegin(); it != arvore.niveis().constEnd(); ++it)
+            if (it.value() > 0)
+                mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = ? WHERE prod_pkey = ?"_s, nullptr,
+                                          mod_Coletor::adExecuteNoRecords, { it.value(), it.key() });
+        nivel.commit();
+    }
+    QString fim = u"Concluído!"_s;
+    if (!arvore.ciclo().isEmpty())
+        fim += u" Estrutura circular, não calculada abaixo de: "_s + arvore.ciclo().join(u", "_s);
+    mostrar(objPan_Progress_Bar, objLabel_Status, 100, fim);
+    return arvore.ciclo().isEmpty();
+}
+
+void Cls_Product::Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progress_Bar,
+                                            const Rotulo_Status& objLabel_Status, qint16 iNivel_Arvore,
+                                            bool bCusto_Reposicao, bool bIgnorar_Servico, bool bIgnorar_F6,
+                                            bool bPrevoVenda, bool bIgnorar_Custo_Zero)
+{
+    const QString origem = u"Cls_Product.Calculate_Tree_Level_Cust()"_s;
+    mostrar(objPan_Progress_Bar, objLabel_Status, 0, u"Preparando..."_s);
+    auto kits = mod_Coletor::Executar_SQL(u"SELECT prod_pkey, prod_prmo_fkey "
+                                          u"FROM Product "
+                                          u"INNER JOIN Product_Mount ON prod_prmo_fkey = prmo_pkey "
+                                          u"WHERE NOT prod_prmo_fkey IS NULL "
+                                          u"    AND prod_nivel_arvore >= ?"
+                                          u"    AND prmo_ignorar_reprocesso = 0 "
+                                          u"ORDER BY prod_nivel_arvore DESC"_s,
+                                          nullptr, mod_Coletor::adOptionUnspecified, { int(iNivel_Arvore) });
+    QString soma_sql = u"SELECT SUM(prod_buy__pric * prmi_qty) AS Custo_Total "
+                       u"FROM Product_Mount_Iten "
+                       u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+                       u"WHERE prmi_prmo_fkey = ? "_s;
+    if (bIgnorar_Servico)
+        soma_sql += u"AND prod_service = 0 "_s;
+    if (bIgnorar_F6)
+        soma_sql += u"AND ISNULL(prod_fal3_fkey, '') <> '01999999' "_s;
+    soma_sql += u"GROUP BY prmi_prmo_fkey"_s;
+
+    const int total = kits.record_count();
+    QString fonte = u"Reprocesso de Custo (Atualização Kits)"_s;
+    for (int posicao = 1; !kits.eof(); kits.move_next(), ++posicao) {
+        if (posicao % 50 == 0)
+            mostrar(objPan_Progress_Bar, objLabel_Status, double(posicao) / double(total) * 100,
+                    u"Processando estrutura %1 de %2"_s.arg(posicao).arg(total));
+        if (!bCusto_Reposicao)
+            continue;
+        const QString kit = kits.fields(0).toString();
+        const QString bill = kits.fields(1).toString();
+        mod_Coletor::NivelTransacao nivel(origem);
+        mod_Coletor::Executar_SQL(u"UPDATE Product_Mount_Iten "
+                                  u"SET prmi_unit_cust = prod_buy__pric "
+                                  u"FROM Product_Mount_Iten "
+                                  u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+                                  u"WHERE prmi_prmo_fkey = ?"_s,
+                                  nullptr, mod_Coletor::adExecuteNoRecords, { bill });
+        const auto soma = mod_Coletor::Executar_SQL(soma_sql, nullptr, mod_Coletor::adOptionUnspecified, { bill });
+        if (!soma.eof()) {
+            const Currency custo = Currency::from_variant(soma.fields(u"Custo_Total"_s)); // NULL counts 0
+            if (custo > Currency() || !bIgnorar_Custo_Zero) {
+                const Currency cortado = custo.cut(2);
+                QString sql = u"UPDATE Product SET prod_buy__pric = ?"_s;
+                QVariantList valores { custo.to_variant() };
+                if (bPrevoVenda) {
+                    // The server prices each list from the product's own markup and the cost cut
+                    // to two decimals; a missing markup counts 0, so the list takes the cost.
+                    for (const auto& [preco, margem] : kListas_Kit) {
+                        sql += u", %1 = ? * (1 + (ISNULL(%2, 0) / 100.0))"_s.arg(preco, margem);
+                        valores << cortado.to_text(2).toDouble();
+                    }
+                }
+                valores << kit;
+                mod_Coletor::Executar_SQL(sql + u" WHERE prod_pkey = ?"_s, nullptr, mod_Coletor::adExecuteNoRecords,
+                                          valores);
+                Gerar_Log_Custo_Reposicao(kit, cortado.to_text(2).toDouble(), fonte, origem);
+            }
+        }
+        nivel.commit();
+    }
+    mostrar(objPan_Progress_Bar, objLabel_Status, -1, u"Finalizando..."_s);
+    mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = 0 WHERE prod_nivel_arvore IS NULL"_s, nullptr,
+                              mod_Coletor::adExecuteNoRecords);
+    mostrar(objPan_Progress_Bar, objLabel_Status, 100, QString());
+    mostrar(nullptr, objLabel_Status, -1, u"Concluído!"_s);
+}
+
+void Cls_Product::Atualizar_Perc_Lei_Transparencia_IBPT(const QString& sProd_Pkey, QString& sNCM,
+                                                        const QString& sCST_Origem)
+{
+    sNCM = mod_Coletor::Somente_Numeros(sNCM);
+    if (sNCM.isEmpty())
+        return;
+    static const QStringList nacionais { u"0"_s, u"3"_s, u"4"_s, u"5"_s };
+    const QString soma = nacionais.contains(sCST_Origem.trimmed())
+        ? u"ltra_aliquota_federal_nacional + ltra_aliquota_estadual + ltra_aliquota_municipal"_s
+        : u"ltra_aliquota_federal_importado + ltra_aliquota_estadual + ltra_aliquota_municipal"_s;
+    const auto rs = mod_Coletor::Executar_SQL(u"SELECT TOP 1 "_s + soma
+                                                  + u" FROM Tabela_Lei_Transparencia WHERE ltra_codigo = ? "
+                                                    u"AND ltra_tipo = 0"_s,
+                                              nullptr, mod_Coletor::adOptionUnspecified, { sNCM });
+    const double percentual = rs.eof() ? 0.0 : mod_Coletor::Numero_Texto_SQL(rs.fields(0), 2).toDouble();
+    if (percentual <= 0)
+        return;
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(u"Product"_s, u"WHERE prod_pkey = ?"_s);
+    rec.Fd(u"prod_aliquota_transparencia"_s, percentual, Fd_Double);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sProd_Pkey });
+}
+
+void Cls_Product::Atualiza_Custo_Preco_SelfColor_Cor(const QString& sPrmo_Pkey)
+{
+    // A blank key would name every product whose bill key is blank.
+    if (sPrmo_Pkey.trimmed().isEmpty())
+        throw platform::Error(-1, u"Cls_Product.Atualiza_Custo_Preco_SelfColor_Cor()"_s,
+                              u"A ficha técnica da cor não foi informada."_s);
+    const auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT SUM(prmi_qty * prod_sell_price) AS Preco_Final, SUM(prmi_qty * prod_buy__pric) AS Custo_Final "
+        u"FROM Product_Mount_Iten "
+        u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+        u"WHERE prmi_prmo_fkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sPrmo_Pkey });
+    const auto numero = [&rs](const QString& campo) {
+        return rs.eof() || rs.fields(campo).isNull() ? 0.0 : rs.fields(campo).toDouble();
+    };
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(u"Product"_s, u"WHERE prod_prmo_fkey = ?"_s);
+    rec.Fd(u"prod_sell_price"_s, numero(u"Preco_Final"_s), Fd_Double);
+    rec.Fd(u"prod_buy__pric"_s, numero(u"Custo_Final"_s), Fd_Double);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sPrmo_Pkey });
 }
