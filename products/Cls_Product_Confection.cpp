@@ -5,19 +5,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-QString chave_de(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
-} // namespace
-
 Currency Cls_Product_Confection::GetCust(const QString& sProd_Pkey)
 {
-    const QString prco
-        = chave_de(mod_Coletor::Buscar_Campo(u"prod_prco_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Pkey));
+    const QString prco = products::texto_aparado(
+        mod_Coletor::Buscar_Campo(u"prod_prco_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Pkey));
     if (prco.isEmpty())
         return {};
     return GetCust_Base(prco) + GetCust_Itens(prco) + GetCust_Adicional(prco);
@@ -35,7 +26,7 @@ Currency Cls_Product_Confection::GetCust_Base(const QString& sPrco_Pkey)
     const Currency comprimento = products::moeda_cortada(rs.fields(u"prco_base_comp"_s));
     const Currency largura = products::moeda_cortada(rs.fields(u"prco_base_larg"_s));
     const Currency preco = products::moeda_cortada(mod_Coletor::Buscar_Campo(
-        u"prod_buy__pric"_s, u"Product"_s, u"prod_pkey"_s, chave_de(rs.fields(u"prco_prod_fkey"_s))));
+        u"prod_buy__pric"_s, u"Product"_s, u"prod_pkey"_s, products::texto_aparado(rs.fields(u"prco_prod_fkey"_s))));
     const Currency zero;
     if (largura > zero && comprimento > zero)
         return products::produto_exato({ preco, qtde, largura, comprimento });

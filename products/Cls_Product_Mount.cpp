@@ -9,11 +9,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString chave_de(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 // The item columns a snapshot copies, key and header excepted.
 const QString kColunas_Copiadas = u"prmi_prod_fkey, prmi_size, prmi_qty, prmi_unit_cust, prmi_memo, "
                                   u"prmi_expo_date, prmi_sell_price, prmi_order, prmi_preco_dolar, prmi_preco_euro, "
@@ -25,8 +20,8 @@ const QString kColunas_Copiadas = u"prmi_prod_fkey, prmi_size, prmi_qty, prmi_un
 
 Currency Cls_Product_Mount::GetCust(const QString& sProd_Pkey)
 {
-    const QString prmo
-        = chave_de(mod_Coletor::Buscar_Campo(u"prod_prmo_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Pkey));
+    const QString prmo = products::texto_aparado(
+        mod_Coletor::Buscar_Campo(u"prod_prmo_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Pkey));
     if (prmo.isEmpty())
         return {};
     return GetCust_Itens(prmo) + GetCust_Adicional(prmo);
@@ -77,8 +72,8 @@ void Cls_Product_Mount::Registrar_Historico_Ficha_Tecnica(const QString& sProd_P
     if (sSeli_Pkey.trimmed().isEmpty())
         throw platform::Error(-1, u"Cls_Product_Mount.Registrar_Historico_Ficha_Tecnica()"_s,
                               u"O item do pedido de venda não foi informado."_s);
-    const QString prmo
-        = chave_de(mod_Coletor::Buscar_Campo(u"prod_prmo_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Pkey));
+    const QString prmo = products::texto_aparado(
+        mod_Coletor::Buscar_Campo(u"prod_prmo_fkey"_s, u"Product"_s, u"prod_pkey"_s, sProd_Pkey));
     if (prmo.isEmpty())
         return;
 

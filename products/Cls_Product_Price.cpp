@@ -40,11 +40,6 @@ const std::pair<QString, QString> kListas[] = {
 // Keys per statement when a list's keys are bound: well below the server's limit of parameters.
 constexpr int kChaves_Por_Consulta = 500;
 
-QString texto_de(const QVariant& v)
-{
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
-}
-
 // "STANDARD": thousands separators and two decimals, in the user's locale.
 QString standard(double v)
 {
@@ -167,9 +162,9 @@ bool Cls_Product_Price::Show(bool bForce_Custo, bool bForce_Preco, const QString
             }
             const double estoque_fisico = estoque.GetTotal_Qty(item.Prod_Pkey, QString(), sAlmx_Pkey);
             form.adicionar_linha(
-                { { marca_custo, marca_preco, texto_de(produto(u"prod_bar__code"_s)), texto_de(produto(u"prod_desc"_s)),
-                    atual.to_text(4), item.New_Cust.to_text(4), direcao, standard(variacao) + u" %"_s,
-                    standard(item.Fiit_Qtde), standard(estoque_fisico),
+                { { marca_custo, marca_preco, products::texto_aparado(produto(u"prod_bar__code"_s)),
+                    products::texto_aparado(produto(u"prod_desc"_s)), atual.to_text(4), item.New_Cust.to_text(4),
+                    direcao, standard(variacao) + u" %"_s, standard(item.Fiit_Qtde), standard(estoque_fisico),
                     duas_a_quatro(Currency::from_variant(produto(u"prod_sell_price"_s))), item.Prod_Pkey } });
         }
     }
@@ -190,14 +185,20 @@ bool Cls_Product_Price::Show(bool bForce_Custo, bool bForce_Preco, const QString
     return true;
 }
 
-void Cls_Product_Price::Load_Confected()
+QStringList Cls_Product_Price::chaves_marcadas() const
 {
     QStringList chaves;
-    for (const Price_Update_Item& item : std::as_const(m_itens))
+    for (const Price_Update_Item& item : m_itens)
         if (item.Selected_Custo)
             chaves << item.Prod_Pkey;
     if (chaves.join(QString()).trimmed().isEmpty())
-        return;
+        return {};
+    return chaves;
+}
+
+void Cls_Product_Price::Load_Confected()
+{
+    const QStringList chaves = chaves_marcadas();
     carregar_kits(chaves,
                   u"SELECT prod_pkey AS Prod_Pkey FROM Product WHERE prod_prco_fkey IN ("
                   u"SELECT prco_pkey FROM Product_Composition WHERE prco_prod_fkey IN (%CHAVES%) "
@@ -208,12 +209,7 @@ void Cls_Product_Price::Load_Confected()
 
 void Cls_Product_Price::Load_Mounted()
 {
-    QStringList chaves;
-    for (const Price_Update_Item& item : std::as_const(m_itens))
-        if (item.Selected_Custo)
-            chaves << item.Prod_Pkey;
-    if (chaves.join(QString()).trimmed().isEmpty())
-        return;
+    const QStringList chaves = chaves_marcadas();
     carregar_kits(chaves,
                   u"SELECT prod_pkey AS Prod_Pkey FROM Product WHERE prod_prmo_fkey IN ("
                   u"SELECT prmi_prmo_fkey FROM Product_Mount_Iten WHERE prmi_prod_fkey IN (%CHAVES%))"_s,
@@ -273,7 +269,7 @@ void Cls_Product_Price::atualizar_item(const Price_Update_Item& item, QString& s
                 base = item.New_Cust;
                 arredondar = mod_Coletor::gsDatabase_Name.toUpper() == u"JNQ_SOLVANE"_s;
             } else {
-                QString formula = texto_de(formulas.fields(u"prpf_formula"_s));
+                QString formula = products::texto_aparado(formulas.fields(u"prpf_formula"_s));
                 formula.replace(u"@CUSTO_REPOSICAO"_s, item.New_Cust.to_text(2));
                 for (; !formulas.eof(); formulas.move_next()) {
                     const QString nome = formulas.fields(u"prpr_formula_name"_s).toString();
@@ -287,8 +283,8 @@ void Cls_Product_Price::atualizar_item(const Price_Update_Item& item, QString& s
                     qCWarning(lcPreco) << "fórmula de preço de venda recusada no produto" << item.Prod_Pkey << ":"
                                        << formula << "-" << erro;
                     avisos << u"Houve um problema na aplicação da fórmula de preço de venda no produto ["_s
-                            + texto_de(linha.fields(u"prod_bar__code"_s)) + u"] - ["_s
-                            + texto_de(linha.fields(u"prod_desc"_s))
+                            + products::texto_aparado(linha.fields(u"prod_bar__code"_s)) + u"] - ["_s
+                            + products::texto_aparado(linha.fields(u"prod_desc"_s))
                             + u"]. Apenas o custo foi alterado, não havendo atualização de preço de venda."_s;
                 }
             }

@@ -96,6 +96,9 @@ private:
     qint16 Count_Mounted() const { return qint16(m_mounted.size()); }
     bool Find_Product(QString& sProd_Pkey, qint16& iPos) const;
 
+    // The keys of the entries marked for a cost update, in list order; none when they are blank.
+    QStringList chaves_marcadas() const;
+
     void atualizar_item(const Price_Update_Item& item, QString& sFonte_Alteracao, QStringList& avisos);
     void executar(bool bUseTransaction, QString& sFonte_Alteracao, QStringList& avisos);
 

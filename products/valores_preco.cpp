@@ -13,6 +13,11 @@ Currency moeda_cortada(const QVariant& valor, int casas)
     return Currency::from_text(mod_Coletor::Numero_Texto_SQL(valor, casas));
 }
 
+QString texto_aparado(const QVariant& valor)
+{
+    return valor.isValid() && !valor.isNull() ? valor.toString().trimmed() : QString();
+}
+
 Currency produto_exato(std::initializer_list<Currency> fatores)
 {
     const auto estouro = [] { throw platform::Error(6, u"Currency"_s, u"Estouro"_s); };

@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 
+#include <QString>
 #include <QVariant>
 #include <initializer_list>
 
@@ -16,5 +17,8 @@ Currency moeda_cortada(const QVariant& valor, int casas = 2);
 // The exact product of the factors, rounded half away from zero to four decimals as money is
 // kept; error 6 past money's range.
 Currency produto_exato(std::initializer_list<Currency> fatores);
+
+// A key or text read from a row: trimmed, NULL and Empty as the empty text.
+QString texto_aparado(const QVariant& valor);
 
 } // namespace products
