@@ -4,6 +4,7 @@
 #include "core/mod_Coletor_Screen.h"
 #include "platform/ui/modal.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,6 +31,13 @@ const QStringList kTitulos { u"Custo"_s,       u"Preços"_s,     u"Código"_s,  
 class HostTela : public Host_Atualiza_Preco
 {
 public:
+    ~HostTela() override
+    {
+        // A form left loaded is still here when the program's statics go, after the
+        // application: a widget is not destroyed then.
+        if (!QCoreApplication::instance())
+            (void)m_form.release();
+    }
     Formulario_Atualiza_Preco& gfrmAtualiza_Preco() override
     {
         if (!m_form)
