@@ -1,6 +1,7 @@
 #include "core/frmAutorizacao.h"
 #include "core/mod_Coletor_Main.h"
 #include "production/Chamadas_Estoque.h"
+#include "products/frmAtualiza_Preco.h"
 #include "reports/ReportScreens.h"
 #include "stock/Anfitriao_Tela.h"
 #include "stock/Saida_Critica_Tela.h"
@@ -13,5 +14,6 @@ int main(int argc, char* argv[])
     stock::instalar_saida_critica_da_tela();
     stock::instalar_anfitriao_da_tela();
     production::instalar_no_estoque();
+    instalar_atualiza_preco_da_tela();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }

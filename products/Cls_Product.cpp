@@ -4,12 +4,16 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
+#include "products/formula_preco.h"
 #include "products/product_key.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -565,4 +569,451 @@ bool Cls_Product::Delete(QString sProd_Pkey, QString& sErr_Msg)
         sErr_Msg = e.description();
         return false;
     }
+}
+
+double Cls_Product::Resolver_Formula(const QList<Cls_Dicionario>& objCol_Dicionario, QString& sFormula,
+                                     const QString& sFormato)
+{
+    for (const Cls_Dicionario& item : objCol_Dicionario)
+        if (!item.Texto.isEmpty())
+            sFormula.replace(item.Texto, mod_Coletor::Numero_Texto_SQL(item.Valor, 2), Qt::CaseSensitive);
+    QString erro;
+    const auto valor = products::avaliar_formula(sFormula, &erro);
+    if (!valor)
+        throw platform::Error(-1, u"Cls_Product.Resolver_Formula()"_s,
+                              u"Não foi possível calcular a fórmula \"%1\": %2."_s.arg(sFormula, erro));
+    return mod_Coletor::Numero_Texto_SQL(products::formatar_numero(*valor, sFormato), 2).toDouble();
+}
+
+double Cls_Product::Get_Custo_Ultima_Entrada(const QString& sProd_Pkey, const QDate& dData_Referencia,
+                                             QString* sRET_Nota, bool bRecalcular_Custo, bool bDescontar_ICMS)
+{
+    if (sRET_Nota)
+        sRET_Nota->clear();
+    const auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT TOP 1 fiit_unit_cust, fiin_code, fiit_qty, fiit_unit_pric, fiit_icms_valor, fiit_fret_rate, "
+        u"fiit_fina_rate, fiit_segu_rate, fiit_desc_rate, fiit_subst_trib_rate "
+        u"FROM fiscal_document_in_item "
+        u"INNER JOIN Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey "
+        u"INNER JOIN Moviment_Type ON fiin_moty_fkey = moty_pkey "
+        u"WHERE moty_compra = 1 "
+        u"    AND fiin_in___date <= ?"
+        u"    AND fiit_prod_fkey = ? "
+        u"ORDER BY fiin_date DESC"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { QDateTime(dData_Referencia, QTime(23, 59, 59)), sProd_Pkey });
+    if (rs.eof())
+        return 0;
+    const auto numero
+        = [&rs](const QString& campo) { return rs.fields(campo).isNull() ? 0.0 : rs.fields(campo).toDouble(); };
+    const double custo_gravado = mod_Coletor::Numero_Texto_SQL(rs.fields(u"fiit_unit_cust"_s), 2).toDouble();
+    double resultado = custo_gravado;
+    const double qtde = numero(u"fiit_qty"_s);
+    // A line without quantity has no unit cost to recompute: its stored one stands.
+    if (bRecalcular_Custo && qtde != 0) {
+        double total = numero(u"fiit_unit_pric"_s) * qtde + numero(u"fiit_fret_rate"_s) + numero(u"fiit_fina_rate"_s)
+            + numero(u"fiit_segu_rate"_s) - numero(u"fiit_desc_rate"_s) + numero(u"fiit_subst_trib_rate"_s);
+        if (bDescontar_ICMS)
+            total -= numero(u"fiit_icms_valor"_s);
+        resultado = total / qtde;
+    }
+    if (sRET_Nota)
+        *sRET_Nota = aparado(rs.fields(u"fiin_code"_s));
+    return resultado;
+}
+
+Currency Cls_Product::get_AveragePrice(const QString& sProd_Pkey, const QDateTime& dtDataInicial,
+                                       const QDateTime& dtDataFinal)
+{
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const auto ao_minuto = [&zero](const QDateTime& d) {
+        if (!d.isValid())
+            return zero;
+        return QDateTime(d.date(), QTime(d.time().hour(), d.time().minute()));
+    };
+    QString sql = u"select avg(fiit_unit_pric) as total from fiscal_document_in_item"
+                  u" inner join fiscal_document_in on fiin_pkey = fiit_fiin_fkey"
+                  u" where fiit_prod_fkey = ?"_s;
+    QVariantList valores { sProd_Pkey };
+    if (ao_minuto(dtDataInicial) > zero) {
+        sql += u" and fiin_date between ? and ?"_s;
+        valores << ao_minuto(dtDataInicial) << ao_minuto(dtDataFinal);
+    }
+    const auto rs = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+    const QVariant media = rs.eof() ? QVariant() : rs.fields(u"Total"_s);
+    if (media.isNull() || !media.isValid())
+        return {};
+    // Shown with two decimals (rounded), then read back.
+    return Currency::from_text(
+        mod_Coletor::Numero_Texto_SQL(QString::number(mod_Coletor::Arredondar(media.toDouble(), 2), 'f', 2), 2));
+}
+
+bool Cls_Product::Possui_Lista_Preco_Especifica(const QString& sCust_Pkey, const QString& sProd_Pkey,
+                                                const QString& sFilial, qint16& iRET_Lista_Preco,
+                                                bool& bRET_Lista_Obrigatoria, QString& sRET_Mensagem_Erro)
+{
+    sRET_Mensagem_Erro.clear();
+    iRET_Lista_Preco = -1;
+    bRET_Lista_Obrigatoria = false;
+
+    const auto contrato_rs = mod_Coletor::Executar_SQL(
+        u"SELECT TOP 1 cupr_pric FROM Customer_Price WHERE cupr_prod_fkey = ? AND cupr_cust_fkey = ?"_s, nullptr,
+        mod_Coletor::adOptionUnspecified, { sProd_Pkey, sCust_Pkey });
+    const double contrato
+        = contrato_rs.eof() ? 0.0 : mod_Coletor::Numero_Texto_SQL(contrato_rs.fields(0), 2).toDouble();
+    if (contrato > 0) {
+        iRET_Lista_Preco = 0;
+        return true;
+    }
+
+    const auto cliente = mod_Coletor::Executar_SQL(
+        u"SELECT cust_consumidor_final, cust_stat, cust_lista_padrao, ISNULL(cuty_lista_padrao,0) AS cuty_lista_padrao "
+        u"FROM Customer "
+        u"INNER JOIN Customer_Type ON cust_cuty_fkey = cuty_pkey "
+        u"WHERE cust_pkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sCust_Pkey });
+    if (cliente.eof())
+        return false;
+    const int lista_tipo = cliente.fields(u"cuty_lista_padrao"_s).toInt();
+    if (lista_tipo > 0) {
+        iRET_Lista_Preco = qint16(lista_tipo);
+        bRET_Lista_Obrigatoria = true;
+        return true;
+    }
+
+    const QVariant final = cliente.fields(u"cust_consumidor_final"_s);
+    const bool contribuinte = !(!final.isNull() && final.toBool());
+    QString uf = aparado(cliente.fields(u"cust_stat"_s));
+    const QVariant padrao = cliente.fields(u"cust_lista_padrao"_s);
+    const int lista_cliente = padrao.isNull() ? 0 : padrao.toInt();
+
+    if (mod_Coletor::gsDatabase_Name.toUpper() == u"BELQON_DORVIA"_s && uf.isEmpty())
+        uf = mod_Coletor::gsUF_Empresa;
+    if (uf.isEmpty()) {
+        sRET_Mensagem_Erro = u"O cliente está sem UF definida, não sendo permitido conforme as configurações atuais."_s;
+        return false;
+    }
+
+    const QString sql = u"SELECT crtpv_lista_preco, crtpv_lista_obrigatoria "
+                        u"FROM Criterios_Lista_Preco "
+                        u"WHERE "_s
+        + (uf == mod_Coletor::gsUF_Empresa ? u"crtpv_uf IN ('I', 'D', ?)"_s : u"crtpv_uf IN ('I', 'F', ?)"_s)
+        + u" AND "_s
+        + (contribuinte ? u"crtpv_contribuinte_icms IN ('I', 'S')"_s : u"crtpv_contribuinte_icms IN ('I', 'N')"_s)
+        + u" AND "_s + u"ISNULL(crtpv_filial, '') IN ('', ?)"_s;
+    auto criterios = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, { uf, sFilial });
+    for (; !criterios.eof(); criterios.move_next()) {
+        const QVariant lista = criterios.fields(u"crtpv_lista_preco"_s);
+        if (lista.isNull())
+            continue;
+        const QVariant obrigatoria = criterios.fields(u"crtpv_lista_obrigatoria"_s);
+        iRET_Lista_Preco = qint16(lista.toInt());
+        bRET_Lista_Obrigatoria = !obrigatoria.isNull() && obrigatoria.toBool();
+        return true;
+    }
+
+    if (lista_cliente > 0) {
+        iRET_Lista_Preco = qint16(lista_cliente);
+        return true;
+    }
+    return false;
+}
+
+void Cls_Product::Atualiza_Preco_Contrato(const QString& sCupr_Pkey, double dNovo_Preco)
+{
+    const QString origem = u"Cls_Product.Atualiza_Preco_Contrato()"_s;
+    mod_Coletor::NivelTransacao nivel(origem);
+    // The price before the change is read under the row's lock, so that a change made at the same
+    // moment by another terminal is either before this one in the history or after it.
+    const auto atual
+        = mod_Coletor::Executar_SQL(u"SELECT * FROM Customer_Price WITH (UPDLOCK, HOLDLOCK) WHERE cupr_pkey = ?"_s,
+                                    nullptr, mod_Coletor::adOptionUnspecified, { sCupr_Pkey });
+    if (atual.eof()) {
+        nivel.commit();
+        return;
+    }
+    const QVariant preco_antigo = atual.fields(u"cupr_pric"_s);
+
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(u"Customer_Price"_s, u"WHERE cupr_pkey = ?"_s);
+    rec.Fd(u"cupr_pric"_s, dNovo_Preco, Fd_Double);
+    rec.CreateSQL();
+    qint64 linhas = 0;
+    mod_Coletor::Executar_SQL(rec.SQL(), &linhas, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sCupr_Pkey });
+    if (linhas < 1)
+        throw platform::Error(-1, origem, u"O preço de contrato não foi alterado."_s);
+
+    Cls_Record hist;
+    hist.setDatabaseType(2);
+    hist.AddNew(u"Customer_Price_History"_s);
+    hist.Fd(u"cprh_pkey"_s, u"NEWID()"_s, Fd_Raw);
+    hist.Fd(u"cprh_cupr_fkey"_s, sCupr_Pkey, Fd_Text);
+    hist.Fd(u"cprh_preco_antigo"_s, preco_antigo.isNull() ? QVariant(0.0) : QVariant(preco_antigo.toDouble()),
+            Fd_Double);
+    hist.Fd(u"cprh_novo_preco"_s, dNovo_Preco, Fd_Double);
+    hist.Fd(u"cprh_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
+    hist.Fd(u"cprh_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
+    hist.CreateSQL();
+    mod_Coletor::Executar_SQL(hist, nullptr, mod_Coletor::adExecuteNoRecords);
+    nivel.commit();
+}
+
+namespace {
+
+void mostrar(const Cls_Product::Painel_Progresso& painel, const Cls_Product::Rotulo_Status& rotulo, double percentual,
+             const QString& texto)
+{
+    if (!texto.isNull() && rotulo)
+        rotulo(texto);
+    if (percentual >= 0 && painel)
+        painel(percentual);
+    QCoreApplication::processEvents();
+}
+
+// The bill-of-materials tree as the level run reads it, once: the kits and the items of bills.
+class ArvoreNiveis
+{
+public:
+    // Products with a bill; items of bills whose product exists.
+    void kit(const QString& produto, const QString& bill) { m_kits.push_back({ produto, bill }); }
+    void item(const QString& bill, const QString& produto, bool produto_tem_bill)
+    {
+        m_itens_do_bill[bill].push_back(produto);
+        if (produto_tem_bill)
+            m_itens_com_bill[bill].push_back(produto);
+    }
+
+    qsizetype quantos_kits() const { return m_kits.size(); }
+
+    void preparar()
+    {
+        for (const auto& [produto, bill] : m_kits) {
+            for (const QString& c : m_itens_com_bill.value(bill))
+                m_entrada.insert(c);
+            if (!bill.isEmpty())
+                for (const QString& i : m_itens_do_bill.value(bill))
+                    m_pais[i].push_back(produto);
+        }
+    }
+
+    // The levels of the items of the k-th kit's bill, and of everything above them.
+    void calcular_kit(qsizetype k)
+    {
+        for (const QString& i : m_itens_do_bill.value(m_kits[k].second))
+            nivel(i);
+    }
+
+    const QHash<QString, int>& niveis() const { return m_nivel; }
+    const QStringList& ciclo() const { return m_ciclo; }
+
+private:
+    // The deepest depth at which the descent reaches the product: 1 where a kit's bill holds it
+    // as a sub-assembly, one more than any reached product whose bill holds it.
+    int nivel(const QString& p)
+    {
+        if (const auto it = m_nivel.constFind(p); it != m_nivel.constEnd())
+            return *it;
+        if (const qsizetype na_pilha = m_pilha.indexOf(p); na_pilha >= 0) {
+            for (qsizetype i = na_pilha; i < m_pilha.size(); ++i)
+                if (!m_ciclo.contains(m_pilha[i]))
+                    m_ciclo << m_pilha[i];
+            return 0; // the cycle stops this branch
+        }
+        m_pilha.push_back(p);
+        int melhor = m_entrada.contains(p) ? 1 : 0;
+        for (const QString& pai : m_pais.value(p)) {
+            const int n = nivel(pai);
+            if (n >= 1)
+                melhor = std::max(melhor, n + 1);
+        }
+        m_pilha.pop_back();
+        m_nivel.insert(p, melhor);
+        return melhor;
+    }
+
+    std::vector<std::pair<QString, QString>> m_kits;
+    QHash<QString, QStringList> m_itens_do_bill;
+    QHash<QString, QStringList> m_itens_com_bill;
+    QHash<QString, QStringList> m_pais;
+    QSet<QString> m_entrada;
+    QHash<QString, int> m_nivel;
+    QStringList m_pilha;
+    QStringList m_ciclo;
+};
+
+// Lists 1 to 4 that the kit re-costing reprices: price column and markup column.
+const std::pair<QString, QString> kListas_Kit[] = {
+    { u"prod_sell_price"_s, u"prod_gain_perc"_s },
+    { u"prod_sell_pric2"_s, u"prod_gain_per2"_s },
+    { u"prod_sell_pric3"_s, u"prod_gain_per3"_s },
+    { u"prod_sell_pric4"_s, u"prod_gain_per4"_s },
+};
+
+} // namespace
+
+bool Cls_Product::Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_Bar,
+                                       const Rotulo_Status& objLabel_Status)
+{
+    mostrar(objPan_Progress_Bar, objLabel_Status, 0, u"Preparando..."_s);
+    ArvoreNiveis arvore;
+    for (auto rs = mod_Coletor::Executar_SQL(
+             u"SELECT prod_pkey, prod_prmo_fkey FROM Product WHERE NOT prod_prmo_fkey IS NULL"_s);
+         !rs.eof(); rs.move_next())
+        arvore.kit(rs.fields(0).toString(), aparado(rs.fields(1)));
+    for (auto rs = mod_Coletor::Executar_SQL(u"SELECT prmi_prmo_fkey, prmi_prod_fkey, prod_prmo_fkey "
+                                             u"FROM Product_Mount_Iten "
+                                             u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+                                             u"ORDER BY prmi_prmo_fkey, prmi_order"_s);
+         !rs.eof(); rs.move_next())
+        arvore.item(aparado(rs.fields(0)), rs.fields(1).toString(), !rs.fields(2).isNull());
+    arvore.preparar();
+
+    const qsizetype total = arvore.quantos_kits();
+    for (qsizetype k = 0; k < total; ++k) {
+        mostrar(objPan_Progress_Bar, objLabel_Status, double(k + 1) / double(total) * 100,
+                u"Processando estrutura %1 de %2"_s.arg(k + 1).arg(total));
+        arvore.calcular_kit(k);
+    }
+
+    mostrar(objPan_Progress_Bar, objLabel_Status, -1, u"Finalizando..."_s);
+    {
+        mod_Coletor::NivelTransacao nivel(u"Cls_Product.Calculate_Tree_Level()"_s);
+        mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = 0 "
+                                  u"WHERE prod_nivel_arvore IS NULL OR prod_nivel_arvore <> 0"_s,
+                                  nullptr, mod_Coletor::adExecuteNoRecords);
+        for (auto it = arvore.niveis().constBegin(); it != arvore.niveis().constEnd(); ++it)
+            if (it.value() > 0)
+                mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = ? WHERE prod_pkey = ?"_s, nullptr,
+                                          mod_Coletor::adExecuteNoRecords, { it.value(), it.key() });
+        nivel.commit();
+    }
+    QString fim = u"Concluído!"_s;
+    if (!arvore.ciclo().isEmpty())
+        fim += u" Estrutura circular, não calculada abaixo de: "_s + arvore.ciclo().join(u", "_s);
+    mostrar(objPan_Progress_Bar, objLabel_Status, 100, fim);
+    return arvore.ciclo().isEmpty();
+}
+
+void Cls_Product::Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progress_Bar,
+                                            const Rotulo_Status& objLabel_Status, qint16 iNivel_Arvore,
+                                            bool bCusto_Reposicao, bool bIgnorar_Servico, bool bIgnorar_F6,
+                                            bool bPrevoVenda, bool bIgnorar_Custo_Zero)
+{
+    const QString origem = u"Cls_Product.Calculate_Tree_Level_Cust()"_s;
+    mostrar(objPan_Progress_Bar, objLabel_Status, 0, u"Preparando..."_s);
+    auto kits = mod_Coletor::Executar_SQL(u"SELECT prod_pkey, prod_prmo_fkey "
+                                          u"FROM Product "
+                                          u"INNER JOIN Product_Mount ON prod_prmo_fkey = prmo_pkey "
+                                          u"WHERE NOT prod_prmo_fkey IS NULL "
+                                          u"    AND prod_nivel_arvore >= ?"
+                                          u"    AND prmo_ignorar_reprocesso = 0 "
+                                          u"ORDER BY prod_nivel_arvore DESC"_s,
+                                          nullptr, mod_Coletor::adOptionUnspecified, { int(iNivel_Arvore) });
+    QString soma_sql = u"SELECT SUM(prod_buy__pric * prmi_qty) AS Custo_Total "
+                       u"FROM Product_Mount_Iten "
+                       u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+                       u"WHERE prmi_prmo_fkey = ? "_s;
+    if (bIgnorar_Servico)
+        soma_sql += u"AND prod_service = 0 "_s;
+    if (bIgnorar_F6)
+        soma_sql += u"AND ISNULL(prod_fal3_fkey, '') <> '01999999' "_s;
+    soma_sql += u"GROUP BY prmi_prmo_fkey"_s;
+
+    const int total = kits.record_count();
+    QString fonte = u"Reprocesso de Custo (Atualização Kits)"_s;
+    for (int posicao = 1; !kits.eof(); kits.move_next(), ++posicao) {
+        if (posicao % 50 == 0)
+            mostrar(objPan_Progress_Bar, objLabel_Status, double(posicao) / double(total) * 100,
+                    u"Processando estrutura %1 de %2"_s.arg(posicao).arg(total));
+        if (!bCusto_Reposicao)
+            continue;
+        const QString kit = kits.fields(0).toString();
+        const QString bill = kits.fields(1).toString();
+        mod_Coletor::NivelTransacao nivel(origem);
+        mod_Coletor::Executar_SQL(u"UPDATE Product_Mount_Iten "
+                                  u"SET prmi_unit_cust = prod_buy__pric "
+                                  u"FROM Product_Mount_Iten "
+                                  u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+                                  u"WHERE prmi_prmo_fkey = ?"_s,
+                                  nullptr, mod_Coletor::adExecuteNoRecords, { bill });
+        const auto soma = mod_Coletor::Executar_SQL(soma_sql, nullptr, mod_Coletor::adOptionUnspecified, { bill });
+        if (!soma.eof()) {
+            const Currency custo = Currency::from_variant(soma.fields(u"Custo_Total"_s)); // NULL counts 0
+            if (custo > Currency() || !bIgnorar_Custo_Zero) {
+                const Currency cortado = custo.cut(2);
+                QString sql = u"UPDATE Product SET prod_buy__pric = ?"_s;
+                QVariantList valores { custo.to_variant() };
+                if (bPrevoVenda) {
+                    // The server prices each list from the product's own markup and the cost cut
+                    // to two decimals; a missing markup counts 0, so the list takes the cost.
+                    for (const auto& [preco, margem] : kListas_Kit) {
+                        sql += u", %1 = ? * (1 + (ISNULL(%2, 0) / 100.0))"_s.arg(preco, margem);
+                        valores << cortado.to_text(2).toDouble();
+                    }
+                }
+                valores << kit;
+                mod_Coletor::Executar_SQL(sql + u" WHERE prod_pkey = ?"_s, nullptr, mod_Coletor::adExecuteNoRecords,
+                                          valores);
+                Gerar_Log_Custo_Reposicao(kit, cortado.to_text(2).toDouble(), fonte, origem);
+            }
+        }
+        nivel.commit();
+    }
+    mostrar(objPan_Progress_Bar, objLabel_Status, -1, u"Finalizando..."_s);
+    mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = 0 WHERE prod_nivel_arvore IS NULL"_s, nullptr,
+                              mod_Coletor::adExecuteNoRecords);
+    mostrar(objPan_Progress_Bar, objLabel_Status, 100, QString());
+    mostrar(nullptr, objLabel_Status, -1, u"Concluído!"_s);
+}
+
+void Cls_Product::Atualizar_Perc_Lei_Transparencia_IBPT(const QString& sProd_Pkey, QString& sNCM,
+                                                        const QString& sCST_Origem)
+{
+    sNCM = mod_Coletor::Somente_Numeros(sNCM);
+    if (sNCM.isEmpty())
+        return;
+    static const QStringList nacionais { u"0"_s, u"3"_s, u"4"_s, u"5"_s };
+    const QString soma = nacionais.contains(sCST_Origem.trimmed())
+        ? u"ltra_aliquota_federal_nacional + ltra_aliquota_estadual + ltra_aliquota_municipal"_s
+        : u"ltra_aliquota_federal_importado + ltra_aliquota_estadual + ltra_aliquota_municipal"_s;
+    const auto rs = mod_Coletor::Executar_SQL(u"SELECT TOP 1 "_s + soma
+                                                  + u" FROM Tabela_Lei_Transparencia WHERE ltra_codigo = ? "
+                                                    u"AND ltra_tipo = 0"_s,
+                                              nullptr, mod_Coletor::adOptionUnspecified, { sNCM });
+    const double percentual = rs.eof() ? 0.0 : mod_Coletor::Numero_Texto_SQL(rs.fields(0), 2).toDouble();
+    if (percentual <= 0)
+        return;
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(u"Product"_s, u"WHERE prod_pkey = ?"_s);
+    rec.Fd(u"prod_aliquota_transparencia"_s, percentual, Fd_Double);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sProd_Pkey });
+}
+
+void Cls_Product::Atualiza_Custo_Preco_SelfColor_Cor(const QString& sPrmo_Pkey)
+{
+    // A blank key would name every product whose bill key is blank.
+    if (sPrmo_Pkey.trimmed().isEmpty())
+        throw platform::Error(-1, u"Cls_Product.Atualiza_Custo_Preco_SelfColor_Cor()"_s,
+                              u"A ficha técnica da cor não foi informada."_s);
+    const auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT SUM(prmi_qty * prod_sell_price) AS Preco_Final, SUM(prmi_qty * prod_buy__pric) AS Custo_Final "
+        u"FROM Product_Mount_Iten "
+        u"INNER JOIN Product ON prmi_prod_fkey = prod_pkey "
+        u"WHERE prmi_prmo_fkey = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sPrmo_Pkey });
+    const auto numero = [&rs](const QString& campo) {
+        return rs.eof() || rs.fields(campo).isNull() ? 0.0 : rs.fields(campo).toDouble();
+    };
+    Cls_Record rec;
+    rec.setDatabaseType(2);
+    rec.Edit(u"Product"_s, u"WHERE prod_prmo_fkey = ?"_s);
+    rec.Fd(u"prod_sell_price"_s, numero(u"Preco_Final"_s), Fd_Double);
+    rec.Fd(u"prod_buy__pric"_s, numero(u"Custo_Final"_s), Fd_Double);
+    rec.CreateSQL();
+    mod_Coletor::Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords,
+                              rec.parameters() + QVariantList { sPrmo_Pkey });
 }

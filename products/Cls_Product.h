@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/Currency.h"
+#include "products/Cls_Dicionario.h"
 #include "products/Cls_Product_Confection.h"
 #include "products/Cls_Product_DirectSell.h"
 #include "products/Cls_Product_Mount.h"
 #include "products/Cls_Product_Price.h"
 #include "products/Cls_Product_Techinical.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The product component: product keys, copies of product rows, variant and service grades,
@@ -22,6 +27,10 @@ public:
     std::shared_ptr<Cls_Product_Confection> Confection = std::make_shared<Cls_Product_Confection>();
     std::shared_ptr<Cls_Product_Mount> Mount = std::make_shared<Cls_Product_Mount>();
     std::shared_ptr<Cls_Product_Techinical> Techinical = std::make_shared<Cls_Product_Techinical>();
+
+    // The caller's progress panel (its fill percentage, 0 to 100) and status label (its caption).
+    using Painel_Progresso = std::function<void(double dPercentual)>;
+    using Rotulo_Status = std::function<void(const QString& sTexto)>;
 
     Cls_Product() = default;
     ~Cls_Product();
@@ -55,6 +64,58 @@ public:
     // False with sErr_Msg when the product is in use (stock movements, orders, documents,
     // lots, routes, grade children) or a statement fails; nothing of the product is deleted.
     bool Delete(QString sProd_Pkey, QString& sErr_Msg);
+
+    // The price list that applies to the customer for the product at the branch: 0 for the
+    // contract price, 1 to 10 for a list (iRET_Lista_Preco), whether it is obligatory; true when
+    // one applies. False with -1 otherwise, with a message only for a customer without a state.
+    // A missing final-consumer flag or default list reads as false or 0; a matching criterion
+    // without a list number is passed over, one without the obligatory flag is not obligatory.
+    bool Possui_Lista_Preco_Especifica(const QString& sCust_Pkey, const QString& sProd_Pkey, const QString& sFilial,
+                                       qint16& iRET_Lista_Preco, bool& bRET_Lista_Obrigatoria,
+                                       QString& sRET_Mensagem_Erro);
+    // The contract price's new value and a history row with the price before it, in one
+    // transaction (joining the caller's); a key not found changes nothing.
+    void Atualiza_Preco_Contrato(const QString& sCupr_Pkey, double dNovo_Preco);
+
+    // The unit cost of the product's last purchase entered up to the end of the reference day
+    // (the latest document date among them), with that document's code in *sRET_Nota: the cost
+    // stored with the line cut to two decimals or, asked to, the line's price with its charges
+    // and discount (less its ICMS) per unit. 0 and an empty code without such a purchase. In a
+    // recomputation a missing amount counts 0, and a line of quantity 0 gives its stored cost.
+    double Get_Custo_Ultima_Entrada(const QString& sProd_Pkey, const QDate& dData_Referencia,
+                                    QString* sRET_Nota = nullptr, bool bRecalcular_Custo = false,
+                                    bool bDescontar_ICMS = false);
+    // The plain average of the unit prices at which the product was received, over all time or
+    // between two instants (to the minute); an omitted start is the zero date (30/12/1899).
+    Currency get_AveragePrice(const QString& sProd_Pkey, const QDateTime& dtDataInicial = {},
+                              const QDateTime& dtDataFinal = {});
+
+    // Stores in every product its depth in the bill-of-materials tree: 0 for a product below no
+    // sub-assembly, 1 for a sub-assembly placed in a bill, and one more for each bill further
+    // down, the deepest occurrence winning. Computed in full first and written in one
+    // transaction: an error leaves every level as it was. A bill that contains itself stops
+    // that branch; the other levels are written, the label's last text names the products of
+    // the cycle and the result is false.
+    bool Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_Bar, const Rotulo_Status& objLabel_Status);
+    // Re-costs the kits from the deepest level up to iNivel_Arvore: each kit's items take their
+    // components' current costs, and its cost becomes their sum (services and direct-sale
+    // products left out when asked); lists 1 to 4 repriced from the product's markups when
+    // asked; each new cost logged. One kit's refresh, cost and log are written together.
+    void Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progress_Bar, const Rotulo_Status& objLabel_Status,
+                                   qint16 iNivel_Arvore, bool bCusto_Reposicao, bool bIgnorar_Servico, bool bIgnorar_F6,
+                                   bool bPrevoVenda, bool bIgnorar_Custo_Zero);
+
+    // Stores the product's tax-transparency percentage for its NCM (sNCM left with its digits
+    // only) and goods origin; a percentage of 0, or an NCM not found, keeps the earlier one.
+    void Atualizar_Perc_Lei_Transparencia_IBPT(const QString& sProd_Pkey, QString& sNCM, const QString& sCST_Origem);
+    // Cost and sale price of list 1 of every product of the colour's bill: the quantity-weighted
+    // sums of its components' (0 for a bill without items).
+    void Atualiza_Custo_Preco_SelfColor_Cor(const QString& sPrmo_Pkey);
+
+    // The formula with each record's text replaced by its value (two decimals, cut), left in
+    // sFormula, and its value formatted with sFormato and cut to two decimals. A formula that
+    // is not plain arithmetic raises error -1.
+    double Resolver_Formula(const QList<Cls_Dicionario>& objCol_Dicionario, QString& sFormula, const QString& sFormato);
 
 private:
     void Atualiza_Preco_Extin_Grade(const QString& sProd_Pkey);

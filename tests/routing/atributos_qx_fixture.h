@@ -73,7 +73,7 @@ template <typename Banco> inline void criar_tabela_eps(Banco& db)
 // terminal's schema). Keys of definitions and values are texts, kept as they were stored.
 template <typename Banco> inline void criar_tabelas_da_suite(Banco& db)
 {
-    db.raw_text(u"ALTER TABLE Customer ADD COLUMN cust_stat VARCHAR(2) COLLATE TSQL_TEXT"_s);
+    // The customer's state and the bills of materials are in the terminal's schema.
     db.raw_text(u"ALTER TABLE Sell_Order ADD COLUMN selo_regi_date DATETIME COLLATE TSQL_DATETIME"_s);
     db.raw_text(u"ALTER TABLE Sell_Order_Iten ADD COLUMN seli_deli_date DATETIME COLLATE TSQL_DATETIME"_s);
     db.exec(database::with_collations(u"CREATE TABLE Product_Attribute_Definition (\n"

@@ -129,7 +129,8 @@ class TestAtributosQx : public QObject
     // A component of MONTAGEM carrying one attribute value.
     void componente(const QString& prod, const QString& patd, const QString& padv, const QString& valor)
     {
-        run(u"INSERT INTO Product_Mount_Iten (prmi_prmo_fkey, prmi_prod_fkey) VALUES (?, ?)"_s, { MONTAGEM, prod });
+        run(u"INSERT INTO Product_Mount_Iten (prmi_pkey, prmi_prmo_fkey, prmi_prod_fkey) VALUES (NEWID(), ?, ?)"_s,
+            { MONTAGEM, prod });
         if (db->connection()
                 .execute(u"SELECT patd_pkey FROM Product_Attribute_Definition WHERE patd_pkey = ?"_s, nullptr, { patd })
                 .eof())

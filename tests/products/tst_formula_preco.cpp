@@ -1,0 +1,141 @@
+// Price formulas: the evaluator's arithmetic and refusals, and Resolver_Formula's
+// substitution, format and cut.
+#include "platform/Error.h"
+#include "products/Cls_Product.h"
+#include "products/formula_preco.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestFormulaPreco : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void avalia_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("custo vezes fator") << u"10.00 * 1.5"_s << u"15.000"_s;
+        QTest::newRow("inteiros dividem sem resto") << u"7 / 2"_s << u"3"_s;
+        QTest::newRow("inteiro negativo trunca para zero") << u"-7 / 2"_s << u"-3"_s;
+        QTest::newRow("um decimal dá quociente decimal") << u"7.0 / 2"_s << u"3.500000"_s;
+        QTest::newRow("quociente cortado") << u"10.00 / 3"_s << u"3.333333"_s;
+        QTest::newRow("inteiro dividido e multiplicado") << u"10 / 4 * 1.5"_s << u"3.0"_s;
+        QTest::newRow("precedência") << u"2 + 3 * 4 - 1"_s << u"13"_s;
+        QTest::newRow("parênteses") << u"(2 + 3) * (4 - 1)"_s << u"15"_s;
+        QTest::newRow("menos unário") << u"-(2.50 - 4) * -2"_s << u"-3.00"_s;
+        QTest::newRow("soma exata") << u"0.1 + 0.2"_s << u"0.3"_s;
+        QTest::newRow("round") << u"ROUND(12.345, 2)"_s << u"12.350"_s;
+        QTest::newRow("round negativo") << u"round(-12.345, 2)"_s << u"-12.350"_s;
+        QTest::newRow("round corta com terceiro argumento") << u"ROUND(12.349, 2, 1)"_s << u"12.340"_s;
+        QTest::newRow("round às dezenas") << u"ROUND(1234.5, -1)"_s << u"1230.0"_s;
+        QTest::newRow("abs") << u"ABS(-3.25)"_s << u"3.25"_s;
+        QTest::newRow("ceiling") << u"CEILING(13.001)"_s << u"14"_s;
+        QTest::newRow("ceiling negativo") << u"CEILING(-13.9)"_s << u"-13"_s;
+        QTest::newRow("floor negativo") << u"FLOOR(-13.1)"_s << u"-14"_s;
+        QTest::newRow("espaços e quebras") << u"  ( 1 +\n 2 )\t* 3 "_s << u"9"_s;
+        QTest::newRow("número sem inteiros") << u".5 * 4"_s << u"2.0"_s;
+        QTest::newRow("inteiro além do int é decimal") << u"3000000000 / 7"_s << u"428571428.571428"_s;
+        QTest::newRow("grande exato") << u"99999999999999.9999 + 0.0001"_s << u"100000000000000.0000"_s;
+    }
+
+    void avalia()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, esperado);
+        QString erro;
+        const auto valor = products::avaliar_formula(formula, &erro);
+        QVERIFY2(valor.has_value(), qPrintable(erro));
+        QCOMPARE(valor->texto(), esperado);
+    }
+
+    void recusa_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("divisão por zero") << u"10 / 0"_s;
+        QTest::newRow("divisão por zero decimal") << u"10.5 / (2.0 - 2)"_s;
+        QTest::newRow("nome que sobrou") << u"@CUSTO_REPOSICAO * 1.5"_s;
+        QTest::newRow("nome desconhecido") << u"MARGEM * 2"_s;
+        QTest::newRow("subconsulta") << u"(SELECT 1) * 2"_s;
+        QTest::newRow("segundo comando") << u"1; DELETE FROM Product"_s;
+        QTest::newRow("comentário") << u"1 -- 2"_s;
+        QTest::newRow("texto") << u"'1' + 2"_s;
+        QTest::newRow("função fora da lista") << u"POWER(2, 3)"_s;
+        QTest::newRow("parêntese aberto") << u"(1 + 2"_s;
+        QTest::newRow("parêntese a mais") << u"1 + 2)"_s;
+        QTest::newRow("vazia") << u"  "_s;
+        QTest::newRow("operador sozinho") << u"1 +"_s;
+        QTest::newRow("dois pontos") << u"1.2.3"_s;
+        QTest::newRow("vírgula decimal") << u"1,5 * 2"_s;
+        QTest::newRow("estouro de inteiros") << u"2147483647 + 1"_s;
+        QTest::newRow("estouro decimal") << u"99999999999999999999.0 * 99999999999999999999.0"_s;
+        QTest::newRow("round com casas decimais") << u"ROUND(1.5, 0.5)"_s;
+        QTest::newRow("aninhada demais") << QString(300, u'(') + u"1"_s + QString(300, u')');
+    }
+
+    void recusa()
+    {
+        QFETCH(QString, formula);
+        QString erro;
+        QVERIFY(!products::avaliar_formula(formula, &erro).has_value());
+        QVERIFY(!erro.isEmpty());
+    }
+
+    void moeda_arredonda_na_quarta_casa()
+    {
+        QCOMPARE(products::avaliar_formula(u"10.00005 * 1"_s)->moeda()->to_text(), u"10.0001"_s);
+        QCOMPARE(products::avaliar_formula(u"-10.00005 * 1"_s)->moeda()->to_text(), u"-10.0001"_s);
+    }
+
+    void resolver_formula_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("substituida");
+        QTest::addColumn<double>("resultado");
+        // 12.345 reaches the formula as 12.34; 12.34 × 1.5 = 18.51 exactly.
+        QTest::newRow("valor cortado e formato de duas casas")
+            << u"VALOR * 1.5"_s << u"0.00"_s << u"12.34 * 1.5"_s << 18.51;
+        // 1.3333 reaches it as 1.33: 9.31 shown with three decimals, then cut to two.
+        QTest::newRow("formato de três casas e corte a duas")
+            << u"7 * FATOR"_s << u"#,##0.000"_s << u"7 * 1.33"_s << 9.31;
+        QTest::newRow("formato sem casas arredonda") << u"VALOR + 0.16"_s << u"0"_s << u"12.34 + 0.16"_s << 13.0;
+        // Records in their order: VALOR first spoils VALOR_B.
+        QTest::newRow("ordem dos registros") << u"VALOR_B"_s << u""_s << u"12.34_B"_s << -1.0;
+    }
+
+    void resolver_formula()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, formato);
+        QFETCH(QString, substituida);
+        QFETCH(double, resultado);
+        const QList<Cls_Dicionario> dicionario { { u"VALOR"_s, 12.345 }, { u"FATOR"_s, 1.3333 }, { u"VALOR_B"_s, 2 } };
+        Cls_Product produto;
+        QString texto = formula;
+        if (resultado < 0) {
+            try {
+                produto.Resolver_Formula(dicionario, texto, formato);
+                QFAIL("a fórmula estragada foi aceita");
+            } catch (const platform::Error& e) {
+                QCOMPARE(e.number(), -1);
+                QCOMPARE(e.source(), u"Cls_Product.Resolver_Formula()"_s);
+            }
+        } else {
+            QCOMPARE(produto.Resolver_Formula(dicionario, texto, formato), resultado);
+        }
+        QCOMPARE(texto, substituida);
+    }
+
+    void resolver_formula_vazia_segue_inalterada()
+    {
+        QString texto = u"10 / 4"_s;
+        QCOMPARE(Cls_Product().Resolver_Formula({}, texto, u"0.00"_s), 2.0);
+        QCOMPARE(texto, u"10 / 4"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormulaPreco)
+#include "tst_formula_preco.moc"
