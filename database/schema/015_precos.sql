@@ -37,56 +37,12 @@ CREATE TABLE Product_Composition_Iten (
 CREATE INDEX IX_Product_Composition_Iten_prit_prco_fkey ON Product_Composition_Iten (prit_prco_fkey);
 CREATE INDEX IX_Product_Composition_Iten_prit_prod_fkey ON Product_Composition_Iten (prit_prod_fkey);
 
--- Bills of materials; a header with prmo_seli_fkey is the snapshot kept for one sale-order item.
-CREATE TABLE Product_Mount (
-    prmo_pkey VARCHAR(50) NOT NULL PRIMARY KEY,
-    prmo_memo VARCHAR(500),
-    prmo_add__cust DECIMAL(18,4) DEFAULT 0,
-    prmo_regi_date DATETIME,
-    prmo_cuse_fkey VARCHAR(10),
-    prmo_paco_fkey VARCHAR(50),
-    prmo_expo_date DATETIME,
-    prmo_taxg_fkey VARCHAR(50),
-    prmo_sell1_comi DECIMAL(18,4) DEFAULT 0,
-    prmo_sell2_comi DECIMAL(18,4) DEFAULT 0,
-    prmo_use_child BIT DEFAULT 0,
-    prmo_seli_fkey UNIQUEIDENTIFIER,
-    prmo_ignorar_reprocesso BIT NOT NULL DEFAULT 0
-);
-CREATE INDEX IX_Product_Mount_prmo_seli_fkey ON Product_Mount (prmo_seli_fkey)
-    WHERE prmo_seli_fkey IS NOT NULL;
-
-CREATE TABLE Product_Mount_Iten (
-    prmi_pkey UNIQUEIDENTIFIER NOT NULL PRIMARY KEY,
-    prmi_prmo_fkey VARCHAR(50) NOT NULL,
-    prmi_prod_fkey VARCHAR(16) NOT NULL,
-    prmi_size DECIMAL(18,4) DEFAULT 0,
-    prmi_qty DECIMAL(18,4) DEFAULT 0,
-    prmi_unit_cust DECIMAL(18,4) DEFAULT 0,
-    prmi_memo VARCHAR(500),
-    prmi_expo_date DATETIME,
-    prmi_sell_price DECIMAL(18,4) DEFAULT 0,
-    prmi_order INT DEFAULT 0,
-    prmi_preco_dolar DECIMAL(18,4) DEFAULT 0,
-    prmi_preco_euro DECIMAL(18,4) DEFAULT 0,
-    prmi_offline_prmo_fkey VARCHAR(50),
-    prmi_composicao_base VARCHAR(16),
-    prmi_composicao_base_qty DECIMAL(18,4) DEFAULT 0,
-    prmi_composicao_base_compr DECIMAL(18,4) DEFAULT 0,
-    prmi_composicao_base_largr DECIMAL(18,4) DEFAULT 0,
-    prmi_composicao_orientacao VARCHAR(20),
-    prmi_composicao_centro BIT DEFAULT 0
-);
-CREATE INDEX IX_Product_Mount_Iten_prmi_prmo_fkey ON Product_Mount_Iten (prmi_prmo_fkey, prmi_order);
-CREATE INDEX IX_Product_Mount_Iten_prmi_prod_fkey ON Product_Mount_Iten (prmi_prod_fkey);
 
 -- Purchase history: which movement types are purchases, the documents' dates and their lines.
 ALTER TABLE Moviment_Type ADD COLUMN moty_compra BIT DEFAULT 0;
 ALTER TABLE Fiscal_Document_In ADD COLUMN fiin_date DATETIME COLLATE TSQL_DATETIME;
 ALTER TABLE Fiscal_Document_In ADD COLUMN fiin_in___date DATETIME COLLATE TSQL_DATETIME;
 ALTER TABLE Fiscal_Document_In ADD COLUMN fiin_moty_fkey VARCHAR(16) COLLATE TSQL_TEXT;
-ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_prod_fkey VARCHAR(16) COLLATE TSQL_TEXT;
-ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_qty DECIMAL(18,4) DEFAULT 0;
 ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_unit_pric DECIMAL(18,4) DEFAULT 0;
 ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_unit_cust DECIMAL(18,4) DEFAULT 0;
 ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_fret_rate DECIMAL(18,4) DEFAULT 0;
@@ -97,7 +53,6 @@ ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_subst_trib_rate DECIMAL(18,4
 ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_icms_valor DECIMAL(18,4) DEFAULT 0;
 ALTER TABLE Fiscal_Document_In_Item ADD COLUMN fiit_upda_cust BIT DEFAULT 0;
 CREATE INDEX IX_Fiscal_Document_In_Item_fiit_prod_fkey ON Fiscal_Document_In_Item (fiit_prod_fkey, fiit_fiin_fkey);
-CREATE INDEX IX_Fiscal_Document_In_Item_fiit_fiin_fkey ON Fiscal_Document_In_Item (fiit_fiin_fkey, fiit_prod_fkey);
 
 -- Customers: their type, final-consumer flag, state and default price list.
 ALTER TABLE Customer ADD COLUMN cust_cuty_fkey VARCHAR(16) COLLATE TSQL_TEXT;

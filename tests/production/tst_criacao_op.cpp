@@ -80,8 +80,8 @@ class TestCriacaoOP : public QObject
     void componente(const QString& chave, const QString& produto, double qtde, int ordem = 0,
                     const QString& offline = {})
     {
-        exec(u"INSERT INTO Product_Mount_Iten (prmi_prmo_fkey, prmi_prod_fkey, prmi_qty, prmi_order, "
-             u"prmi_offline_prmo_fkey) VALUES ('%1', '%2', %3, %4, %5)"_s.arg(chave, produto)
+        exec(u"INSERT INTO Product_Mount_Iten (prmi_pkey, prmi_prmo_fkey, prmi_prod_fkey, prmi_qty, prmi_order, "
+             u"prmi_offline_prmo_fkey) VALUES (NEWID(), '%1', '%2', %3, %4, %5)"_s.arg(chave, produto)
                  .arg(qtde)
                  .arg(ordem)
                  .arg(offline.isEmpty() ? u"NULL"_s : u"'%1'"_s.arg(offline)));
