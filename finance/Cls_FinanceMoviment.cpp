@@ -3,12 +3,14 @@
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "finance/financeiro_comum.h"
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
 
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace finance;
 
 namespace {
 
@@ -20,88 +22,6 @@ const QString kOrigemCarteira = u"Cls_FinanceMoviment.Validar_Carteira_Isolada()
 // A level left without commit() or release() (an error) undoes the outermost transaction, as
 // the shared procedure always does.
 using Nivel = mod_Coletor::NivelTransacao;
-
-// A date typed or kept as text, in the forms the suite writes it: day first, or the server's
-// year-month-day, each with or without the time.
-std::optional<QDateTime> ler_data(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    static const QStringList formatos
-        = { u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,   u"dd/MM/yyyy"_s,          u"d/M/yyyy H:mm:ss"_s,
-            u"d/M/yyyy H:mm"_s,       u"d/M/yyyy"_s,           u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s,
-            u"yyyy-MM-dd"_s,          u"yyyy-MM-ddTHH:mm:ss"_s };
-    for (const QString& formato : formatos) {
-        const QDateTime d = QDateTime::fromString(t, formato);
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
-}
-
-QDateTime data_obrigatoria(const QString& texto, const QString& origem)
-{
-    if (const auto d = ler_data(texto))
-        return *d;
-    throw platform::Error(13, origem, u"Tipos incompatíveis: '%1' não é uma data."_s.arg(texto.left(40)));
-}
-
-// An amount as a number column of the record takes it: its text with `casas` decimals, further
-// ones cut. Bound as text, it reaches the database's decimal exactly.
-QString dinheiro(Currency valor, int casas)
-{
-    return valor.cut(casas).to_text(casas);
-}
-
-// A movement's sequence: at least three digits ("001", "002", ...), on past "999" with more
-// while its column has room.
-constexpr int kDigitos_Sequencia = 4;
-
-// The next sequence after the largest stored in `coluna` of the rows of `condicao`, read as a
-// number ("1000" is above "999", though not as text); a value that is not all digits counts for
-// nothing. The read holds the rows it covers until the writing transaction ends, so a second
-// terminal waits for this one's insert instead of drawing the same number. Past the column's
-// room, an error before anything is written.
-QString proxima_sequencia(const QString& tabela, const QString& coluna, const QString& condicao,
-                          const QVariantList& valores, const QString& origem, const QString& de_que)
-{
-    const QString maior_sql = u"SELECT MAX(CASE WHEN LEN("_s + coluna + u") BETWEEN 1 AND 18 AND "_s + coluna
-        + u" NOT LIKE '%[^0-9]%' THEN CAST("_s + coluna + u" AS BIGINT) END) FROM "_s + tabela
-        + u" WITH (UPDLOCK, HOLDLOCK) WHERE "_s + condicao;
-    const QVariant maior
-        = mod_Coletor::Executar_SQL(maior_sql, nullptr, mod_Coletor::adOptionUnspecified, valores).fields(0);
-    const qint64 proximo = maior.isNull() || !maior.isValid() ? 1 : core::texto(maior).toLongLong() + 1;
-    const QString texto = QString::number(proximo).rightJustified(3, u'0');
-    if (texto.size() > kDigitos_Sequencia)
-        throw platform::Error(-1, origem,
-                              u"A sequência de movimentos %1 chegou a %2, o maior número que ela comporta: o "
-                              u"movimento não foi gravado."_s.arg(de_que, QString(kDigitos_Sequencia, u'9')));
-    return texto;
-}
-
-QVariant nulo_texto()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
-// The two families of tables that a title's nature selects.
-struct Familia
-{
-    QString titulo; // Account_ToPay
-    QString t; // topa
-    QString movimento; // Account_ToPay_Moviment
-    QString m; // pamo
-};
-
-std::optional<Familia> familia_de(qint32 natureza)
-{
-    if (natureza == 1)
-        return Familia { u"Account_ToPay"_s, u"topa"_s, u"Account_ToPay_Moviment"_s, u"pamo"_s };
-    if (natureza == 2)
-        return Familia { u"Account_ToReceive"_s, u"tore"_s, u"Account_ToReceive_Moviment"_s, u"remo"_s };
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -265,12 +185,14 @@ bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDa
                .eof())
         return false;
 
-    // From the account's lock to the insert: the transaction the caller asked for (left open
-    // for it), else one of this call's own (or the caller's, joined). The account's row is held
-    // first, so the terminals adding to one account follow one another; and the clock is read
-    // only then, so that a movement dated today never lands before one already written while
-    // taking its balance after it.
+    // From the locks to the insert: the transaction the caller asked for (left open for it),
+    // else one of this call's own (or the caller's, joined). On the server the bank movements'
+    // table is held first, as by every transaction that writes them (a removal, a deletion), so
+    // that none waits for another's table while holding what that one needs; the account's row
+    // then keeps its check true to the commit. The clock is read only then, so that a movement
+    // dated today never lands before one already written while taking its balance after it.
     Nivel nivel(kOrigemBanco);
+    travar_movimentos_bancarios();
     Executar_SQL(u"SELECT bacc_pkey FROM Bank_Account WITH (UPDLOCK, HOLDLOCK) WHERE bacc_pkey = ?"_s, nullptr,
                  mod_Coletor::adOptionUnspecified, { sBacc_Fkey });
     const QDateTime agora = platform::db::WorkstationClock::now();
@@ -324,8 +246,6 @@ bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDa
     else
         registro.Fd(u"bamo_sald_notc"_s, dinheiro(GetSaldo(sBacc_Fkey, 2, QString()) + valor, 3), Fd_Text);
     registro.Fd(u"bamo_hist"_s, core::aparar(sHistorico), Fd_Text);
-    const auto texto_ou_nulo
-        = [](const QString& texto) { return core::aparar(texto).isEmpty() ? nulo_texto() : QVariant(texto); };
     registro.Fd(u"bamo_chave_transf"_s, texto_ou_nulo(sChave_Transferencia), Fd_Text);
     registro.Fd(u"bamo_mov_estornado_bamo_fkey"_s, texto_ou_nulo(sBamo_Original_Estornado_Pkey), Fd_Text);
     registro.Fd(u"bamo_hifn_fkey"_s, texto_ou_nulo(sHifn_Pkey), Fd_Text);

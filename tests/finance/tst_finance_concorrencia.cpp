@@ -73,6 +73,7 @@ int terminal(const QString& especificacao)
         return 3;
     try {
         mod_Coletor::Inicializar_Globais();
+        mod_Coletor::gsDatabase_Name = u"fabrica"_s;
         mod_Coletor::gobjConexao = abrir(partes[1], 60);
         if (partes[0] == u"hoje"_s)
             mod_Coletor::gobjConexao
@@ -87,6 +88,13 @@ int terminal(const QString& especificacao)
         for (int i = 0; i < vezes; ++i) {
             if (partes[0] == u"banco"_s) {
                 lancar_banco(fin, i % 3 == 0);
+            } else if (partes[0] == u"pagar"_s) {
+                Cls_FinanceMoviment_TOPA titulo;
+                titulo.Mofi_Fkey = u"EMI"_s;
+                titulo.ValorEmissao = Currency(1);
+                QString chave;
+                if (!titulo.Add(true, chave))
+                    return 4;
             } else if (partes[0] == u"hoje"_s) {
                 QString chave;
                 if (!fin.Add_Bank_Moviment(false, u"10/03/2026"_s, u"BCO1"_s, QString(), Currency(i + 1), i % 2 ? 2 : 1,
@@ -137,7 +145,8 @@ private slots:
         mod_Coletor::gobjConexao->execute(
             u"INSERT INTO Bank_Account (bacc_pkey) VALUES ('BCO1'); INSERT INTO Account_ToPay (topa_pkey) VALUES "
             "('FAACB2026000001'); INSERT INTO Moviment_Finance_Type (mofi_pkey, mofi_desc, mofi_valo_nomina, "
-            "mofi_valo_liquid) VALUES ('EMI', 'Emissão', 1, 1)"_s);
+            "mofi_valo_liquid) VALUES ('EMI', 'Emissão', 1, 1); INSERT INTO KYX_User (cuse_pkey, cuse_alia, "
+            "cuse_empl_fkey) VALUES ('0000000000', 'padrao', 'EMP01')"_s);
         WorkstationClock::set_fixed(kAgora);
     }
     void cleanup()
@@ -213,6 +222,26 @@ private slots:
             QVERIFY2(Currency::from_variant(rs.fields(3)) == saldo, qPrintable(chave));
         }
         QCOMPARE(linhas, 96);
+    }
+
+    // Titles drawn at one instant on eight terminals: every code once, none skipped.
+    void eight_terminals_number_payable_titles_apart()
+    {
+        mod_Coletor::gobjConexao->execute(u"DELETE FROM Account_ToPay"_s);
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"pagar"_s, arquivo, 8, 50);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = abrir(arquivo, 5);
+        const platform::db::Recordset rs = c->execute(
+            u"SELECT COUNT(*), COUNT(DISTINCT topa_code), MIN(topa_code), MAX(topa_code), SUM(topa_valu) FROM "
+            "Account_ToPay WHERE topa_year = '2026'"_s);
+        QCOMPARE(rs.fields(0).toInt(), 400);
+        QCOMPARE(rs.fields(1).toInt(), 400);
+        QCOMPARE(rs.fields(2).toString(), u"000001"_s);
+        QCOMPARE(rs.fields(3).toString(), u"000400"_s);
+        QCOMPARE(Currency::from_variant(rs.fields(4)), Currency(400));
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Account_ToPay_Moviment"_s).fields(0).toInt(), 400);
     }
 
     void two_terminals_posting_on_one_title_both_count()
