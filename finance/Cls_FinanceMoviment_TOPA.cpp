@@ -20,33 +20,6 @@ const QString kOrigemUpdate = u"Cls_FinanceMoviment_TOPA.Update()"_s;
 
 const Familia kPagar = *familia_de(1);
 
-QString ano_da_estacao()
-{
-    return QString::number(platform::db::WorkstationClock::now().date().year()).rightJustified(4, u'0');
-}
-
-QVariant data_ou_nula(const QString& texto, const QString& origem)
-{
-    if (core::aparar(texto).isEmpty())
-        return QVariant(QMetaType::fromType<QDateTime>());
-    return data_obrigatoria(texto, origem);
-}
-
-// A whole-number column from a text field: NULL when blank, else the number.
-void numero_ou_nulo(Cls_Record& registro, const QString& coluna, const QString& texto, const QString& origem)
-{
-    const QString t = core::aparar(texto);
-    if (t.isEmpty()) {
-        registro.Fd(coluna, u"NULL"_s, Fd_Raw);
-        return;
-    }
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (!ok)
-        throw platform::Error(13, origem, u"Tipos incompatíveis: %1 '%2' não é um número."_s.arg(coluna, t.left(40)));
-    registro.Fd(coluna, n, Fd_Long);
-}
-
 QString texto_lido(const mod_Coletor::Recordset& rs, const QString& coluna)
 {
     return core::texto(rs.fields(coluna));
@@ -57,19 +30,11 @@ QString texto_lido(const mod_Coletor::Recordset& rs, const QString& coluna)
 void Cls_FinanceMoviment_TOPA::Get_Valor_Juros_Multa_Desconto(const QString& sTopa_Pkey, double& dRET_Total_Multa,
                                                               double& dRET_Total_Juros, double& dRET_Total_Desconto)
 {
-    const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
-        u"SELECT SUM(CASE WHEN mofi_juros = 1 THEN pamo_valu ELSE 0 END) AS Total_Juros, SUM(CASE WHEN mofi_multa = 1 "
-        "THEN pamo_valu ELSE 0 END) AS Total_Multa, SUM(CASE WHEN mofi_desconto = 1 THEN pamo_valu ELSE 0 END) AS "
-        "Total_Desconto FROM Account_ToPay_Moviment INNER JOIN Account_ToPay ON pamo_topa_fkey = topa_pkey INNER JOIN "
-        "Moviment_Finance_Type ON pamo_mofi_fkey = mofi_pkey WHERE topa_pkey = ? AND (mofi_juros = 1 OR mofi_multa = "
-        "1 OR mofi_desconto = 1)"_s,
-        nullptr, mod_Coletor::adOptionUnspecified, { sTopa_Pkey });
-    const auto soma = [&](const QString& coluna) {
-        return rs.is_open() && !rs.eof() ? mod_Coletor::Numero_Texto_SQL(rs.fields(coluna), 2).toDouble() : 0.0;
-    };
-    dRET_Total_Multa = soma(u"Total_Multa"_s);
-    dRET_Total_Juros = soma(u"Total_Juros"_s);
-    dRET_Total_Desconto = soma(u"Total_Desconto"_s);
+    const QMap<QString, double> somas
+        = somas_por_marca(1, sTopa_Pkey, { u"mofi_juros"_s, u"mofi_multa"_s, u"mofi_desconto"_s });
+    dRET_Total_Multa = somas.value(u"mofi_multa"_s);
+    dRET_Total_Juros = somas.value(u"mofi_juros"_s);
+    dRET_Total_Desconto = somas.value(u"mofi_desconto"_s);
 }
 
 void Cls_FinanceMoviment_TOPA::Add_Account(const QString& sAcco_Pkey, double dParticipacao)
@@ -96,45 +61,21 @@ bool Cls_FinanceMoviment_TOPA::Add(bool bUseTransaction, QString& sRET_Topa_Pkey
 {
     if (m_Filial.isEmpty())
         m_Filial = mod_Coletor::gsFilial;
-    const QString empregado = empregado_padrao(kOrigemAdd);
-    const QString ano = ano_da_estacao();
-
-    // The code is drawn under the lock hints in the transaction that writes the title, so a
-    // second terminal waits for this one's commit instead of drawing the same number.
-    mod_Coletor::NivelTransacao nivel(kOrigemAdd);
-    const QString codigo = proximo_codigo_titulo(kPagar, ano);
-    const QString chave = chave_titulo(ano, codigo);
-
-    Cls_Record registro;
-    registro.setDatabaseType(2);
-    registro.AddNew(u"Account_ToPay"_s);
-    registro.Fd(u"topa_pkey"_s, chave, Fd_Text);
-    registro.Fd(u"topa_ente"_s, mod_Coletor::gsEnte, Fd_Text);
-    registro.Fd(u"topa_year"_s, ano, Fd_Text);
-    registro.Fd(u"topa_code"_s, codigo, Fd_Text);
-    registro.Fd(u"topa_mofi_fkey"_s, Mofi_Fkey, Fd_Text);
-    registro.Fd(u"topa_regi_date"_s, data_ou_1900(DataEmissao, kOrigemAdd), Fd_Date);
-    registro.Fd(u"topa_orig_due__date"_s, data_ou_1900(DataVencimento, kOrigemAdd), Fd_Date);
-    registro.Fd(u"topa_acer_fkey"_s, texto_ou_nulo(Acer_Fkey), Fd_Text);
-    for (const QString& montante : { u"topa_valu"_s, u"topa_valu_liqu"_s, u"topa_othe_tax__valu"_s, u"topa_disc_valu"_s,
-                                     u"topa_dela_tax__valu"_s, u"topa_paid_valu"_s })
-        registro.Fd(montante, 0, Fd_Double);
-    Preencher_Campos(registro, empregado);
-    registro.CreateSQL();
-    mod_Coletor::Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
-    sRET_Topa_Pkey = chave;
-    Gravar_Rateio(chave);
-
-    Cls_FinanceMoviment movimento;
-    QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
-    const bool postado
-        = movimento.Add_Account_Moviment(false, 1, Mofi_Fkey, chave, QString(), ValorEmissao, QString(), data, 0, false,
-                                         QString(), QString(), QString(), QString(), QString());
-    // Without a transaction of the caller's asking, the title row stays whatever the posting
-    // answered, and the caller decides; with one, a failed posting undoes it all.
-    if (postado || !bUseTransaction)
-        nivel.commit();
-    return postado;
+    NovoTitulo titulo;
+    titulo.natureza = 1;
+    titulo.mofi = Mofi_Fkey;
+    titulo.valor = ValorEmissao;
+    titulo.emissao = DataEmissao;
+    titulo.vencimento = DataVencimento;
+    titulo.colunas = [this](Cls_Record& registro, const QString& empregado) {
+        registro.Fd(u"topa_acer_fkey"_s, texto_ou_nulo(Acer_Fkey), Fd_Text);
+        for (const QString& montante : { u"topa_valu"_s, u"topa_valu_liqu"_s, u"topa_othe_tax__valu"_s,
+                                         u"topa_disc_valu"_s, u"topa_dela_tax__valu"_s, u"topa_paid_valu"_s })
+            registro.Fd(montante, 0, Fd_Double);
+        Preencher_Campos(registro, empregado);
+    };
+    titulo.depois = [this](const QString& chave) { Gravar_Rateio(chave); };
+    return adicionar_titulo(titulo, bUseTransaction, sRET_Topa_Pkey, kOrigemAdd);
 }
 
 bool Cls_FinanceMoviment_TOPA::Load(const QString& sAccount_Pkey)
@@ -198,17 +139,8 @@ bool Cls_FinanceMoviment_TOPA::Update(const QString& sTopa_Pkey)
     mod_Coletor::NivelTransacao nivel(kOrigemUpdate);
     mod_Coletor::Executar_SQL(u"DELETE FROM Account_ToPay_Account WHERE toac_topa_fkey = ?"_s, nullptr,
                               mod_Coletor::adExecuteNoRecords, { sTopa_Pkey });
-    Cls_Record registro;
-    registro.setDatabaseType(2);
-    registro.Edit(u"Account_ToPay"_s, u"WHERE topa_pkey = ?"_s);
-    Preencher_Campos(registro, empregado);
-    registro.CreateSQL();
-    QVariantList valores = registro.parameters();
-    valores << sTopa_Pkey;
-    qint64 linhas = 0;
-    mod_Coletor::Executar_SQL(registro.SQL(), &linhas, mod_Coletor::adExecuteNoRecords, valores);
     // No title: no shares of their own either; the level's end undoes the deletion above.
-    if (linhas == 0)
+    if (!atualizar_titulo(kPagar, sTopa_Pkey, [&](Cls_Record& registro) { Preencher_Campos(registro, empregado); }))
         return false;
     Gravar_Rateio(sTopa_Pkey);
     nivel.commit();

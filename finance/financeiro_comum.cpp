@@ -1,8 +1,11 @@
 #include "finance/financeiro_comum.h"
 
+#include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "finance/Cls_FinanceMoviment.h"
 #include "platform/Error.h"
+#include "platform/db/Clock.h"
 
 #include <QStringList>
 
@@ -126,6 +129,109 @@ QString empregado_padrao(const QString& origem)
                               u"O usuário padrão (%1) não tem funcionário cadastrado: o título não foi gravado."_s.arg(
                                   mod_Coletor::USUARIO_PADRAO));
     return empregado;
+}
+
+QString ano_da_estacao()
+{
+    return QString::number(platform::db::WorkstationClock::now().date().year()).rightJustified(4, u'0');
+}
+
+QVariant data_ou_nula(const QString& texto, const QString& origem)
+{
+    if (core::aparar(texto).isEmpty())
+        return QVariant(QMetaType::fromType<QDateTime>());
+    return data_obrigatoria(texto, origem);
+}
+
+void numero_ou_nulo(Cls_Record& registro, const QString& coluna, const QString& texto, const QString& origem)
+{
+    const QString t = core::aparar(texto);
+    if (t.isEmpty()) {
+        registro.Fd(coluna, u"NULL"_s, Fd_Raw);
+        return;
+    }
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (!ok)
+        throw platform::Error(13, origem, u"Tipos incompatíveis: %1 '%2' não é um número."_s.arg(coluna, t.left(40)));
+    registro.Fd(coluna, n, Fd_Long);
+}
+
+bool adicionar_titulo(const NovoTitulo& titulo, bool bUseTransaction, QString& chave, const QString& origem)
+{
+    const Familia f = familia_obrigatoria(titulo.natureza, origem);
+    const QString empregado = empregado_padrao(origem);
+    const QString ano = ano_da_estacao();
+
+    // The code is drawn under the lock hints in the transaction that writes the title, so a
+    // second terminal waits for this one's commit instead of drawing the same number.
+    mod_Coletor::NivelTransacao nivel(origem);
+    const QString codigo = proximo_codigo_titulo(f, ano);
+    const QString nova = chave_titulo(ano, codigo);
+    const QString& t = f.t;
+
+    Cls_Record registro;
+    registro.setDatabaseType(2);
+    registro.AddNew(f.titulo);
+    registro.Fd(t + u"_pkey"_s, nova, Fd_Text);
+    registro.Fd(t + u"_ente"_s, mod_Coletor::gsEnte, Fd_Text);
+    registro.Fd(t + u"_year"_s, ano, Fd_Text);
+    registro.Fd(t + u"_code"_s, codigo, Fd_Text);
+    registro.Fd(t + u"_mofi_fkey"_s, titulo.mofi, Fd_Text);
+    registro.Fd(t + u"_regi_date"_s, data_ou_1900(titulo.emissao, origem), Fd_Date);
+    registro.Fd(t + u"_orig_due__date"_s, data_ou_1900(titulo.vencimento, origem), Fd_Date);
+    titulo.colunas(registro, empregado);
+    registro.CreateSQL();
+    mod_Coletor::Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
+    chave = nova;
+    if (titulo.depois)
+        titulo.depois(nova);
+
+    Cls_FinanceMoviment movimento;
+    QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
+    const bool postado
+        = movimento.Add_Account_Moviment(false, titulo.natureza, titulo.mofi, nova, QString(), titulo.valor, QString(),
+                                         data, 0, false, QString(), QString(), QString(), QString(), QString());
+    // Without a transaction of the caller's asking, the title row stays whatever the posting
+    // answered, and the caller decides; with one, a failed posting undoes it all.
+    if (postado || !bUseTransaction)
+        nivel.commit();
+    return postado;
+}
+
+bool atualizar_titulo(const Familia& f, const QString& chave, const std::function<void(Cls_Record&)>& colunas)
+{
+    Cls_Record registro;
+    registro.setDatabaseType(2);
+    registro.Edit(f.titulo, u"WHERE "_s + f.t + u"_pkey = ?"_s);
+    colunas(registro);
+    registro.CreateSQL();
+    QVariantList valores = registro.parameters();
+    valores << chave;
+    qint64 linhas = 0;
+    mod_Coletor::Executar_SQL(registro.SQL(), &linhas, mod_Coletor::adExecuteNoRecords, valores);
+    return linhas > 0;
+}
+
+QMap<QString, double> somas_por_marca(qint32 natureza, const QString& chave, const QStringList& marcas)
+{
+    const Familia f = familia_obrigatoria(natureza, u"Cls_FinanceMoviment"_s);
+    QStringList somas;
+    QStringList condicoes;
+    for (const QString& marca : marcas) {
+        somas << u"SUM(CASE WHEN %1 = 1 THEN %2_valu ELSE 0 END) AS %1"_s.arg(marca, f.m);
+        condicoes << marca + u" = 1"_s;
+    }
+    const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
+        u"SELECT %1 FROM %2 INNER JOIN %3 ON %4_%5_fkey = %5_pkey INNER JOIN Moviment_Finance_Type ON %4_mofi_fkey = "
+        "mofi_pkey WHERE %5_pkey = ? AND (%6)"_s.arg(somas.join(u", "_s), f.movimento, f.titulo, f.m, f.t,
+                                                     condicoes.join(u" OR "_s)),
+        nullptr, mod_Coletor::adOptionUnspecified, { chave });
+    QMap<QString, double> resultado;
+    for (const QString& marca : marcas)
+        resultado[marca]
+            = rs.is_open() && !rs.eof() ? mod_Coletor::Numero_Texto_SQL(rs.fields(marca), 2).toDouble() : 0.0;
+    return resultado;
 }
 
 void travar_movimentos_bancarios()

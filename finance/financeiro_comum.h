@@ -6,8 +6,11 @@
 #include "core/Currency.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class Cls_Record;
@@ -74,6 +77,40 @@ QString chave_titulo(const QString& ano, const QString& codigo);
 // The employee of the default user, who registers titles; raises under `origem` when there is
 // none, before anything is written.
 QString empregado_padrao(const QString& origem);
+
+// The workstation's year, four digits: it numbers new titles.
+QString ano_da_estacao();
+
+// A date column from a text field: NULL when blank.
+QVariant data_ou_nula(const QString& texto, const QString& origem);
+
+// A whole-number column from a text field: NULL when blank, else the number (error 13 for a
+// text that is none).
+void numero_ou_nulo(Cls_Record& registro, const QString& coluna, const QString& texto, const QString& origem);
+
+// A new title of the family: the code is drawn under the lock in the writing transaction (the
+// one asked for with bUseTransaction, else a level of its own, committed with the title row
+// whatever the posting answers); `colunas` adds the columns after the amounts, `depois` writes
+// what goes with the row; then the issue movement is posted. True when the posting succeeded;
+// the key goes to `chave` once the row is written.
+struct NovoTitulo
+{
+    qint32 natureza = 1;
+    QString mofi;
+    Currency valor;
+    QString emissao;
+    QString vencimento;
+    std::function<void(Cls_Record&, const QString& empregado)> colunas;
+    std::function<void(const QString& chave)> depois;
+};
+bool adicionar_titulo(const NovoTitulo& titulo, bool bUseTransaction, QString& chave, const QString& origem);
+
+// Rewrites the title's columns that `colunas` adds; whether a title has the key.
+bool atualizar_titulo(const Familia& f, const QString& chave, const std::function<void(Cls_Record&)>& colunas);
+
+// Sums of the title's movement values per flag of their type ("mofi_juros", ...), over the
+// movements whose type carries one of the flags; each cut to two decimals. 0 without any.
+QMap<QString, double> somas_por_marca(qint32 natureza, const QString& chave, const QStringList& marcas);
 
 // The exclusive table lock on the bank movements that every transaction writing them takes
 // before any other lock (on the server; the embedded write transaction already holds the file).

@@ -254,3 +254,6 @@ CREATE TABLE IF NOT EXISTS Cashdesk_Account_Specific (
     csac_bacc_fkey VARCHAR(30)
 );
 CREATE INDEX IF NOT EXISTS IX_Cashdesk_Account_Specific_csac_comp_name ON Cashdesk_Account_Specific (csac_comp_name);
+
+-- Portfolios whose settled titles count as discounted.
+ALTER TABLE Account_Position ADD COLUMN acpo_desconto_titulo BIT NOT NULL DEFAULT 0;

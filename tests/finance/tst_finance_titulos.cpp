@@ -66,6 +66,63 @@ void preencher(Cls_FinanceMoviment_TOPA& t)
     t.setFilial(u"F1"_s);
 }
 
+void preencher(Cls_FinanceMoviment_TORE& t)
+{
+    t.Documento = u"NF 555"_s;
+    t.Descricao = u"Venda"_s;
+    t.Mofi_Fkey = u"EMI"_s;
+    t.Cash_Flow_Fkey = u"CF2"_s;
+    t.Cust_Fkey = u"01000777"_s;
+    t.DataImpressao = u"05/06/2025"_s;
+    t.DataVencimento = u"05/07/2025"_s;
+    t.DataEmissao = u"04/06/2025"_s;
+    t.ValorEmissao = Currency::from_text(u"80.5"_s);
+    t.Tyde_Fkey = u"DUP"_s;
+    t.Stde_Fkey = u"A"_s;
+    t.NumeroParcela = u"1"_s;
+    t.CentroCusto_Fkey = u"003"_s;
+    t.PlanoContas_Fkey = u"1.1.01"_s;
+    t.BancoPortador_Fkey = u"341"_s;
+    t.Observacao = u"memo"_s;
+    t.Nota_Fkey = u"FIOU9"_s;
+    t.Position_Fkey = u"CART"_s;
+    t.Payment_Type_Fkey = u"BOL"_s;
+    t.Data_Carteira = u"06/06/2025"_s;
+    t.Selo_Fkey = u"PED9"_s;
+    t.Baixa_Bank_Fkey = u"237"_s;
+    t.Auditado = true;
+    t.Acer_Fkey = u"ACER2"_s;
+    t.Afpg_Fkey = u"AFPG2"_s;
+    t.Oser_Fkey = u"OS2"_s;
+    t.Crca_Fkey = u"VISA"_s;
+    t.Crdmg_id = u"7"_s;
+    t.Cartao_Autorizacao = u" 9988 "_s;
+    t.Sequencia_Final = 3;
+    t.Rebate_Percentual = 97.5;
+    t.setFilial(u"F2"_s);
+}
+
+// Payment types and their rebate restrictions; an issued document NF1 (its part NF1-B groups
+// into it) with three card receivables, one in cash and one renegotiated card receivable.
+const QString kRebates = uR"(
+INSERT INTO Account_Payment_Type (acpa_pkey) VALUES ('CARTAO'), ('DINHEIRO');
+INSERT INTO Account_Payment_Type_Restr (acptr_pkey, acptr_acpa_fkey, acptr_crca_pkey, acptr_restricao_qtde, acptr_percentual_rebate)
+VALUES ('R1', 'CARTAO', 'VISA', 3, 97.5), ('R2', 'CARTAO', NULL, 3, 95), ('R3', 'DINHEIRO', NULL, 1, 99), ('R4', 'CARTAO', 'VISA', 2, 98.129);
+INSERT INTO Account_ToReceive (tore_pkey, tore_fiou_fkey, tore_acpa_fkey, tore_crca_fkey, tore_sequ_final, tore_selo_fkey)
+VALUES ('T1', 'NF1', 'CARTAO', 'VISA', 1, NULL), ('T2', 'NF1', 'CARTAO', 'VISA', 1, NULL), ('T3', 'NF1', 'CARTAO', 'VISA', 1, NULL),
+       ('T4', 'NF1', 'DINHEIRO', NULL, 5, 'PED1'), ('T5', 'NF1', 'CARTAO', 'VISA', 2, NULL), ('T6', 'NF2', 'CARTAO', NULL, 3, 'PED1');
+INSERT INTO Account_ToReceive_Renegotiation (rere_pkey, rere_old__tore_fkey, rere_new__tore_fkey) VALUES ('RN1', 'T5', 'TX');
+INSERT INTO Fiscal_Document_Out_Ex (fiex_fiou_fkey, fiex_grupo_fiou_fkey) VALUES ('NF1-B', 'NF1');
+INSERT INTO Sell_Order_ToReceive (seto_pkey, seto_acpa_fkey, seto_crca_fkey, seto_sequ_final) VALUES ('SETO1', 'DINHEIRO', NULL, 1);
+)"_s;
+
+QString rebates(testsupport::SharedDatabase& db)
+{
+    return db.raw_text(
+        u"SELECT group_concat(tore_pkey || ':' || tore_sequ_final || ':' || ifnull(tore_rebate_percentual, "
+        "'-'), ' ') FROM (SELECT * FROM Account_ToReceive ORDER BY tore_pkey)"_s);
+}
+
 } // namespace
 
 class TestFinanceTitulos : public QObject
@@ -139,6 +196,199 @@ private slots:
     {
         QCOMPARE(pagar(), u"FAACB2025000001"_s);
         QCOMPARE(pagar(false), u"FAACB2025000002"_s);
+        Cls_FinanceMoviment fin;
+        fin.Account_ToReceive().Mofi_Fkey = u"EMI"_s;
+        QString chave;
+        QVERIFY(fin.Account_ToReceive().Add(true, chave));
+        QCOMPARE(chave, u"FAACB2025000001"_s);
+        QVERIFY(fin.Account_ToReceive().Add(false, chave));
+        QCOMPARE(chave, u"FAACB2025000002"_s);
+        QCOMPARE(fin.Account_ToReceive().GetNewCode(), u"000003"_s);
+    }
+
+    void receivable_columns_as_written_data()
+    {
+        QTest::addColumn<int>("sequencia");
+        QTest::addColumn<QString>("nota");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("instalments never set") << 0 << u" "_s << u"1|NULL"_s;
+        QTest::newRow("three instalments, a document") << 3 << u"NF7"_s << u"3|NF7"_s;
+    }
+    void receivable_columns_as_written()
+    {
+        QFETCH(int, sequencia);
+        QFETCH(QString, nota);
+        QFETCH(QString, esperado);
+        Cls_FinanceMoviment_TORE t;
+        preencher(t);
+        t.Documento = u" 1234567890123456789012345 "_s;
+        t.Sequencia_Final = qint16(sequencia);
+        t.Nota_Fkey = nota;
+        QString chave;
+        QVERIFY(t.Add(true, chave));
+        QCOMPARE(db->raw_text(u"SELECT tore_sequ_final || '|' || ifnull(tore_fiou_fkey, 'NULL') || '|' || "
+                              "tore_docu_numb || '|' || tore_numero_autorizacao || '|' || tore_crdmg_id || '|' || "
+                              "tore_acco_fkey || '|' || tore_valu_liqu || '|' || tore_regi_empl_fkey FROM "
+                              "Account_ToReceive"_s),
+                 esperado + u"|1234567890123456789012345|9988|7|003|80.5|EMP01"_s);
+        QCOMPARE(db->raw_text(u"SELECT remo_pkey || '|' || remo_valu FROM Account_ToReceive_Moviment"_s),
+                 u"FAACB2025000001001|80.5"_s);
+    }
+
+    void loaded_receivable_updated_keeps_every_column()
+    {
+        Cls_FinanceMoviment_TORE t;
+        preencher(t);
+        QString chave;
+        QVERIFY(t.Add(true, chave));
+        const QString antes = estado(*db);
+        Cls_FinanceMoviment_TORE outro;
+        QVERIFY(outro.Load(chave));
+        QCOMPARE(outro.ValorLiquido(), Currency::from_text(u"80.5"_s));
+        QVERIFY(outro.Update(chave));
+        QCOMPARE(estado(*db), antes);
+        QVERIFY(!outro.Update(u"NENHUM"_s));
+        QCOMPARE(estado(*db), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void receivable_add_fails_at_each_statement()
+    {
+        const QString antes = estado(*db);
+        for (int n = 1;; ++n) {
+            db->fail_statement(n);
+            Cls_FinanceMoviment_TORE t;
+            preencher(t);
+            QString chave;
+            try {
+                QVERIFY(t.Add(n % 2 == 1, chave));
+                QVERIFY2(n > 6, "too few statements failed");
+                break;
+            } catch (const platform::Error&) {
+                mod_Coletor::encerrar_transacoes();
+                QVERIFY2(estado(*db) == antes, qPrintable(u"statement %1"_s.arg(n)));
+            }
+        }
+    }
+
+    // Open totals per customer, and the discounted titles' total (every one, not the first).
+    void pending_totals_of_a_customer()
+    {
+        db->exec(uR"(
+INSERT INTO Account_Position (acpo_pkey, acpo_desconto_titulo) VALUES ('DESC', 1), ('NORM', 0);
+INSERT INTO Moviment_Finance_Type (mofi_pkey, mofi_valo_liquid, mofi_quit) VALUES ('QUI', -1, 1);
+INSERT INTO Account_ToReceive (tore_pkey, tore_cust_fkey, tore_valu_liqu, tore_acpo_fkey)
+VALUES ('A1', 'C1', 10.555, 'NORM'), ('A2', 'C1', 0, 'DESC'), ('A3', 'C1', 0, 'DESC'), ('A4', 'C2', 7, 'DESC'), ('A5', 'C2', 0, 'DESC');
+INSERT INTO Account_ToReceive_Moviment (remo_pkey, remo_tore_fkey, remo_sequ, remo_mofi_fkey, remo_valu)
+VALUES ('A2001', 'A2', '001', 'QUI', 20), ('A3001', 'A3', '001', 'QUI', 30.25), ('A3002', 'A3', '002', 'EMI', 99), ('A5001', 'A5', '001', 'QUI', 4);
+)"_s);
+        Cls_FinanceMoviment_TORE t;
+        double descontado = -1;
+        QCOMPARE(t.GetPendent_New(u"C1"_s, descontado), Currency::from_text(u"10.55"_s));
+        QCOMPARE(descontado, 50.25);
+        QCOMPARE(t.GetPendent_New(u" "_s, descontado), Currency::from_text(u"17.55"_s));
+        QCOMPARE(descontado, 54.25);
+        QCOMPARE(t.GetPendent_New(u"C9"_s, descontado), Currency());
+        QCOMPARE(descontado, 0.0);
+    }
+
+    void receivable_fine_and_interest()
+    {
+        Cls_FinanceMoviment_TORE t;
+        t.Mofi_Fkey = u"EMI"_s;
+        QString chave;
+        QVERIFY(t.Add(true, chave));
+        double multa = -1, juros = -1;
+        t.Get_Valor_Juros_Multa(chave, multa, juros);
+        QCOMPARE(QList<double>({ multa, juros }), QList<double>({ 0, 0 }));
+        Cls_FinanceMoviment fin;
+        for (const QString& tipo : { u"JUR"_s, u"JMU"_s }) {
+            QDateTime d(QDate(1900, 1, 1), QTime(0, 0));
+            QVERIFY(fin.Add_Account_Moviment(true, 2, tipo, chave, QString(), Currency(5), QString(), d, 0, false,
+                                             QString(), QString(), QString(), QString(), QString()));
+        }
+        t.Get_Valor_Juros_Multa(chave, multa, juros);
+        QCOMPARE(QList<double>({ multa, juros }), QList<double>({ 5, 10 }));
+    }
+
+    void rebate_lookups_data()
+    {
+        QTest::addColumn<QString>("acpa");
+        QTest::addColumn<QString>("crca");
+        QTest::addColumn<int>("parcelas");
+        QTest::addColumn<double>("percentual");
+        QTest::newRow("card operator") << u"CARTAO"_s << u"VISA"_s << 3 << 97.5;
+        QTest::newRow("no operator: the NULL row") << u"CARTAO"_s << QString() << 3 << 95.0;
+        QTest::newRow("another count") << u"CARTAO"_s << u"VISA"_s << 4 << 100.0;
+        QTest::newRow("another operator") << u"CARTAO"_s << u"MASTER"_s << 3 << 100.0;
+        QTest::newRow("no payment type") << QString() << u"VISA"_s << 3 << 100.0;
+        QTest::newRow("cut to two decimals") << u"CARTAO"_s << u"VISA"_s << 2 << 98.12;
+    }
+    void rebate_lookups()
+    {
+        QFETCH(QString, acpa);
+        QFETCH(QString, crca);
+        QFETCH(int, parcelas);
+        QFETCH(double, percentual);
+        db->exec(kRebates);
+        Cls_FinanceMoviment_TORE t;
+        QCOMPARE(t.Pegar_Percentual_Rebate_2(acpa, crca, qint16(parcelas)), percentual);
+    }
+
+    void rebate_of_stored_receivables()
+    {
+        db->exec(kRebates);
+        Cls_FinanceMoviment_TORE t;
+        QCOMPARE(t.Pegar_Percentual_Rebate_1(QString(), QString()), 0.0);
+        QCOMPARE(t.Pegar_Percentual_Rebate_1(u"NADA"_s, QString()), 100.0);
+        QCOMPARE(t.Pegar_Percentual_Rebate_1(QString(), u"SETO1"_s), 99.0);
+        QCOMPARE(t.Pegar_Percentual_Rebate_1(u"T6"_s, u"SETO1"_s), 95.0);
+
+        t.Calcular_Rebate_Titulo(u"T5"_s);
+        t.Calcular_Rebate_Pedido(u"PED1"_s);
+        QCOMPARE(rebates(*db), u"T1:1:- T2:1:- T3:1:- T4:5:100 T5:2:98.12 T6:3:95"_s);
+
+        // The document's part is processed as its grouping document, whose key the caller gets.
+        QString nota = u"NF1-B"_s;
+        t.Calcular_Rebate_Nota(nota);
+        QCOMPARE(nota, u"NF1"_s);
+        QCOMPARE(rebates(*db), u"T1:3:97.5 T2:3:97.5 T3:3:97.5 T4:1:99 T5:2:98.12 T6:3:95"_s);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void rebates_without_restrictions_change_nothing()
+    {
+        db->exec(kRebates);
+        db->exec(u"DELETE FROM Account_Payment_Type_Restr"_s);
+        const QString antes = rebates(*db);
+        Cls_FinanceMoviment_TORE t;
+        QCOMPARE(t.Pegar_Percentual_Rebate_1(u"T1"_s, QString()), 0.0);
+        QCOMPARE(t.Pegar_Percentual_Rebate_2(u"CARTAO"_s, u"VISA"_s, 3), 100.0);
+        QString nota = u"NF1-B"_s;
+        t.Calcular_Rebate_Nota(nota);
+        t.Calcular_Rebate_Titulo(u"T1"_s);
+        t.Calcular_Rebate_Pedido(u"PED1"_s);
+        QCOMPARE(rebates(*db), antes);
+    }
+
+    // A failure mid-document leaves every receivable as it was.
+    void rebate_of_a_document_fails_whole()
+    {
+        db->exec(kRebates);
+        const QString antes = rebates(*db);
+        for (int n = 1;; ++n) {
+            db->fail_statement(n);
+            Cls_FinanceMoviment_TORE t;
+            QString nota = u"NF1"_s;
+            try {
+                t.Calcular_Rebate_Nota(nota);
+                QVERIFY(n > 10);
+                break;
+            } catch (const platform::Error&) {
+                mod_Coletor::encerrar_transacoes();
+                QVERIFY2(rebates(*db) == antes, qPrintable(u"statement %1"_s.arg(n)));
+            }
+        }
     }
 
     void payable_columns_as_written()
