@@ -3,6 +3,7 @@
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "finance/Periodo_Financeiro.h"
 #include "finance/financeiro_comum.h"
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
@@ -362,4 +363,278 @@ bool Cls_FinanceMoviment::RecalculaSaldo(const QString& sAccount_Pkey, const QSt
     }
     nivel.commit();
     return true;
+}
+
+namespace {
+
+const QString kOrigemRemocao = u"Cls_FinanceMoviment.Remove_Account_Moviment()"_s;
+const QString kOrigemExclusao = u"Cls_FinanceMoviment.Delete()"_s;
+const QString kOrigemPeriodo = u"Cls_FinanceMoviment.Pode_Excluir()"_s;
+
+Currency valor_lido(const QVariant& valor)
+{
+    return Currency::from_text(mod_Coletor::Numero_Texto_SQL(valor, 2));
+}
+
+// The increment the database adds to a column: the amount with two decimals, further ones cut.
+QString incremento(const QString& coluna)
+{
+    return coluna + u" = "_s + coluna + u" + (CAST(? AS DECIMAL(19,2)))"_s;
+}
+
+// One movement taken off its title, inside the caller's level (which holds the bank movements'
+// table). False when the movement is gone.
+bool remover_movimento(Cls_FinanceMoviment& fin, const Familia& f, const QString& chave)
+{
+    using mod_Coletor::Executar_SQL;
+    const QString& m = f.m;
+    const QString& t = f.t;
+    const mod_Coletor::Recordset mov = Executar_SQL(
+        u"SELECT %1_mofi_fkey AS Tipo, %1_lote AS Lote, %1_bamo_fkey AS Banco, %1_valu AS Valor, %1_%2_fkey AS "
+        "Titulo FROM %3 WITH (UPDLOCK, HOLDLOCK) WHERE %1_pkey = ?"_s.arg(m, t, f.movimento),
+        nullptr, mod_Coletor::adOptionUnspecified, { chave });
+    if (!mov.is_open() || mov.eof())
+        return false;
+    const qint64 lote = core::texto(mov.fields(u"Lote"_s)).toLongLong();
+    const QString banco = core::aparar(core::texto(mov.fields(u"Banco"_s)));
+    const Currency valor = valor_lido(mov.fields(u"Valor"_s));
+    const QString titulo = core::texto(mov.fields(u"Titulo"_s));
+    const mod_Coletor::Recordset tipo
+        = Executar_SQL(u"SELECT * FROM Moviment_Finance_Type (NOLOCK) WHERE mofi_pkey = ?"_s, nullptr,
+                       mod_Coletor::adOptionUnspecified, { mov.fields(u"Tipo"_s) });
+    const bool tipo_existe = tipo.is_open() && !tipo.eof();
+
+    if (f.m == u"remo"_s)
+        Executar_SQL(u"DELETE FROM Account_Comission WHERE acom_remo_fkey = ?"_s, nullptr,
+                     mod_Coletor::adExecuteNoRecords, { chave });
+    qint64 apagados = 0;
+    Executar_SQL(u"DELETE FROM %1 WHERE %2_pkey = ?"_s.arg(f.movimento, m), &apagados, mod_Coletor::adExecuteNoRecords,
+                 { chave });
+    if (apagados == 0)
+        return false;
+
+    if (tipo_existe) {
+        const auto fator = [&](const QString& coluna) { return Currency::from_variant(tipo.fields(coluna)); };
+        const auto parcela = [&](Currency f_coluna) { return dinheiro(-Currency::cut_product(f_coluna, valor, 2), 2); };
+        QStringList colunas { incremento(t + u"_valu"_s), incremento(t + u"_valu_liqu"_s),
+                              incremento(t + u"_othe_tax__valu"_s), incremento(t + u"_disc_valu"_s) };
+        QVariantList valores { parcela(fator(u"mofi_valo_nomina"_s)), parcela(fator(u"mofi_valo_liquid"_s)),
+                               parcela(fator(u"mofi_valo_acresc"_s)), parcela(fator(u"mofi_valo_descon"_s)) };
+        if (core::sim(tipo.fields(u"mofi_quit"_s)) || core::sim(tipo.fields(u"mofi_estorno"_s))) {
+            colunas << incremento(t + u"_paid_valu"_s);
+            valores << parcela(-fator(u"mofi_valo_liquid"_s));
+        }
+        valores << titulo;
+        Executar_SQL(u"UPDATE "_s + f.titulo + u" SET "_s + colunas.join(u", "_s) + u" WHERE "_s + t + u"_pkey = ?"_s,
+                     nullptr, mod_Coletor::adExecuteNoRecords, valores);
+
+        // A credit of a batch on a title whose issue movement is worth nothing goes back to it.
+        if (core::sim(tipo.fields(u"mofi_credito"_s)) && lote > 0) {
+            const mod_Coletor::Recordset emissao = Executar_SQL(
+                u"SELECT TOP 1 %1_pkey AS Chave, %1_valu AS Valor FROM %2 INNER JOIN Moviment_Finance_Type ON "
+                "%1_mofi_fkey = mofi_pkey WHERE %1_%3_fkey = ? AND mofi_emissao = 1"_s.arg(m, f.movimento, t),
+                nullptr, mod_Coletor::adOptionUnspecified, { titulo });
+            const bool tem_emissao = emissao.is_open() && !emissao.eof();
+            if (!tem_emissao || valor_lido(emissao.fields(u"Valor"_s)) == Currency()) {
+                if (tem_emissao && !core::sim(tipo.fields(u"mofi_estorno"_s)))
+                    Executar_SQL(u"UPDATE %1 SET %2_valu = %2_valu + CAST(? AS DECIMAL(19,2)) WHERE %2_pkey = ?"_s.arg(
+                                     f.movimento, m),
+                                 nullptr, mod_Coletor::adExecuteNoRecords,
+                                 { dinheiro(valor, 2), emissao.fields(u"Chave"_s) });
+                Executar_SQL(u"UPDATE %1 SET %2_valu_liqu = %2_valu_liqu + CAST(? AS DECIMAL(19,2)) WHERE %2_pkey = "
+                             "?"_s.arg(f.titulo, t),
+                             nullptr, mod_Coletor::adExecuteNoRecords, { dinheiro(valor, 2), titulo });
+            }
+        }
+    }
+
+    if (banco.isEmpty())
+        return true;
+    // A bank movement another movement of the batch already took with it: nothing to undo.
+    const mod_Coletor::Recordset bamo
+        = Executar_SQL(u"SELECT bamo_bacc_fkey, bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s,
+                       nullptr, mod_Coletor::adOptionUnspecified, { banco });
+    if (!bamo.is_open() || bamo.eof())
+        return true;
+    const QString conta = core::aparar(core::texto(bamo.fields(0)));
+    const QDate referencia = bamo.fields(1).toDateTime().date();
+    if (!mod_Coletor::Status_Cheque_Carregado())
+        mod_Coletor::Carregar_Status_Cheque();
+    Executar_SQL(u"UPDATE Checks SET chec_stat = ? WHERE chec_pkey IN (SELECT bach_chec_fkey FROM "
+                 "Bank_Account_Moviment_Checks WHERE bach_bamo_fkey = ?)"_s,
+                 nullptr, mod_Coletor::adExecuteNoRecords, { mod_Coletor::gtStatus_Cheque[0], banco });
+    Executar_SQL(u"DELETE FROM Bank_Account_Moviment_Checks WHERE bach_bamo_fkey = ?"_s, nullptr,
+                 mod_Coletor::adExecuteNoRecords, { banco });
+    Executar_SQL(u"UPDATE Bank_Account_Moviment SET bamo_mov_estornado_bamo_fkey = NULL WHERE "
+                 "bamo_mov_estornado_bamo_fkey = ?"_s,
+                 nullptr, mod_Coletor::adExecuteNoRecords, { banco });
+    Executar_SQL(u"DELETE FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr, mod_Coletor::adExecuteNoRecords,
+                 { banco });
+    return fin.RecalculaSaldo(conta, referencia.addDays(-1).toString(u"yyyy-MM-dd"_s));
+}
+
+} // namespace
+
+bool Cls_FinanceMoviment::Remove_Account_Moviment(const QString& sMoviment_Pkey, qint32 MovimentType)
+{
+    const Familia f = familia_obrigatoria(MovimentType, kOrigemRemocao);
+    const QString& m = f.m;
+
+    // One transaction for the movement and the rest of its batch on the title; the bank
+    // movements' table is held first, as by every writer of bank movements.
+    Nivel nivel(kOrigemRemocao);
+    travar_movimentos_bancarios();
+    const mod_Coletor::Recordset mov = mod_Coletor::Executar_SQL(
+        u"SELECT %1_lote AS Lote, %1_%2_fkey AS Titulo FROM %3 WITH (UPDLOCK, HOLDLOCK) WHERE %1_pkey = ?"_s.arg(
+            m, f.t, f.movimento),
+        nullptr, mod_Coletor::adOptionUnspecified, { sMoviment_Pkey });
+    if (!mov.is_open() || mov.eof())
+        return false;
+    QStringList chaves { sMoviment_Pkey };
+    const qint64 lote = core::texto(mov.fields(u"Lote"_s)).toLongLong();
+    if (lote > 0) {
+        const mod_Coletor::Recordset lote_rs = mod_Coletor::Executar_SQL(
+            u"SELECT %1_pkey FROM %2 WITH (UPDLOCK, HOLDLOCK) WHERE %1_%3_fkey = ? AND %1_lote = ? AND %1_pkey <> ?"_s
+                .arg(m, f.movimento, f.t),
+            nullptr, mod_Coletor::adOptionUnspecified, { mov.fields(u"Titulo"_s), lote, sMoviment_Pkey });
+        for (const QVariantList& linha : lote_rs.rows())
+            chaves << core::texto(linha[0]);
+    }
+    for (const QString& chave : std::as_const(chaves))
+        if (!remover_movimento(*this, f, chave))
+            return false;
+    nivel.commit();
+    return true;
+}
+
+bool Cls_FinanceMoviment::Delete(const QString& sTitulo_Pkey, qint32 MovimentType, QString& sError_Msg)
+{
+    using mod_Coletor::Executar_SQL;
+    const Familia f = familia_obrigatoria(MovimentType, kOrigemExclusao);
+    const QString& m = f.m;
+    const QString& t = f.t;
+    const QString por_titulo = m + u'_' + t + u"_fkey = ?"_s;
+
+    const auto existe = [&](const QString& sql, const QString& chave) {
+        const mod_Coletor::Recordset rs = Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, { chave });
+        return rs.is_open() && !rs.eof();
+    };
+    if (!existe(u"SELECT %1_pkey FROM %2 WHERE %1_pkey = ?"_s.arg(t, f.titulo), sTitulo_Pkey)
+        && !existe(u"SELECT TOP 1 %1_pkey FROM %2 WHERE %3"_s.arg(m, f.movimento, por_titulo), sTitulo_Pkey))
+        return true;
+
+    try {
+        Nivel nivel(kOrigemExclusao);
+        travar_movimentos_bancarios();
+        // Newest first, the sequence read as a number ("1000" after "999").
+        const mod_Coletor::Recordset movimentos = Executar_SQL(
+            u"SELECT %1_pkey FROM %2 WITH (UPDLOCK, HOLDLOCK) WHERE %3 ORDER BY CASE WHEN LEN(%1_sequ) BETWEEN 1 AND "
+            "18 AND %1_sequ NOT LIKE '%[^0-9]%' THEN CAST(%1_sequ AS BIGINT) END DESC, %1_sequ DESC"_s.arg(
+                m, f.movimento, por_titulo),
+            nullptr, mod_Coletor::adOptionUnspecified, { sTitulo_Pkey });
+        for (const QVariantList& linha : movimentos.rows()) {
+            const QString chave = core::texto(linha[0]);
+            // Taken already with an earlier movement of its batch.
+            if (!existe(u"SELECT %1_pkey FROM %2 WHERE %1_pkey = ?"_s.arg(m, f.movimento), chave))
+                continue;
+            if (!Remove_Account_Moviment(chave, MovimentType)) {
+                sError_Msg = u"Não foi possível remover o movimento %1 do título."_s.arg(chave);
+                return false;
+            }
+        }
+
+        QStringList passos;
+        if (MovimentType == 1) {
+            passos = {
+                u"DELETE FROM Invoice_Moviment_Day WHERE invd_topa_fkey = ?"_s,
+                u"DELETE FROM Report_Account_Retroative WHERE acre_topa_fkey = ?"_s,
+                u"DELETE FROM Checks_Account WHERE chac_topa_fkey = ?"_s,
+                u"DELETE FROM Account_ToPay_Renegotiation WHERE repa_new__topa_fkey = ? OR repa_old__topa_fkey = ?"_s,
+                u"DELETE FROM Account_ToPay_Moviment WHERE pamo_topa_fkey = ?"_s,
+                u"DELETE FROM Account_ToPay_Account WHERE toac_topa_fkey = ?"_s,
+                u"DELETE FROM ZPH_Comissao WHERE zphc_topa_fkey = ?"_s,
+                u"UPDATE Pre_Account_ToPay SET prap_topa_fkey = NULL, prap_close_date = NULL WHERE prap_topa_fkey = "
+                "?"_s,
+                u"DELETE FROM JNQ_Bordero_Titulos WHERE brti_topa_fkey = ?"_s,
+                u"DELETE FROM Account_ToPay_Sispag WHERE topsp_topa_fkey = ?"_s,
+                u"DELETE FROM CRM_follow_Up_Extensao WHERE crmxt_crmf_id IN (SELECT crmf_id FROM CRM_Follow_Up WHERE "
+                "crmf_topa_fkey = ?)"_s,
+                u"DELETE FROM CRM_Follow_Up WHERE crmf_topa_fkey = ?"_s,
+                u"DELETE FROM Account_ToPay WHERE topa_pkey = ?"_s,
+            };
+        } else {
+            passos = {
+                u"DELETE FROM Invoice_Moviment_Day WHERE invd_tore_fkey = ?"_s,
+                u"DELETE FROM CNAB_File_Tore WHERE cnft_tore_fkey = ?"_s,
+                u"DELETE FROM Report_Account_Retroative WHERE acre_tore_fkey = ?"_s,
+                u"DELETE FROM Checks_Account WHERE chac_tore_fkey = ?"_s,
+                u"DELETE FROM Account_ToReceive_Renegotiation WHERE rere_new__tore_fkey = ? OR rere_old__tore_fkey = "
+                "?"_s,
+                u"DELETE FROM Account_Comission WHERE acom_tore_fkey = ?"_s,
+                u"DELETE FROM Account_ToReceive_Moviment WHERE remo_tore_fkey = ?"_s,
+                u"DELETE FROM CRM_follow_Up_Extensao WHERE crmxt_crmf_id IN (SELECT crmf_id FROM CRM_Follow_Up WHERE "
+                "crmf_tore_fkey = ?)"_s,
+                u"DELETE FROM CRM_Follow_Up WHERE crmf_tore_fkey = ?"_s,
+                u"DELETE FROM Account_ToReceive WHERE tore_pkey = ?"_s,
+            };
+        }
+        for (const QString& sql : std::as_const(passos)) {
+            QVariantList valores { sTitulo_Pkey };
+            if (sql.count(u'?') == 2)
+                valores << sTitulo_Pkey;
+            Executar_SQL(sql, nullptr, mod_Coletor::adExecuteNoRecords, valores);
+        }
+        nivel.commit();
+        return true;
+    } catch (const platform::Error& erro) {
+        // The level has rolled back the whole shared transaction on its way out.
+        sError_Msg = erro.description();
+        return false;
+    }
+}
+
+bool Cls_FinanceMoviment::Pode_Excluir(const QString& sTitulo_Pkey, qint32 MovimentType, QString& sObservacoes)
+{
+    using mod_Coletor::Executar_SQL;
+    const Familia f = familia_obrigatoria(MovimentType, kOrigemPeriodo);
+    const mod_Coletor::Recordset titulo
+        = Executar_SQL(u"SELECT %1_prin_date FROM %2 WHERE %1_pkey = ?"_s.arg(f.t, f.titulo), nullptr,
+                       mod_Coletor::adOptionUnspecified, { sTitulo_Pkey });
+    if (!titulo.is_open() || titulo.eof())
+        return true;
+    Periodo_Financeiro* periodo = mod_Coletor::gobjPeriodo_Financeiro.get();
+    if (!periodo)
+        throw platform::Error(91, kOrigemPeriodo, u"O período financeiro não está disponível."_s);
+    QDateTime emissao = titulo.fields(0).toDateTime();
+    if (!periodo->Eh_Periodo_Permitido(emissao, 0)) {
+        sObservacoes = u"A data de emissão está fora do Período Financeiro Permitido."_s;
+        return false;
+    }
+
+    const QString juncao
+        = u"FROM %1 INNER JOIN Bank_Account_Moviment ON %2_bamo_fkey = bamo_pkey"_s.arg(f.movimento, f.m);
+    const QString do_titulo = u"%1_%2_fkey = ?"_s.arg(f.m, f.t);
+    bool resposta = true;
+    const QDateTime inicio(periodo->Financeiro_Periodo_Inicial(), QTime(0, 0, 0));
+    const QDateTime fim(periodo->Financeiro_Periodo_Final(), QTime(23, 59, 59));
+    const QVariant fora = Executar_SQL(u"SELECT COUNT(0) AS Total "_s + juncao + u" WHERE "_s + do_titulo
+                                           + u" AND NOT bamo_data_refe BETWEEN ? AND ?"_s,
+                                       nullptr, mod_Coletor::adOptionUnspecified, { sTitulo_Pkey, inicio, fim })
+                              .fields(0);
+    if (mod_Coletor::Numero_Texto_SQL(fora, 2).toDouble() > 0) {
+        sObservacoes = u"A data de um ou mais movimentos bancários do título está fora do Período Financeiro "
+                       u"Permitido."_s;
+        resposta = false;
+    }
+    const QVariant bloqueados = Executar_SQL(u"SELECT COUNT(0) AS Total "_s + juncao
+                                                 + u" INNER JOIN Bank_Account ON bamo_bacc_fkey = bacc_pkey WHERE "_s
+                                                 + do_titulo + u" AND bamo_data_refe < bacc_data_conciliacao"_s,
+                                             nullptr, mod_Coletor::adOptionUnspecified, { sTitulo_Pkey })
+                                    .fields(0);
+    if (mod_Coletor::Numero_Texto_SQL(bloqueados, 2).toDouble() > 0) {
+        sObservacoes = u"A data de um ou mais movimentos bancários do título está em periodo bloqueado da conta "
+                       u"corrente, não sendo possível excluí-lo."_s;
+        resposta = false;
+    }
+    return resposta;
 }

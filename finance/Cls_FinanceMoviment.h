@@ -67,6 +67,25 @@ public:
     // of the reference day on, under the write lock. Always true when it returns.
     bool RecalculaSaldo(const QString& sAccount_Pkey, const QString& sDataReferencia);
 
+    // Takes the movement sMoviment_Pkey (nature 1 or 2) off its title as if never posted: its
+    // effect on the title's amounts, its commissions, its bank movement with the cheque links
+    // (the cheques take the first status code) and the account's balances from the day before;
+    // and with it every other movement of its batch on the same title, all in one transaction.
+    // False, with the shared transaction rolled back (a caller's enclosing work included), when
+    // the movement does not exist; errors reach the caller with that transaction undone.
+    bool Remove_Account_Moviment(const QString& sMoviment_Pkey, qint32 MovimentType);
+
+    // Deletes the title with its movements (newest first, each removed as above) and every row
+    // that names it, in one level. True when deleted or when there is no such title; false, with
+    // the shared transaction rolled back and the reason in sError_Msg, when it failed. A nature
+    // other than 1 or 2 raises before anything.
+    bool Delete(const QString& sTitulo_Pkey, qint32 MovimentType, QString& sError_Msg);
+
+    // Whether the title may be deleted: its issue date inside the financial period
+    // (mod_Coletor::gobjPeriodo_Financeiro), and none of its bank movements outside the period
+    // or before its account's reconciliation date. When not, the reason goes to sObservacoes.
+    bool Pode_Excluir(const QString& sTitulo_Pkey, qint32 MovimentType, QString& sObservacoes);
+
     // Whether the titles (of nature ePagarReceber) may be handled together: none lies in an
     // isolated portfolio, or all lie in the same one.
     bool Validar_Carteira_Isolada(qint32 ePagarReceber, const QStringList& objColecao_Titulos);
