@@ -8,6 +8,8 @@
 #include "platform/Error.h"
 #include "platform/db/Clock.h"
 
+#include <QLocale>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -637,4 +639,229 @@ bool Cls_FinanceMoviment::Pode_Excluir(const QString& sTitulo_Pkey, qint32 Movim
         resposta = false;
     }
     return resposta;
+}
+
+namespace {
+
+const QString kOrigemConsultas = u"Cls_FinanceMoviment"_s;
+
+mod_Coletor::Recordset consulta(const QString& sql, const QVariantList& valores = {})
+{
+    return mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+}
+
+QVariant primeiro(const mod_Coletor::Recordset& rs, const QString& coluna)
+{
+    return rs.is_open() && !rs.eof() ? rs.fields(coluna) : QVariant();
+}
+
+double numero_sql(const QVariant& valor)
+{
+    return mod_Coletor::Numero_Texto_SQL(valor, 2).toDouble();
+}
+
+} // namespace
+
+QString Cls_FinanceMoviment::Abrir_Conta_Credito(const QString& sCust_Pkey, const QString& sDist_Pkey)
+{
+    QString codigo;
+    if (!sCust_Pkey.isEmpty())
+        codigo = u"CL"_s + sCust_Pkey.mid(2);
+    else if (!sDist_Pkey.isEmpty())
+        codigo = u"DT"_s + sDist_Pkey.mid(2);
+    else
+        return {};
+    const QString chave = mod_Coletor::gsEnte + mod_Coletor::gsSite + codigo;
+
+    // Looked up under the lock hints in the level that inserts: a second terminal's first call
+    // waits, then finds this one's account.
+    Nivel nivel(u"Cls_FinanceMoviment.Abrir_Conta_Credito()"_s);
+    if (primeiro(
+            consulta(u"SELECT bacc_pkey FROM Bank_Account WITH (UPDLOCK, HOLDLOCK) WHERE bacc_pkey = ?"_s, { chave }),
+            u"bacc_pkey"_s)
+            .isValid()) {
+        nivel.commit();
+        return chave;
+    }
+    const QString credito = u"CRÉDITO"_s;
+    Cls_Record registro;
+    registro.setDatabaseType(2);
+    registro.AddNew(u"Bank_Account"_s);
+    registro.Fd(u"bacc_pkey"_s, chave, Fd_Text);
+    registro.Fd(u"bacc_ente"_s, mod_Coletor::gsEnte, Fd_Text);
+    registro.Fd(u"bacc_bank_code"_s, u"000"_s, Fd_Text);
+    registro.Fd(u"bacc_code"_s, codigo, Fd_Text);
+    registro.Fd(u"bacc_bank_fkey"_s, u"01000"_s, Fd_Text);
+    registro.Fd(u"bacc_owne_name"_s, credito, Fd_Text);
+    registro.Fd(u"bacc_site"_s, credito, Fd_Text);
+    registro.Fd(u"bacc_site_alia"_s, credito, Fd_Text);
+    registro.Fd(u"bacc_mana_name"_s, credito, Fd_Text);
+    registro.Fd(u"bacc_mana_phon"_s, u"0"_s, Fd_Text);
+    registro.Fd(u"bacc_mana_inet_mail"_s, QString(u""_s), Fd_Text);
+    registro.Fd(u"bacc_mana_birt_date"_s, u"GETDATE()"_s, Fd_Raw);
+    registro.Fd(u"bacc_mone_limi"_s, 0, Fd_Double);
+    registro.Fd(u"bacc_base_mont_cost"_s, 0, Fd_Double);
+    registro.Fd(u"bacc_type"_s, u"4"_s, Fd_Text);
+    registro.Fd(u"bacc_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
+    registro.Fd(u"bacc_end__date"_s, u"NULL"_s, Fd_Raw);
+    registro.Fd(u"bacc_memo"_s, QString(u""_s), Fd_Text);
+    registro.Fd(u"bacc_jo11"_s, 0, Fd_Double);
+    registro.Fd(u"bacc_jo21"_s, QString(u""_s), Fd_Text);
+    registro.Fd(u"bacc_jo31"_s, QString(u""_s), Fd_Text);
+    registro.Fd(u"bacc_jo41"_s, u"GETDATE()"_s, Fd_Raw);
+    registro.Fd(u"bacc_type_cnab"_s, u"NULL"_s, Fd_Raw);
+    registro.Fd(u"bacc_site_fkey"_s, mod_Coletor::gsEnte + mod_Coletor::gsFilial, Fd_Text);
+    registro.Fd(u"bacc_apenas_cheque"_s, false, Fd_Boolean);
+    registro.Fd(u"bacc_apenas_especie"_s, false, Fd_Boolean);
+    if (!sCust_Pkey.isEmpty()) {
+        registro.Fd(u"bacc_cust_fkey"_s, sCust_Pkey, Fd_Text);
+        registro.Fd(u"bacc_dist_fkey"_s, u"NULL"_s, Fd_Raw);
+    } else {
+        registro.Fd(u"bacc_cust_fkey"_s, u"NULL"_s, Fd_Raw);
+        registro.Fd(u"bacc_dist_fkey"_s, sDist_Pkey, Fd_Text);
+    }
+    registro.CreateSQL();
+    mod_Coletor::Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
+    nivel.commit();
+    return chave;
+}
+
+qint32 Cls_FinanceMoviment::GetNext_Lote()
+{
+    qint64 maior = 0;
+    for (const QString& sql :
+         { u"SELECT ISNULL(MAX(pamo_lote), 0) AS Lote FROM Account_ToPay_Moviment WITH (UPDLOCK, HOLDLOCK)"_s,
+           u"SELECT ISNULL(MAX(remo_lote), 0) AS Lote FROM Account_ToReceive_Moviment WITH (UPDLOCK, HOLDLOCK)"_s })
+        maior = std::max(maior, core::texto(primeiro(consulta(sql), u"Lote"_s)).toLongLong());
+    return qint32(maior + 1);
+}
+
+void Cls_FinanceMoviment::Get_Account_Position(const QString& sFiou_Pkey, Currency& cReturn_Valor_Emitido,
+                                               Currency& cReturn_Valor_Pendente, QDateTime& dLast_Paid_or_Reneg_Date)
+{
+    cReturn_Valor_Emitido = Currency();
+    cReturn_Valor_Pendente = Currency();
+    dLast_Paid_or_Reneg_Date = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    const QString fora_renegociacao = u"tore_pkey NOT IN (SELECT rere_new__tore_fkey FROM "
+                                      "Account_ToReceive_Renegotiation WHERE NOT rere_new__tore_fkey IS NULL)"_s;
+    const mod_Coletor::Recordset totais
+        = consulta(u"SELECT SUM(tore_valu) AS tore_valu, SUM(tore_valu_liqu) AS tore_valu_liqu FROM "
+                   "Account_ToReceive WHERE tore_fiou_fkey = ? AND "_s
+                       + fora_renegociacao,
+                   { sFiou_Pkey });
+    const QVariant emitido = primeiro(totais, u"tore_valu"_s);
+    const QVariant pendente = primeiro(totais, u"tore_valu_liqu"_s);
+    if (emitido.isValid() && !emitido.isNull())
+        cReturn_Valor_Emitido = Currency::from_variant(emitido);
+    if (pendente.isValid() && !pendente.isNull())
+        cReturn_Valor_Pendente = Currency::from_variant(pendente);
+    const QVariant data = primeiro(
+        consulta(u"SELECT MAX(remo_movi_date) AS Max_Date FROM Account_ToReceive INNER JOIN Account_ToReceive_Moviment "
+                 "ON remo_tore_fkey = tore_pkey INNER JOIN Moviment_Finance_Type ON remo_mofi_fkey = mofi_pkey WHERE "
+                 "tore_fiou_fkey = ? AND (mofi_quit = 1 OR mofi_renegociacao = 1) AND "_s
+                     + fora_renegociacao,
+                 { sFiou_Pkey }),
+        u"Max_Date"_s);
+    if (data.isValid() && !data.isNull())
+        dLast_Paid_or_Reneg_Date = data.toDateTime();
+}
+
+double Cls_FinanceMoviment::Get_Saldo_Pendente_Acerto(const QString& sAcer_Fkey)
+{
+    const Currency recebido = valor_lido(primeiro(
+        consulta(u"SELECT ISNULL(SUM(afpg_valor), 0) AS Total_Recebido FROM Acerto_Financeiro_Pagamento INNER JOIN "
+                 "Account_Payment_Type ON afpg_acpa_fkey = acpa_pkey WHERE afpg_acer_fkey = ? AND "
+                 "acpa_acerto_digitado = 1"_s,
+                 { sAcer_Fkey }),
+        u"Total_Recebido"_s));
+    if (recebido <= Currency())
+        return 0;
+    const Currency baixado = valor_lido(
+        primeiro(consulta(u"SELECT ISNULL(SUM(remo_valu), 0) AS Total_Baixado FROM Account_ToReceive_Moviment WHERE "
+                          "remo_acer_fkey = ?"_s,
+                          { sAcer_Fkey }),
+                 u"Total_Baixado"_s));
+    return (recebido - baixado).to_text(2).toDouble();
+}
+
+double Cls_FinanceMoviment::GetSaldo_Credito(const QString& sCust_Pkey, const QString& sDist_Pkey,
+                                             QString& sRET_Bacc_Credito)
+{
+    QString conta;
+    if (!sCust_Pkey.isEmpty())
+        conta = core::texto(
+            primeiro(consulta(u"SELECT TOP 1 bacc_pkey FROM Bank_Account WHERE bacc_cust_fkey = ?"_s, { sCust_Pkey }),
+                     u"bacc_pkey"_s));
+    else if (!sDist_Pkey.isEmpty())
+        conta = core::texto(
+            primeiro(consulta(u"SELECT TOP 1 bacc_pkey FROM Bank_Account WHERE bacc_dist_fkey = ?"_s, { sDist_Pkey }),
+                     u"bacc_pkey"_s));
+    if (conta.isEmpty()) {
+        sRET_Bacc_Credito.clear();
+        return 0;
+    }
+    sRET_Bacc_Credito = conta;
+    return GetSaldo(conta, 1, QString()).to_text().toDouble();
+}
+
+bool Cls_FinanceMoviment::Get_Cheque_Predatado(const QString& sCust_Pkey, double& dRET_Total, qint16& iRET_Qtde_Cheques)
+{
+    QDate hoje;
+    mod_Coletor::Data_Hora_Servidor(&hoje);
+    const mod_Coletor::Recordset rs
+        = consulta(u"SELECT SUM(X.chec_valo) AS Total, COUNT(X.chec_pkey) AS Qtde FROM (SELECT DISTINCT chec_pkey, "
+                   "chec_valo FROM Checks INNER JOIN Checks_Account ON chac_chec_fkey = chec_pkey INNER JOIN "
+                   "Account_ToReceive ON chac_tore_fkey = tore_pkey WHERE tore_cust_fkey = ? AND chec_cred_date > "
+                   "?) X"_s,
+                   { sCust_Pkey, QDateTime(hoje, QTime(23, 59, 59)) });
+    const qint64 quantos = core::texto(primeiro(rs, u"Qtde"_s)).toLongLong();
+    if (quantos > 0) {
+        dRET_Total = numero_sql(primeiro(rs, u"Total"_s));
+        iRET_Qtde_Cheques = qint16(quantos);
+        return true;
+    }
+    dRET_Total = 0;
+    iRET_Qtde_Cheques = 0;
+    return false;
+}
+
+bool Cls_FinanceMoviment::HasAccount_Pendent(qint32 eNatureza, const QString& sSacado_Cedente, bool& bOver_Due,
+                                             qint16 iDias_Atraso)
+{
+    const QDateTime agora = primeiro(consulta(u"SELECT GetDate() AS Data"_s), u"Data"_s).toDateTime();
+    QString sql;
+    if (eNatureza == 1)
+        sql = u"SELECT SUM(topa_valu) AS Total, MIN(topa_due__date) AS Menor_Vencimento FROM Account_ToPay WHERE "
+              "topa_dist_fkey = ? AND topa_valu_liqu > 0"_s;
+    else if (eNatureza == 2)
+        sql = u"SELECT SUM(tore_valu) AS Total, MIN(tore_due__date) AS Menor_Vencimento FROM Account_ToReceive WHERE "
+              "tore_cust_fkey = ? AND tore_valu_liqu > 0"_s;
+    else
+        throw platform::Error(-1, u"Cls_FinanceMoviment.HasAccount_Pendent()"_s,
+                              u"Natureza do título inválida. Aceito somente \"A Pagar\" ou \"A Receber\""_s);
+    const mod_Coletor::Recordset rs = consulta(sql, { sSacado_Cedente });
+    bool resposta = numero_sql(primeiro(rs, u"Total"_s)) > 0;
+    const QVariant vencimento = primeiro(rs, u"Menor_Vencimento"_s);
+    bOver_Due = vencimento.isValid() && !vencimento.isNull() && agora.date() > vencimento.toDateTime().date();
+    if (bOver_Due && vencimento.toDateTime().date().daysTo(agora.date()) < iDias_Atraso)
+        resposta = false;
+    return resposta;
+}
+
+QString Cls_FinanceMoviment::Pegar_Centro_Custo_Padrao_Combo(const QString& sFilial, QString& sRET_Acco_Pkey)
+{
+    sRET_Acco_Pkey.clear();
+    const QString padrao
+        = core::texto(mod_Coletor::Buscar_Campo(u"site_default_acco_fkey"_s, u"site"_s, u"site_code"_s, sFilial));
+    const mod_Coletor::Recordset rs = core::aparar(padrao).isEmpty()
+        ? consulta(u"SELECT acco_pkey, acco_desc FROM Account WHERE acco_default = 1 ORDER BY acco_pkey"_s)
+        : consulta(u"SELECT acco_pkey, acco_desc FROM Account WHERE acco_pkey = ?"_s, { padrao });
+    if (!rs.is_open() || rs.eof())
+        return {};
+    const QString percentual = QLocale().toString(100.0, 'f', 2);
+    const QString chave = core::texto(rs.fields(u"acco_pkey"_s));
+    sRET_Acco_Pkey = chave;
+    return mod_Coletor::Ajustar_Tamanho(core::aparar(core::texto(rs.fields(u"acco_desc"_s))), 35, 1).toString()
+        + u" | "_s + mod_Coletor::Ajustar_Tamanho(percentual, 10, 2).toString() + u'%' + QString(200, u' ') + percentual
+        + QString(200, u' ') + chave;
 }

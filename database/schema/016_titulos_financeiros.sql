@@ -89,11 +89,50 @@ CREATE INDEX IX_Account_ToPay_Moviment_batch ON Account_ToPay_Moviment (pamo_top
 CREATE INDEX IX_Account_ToReceive_Moviment_batch ON Account_ToReceive_Moviment (remo_tore_fkey, remo_lote);
 CREATE INDEX IX_Bank_Account_Moviment_estornado ON Bank_Account_Moviment (bamo_mov_estornado_bamo_fkey);
 ALTER TABLE Bank_Account ADD COLUMN bacc_data_conciliacao DATETIME COLLATE TSQL_DATETIME;
+-- A party's credit account: its columns as opened, and the party.
+ALTER TABLE Bank_Account ADD COLUMN bacc_ente VARCHAR(2) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_bank_code VARCHAR(10) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_code VARCHAR(20) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_bank_fkey VARCHAR(10) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_owne_name VARCHAR(100) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_site VARCHAR(100) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_site_alia VARCHAR(100) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_mana_name VARCHAR(100) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_mana_phon VARCHAR(30) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_mana_inet_mail VARCHAR(100) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_mana_birt_date DATETIME COLLATE TSQL_DATETIME;
+ALTER TABLE Bank_Account ADD COLUMN bacc_mone_limi DECIMAL(18,4);
+ALTER TABLE Bank_Account ADD COLUMN bacc_base_mont_cost DECIMAL(18,4);
+ALTER TABLE Bank_Account ADD COLUMN bacc_type VARCHAR(2) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_regi_date DATETIME COLLATE TSQL_DATETIME;
+ALTER TABLE Bank_Account ADD COLUMN bacc_end__date DATETIME COLLATE TSQL_DATETIME;
+ALTER TABLE Bank_Account ADD COLUMN bacc_memo VARCHAR(MAX) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_jo11 DECIMAL(18,4);
+ALTER TABLE Bank_Account ADD COLUMN bacc_jo21 VARCHAR(50) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_jo31 VARCHAR(50) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_jo41 DATETIME COLLATE TSQL_DATETIME;
+ALTER TABLE Bank_Account ADD COLUMN bacc_type_cnab VARCHAR(10) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_site_fkey VARCHAR(20) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_apenas_cheque BIT NOT NULL DEFAULT 0;
+ALTER TABLE Bank_Account ADD COLUMN bacc_apenas_especie BIT NOT NULL DEFAULT 0;
+ALTER TABLE Bank_Account ADD COLUMN bacc_cust_fkey VARCHAR(16) COLLATE TSQL_TEXT;
+ALTER TABLE Bank_Account ADD COLUMN bacc_dist_fkey VARCHAR(16) COLLATE TSQL_TEXT;
+CREATE INDEX IX_Bank_Account_bacc_cust_fkey ON Bank_Account (bacc_cust_fkey);
+CREATE INDEX IX_Bank_Account_bacc_dist_fkey ON Bank_Account (bacc_dist_fkey);
+-- A cheque's value and credit day; the titles it pays.
+ALTER TABLE Checks ADD COLUMN chec_valo DECIMAL(18,4);
+ALTER TABLE Checks ADD COLUMN chec_cred_date DATETIME COLLATE TSQL_DATETIME;
 
 -- Cost centres, and a payable title's shares of them.
 CREATE TABLE IF NOT EXISTS Account (
     acco_pkey VARCHAR(50) NOT NULL PRIMARY KEY,
-    acco_desc VARCHAR(100)
+    acco_desc VARCHAR(100),
+    acco_default BIT NOT NULL DEFAULT 0
+);
+-- Branches and their default cost centre.
+CREATE TABLE IF NOT EXISTS site (
+    site_code VARCHAR(10) NOT NULL PRIMARY KEY,
+    site_default_acco_fkey VARCHAR(50)
 );
 CREATE TABLE Account_ToPay_Account (
     toac_pkey VARCHAR(100) NOT NULL PRIMARY KEY,
@@ -135,6 +174,7 @@ CREATE TABLE Checks_Account (
 );
 CREATE INDEX IX_Checks_Account_chac_topa_fkey ON Checks_Account (chac_topa_fkey);
 CREATE INDEX IX_Checks_Account_chac_tore_fkey ON Checks_Account (chac_tore_fkey);
+CREATE INDEX IX_Checks_Account_chac_chec_fkey ON Checks_Account (chac_chec_fkey);
 
 CREATE TABLE Account_ToPay_Renegotiation (
     repa_pkey VARCHAR(50) NOT NULL PRIMARY KEY,
@@ -209,8 +249,18 @@ CREATE INDEX IX_CNAB_File_Tore_cnft_tore_fkey ON CNAB_File_Tore (cnft_tore_fkey)
 -- Payment types and the rebate percentage per type, card operator and number of instalments.
 CREATE TABLE IF NOT EXISTS Account_Payment_Type (
     acpa_pkey VARCHAR(50) NOT NULL PRIMARY KEY,
-    acpa_desc VARCHAR(100)
+    acpa_desc VARCHAR(100),
+    acpa_acerto_digitado BIT NOT NULL DEFAULT 0
 );
+-- Payments of a financial settlement.
+CREATE TABLE IF NOT EXISTS Acerto_Financeiro_Pagamento (
+    afpg_pkey VARCHAR(50) NOT NULL PRIMARY KEY,
+    afpg_acer_fkey VARCHAR(50),
+    afpg_acpa_fkey VARCHAR(50),
+    afpg_valor DECIMAL(18,4)
+);
+CREATE INDEX IF NOT EXISTS IX_Acerto_Financeiro_Pagamento_afpg_acer_fkey ON Acerto_Financeiro_Pagamento (afpg_acer_fkey);
+CREATE INDEX IX_Account_ToReceive_Moviment_remo_acer_fkey ON Account_ToReceive_Moviment (remo_acer_fkey);
 CREATE TABLE Account_Payment_Type_Restr (
     acptr_pkey VARCHAR(50) NOT NULL PRIMARY KEY,
     acptr_acpa_fkey VARCHAR(50),

@@ -110,6 +110,9 @@ int terminal(const QString& especificacao)
                     if (!fin.Remove_Account_Moviment(chave, 1))
                         return 5;
                 }
+            } else if (partes[0] == u"credito"_s) {
+                if (fin.Abrir_Conta_Credito(u"01000%1"_s.arg(i), QString()) != u"01001CL000%1"_s.arg(i))
+                    return 4;
             } else if (partes[0] == u"pagar"_s) {
                 Cls_FinanceMoviment_TOPA titulo;
                 titulo.Mofi_Fkey = u"EMI"_s;
@@ -294,6 +297,18 @@ private slots:
                 QVERIFY2(Currency::from_variant(rs.fields(3)) == saldo, qPrintable(chave));
             }
         }
+    }
+
+    // First calls for the same parties at one instant: one account each, every terminal its key.
+    void eight_terminals_open_credit_accounts_once()
+    {
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"credito"_s, arquivo, 8, 10);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        auto c = abrir(arquivo, 5);
+        QCOMPARE(
+            c->execute(u"SELECT COUNT(*) FROM Bank_Account WHERE bacc_cust_fkey LIKE '01000%'"_s).fields(0).toInt(),
+            10);
     }
 
     void two_terminals_posting_on_one_title_both_count()
