@@ -95,8 +95,7 @@ void preparar_cru()
 
 void passo(sqlite3_stmt* s)
 {
-    while (sqlite3_step(s) == SQLITE_ROW) {
-    }
+    while (sqlite3_step(s) == SQLITE_ROW) { }
     sqlite3_reset(s);
 }
 
@@ -170,8 +169,9 @@ void excluir_cru()
                        "SELECT bamo_pkey, bamo_valu, bamo_conc FROM Bank_Account_Moviment WHERE bamo_bacc_fkey = "
                        "'BCO1' AND bamo_data_refe >= '2026-01-19' ORDER BY bamo_data_refe, bamo_sequ_refe",
                        -1, &ler, nullptr);
-    sqlite3_prepare_v2(g_raw, "UPDATE Bank_Account_Moviment SET bamo_sald = ?, bamo_sald_conc = ?, bamo_sald_notc = ? "
-                              "WHERE bamo_pkey = ?",
+    sqlite3_prepare_v2(g_raw,
+                       "UPDATE Bank_Account_Moviment SET bamo_sald = ?, bamo_sald_conc = ?, bamo_sald_notc = ? "
+                       "WHERE bamo_pkey = ?",
                        -1, &gravar, nullptr);
     double total = 0, conc = 0, notc = 0;
     while (sqlite3_step(ler) == SQLITE_ROW) {
@@ -215,14 +215,15 @@ void comparar()
                           "SELECT MAX(topa_code) FROM Account_ToPay WHERE topa_ente = '01' AND topa_year = '2026'");
     bench::imprimir_plano(QStringLiteral("a sequência do título"),
                           "SELECT MAX(pamo_sequ) FROM Account_ToPay_Moviment WHERE pamo_topa_fkey = 'X'");
-    bench::imprimir_plano(QStringLiteral("o lote do título"), "SELECT pamo_pkey FROM Account_ToPay_Moviment WHERE "
-                                                              "pamo_topa_fkey = 'X' AND pamo_lote = 5");
+    bench::imprimir_plano(QStringLiteral("o lote do título"),
+                          "SELECT pamo_pkey FROM Account_ToPay_Moviment WHERE "
+                          "pamo_topa_fkey = 'X' AND pamo_lote = 5");
     bench::imprimir_plano(QStringLiteral("um dependente do título"),
                           "SELECT * FROM Account_ToPay_Account WHERE toac_topa_fkey = 'X'");
     const double camada = medir(nullptr, adicionar_camada, 200);
     const double cru = medir(nullptr, adicionar_cru, 200);
-    std::fprintf(stderr, "\nAdd among %d titles: %.3f ms, raw %.3f ms: ratio %.2fx (goal 1.5x)\n", kTitulos, camada, cru,
-                 camada / cru);
+    std::fprintf(stderr, "\nAdd among %d titles: %.3f ms, raw %.3f ms: ratio %.2fx (goal 1.5x)\n", kTitulos, camada,
+                 cru, camada / cru);
 
     preparar_exclusao();
     sqlite3_trace_v2(g_raw, SQLITE_TRACE_STMT, bench::contar_comando, &g_comandos);

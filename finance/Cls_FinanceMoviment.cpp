@@ -9,6 +9,7 @@
 #include "platform/db/Clock.h"
 
 #include <QLocale>
+#include <QMap>
 #include <algorithm>
 #include <optional>
 
@@ -385,8 +386,10 @@ QString incremento(const QString& coluna)
 }
 
 // One movement taken off its title, inside the caller's level (which holds the bank movements'
-// table). False when the movement is gone.
-bool remover_movimento(Cls_FinanceMoviment& fin, const Familia& f, const QString& chave)
+// table). The account of a bank movement removed goes into `recalcular` with the day its
+// balances are to be rewritten from, the earliest of the batch's. False when the movement is
+// gone.
+bool remover_movimento(const Familia& f, const QString& chave, QMap<QString, QDate>& recalcular)
 {
     using mod_Coletor::Executar_SQL;
     const QString& m = f.m;
@@ -472,7 +475,10 @@ bool remover_movimento(Cls_FinanceMoviment& fin, const Familia& f, const QString
                  nullptr, mod_Coletor::adExecuteNoRecords, { banco });
     Executar_SQL(u"DELETE FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr, mod_Coletor::adExecuteNoRecords,
                  { banco });
-    return fin.RecalculaSaldo(conta, referencia.addDays(-1).toString(u"yyyy-MM-dd"_s));
+    const QDate desde = referencia.addDays(-1);
+    if (!recalcular.contains(conta) || desde < recalcular[conta])
+        recalcular[conta] = desde;
+    return true;
 }
 
 } // namespace
@@ -502,8 +508,14 @@ bool Cls_FinanceMoviment::Remove_Account_Moviment(const QString& sMoviment_Pkey,
         for (const QVariantList& linha : lote_rs.rows())
             chaves << core::texto(linha[0]);
     }
+    // Each account's balances are rewritten once, from the earliest day the batch touched: the
+    // same rows as one rewrite per bank movement, without passing over the later ones again.
+    QMap<QString, QDate> recalcular;
     for (const QString& chave : std::as_const(chaves))
-        if (!remover_movimento(*this, f, chave))
+        if (!remover_movimento(f, chave, recalcular))
+            return false;
+    for (auto conta = recalcular.cbegin(); conta != recalcular.cend(); ++conta)
+        if (!RecalculaSaldo(conta.key(), conta.value().toString(u"yyyy-MM-dd"_s)))
             return false;
     nivel.commit();
     return true;

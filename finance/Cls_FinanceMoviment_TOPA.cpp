@@ -48,8 +48,7 @@ void Cls_FinanceMoviment_TOPA::Add_Account(const QString& sAcco_Pkey, double dPa
 void Cls_FinanceMoviment_TOPA::Show_Ticket(const QString&, Currency, const QString&, const QDate&, const QString&,
                                            const QString&, const QString&)
 {
-    throw platform::Error(-1, u"Cls_FinanceMoviment_TOPA.Show_Ticket()"_s,
-                          u"O recibo não está disponível nesta plataforma."_s);
+    recibo_indisponivel(u"Cls_FinanceMoviment_TOPA.Show_Ticket()"_s);
 }
 
 QString Cls_FinanceMoviment_TOPA::GetNewCode()

@@ -171,8 +171,7 @@ void Cls_FinanceMoviment_TORE::Calcular_Rebate_Nota(QString& sFiou_Pkey)
 
 void Cls_FinanceMoviment_TORE::Show_Ticket(Currency, const QString&, const QDate&, const QString&, const QString&)
 {
-    throw platform::Error(-1, u"Cls_FinanceMoviment_TORE.Show_Ticket()"_s,
-                          u"O recibo não está disponível nesta plataforma."_s);
+    recibo_indisponivel(u"Cls_FinanceMoviment_TORE.Show_Ticket()"_s);
 }
 
 QString Cls_FinanceMoviment_TORE::GetNewCode()

@@ -234,6 +234,11 @@ QMap<QString, double> somas_por_marca(qint32 natureza, const QString& chave, con
     return resultado;
 }
 
+void recibo_indisponivel(const QString& origem)
+{
+    throw platform::Error(-1, origem, u"O recibo não está disponível nesta plataforma."_s);
+}
+
 void travar_movimentos_bancarios()
 {
     // A read of at most one row by the key: the hint takes the whole table whatever it finds.

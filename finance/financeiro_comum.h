@@ -112,6 +112,9 @@ bool atualizar_titulo(const Familia& f, const QString& chave, const std::functio
 // movements whose type carries one of the flags; each cut to two decimals. 0 without any.
 QMap<QString, double> somas_por_marca(qint32 natureza, const QString& chave, const QStringList& marcas);
 
+// The wider suite's receipt form is not part of this program: raises under `origem`.
+[[noreturn]] void recibo_indisponivel(const QString& origem);
+
 // The exclusive table lock on the bank movements that every transaction writing them takes
 // before any other lock (on the server; the embedded write transaction already holds the file).
 void travar_movimentos_bancarios();
