@@ -67,6 +67,49 @@ public:
     // of the reference day on, under the write lock. Always true when it returns.
     bool RecalculaSaldo(const QString& sAccount_Pkey, const QString& sDataReferencia);
 
+    // Takes the movement sMoviment_Pkey (nature 1 or 2) off its title as if never posted: its
+    // effect on the title's amounts, its commissions, its bank movement with the cheque links
+    // (the cheques take the first status code) and the account's balances from the day before;
+    // and with it every other movement of its batch on the same title, all in one transaction.
+    // False, with the shared transaction rolled back (a caller's enclosing work included), when
+    // the movement does not exist; errors reach the caller with that transaction undone.
+    bool Remove_Account_Moviment(const QString& sMoviment_Pkey, qint32 MovimentType);
+
+    // Deletes the title with its movements (newest first, each removed as above) and every row
+    // that names it, in one level. True when deleted or when there is no such title; false, with
+    // the shared transaction rolled back and the reason in sError_Msg, when it failed. A nature
+    // other than 1 or 2 raises before anything.
+    bool Delete(const QString& sTitulo_Pkey, qint32 MovimentType, QString& sError_Msg);
+
+    // Whether the title may be deleted: its issue date inside the financial period
+    // (mod_Coletor::gobjPeriodo_Financeiro), and none of its bank movements outside the period
+    // or before its account's reconciliation date. When not, the reason goes to sObservacoes.
+    bool Pode_Excluir(const QString& sTitulo_Pkey, qint32 MovimentType, QString& sObservacoes);
+
+    // The credit account of a customer (which wins) or supplier: found, or opened in a level of
+    // its own. Empty, with nothing written, when neither key is given.
+    QString Abrir_Conta_Credito(const QString& sCust_Pkey, const QString& sDist_Pkey);
+    // The next batch number over both movement tables, read under the lock hints: a caller that
+    // draws and posts in one transaction holds its number.
+    qint32 GetNext_Lote();
+    // The face and open totals of an issued document's receivables and the last settlement or
+    // renegotiation day (1900-01-01 for none), renegotiated new titles left out.
+    void Get_Account_Position(const QString& sFiou_Pkey, Currency& cReturn_Valor_Emitido,
+                              Currency& cReturn_Valor_Pendente, QDateTime& dLast_Paid_or_Reneg_Date);
+    // What a settlement received through typed payment types and has not yet posted.
+    double Get_Saldo_Pendente_Acerto(const QString& sAcer_Fkey);
+    // The reconciled balance of the party's credit account, whose key goes to sRET_Bacc_Credito.
+    double GetSaldo_Credito(const QString& sCust_Pkey, const QString& sDist_Pkey, QString& sRET_Bacc_Credito);
+    // Whether the customer has cheques credited after today; their total and count, each once.
+    bool Get_Cheque_Predatado(const QString& sCust_Pkey, double& dRET_Total, qint16& iRET_Qtde_Cheques);
+    // Whether the party has open titles (not when overdue by fewer than iDias_Atraso days);
+    // bOver_Due tells whether the oldest open one is past due.
+    bool HasAccount_Pendent(qint32 eNatureza, const QString& sSacado_Cedente, bool& bOver_Due, qint16 iDias_Atraso);
+    // The branch's default cost centre (else the one flagged default) as a list line: its
+    // description, " | ", "100,00%" in the terminal's number format, then the percentage and
+    // the key, each after 200 blanks. Empty when there is none.
+    QString Pegar_Centro_Custo_Padrao_Combo(const QString& sFilial, QString& sRET_Acco_Pkey);
+
     // Whether the titles (of nature ePagarReceber) may be handled together: none lies in an
     // isolated portfolio, or all lie in the same one.
     bool Validar_Carteira_Isolada(qint32 ePagarReceber, const QStringList& objColecao_Titulos);

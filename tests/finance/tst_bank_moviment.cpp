@@ -478,9 +478,9 @@ void TestBankMoviment::reads_run_on_indexes()
                      qPrintable(sql + u"\n  "_s + passos.join(u"\n  "_s)));
         }
     }
-    // The sequence, the day order, the recalculation's read, each kind of balance with and
-    // without a day.
-    QCOMPARE(lidas, 9);
+    // The table lock, the sequence, the day order, the recalculation's read, each kind of
+    // balance with and without a day.
+    QCOMPARE(lidas, 10);
 }
 
 void TestBankMoviment::recalculation_reads_under_its_lock()

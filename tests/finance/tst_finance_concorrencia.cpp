@@ -73,6 +73,7 @@ int terminal(const QString& especificacao)
         return 3;
     try {
         mod_Coletor::Inicializar_Globais();
+        mod_Coletor::gsDatabase_Name = u"fabrica"_s;
         mod_Coletor::gobjConexao = abrir(partes[1], 60);
         if (partes[0] == u"hoje"_s)
             mod_Coletor::gobjConexao
@@ -87,6 +88,38 @@ int terminal(const QString& especificacao)
         for (int i = 0; i < vezes; ++i) {
             if (partes[0] == u"banco"_s) {
                 lancar_banco(fin, i % 3 == 0);
+            } else if (partes[0] == u"remover"_s) {
+                // A bank movement with its title movement, then, every other time, its removal.
+                const QString conta = (QCoreApplication::applicationPid() + i) % 2 ? u"BCO1"_s : u"BCO2"_s;
+                QString banco;
+                if (!fin.Add_Bank_Moviment(false, u"0%1/03/2026"_s.arg(1 + i % 9), conta, QString(), Currency(i + 1), 1,
+                                           u"h"_s, false, nullptr, banco, QString(), QString(), QString(), QString(),
+                                           true))
+                    return 4;
+                QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
+                if (!fin.Add_Account_Moviment(false, 1, u"EMI"_s, kTitulo, banco, Currency(1), QString(), data, 0,
+                                              false, QString(), QString(), QString(), QString(), QString()))
+                    return 4;
+                if (i % 2 == 1) {
+                    const QString chave = mod_Coletor::Executar_SQL(
+                                              u"SELECT pamo_pkey FROM Account_ToPay_Moviment WHERE pamo_bamo_fkey "
+                                              "= ?"_s,
+                                              nullptr, mod_Coletor::adOptionUnspecified, { banco })
+                                              .fields(0)
+                                              .toString();
+                    if (!fin.Remove_Account_Moviment(chave, 1))
+                        return 5;
+                }
+            } else if (partes[0] == u"credito"_s) {
+                if (fin.Abrir_Conta_Credito(u"01000%1"_s.arg(i), QString()) != u"01001CL000%1"_s.arg(i))
+                    return 4;
+            } else if (partes[0] == u"pagar"_s) {
+                Cls_FinanceMoviment_TOPA titulo;
+                titulo.Mofi_Fkey = u"EMI"_s;
+                titulo.ValorEmissao = Currency(1);
+                QString chave;
+                if (!titulo.Add(true, chave))
+                    return 4;
             } else if (partes[0] == u"hoje"_s) {
                 QString chave;
                 if (!fin.Add_Bank_Moviment(false, u"10/03/2026"_s, u"BCO1"_s, QString(), Currency(i + 1), i % 2 ? 2 : 1,
@@ -135,9 +168,11 @@ private slots:
         mod_Coletor::Inicializar_Globais();
         mod_Coletor::gobjConexao = database::create_database(arquivo);
         mod_Coletor::gobjConexao->execute(
-            u"INSERT INTO Bank_Account (bacc_pkey) VALUES ('BCO1'); INSERT INTO Account_ToPay (topa_pkey) VALUES "
+            u"INSERT INTO Bank_Account (bacc_pkey) VALUES ('BCO1'), ('BCO2'); INSERT INTO Account_ToPay (topa_pkey) "
+            u"VALUES "
             "('FAACB2026000001'); INSERT INTO Moviment_Finance_Type (mofi_pkey, mofi_desc, mofi_valo_nomina, "
-            "mofi_valo_liquid) VALUES ('EMI', 'Emissão', 1, 1)"_s);
+            "mofi_valo_liquid) VALUES ('EMI', 'Emissão', 1, 1); INSERT INTO KYX_User (cuse_pkey, cuse_alia, "
+            "cuse_empl_fkey) VALUES ('0000000000', 'padrao', 'EMP01')"_s);
         WorkstationClock::set_fixed(kAgora);
     }
     void cleanup()
@@ -213,6 +248,67 @@ private slots:
             QVERIFY2(Currency::from_variant(rs.fields(3)) == saldo, qPrintable(chave));
         }
         QCOMPARE(linhas, 96);
+    }
+
+    // Titles drawn at one instant on eight terminals: every code once, none skipped.
+    void eight_terminals_number_payable_titles_apart()
+    {
+        mod_Coletor::gobjConexao->execute(u"DELETE FROM Account_ToPay"_s);
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"pagar"_s, arquivo, 8, 50);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = abrir(arquivo, 5);
+        const platform::db::Recordset rs = c->execute(
+            u"SELECT COUNT(*), COUNT(DISTINCT topa_code), MIN(topa_code), MAX(topa_code), SUM(topa_valu) FROM "
+            "Account_ToPay WHERE topa_year = '2026'"_s);
+        QCOMPARE(rs.fields(0).toInt(), 400);
+        QCOMPARE(rs.fields(1).toInt(), 400);
+        QCOMPARE(rs.fields(2).toString(), u"000001"_s);
+        QCOMPARE(rs.fields(3).toString(), u"000400"_s);
+        QCOMPARE(Currency::from_variant(rs.fields(4)), Currency(400));
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Account_ToPay_Moviment"_s).fields(0).toInt(), 400);
+    }
+
+    // Bank movements added with their recalculation and removed with their title movements, on
+    // two accounts at once: no terminal fails, and every balance is the one a recalculation from
+    // the first movement gives.
+    void eight_terminals_add_and_remove_bank_movements()
+    {
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"remover"_s, arquivo, 8, 12);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = abrir(arquivo, 5);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Bank_Account_Moviment"_s).fields(0).toInt(), 48);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Account_ToPay_Moviment"_s).fields(0).toInt(), 48);
+        QCOMPARE(Currency::from_variant(c->execute(u"SELECT topa_valu FROM Account_ToPay"_s).fields(0)), Currency(48));
+        for (const QString& conta : { u"BCO1"_s, u"BCO2"_s }) {
+            platform::db::Recordset rs
+                = c->execute(u"SELECT bamo_pkey, bamo_valu, bamo_sald, bamo_sald_notc, bamo_sequ_refe, bamo_data_refe "
+                             "FROM Bank_Account_Moviment WHERE bamo_bacc_fkey = ? ORDER BY bamo_data_refe, "
+                             "bamo_sequ_refe"_s,
+                             nullptr, { conta });
+            Currency saldo;
+            for (; !rs.eof(); rs.move_next()) {
+                saldo += Currency::from_variant(rs.fields(1));
+                const QString chave = rs.fields(0).toString();
+                QVERIFY2(Currency::from_variant(rs.fields(2)) == saldo, qPrintable(chave));
+                QVERIFY2(Currency::from_variant(rs.fields(3)) == saldo, qPrintable(chave));
+            }
+        }
+    }
+
+    // First calls for the same parties at one instant: one account each, every terminal its key.
+    void eight_terminals_open_credit_accounts_once()
+    {
+        mod_Coletor::gobjConexao.reset();
+        const QStringList falhas = rodar_juntos(u"credito"_s, arquivo, 8, 10);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        auto c = abrir(arquivo, 5);
+        QCOMPARE(
+            c->execute(u"SELECT COUNT(*) FROM Bank_Account WHERE bacc_cust_fkey LIKE '01000%'"_s).fields(0).toInt(),
+            10);
     }
 
     void two_terminals_posting_on_one_title_both_count()

@@ -139,6 +139,17 @@ QString SharedDatabase::raw_text(const QString& sql)
     return text;
 }
 
+QString SharedDatabase::table_text(const QString& table)
+{
+    QStringList columns;
+    const QString names
+        = raw_text(QStringLiteral("SELECT group_concat(name, '|') FROM pragma_table_info('%1')").arg(table));
+    for (const QString& column : names.split(u'|'))
+        columns << QStringLiteral("quote(\"%1\")").arg(column);
+    return raw_text(QStringLiteral("SELECT count(*) || ':' || ifnull(group_concat(%1, '/'), '') FROM \"%2\"")
+                        .arg(columns.join(QStringLiteral(" || ',' || ")), table));
+}
+
 void SharedDatabase::fail_statement(int nth)
 {
     mod_Coletor::gobjConexao = failing_connection(std::move(mod_Coletor::gobjConexao), nth);

@@ -37,6 +37,9 @@ public:
     // the file's handle past the layer, which refuses that dialect: for assertions that fold a
     // row into one text. NULL reads as an empty text.
     QString raw_text(const QString& sql);
+    // Every row of the table folded into one text ("count:row/row", values quoted), read past
+    // the layer: for tests that check a failed operation left the table as it was.
+    QString table_text(const QString& table);
     // Wraps the shared connection so that its Nth statement from now on fails.
     void fail_statement(int nth);
 
