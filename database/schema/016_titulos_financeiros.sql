@@ -14,7 +14,6 @@ ALTER TABLE Account_ToPay ADD COLUMN topa_dela_tax__valu DECIMAL(18,4) NOT NULL 
 ALTER TABLE Account_ToPay ADD COLUMN topa_site VARCHAR(10) COLLATE TSQL_TEXT;
 ALTER TABLE Account_ToPay ADD COLUMN topa_docu_numb VARCHAR(20) COLLATE TSQL_TEXT;
 ALTER TABLE Account_ToPay ADD COLUMN topa_desc VARCHAR(120) COLLATE TSQL_TEXT;
-ALTER TABLE Account_ToPay ADD COLUMN topa_dist_fkey VARCHAR(16) COLLATE TSQL_TEXT;
 ALTER TABLE Account_ToPay ADD COLUMN topa_prin_date DATETIME COLLATE TSQL_DATETIME;
 ALTER TABLE Account_ToPay ADD COLUMN topa_due__date DATETIME COLLATE TSQL_DATETIME;
 ALTER TABLE Account_ToPay ADD COLUMN topa_cafl_fkey VARCHAR(50) COLLATE TSQL_TEXT;
@@ -53,7 +52,6 @@ ALTER TABLE Account_ToReceive ADD COLUMN tore_dela_tax__valu DECIMAL(18,4) NOT N
 ALTER TABLE Account_ToReceive ADD COLUMN tore_site VARCHAR(10) COLLATE TSQL_TEXT;
 ALTER TABLE Account_ToReceive ADD COLUMN tore_docu_numb VARCHAR(50) COLLATE TSQL_TEXT;
 ALTER TABLE Account_ToReceive ADD COLUMN tore_desc VARCHAR(255) COLLATE TSQL_TEXT;
-ALTER TABLE Account_ToReceive ADD COLUMN tore_cust_fkey VARCHAR(16) COLLATE TSQL_TEXT;
 ALTER TABLE Account_ToReceive ADD COLUMN tore_prin_date DATETIME COLLATE TSQL_DATETIME;
 ALTER TABLE Account_ToReceive ADD COLUMN tore_due__date DATETIME COLLATE TSQL_DATETIME;
 ALTER TABLE Account_ToReceive ADD COLUMN tore_cafl_fkey VARCHAR(50) COLLATE TSQL_TEXT;
@@ -225,20 +223,6 @@ CREATE TABLE Account_ToPay_Sispag (
     topsp_topa_fkey VARCHAR(20)
 );
 CREATE INDEX IX_Account_ToPay_Sispag_topsp_topa_fkey ON Account_ToPay_Sispag (topsp_topa_fkey);
-
-CREATE TABLE CRM_Follow_Up (
-    crmf_id INT NOT NULL PRIMARY KEY,
-    crmf_topa_fkey VARCHAR(20),
-    crmf_tore_fkey VARCHAR(20)
-);
-CREATE INDEX IX_CRM_Follow_Up_crmf_topa_fkey ON CRM_Follow_Up (crmf_topa_fkey);
-CREATE INDEX IX_CRM_Follow_Up_crmf_tore_fkey ON CRM_Follow_Up (crmf_tore_fkey);
-
-CREATE TABLE CRM_follow_Up_Extensao (
-    crmxt_id INT NOT NULL PRIMARY KEY,
-    crmxt_crmf_id INT
-);
-CREATE INDEX IX_CRM_follow_Up_Extensao_crmxt_crmf_id ON CRM_follow_Up_Extensao (crmxt_crmf_id);
 
 CREATE TABLE CNAB_File_Tore (
     cnft_pkey VARCHAR(50) NOT NULL PRIMARY KEY,

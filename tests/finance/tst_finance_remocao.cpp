@@ -314,8 +314,8 @@ INSERT INTO ZPH_Comissao (zphc_pkey, zphc_topa_fkey) VALUES ('Z1', 'P1');
 INSERT INTO Pre_Account_ToPay (prap_pkey, prap_topa_fkey, prap_close_date) VALUES ('PRE1', 'P1', '2026-03-01');
 INSERT INTO JNQ_Bordero_Titulos (brti_id, brti_topa_fkey) VALUES (1, 'P1');
 INSERT INTO Account_ToPay_Sispag (topsp_pkey, topsp_topa_fkey) VALUES ('SP1', 'P1');
-INSERT INTO CRM_Follow_Up (crmf_id, crmf_topa_fkey) VALUES (1, 'P1'), (2, 'P2');
-INSERT INTO CRM_follow_Up_Extensao (crmxt_id, crmxt_crmf_id) VALUES (1, 1), (2, 1), (3, 2);
+INSERT INTO CRM_Follow_Up (crmf_id, crmf_pkey, crmf_topa_fkey) VALUES (1, NEWID(), 'P1'), (2, NEWID(), 'P2');
+INSERT INTO CRM_follow_Up_Extensao (crmxt_pkey, crmxt_crmf_id) VALUES (NEWID(), 1), (NEWID(), 1), (NEWID(), 2);
 )"_s);
         QString erro = u"intocada"_s;
         QVERIFY(fin.Delete(u"P1"_s, 1, erro));
@@ -379,7 +379,7 @@ INSERT INTO Checks_Account (chac_pkey, chac_chec_fkey, chac_tore_fkey) VALUES ('
         const QString b = banco(fin, u"BCO1"_s, u"10"_s, u"04/03/2026"_s);
         postar(fin, u"P1"_s, u"QUI"_s, u"10"_s, b, 2);
         postar(fin, u"P1"_s, u"QUI"_s, u"3"_s, QString(), 2);
-        db->exec(u"INSERT INTO CRM_Follow_Up (crmf_id, crmf_topa_fkey) VALUES (1, 'P1')"_s);
+        db->exec(u"INSERT INTO CRM_Follow_Up (crmf_id, crmf_pkey, crmf_topa_fkey) VALUES (1, NEWID(), 'P1')"_s);
         const QString antes = estado(*db);
         // The caller's own statement is the first; the deletion's follow.
         for (int n = 2;; ++n) {
