@@ -222,3 +222,73 @@ void Cls_Ordem_Servico::Salvarrrr(const QString& sOser_Pkey)
                      rec.parameters() + QVariantList { sOser_Pkey });
     nivel.commit();
 }
+
+bool Cls_Ordem_Servico::Delete(const QString& sOser_Pkey)
+{
+    const ordem_servico::AmpulhetaLigada ampulheta;
+    mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_Ordem_Servico.Delete()"));
+    const QVariantList chave { sOser_Pkey };
+    // Read under the level, so that no revision is linked between the check and the deletion.
+    const QString revisao
+        = core::aparar(core::texto(valor(QStringLiteral("SELECT oser_revisao_proxima_oser_fkey FROM OS WITH "
+                                                        "(UPDLOCK, HOLDLOCK) WHERE oser_pkey = ?"),
+                                         chave)));
+    if (!revisao.isEmpty()) {
+        // Nothing was written: the caller's transaction goes on.
+        nivel.commit();
+        ordem_servico::avisar(QStringLiteral("Esta OS já foi revisada em uma OS superior, não podendo ser excluída. "
+                                             "Para excluí-la, é necessário excluir as revisões futuras primeiro."));
+        return false;
+    }
+
+    Cls_Stock estoque;
+    for (mod_Coletor::Recordset itens
+         = Executar_SQL(QStringLiteral("SELECT osit_pkey, osit_prod_fkey FROM OS_Itens WHERE osit_oser_fkey = ?"),
+                        nullptr, mod_Coletor::adOptionUnspecified, chave);
+         itens.is_open() && !itens.eof(); itens.move_next()) {
+        QString serie;
+        if (!estoque.Clear_Lock(core::texto(itens.fields(1)), serie, {}, {}, {}, {}, core::texto(itens.fields(0)), {}))
+            return false;
+    }
+
+    const char* const exclusoes[] = {
+        "DELETE FROM OS_Itens_Retirada WHERE osrt_oser_fkey = ?",
+        "DELETE FROM OS_Itens WHERE osit_oser_fkey = ?",
+        "DELETE FROM OS_Itens_Retirada_Detail_Verificacoes WHERE oirv_osrs_fkey IN (SELECT osrs_pkey FROM "
+        "OS_Itens_Retirada_Detail WHERE osrs_oser_fkey = ?)",
+        "DELETE FROM OS_Itens_Retirada_Detail WHERE osrs_oser_fkey = ?",
+        "DELETE FROM OS_Apontamentos WHERE osap_oser_fkey = ?",
+        "DELETE FROM CRM_Follow_Up_Alert WHERE crma_crmf_fkey IN (SELECT crmf_pkey FROM CRM_Follow_Up WHERE "
+        "crmf_oser_fkey = ?)",
+        "DELETE FROM CRM_Follow_Up_Participantes WHERE crmp_crmf_fkey IN (SELECT crmf_pkey FROM CRM_Follow_Up WHERE "
+        "crmf_oser_fkey = ?)",
+        "DELETE FROM CRM_follow_Up_Extensao WHERE crmxt_crmf_id IN (SELECT crmf_id FROM CRM_Follow_Up WHERE "
+        "crmf_oser_fkey = ?)",
+        "DELETE FROM CRM_Follow_Up WHERE crmf_oser_fkey = ?",
+        "DELETE FROM OS_Fotos WHERE osfot_oser_fkey = ?",
+        "DELETE FROM OS_Extensao WHERE osext_oser_id IN (SELECT oser_id FROM OS WHERE oser_pkey = ?)",
+    };
+    for (const char* sql : exclusoes)
+        Executar_SQL(QLatin1String(sql), nullptr, mod_Coletor::adExecuteNoRecords, chave);
+
+    QList<std::pair<QString, QString>> lotes;
+    for (mod_Coletor::Recordset rs
+         = Executar_SQL(QStringLiteral("SELECT DISTINCT klot_prod_fkey, klot_lote_numero_fkey "
+                                       "FROM Kardex_Lote WHERE klot_oser_fkey = ?"),
+                        nullptr, mod_Coletor::adOptionUnspecified, chave);
+         rs.is_open() && !rs.eof(); rs.move_next())
+        lotes.append({ core::texto(rs.fields(0)), core::texto(rs.fields(1)) });
+    if (!lotes.isEmpty()) {
+        Executar_SQL(QStringLiteral("DELETE FROM Kardex_Lote WHERE klot_oser_fkey = ?"), nullptr,
+                     mod_Coletor::adExecuteNoRecords, chave);
+        for (const auto& [produto, lote] : std::as_const(lotes))
+            estoque.Atualiza_Saldo_Lote(produto, lote, true);
+    }
+
+    Executar_SQL(QStringLiteral("UPDATE OS SET oser_revisao_proxima_oser_fkey = NULL WHERE "
+                                "oser_revisao_proxima_oser_fkey = ?"),
+                 nullptr, mod_Coletor::adExecuteNoRecords, chave);
+    Executar_SQL(QStringLiteral("DELETE FROM OS WHERE oser_pkey = ?"), nullptr, mod_Coletor::adExecuteNoRecords, chave);
+    nivel.commit();
+    return true;
+}
