@@ -11,6 +11,7 @@
 namespace {
 
 using mod_Coletor::Executar_SQL;
+using ordem_servico::valor;
 
 Cls_Ordem_Servico::Aviso& aviso_instalado()
 {
@@ -25,12 +26,6 @@ Cls_Ordem_Servico::Ampulheta& ampulheta_instalada()
 }
 
 const QString kNulo = QStringLiteral("NULL");
-
-QVariant valor(const QString& sql, const QVariantList& params)
-{
-    const mod_Coletor::Recordset rs = Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-    return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
-}
 
 // The integer part of a stored maximum, plus one: the next number of a sequence.
 qint64 proximo(const QVariant& maximo)

@@ -12,17 +12,8 @@
 namespace {
 
 using mod_Coletor::Executar_SQL;
-
-mod_Coletor::Recordset consulta(const QString& sql, const QVariantList& params)
-{
-    return Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
-
-QVariant valor(const QString& sql, const QVariantList& params)
-{
-    const mod_Coletor::Recordset rs = consulta(sql, params);
-    return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
-}
+using ordem_servico::consulta;
+using ordem_servico::valor;
 
 struct ItemReservado
 {

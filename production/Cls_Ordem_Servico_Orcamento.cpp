@@ -4,22 +4,14 @@
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "production/Cls_Ordem_Servico.h"
+#include "production/ordem_servico_interno.h"
 #include "products/Cls_Product.h"
 
 namespace {
 
 using mod_Coletor::Executar_SQL;
-
-mod_Coletor::Recordset consulta(const QString& sql, const QVariantList& params)
-{
-    return Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, params);
-}
-
-QVariant valor(const QString& sql, const QVariantList& params)
-{
-    const mod_Coletor::Recordset rs = consulta(sql, params);
-    return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
-}
+using ordem_servico::consulta;
+using ordem_servico::valor;
 
 // A number read with two decimals, the rest cut, as the budget's prices are read.
 double duas_casas(const QVariant& v)
