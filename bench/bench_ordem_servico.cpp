@@ -13,6 +13,7 @@
 #include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 #include "production/Cls_Ordem_Servico.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -40,43 +41,20 @@ struct Comando
     QVariantList params;
 };
 
-// Passes everything to the shared connection and keeps a copy of each statement, until it
-// hands the connection back.
-class ConexaoCopista final : public platform::db::Connection
+// Keeps a copy of each statement the shared connection runs, until it hands the connection back.
+class ConexaoCopista final : public testsupport::ConexaoRepassada
 {
 public:
-    explicit ConexaoCopista(std::unique_ptr<platform::db::Connection> inner)
-        : Connection(inner->connection_timeout())
-        , m_inner(std::move(inner))
-    {
-        set_command_timeout(m_inner->command_timeout());
-    }
+    using ConexaoRepassada::ConexaoRepassada;
     std::vector<Comando> comandos;
-
-    platform::db::Backend backend() const override { return m_inner->backend(); }
-    bool in_transaction() const override { return m_inner->in_transaction(); }
-    std::unique_ptr<platform::db::Connection> devolver() { return std::move(m_inner); }
 
 protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                                        int timeout_seconds) override
     {
         comandos.push_back({ sql, params });
-        m_inner->set_command_timeout(timeout_seconds);
-        return m_inner->execute(sql, rows_affected, params);
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
-    platform::db::Recordset do_call_procedure(const QString& name, QList<platform::db::Parameter>& parameters,
-                                              int timeout_seconds) override
-    {
-        return m_inner->call_procedure(name, parameters, timeout_seconds);
-    }
-    bool do_has_table(const QString& name) override { return m_inner->has_table(name); }
-    void do_begin() override { m_inner->begin(); }
-    void do_commit() override { m_inner->commit(); }
-    void do_rollback() override { m_inner->rollback(); }
-
-private:
-    std::unique_ptr<platform::db::Connection> m_inner;
 };
 
 // The statements of one run of the work, as the layer ran them; the shared connection is as
@@ -273,6 +251,15 @@ QString chave_excluida(int n)
     return QStringLiteral("{0D%1-0000-4000-8000-000000000001}").arg(n, 6, 16, QChar(u'0')).toUpper();
 }
 
+// One new order of one customer, as the raw replays and the plans record it.
+void salvar_uma()
+{
+    Cls_Ordem_Servico os;
+    os.Oser_abertura(QStringLiteral("2026-03-10"));
+    os.Oser_Cust_Fkey(QStringLiteral("CLI00007"));
+    os.Salvarrrr(QString());
+}
+
 void BM_Salvar(benchmark::State& state, const char* banco)
 {
     mod_Coletor::gsDatabase_Name = QString::fromLatin1(banco);
@@ -288,12 +275,7 @@ void BM_Salvar(benchmark::State& state, const char* banco)
 void BM_Salvar_Bruto(benchmark::State& state, const char* banco)
 {
     mod_Coletor::gsDatabase_Name = QString::fromLatin1(banco);
-    const std::vector<Comando> comandos = gravar([] {
-        Cls_Ordem_Servico os;
-        os.Oser_abertura(QStringLiteral("2026-03-10"));
-        os.Oser_Cust_Fkey(QStringLiteral("CLI00007"));
-        os.Salvarrrr(QString());
-    });
+    const std::vector<Comando> comandos = gravar(salvar_uma);
     // The key the server gave is the one value each run must make anew.
     static const QRegularExpression guid(QStringLiteral("^\\{?[0-9A-Fa-f-]{36}\\}?$"));
     Reprise reprise(comandos);
@@ -383,12 +365,7 @@ int main(int argc, char** argv)
     const platform::db::SchemaTypes tipos = platform::db::read_schema_types(g_raw);
     for (const char* banco : { "PLANTA", "KOVANTIS" }) {
         mod_Coletor::gsDatabase_Name = QString::fromLatin1(banco);
-        const std::vector<Comando> comandos = gravar([] {
-            Cls_Ordem_Servico os;
-            os.Oser_abertura(QStringLiteral("2026-03-10"));
-            os.Oser_Cust_Fkey(QStringLiteral("CLI00007"));
-            os.Salvarrrr(QString());
-        });
+        const std::vector<Comando> comandos = gravar(salvar_uma);
         for (const Comando& c : comandos)
             bench::imprimir_plano(QString::fromLatin1(banco) + u' ' + c.sql.left(60) + QStringLiteral("..."),
                                   platform::db::translate_tsql(c.sql, &tipos).toUtf8());
