@@ -23,6 +23,10 @@ public:
     platform::db::Backend backend() const override { return m_inner->backend(); }
     bool in_transaction() const override { return m_inner->in_transaction(); }
 
+    // Hands the wrapped connection back, for a watch over part of a run only; this object then
+    // passes nothing on and is only to be dropped.
+    std::unique_ptr<platform::db::Connection> devolver() { return std::move(m_inner); }
+
 protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                                        int timeout_seconds) override
