@@ -75,7 +75,8 @@ private slots:
                  u"'PADRAO')"_s);
         db->exec(u"INSERT INTO Stock (stoc_pkey, stoc_prod_fkey, stoc_almx_fkey, stoc_seri_numb, stoc_actu_qty, "
                  u"stoc_lock_qty) VALUES ('{5A000000-0000-4000-8000-000000000001}', 'P1', 'MP', '0', 100, 0)"_s);
-        db->exec(u"INSERT INTO site (site_code, site_site, site_almx_padrao) VALUES ('001', '001', 'DEF'), ('002', '002', NULL)"_s);
+        db->exec(
+            u"INSERT INTO site (site_code, site_site, site_almx_padrao) VALUES ('001', '001', 'DEF'), ('002', '002', NULL)"_s);
         db->exec(u"INSERT INTO OS (oser_pkey, oser_docu_numb, oser_site) VALUES ('%1', '1', '001'), ('%2', '2', "
                  u"'001'), ('%3', '3', '001')"_s.arg(kOS, kOutra, kTerceira));
     }
