@@ -3,15 +3,24 @@
 // moving, deleting, restarting, the buttons' states, the equipment chooser and its refusal,
 // the custom-activity notice; and a picture of the screen.
 #include "core/mod_Coletor.h"
+#include "platform/report_engine/Layout.h"
+#include "platform/report_engine/Render.h"
+#include "platform/report_engine/Report.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
+#include "reports/ReportHost.h"
+#include "routing/Editor_Ficha.h"
 #include "routing/frmOP_FlowProcess.h"
 #include "routing/frmSelecao_Equipamento.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -25,6 +34,60 @@ const QString LOTE = u"{A0000000-0000-4000-8000-000000000001}"_s;
 const QString TORNEAR = u"{C0000000-0000-4000-8000-000000000001}"_s;
 const QString SOLDAR = u"{C0000000-0000-4000-8000-000000000002}"_s; // blocked
 const QString ROTA_SOLDA = u"{D0000000-0000-4000-8000-000000000002}"_s;
+
+// Keeps what each print would have shown.
+struct RecordingHost final : ReportHost
+{
+    QStringList warnings;
+    QList<std::pair<std::shared_ptr<platform::report_engine::Report>, PreviewRequest>> previews;
+    void warning(const QString& text) override { warnings << text; }
+    void error_box(const std::exception& e) override { warnings << QString::fromUtf8(e.what()); }
+    bool printer_setup(platform::report_engine::Report&) override { return true; }
+    void print(platform::report_engine::Report&, bool) override { }
+    bool preview(const std::shared_ptr<platform::report_engine::Report>& report, const PreviewRequest& request) override
+    {
+        previews.append({ report, request });
+        return true;
+    }
+};
+
+// The text of the report's pages as PDF, as pdftotext reads it.
+QString texto_pdf(const platform::report_engine::Report& report, const QString& pasta)
+{
+    const QString arquivo = pasta + u"/r.pdf"_s;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    platform::report_engine::write_pdf(platform::report_engine::run_report(report), f);
+    f.close();
+    QProcess p;
+    p.start(u"pdftotext"_s, { arquivo, u"-"_s });
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The barcodes zbarimg reads on the report's first page, drawn at 12 dots per millimetre.
+QStringList codigos_de_barras(const platform::report_engine::Report& report, const QString& pasta)
+{
+    const auto paginas = platform::report_engine::run_report(report);
+    if (paginas.pages.isEmpty())
+        return {};
+    constexpr double dpmm = 12;
+    QImage imagem((paginas.page_size * dpmm).toSize(), QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    {
+        QPainter pintor(&imagem);
+        platform::report_engine::paint_page(pintor, paginas.pages.first(), dpmm);
+    }
+    const QString arquivo = pasta + u"/p.png"_s;
+    imagem.save(arquivo);
+    QProcess p;
+    p.start(u"zbarimg"_s, { u"-q"_s, u"--raw"_s, arquivo });
+    p.waitForFinished(30000);
+    QStringList lidos = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    lidos.sort();
+    return lidos;
+}
 
 } // namespace
 
@@ -273,6 +336,79 @@ private slots:
         QVERIFY(script->shown().last().text.contains(u"Falha simulada"_s));
         QVERIFY(tela->isVisible());
         QCOMPARE(db->raw_text(u"SELECT flcr_order FROM Process_Flow_Report WHERE flcr_id = 'X000000002'"_s), u"2"_s);
+    }
+
+    // The four prints: their files, selections and title; the sheets hold the rows and the
+    // barcodes read back; the labels cover the batch's groups.
+    void prints()
+    {
+        QTemporaryDir pasta;
+        RecordingHost host;
+        install_report_host(&host);
+        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
+             { QFINDTESTDATA("../reports/report_files/Process_Flow.report").section(u'/', 0, -2) });
+        exec(u"UPDATE Production_Order SET pror_docu_numb = '4711'"_s);
+        exec(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
+             u"VALUES (?, ?, 10, '2')"_s,
+             { LOTE, ORDEM });
+        for (int i = 1; i <= 10; ++i)
+            linha(u"X%1"_s.arg(i, 9, 10, QChar(u'0')), i, TORNEAR, QString(), i);
+        abrir();
+        for (const char* b : { "cmdPint_Ficha", "cmdTemp", "PushButton1", "cmdEtiqueta" })
+            clicar(b);
+        install_report_host(nullptr);
+
+        QCOMPARE(host.previews.size(), 3);
+        const QString lote = u"'A0000000-0000-4000-8000-000000000001'"_s;
+        QStringList arquivos;
+        for (const auto& [relatorio, pedido] : host.previews) {
+            arquivos << pedido.Report_Filename;
+            QCOMPARE(pedido.WindowTitle, u"Ficha Circulante - PREVIEW"_s);
+            QCOMPARE(pedido.WindowState, 2);
+        }
+        QCOMPARE(arquivos,
+                 (QStringList { u"Process_Flow.rpt"_s, u"Process_Flow_CodBar.rpt"_s, u"Process_Flow_Etiqueta.rpt"_s }));
+        // The third layout's file comes with the sheet's RQD print, not with this screen.
+        QCOMPARE(host.warnings.size(), 1);
+        QVERIFY2(host.warnings.first().contains(u"Process_Flow_Codbar_2"_s), qPrintable(host.warnings.first()));
+
+        const auto& ficha = *host.previews[0].first;
+        QCOMPARE(ficha.record_selection(), u"{Production_Order_Moviment.Prom_Pkey} = "_s + lote);
+        const QString texto = texto_pdf(ficha, pasta.path());
+        QVERIFY2(texto.contains(u"OP 4711 - Lote 2"_s) && texto.contains(u"Tornear"_s)
+                     && texto.contains(u"X000000010"_s) && texto.contains(u"55,00"_s),
+                 qPrintable(texto));
+
+        QStringList esperados;
+        for (int i = 1; i <= 10; ++i)
+            esperados << u"X%1"_s.arg(i, 9, 10, QChar(u'0'));
+        QCOMPARE(codigos_de_barras(*host.previews[1].first, pasta.path()), esperados);
+
+        const auto& etiquetas = *host.previews[2].first;
+        QCOMPARE(etiquetas.record_selection(), u"{report_product_etiquetas.Prom_Pkey} = "_s + lote);
+        const QString texto_etiquetas = texto_pdf(etiquetas, pasta.path());
+        QVERIFY2(texto_etiquetas.contains(u"OP 4711 - Etiqueta 1"_s)
+                     && texto_etiquetas.contains(u"OP 4711 - Etiqueta 2"_s),
+                 qPrintable(texto_etiquetas));
+        QCOMPARE(codigos_de_barras(etiquetas, pasta.path()), esperados);
+    }
+
+    // With the filter on one product, the sheet prints select that product too.
+    void print_with_filter()
+    {
+        RecordingHost host;
+        install_report_host(&host);
+        linha(u"X000000001"_s, 1, TORNEAR, QString(), 1);
+        abrir();
+        auto* filtro = controle<QComboBox>("cboFichaParcial");
+        filtro->setFocus();
+        QTest::keyClick(filtro, Qt::Key_Down);
+        clicar("cmdPint_Ficha");
+        install_report_host(nullptr);
+        QCOMPARE(host.warnings.size(), 1); // no report folder set here
+        QCOMPARE(host.previews.size(), 0);
+        QCOMPARE(ficha_circulante::Formula_Ficha(LOTE, u"EIXO"_s).endsWith(u" AND {Product.prod_pkey} = 'EIXO'"_s),
+                 true);
     }
 
     void screenshot()
