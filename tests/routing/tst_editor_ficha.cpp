@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/db/connection_sqlite.h"
 #include "routing/Editor_Ficha.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
@@ -170,6 +171,41 @@ private slots:
                u"SELECT ordem_etiquetas FROM Report_Product_Etiquetas WHERE prom_pkey = 'x'"_s }) {
             const QStringList plano = testsupport::query_plan(db->connection(), sql);
             QVERIFY2(plano.join(u'\n').contains(u"INDEX"_s), qPrintable(plano.join(u'\n')));
+        }
+    }
+
+    // Every statement of the commands reads the sheet, routes and label table by an index, and
+    // the reads that decide a write hold what they read on a server, inside the level.
+    void statements_read_by_index_and_hold_their_reads()
+    {
+        rota(u"10"_s, TORNEAR, u"SOLDA"_s, 1);
+        linhas(3);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada(true);
+        Rotas_Do_Produto(u"EIXO"_s, u"SOLDA"_s);
+        Levar_Para_Ficha(ORDEM, LOTE1, { atividade(TORNEAR) });
+        Mover_Atividade(LOTE1, chave(u"X000000002"_s), true);
+        Atualizar_Equipamento(chave(u"X000000002"_s), u"030002"_s, 2);
+        Preparar_Etiquetas(LOTE1);
+        Excluir_Atividade(LOTE1, chave(u"X000000003"_s));
+        Reiniciar_Ficha(LOTE1);
+        QVERIFY(gravadora.comandos.size() > 10);
+        for (const QString& sql : gravadora.comandos) {
+            if (!sql.contains(u"Process_Flow"_s) && !sql.contains(u"Report_Product_Etiquetas"_s))
+                continue;
+            // A whole-table or whole-index walk reads "SCAN <table>" (with or without an index).
+            const QString plano = testsupport::query_plan(gravadora.interna(), sql).join(u' ') + u' ';
+            QVERIFY2(!plano.contains(u"ERRO"_s), qPrintable(sql + u" -> "_s + plano));
+            for (const QString& tabela : { u"Process_Flow_Report"_s, u"Report_Product_Etiquetas"_s, u"Process_Flow"_s })
+                QVERIFY2(!plano.contains(u"SCAN "_s + tabela + u' '), qPrintable(sql + u" -> "_s + plano));
+        }
+        for (
+            const QString& trecho :
+            { u"SELECT flcr_order, flcr_sequencia"_s, u"WHERE flcr_prom_fkey = ? AND flcr_sequencia = ?"_s,
+              u"SELECT flcr_pkey FROM Process_Flow_Report WITH (UPDLOCK, HOLDLOCK) WHERE flcr_prom_fkey = ? ORDER"_s }) {
+            const QStringList achados = testsupport::comandos_com(gravadora, trecho);
+            QCOMPARE(achados.size(), 1);
+            QVERIFY2(achados.first().startsWith(u"[T] "_s) && achados.first().contains(u"WITH (UPDLOCK, HOLDLOCK)"_s),
+                     qPrintable(achados.first()));
         }
     }
 
