@@ -57,6 +57,18 @@ void ReportColumn::set_editable(bool editable)
     m_grid->column_look_changed();
 }
 
+void ReportColumn::set_fixed(bool fixed)
+{
+    m_fixed = fixed;
+    m_grid->column_layout_changed();
+}
+
+void ReportColumn::set_cell_button(bool shown)
+{
+    m_cell_button = shown;
+    m_grid->column_look_changed();
+}
+
 int ReportColumn::position() const
 {
     return m_grid->column_position(m_index);

@@ -38,6 +38,14 @@ public:
     // Whether the operator may tick the check boxes of the column's items.
     bool editable() const { return m_editable; }
     void set_editable(bool editable);
+    // A fixed column keeps its width: the operator cannot drag its edge. Other columns that do
+    // not auto-size can be widened or narrowed by dragging.
+    bool fixed() const { return m_fixed; }
+    void set_fixed(bool fixed);
+    // A small button at the right of the column's cells, on record rows, while the column is
+    // editable; a click on it gives ReportGrid::cell_button_click.
+    bool cell_button() const { return m_cell_button; }
+    void set_cell_button(bool shown);
 
     // The position in the grid's column collection.
     int index() const { return m_index; }
@@ -47,6 +55,7 @@ public:
 
 private:
     friend class ReportColumns;
+    friend class ReportGrid;
     ReportColumn(ReportGrid* grid, int index, int item_index, const QString& caption, int width, bool auto_size);
 
     ReportGrid* m_grid;
@@ -60,6 +69,8 @@ private:
     bool m_visible = true;
     bool m_sort_ascending = true;
     bool m_editable = true;
+    bool m_fixed = false;
+    bool m_cell_button = false;
 };
 
 class ReportColumns

@@ -10,8 +10,10 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -274,6 +276,15 @@ public:
         if (!(opt.state & QStyle::State_Selected))
             opt.state &= ~QStyle::State_HasFocus;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const QRect botao = m_grid->cell_button_rect_at(index, option.rect);
+        if (!botao.isEmpty()) {
+            QStyleOptionButton button;
+            button.rect = botao;
+            button.text = QStringLiteral("...");
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+        }
 
         painter->save();
         const QRect r = option.rect;
@@ -801,6 +812,9 @@ ReportGrid::ReportGrid(QWidget* parent)
     m_header->setSectionResizeMode(QHeaderView::Fixed);
     m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_header, &QHeaderView::sectionMoved, this, &ReportGrid::header_section_moved);
+    connect(m_header, &QHeaderView::sectionResized, this, &ReportGrid::header_section_resized);
+    connect(m_body->view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selection_changed(); });
     connect(m_body->view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_header->setOffset(value);
         m_header_section->view->horizontalScrollBar()->setValue(value);
@@ -970,6 +984,16 @@ bool ReportGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_body->view->viewport() && event->type() == QEvent::Resize)
         layout_columns();
+    if (watched == m_body->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_body->view->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid()
+            && cell_button_rect_at(index, m_body->view->visualRect(index)).contains(mouse->position().toPoint())) {
+            ReportRow* row = m_body->model->row_of(index);
+            emit cell_button_click(row, m_columns->column(index.column()));
+            return true;
+        }
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -1031,6 +1055,38 @@ void ReportGrid::header_section_moved(int logical, int, int to)
     apply_column_state();
 }
 
+void ReportGrid::header_section_resized(int logical, int, int new_size)
+{
+    // The operator dragged a column's edge: the column keeps that width and the parts follow.
+    ReportColumn* column = m_columns->column(logical);
+    if (m_laying_out || !column || column->fixed() || column->auto_size())
+        return;
+    column->m_width = new_size;
+    for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() })
+        if (logical < section->view->header()->count())
+            section->view->header()->resizeSection(logical, new_size);
+}
+
+QRect ReportGrid::cell_button_rect_at(const QModelIndex& index, const QRect& cell) const
+{
+    const ReportColumn* column = m_columns->column(index.column());
+    if (!column || !column->cell_button() || !column->editable() || index.model() != m_body->model)
+        return {};
+    const ReportRow* row = m_body->model->row_of(index);
+    if (!row || row->is_group_row())
+        return {};
+    const int width = std::min(cell.width(), cell.height() + 4);
+    return QRect(cell.right() - width + 1, cell.top() + 1, width, cell.height() - 2);
+}
+
+QRect ReportGrid::cell_button_rect(const ReportRow* row, int column) const
+{
+    if (!row || row->m_section != m_body.get())
+        return {};
+    const QModelIndex index = m_body->index_of(row, column);
+    return index.isValid() ? cell_button_rect_at(index, m_body->view->visualRect(index)) : QRect();
+}
+
 void ReportGrid::apply_column_state()
 {
     const int n = m_columns->count();
@@ -1040,6 +1096,11 @@ void ReportGrid::apply_column_state()
         for (QHeaderView* header : headers)
             if (i < header->count())
                 header->setSectionHidden(i, !m_columns->column(i)->visible());
+    for (int i = 0; i < n && i < m_header->count(); ++i) {
+        const ReportColumn* column = m_columns->column(i);
+        m_header->setSectionResizeMode(
+            i, column->fixed() || column->auto_size() ? QHeaderView::Fixed : QHeaderView::Interactive);
+    }
 
     // Group rows and the expanding marks sit in the first column shown.
     for (int visual = 0; visual < m_header->count(); ++visual) {

@@ -7,10 +7,12 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <memory>
 #include <vector>
 
 class QHeaderView;
+class QModelIndex;
 
 namespace platform::db {
 class Recordset;
@@ -24,6 +26,7 @@ namespace detail {
 struct GridSection;
 class GridModel;
 class GridView;
+class GridDelegate;
 } // namespace detail
 
 // The rows a grid shows for its body, header or footer records, in display order and without
@@ -85,6 +88,7 @@ private:
     friend struct detail::GridSection;
     friend class detail::GridModel;
     friend class ReportRows;
+    friend class ReportGrid;
     ReportRow(detail::GridSection* section, ReportRow* parent, int position);
 
     detail::GridSection* m_section;
@@ -173,12 +177,20 @@ public:
     void set_text_font_size(double points);
     void set_caption_font_size(double points);
 
+    // Where the in-cell button of a record row's cell lies in the body's viewport; empty where
+    // the cell shows none.
+    QRect cell_button_rect(const ReportRow* row, int column) const;
+
 signals:
     // Every key pressed in the grid, with the suite's key code and shift state (KeyCode.h).
     // Enter and Esc stop here: what they do is the screen's choice, not the dialog's default.
     void key_down(int key_code, int shift);
     // The operator ticked or cleared an item's check box.
     void item_check(platform::ui::ReportRow* row, platform::ui::ReportRecordItem* item);
+    // The body's selection changed, by the operator or the program (populate() included).
+    void selection_changed();
+    // The operator clicked the in-cell button of a record row's cell (ReportColumn::cell_button).
+    void cell_button_click(platform::ui::ReportRow* row, platform::ui::ReportColumn* column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -190,6 +202,7 @@ private:
     friend class ReportSelectedRows;
     friend class detail::GridModel;
     friend class detail::GridView;
+    friend class detail::GridDelegate;
     friend struct detail::GridSection;
 
     void column_caption_changed(int index);
@@ -204,6 +217,8 @@ private:
     void apply_column_state();
     void update_section_heights();
     void header_section_moved(int logical, int from, int to);
+    void header_section_resized(int logical, int old_size, int new_size);
+    QRect cell_button_rect_at(const QModelIndex& index, const QRect& cell) const;
 
     std::unique_ptr<ReportColumns> m_columns;
     ReportGroupOrder m_group_order;

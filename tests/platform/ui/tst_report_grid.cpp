@@ -5,6 +5,7 @@
 #include "platform/ui/ReportGrid.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QLocale>
 #include <QStyle>
 #include <QTreeView>
@@ -104,7 +105,53 @@ private slots:
     void keysReachTheScreenAndEscDoesNotCloseTheDialog();
     void columnsFoundByItemIndexAndMoved();
     void autoSizedColumnsShareTheRoomFixedOnesLeave();
+    void fixedColumnsCellButtonAndSelectionSignal();
 };
+
+// A fixed column cannot be dragged wider, another can; the in-cell button shows on record rows
+// of an editable column only and its click names the row and column; every selection change,
+// the program's too, is signalled.
+void TestReportGrid::fixedColumnsCellButtonAndSelectionSignal()
+{
+    ReportGrid grid;
+    grid.resize(400, 200);
+    fill(grid, { { u"A"_s, 1 }, { u"B"_s, 2 } });
+    grid.columns().column(0)->set_auto_size(false);
+    grid.columns().column(0)->set_width(120);
+    grid.columns().column(1)->set_auto_size(false);
+    grid.columns().column(1)->set_width(80);
+    grid.columns().column(1)->set_fixed(true);
+    grid.populate();
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    auto* header = grid.findChild<QHeaderView*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(header);
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Fixed);
+    header->resizeSection(0, 150); // as the operator's drag does
+    QCOMPARE(grid.columns().column(0)->width(), 150);
+    QCOMPARE(body_view(grid)->header()->sectionSize(0), 150);
+
+    QSignalSpy cliques(&grid, &ReportGrid::cell_button_click);
+    QVERIFY(grid.cell_button_rect(grid.rows().row(1), 0).isEmpty());
+    grid.columns().column(0)->set_cell_button(true);
+    const QRect botao = grid.cell_button_rect(grid.rows().row(1), 0);
+    QVERIFY(!botao.isEmpty());
+    grid.columns().column(0)->set_editable(false);
+    QVERIFY(grid.cell_button_rect(grid.rows().row(1), 0).isEmpty());
+    grid.columns().column(0)->set_editable(true);
+    QTest::mouseClick(body_view(grid)->viewport(), Qt::LeftButton, {}, botao.center());
+    QCOMPARE(cliques.count(), 1);
+    QCOMPARE(cliques.at(0).at(0).value<ReportRow*>(), grid.rows().row(1));
+    QCOMPARE(cliques.at(0).at(1).value<platform::ui::ReportColumn*>(), grid.columns().column(0));
+    QTest::mouseClick(body_view(grid)->viewport(), Qt::LeftButton, {}, botao.center() - QPoint(60, 0));
+    QCOMPARE(cliques.count(), 1);
+
+    QSignalSpy selecao(&grid, &ReportGrid::selection_changed);
+    grid.selected_rows().clear();
+    grid.rows().row(0)->set_selected(true);
+    QVERIFY(selecao.count() >= 1);
+}
 
 void TestReportGrid::bindMakesOneColumnPerFieldAndOneRecordPerRow()
 {
