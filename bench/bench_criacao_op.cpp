@@ -247,8 +247,14 @@ void BM_Criacao_Raw(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Criacao)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Criacao_Raw)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+// Each size beside its raw counterpart, so that a change of the machine's load between them
+// weighs less on their ratio.
+BENCHMARK(BM_Criacao)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Criacao_Raw)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Criacao)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Criacao_Raw)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Criacao)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Criacao_Raw)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
