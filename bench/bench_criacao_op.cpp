@@ -9,8 +9,8 @@
 // and replayed on the raw SQLite handle (the statements of the reservations' stored procedure
 // among them). Both sides run inside a transaction rolled back after every iteration, so the
 // database keeps its state. Before the benchmarks it prints the statements SQLite ran per node at
-// each size (the count should not grow with the bill) and the query plan of every statement,
-// flagging a plan that reads a whole table "FULL SCAN".
+// each size (the same at every size: the count grows with the bill, no faster) and the query
+// plan of every statement, flagging a plan that reads a whole table "FULL SCAN".
 //
 //   build/bench/bench_criacao_op [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
