@@ -12,17 +12,15 @@
 //
 // The database is made once under $TMPDIR and reused by later runs.
 #include "bench/relatorio.h"
+#include "bench/repeticao.h"
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
 #include "platform/db/Clock.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
 #include "platform/db/connection_sqlite.h"
-#include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
 #include "platform/db/values.h"
 #include "terminal/Terminal.h"
-#include "tests/support/ConexaoRepassada.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,26 +248,6 @@ void build_database(const QString& path)
     QFile::rename(partial, path);
 }
 
-// The shared connection, passing every statement on and, while asked, noting it with its
-// values: what a step ran, for the raw replay and the query plans.
-class Gravador : public testsupport::ConexaoRepassada
-{
-public:
-    using ConexaoRepassada::ConexaoRepassada;
-
-    bool gravando = false;
-    QList<std::pair<QString, QVariantList>> comandos;
-
-protected:
-    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
-                                       int timeout_seconds) override
-    {
-        if (gravando)
-            comandos.append({ sql, params });
-        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
-    }
-};
-
 struct Fixture
 {
     Fixture()
@@ -281,12 +259,12 @@ struct Fixture
         auto conexao = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*conexao);
         raw = platform::db::sqlite_handle(*conexao);
-        auto g = std::make_unique<Gravador>(std::move(conexao));
+        auto g = std::make_unique<bench::Gravador>(std::move(conexao));
         gravador = g.get();
         mod_Coletor::gobjConexao = std::move(g);
         platform::db::Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(14, 5, 45)));
     }
-    Gravador* gravador = nullptr;
+    bench::Gravador* gravador = nullptr;
     sqlite3* raw = nullptr;
 };
 
@@ -384,13 +362,13 @@ void uma_vez(const Passo& p)
 }
 
 // The statements one run of the step sends to the database.
-const QList<std::pair<QString, QVariantList>>& comandos_do_passo(const Passo& p)
+const bench::Comandos& comandos_do_passo(const Passo& p)
 {
-    static std::map<std::string, QList<std::pair<QString, QVariantList>>> gravados;
+    static std::map<std::string, bench::Comandos> gravados;
     auto it = gravados.find(p.nome);
     if (it != gravados.end())
         return it->second;
-    Gravador& g = *fixture().gravador;
+    bench::Gravador& g = *fixture().gravador;
     uma_vez(p); // the statics of the step first
     g.comandos.clear();
     g.gravando = true;
@@ -398,93 +376,6 @@ const QList<std::pair<QString, QVariantList>>& comandos_do_passo(const Passo& p)
     g.gravando = false;
     return gravados[p.nome] = g.comandos;
 }
-
-// A statement as the layer translates it, with the declared column types (a sum over a
-// DECIMAL column is the exact decimal sum): the raw side runs the very same text.
-QString traduzido(const QString& sql)
-{
-    static const platform::db::SchemaTypes tipos = platform::db::read_schema_types(fixture().raw);
-    return platform::db::translate_tsql(sql, &tipos);
-}
-
-void bind(sqlite3_stmt* stmt, int indice, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, indice);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        sqlite3_bind_int64(stmt, indice, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, indice, v.toDouble());
-        return;
-    case QMetaType::QDateTime: {
-        const QByteArray t = platform::db::datetime_to_text(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, indice, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, indice, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-// A step's statements, translated and prepared once on the raw handle.
-class Replay
-{
-public:
-    Replay(sqlite3* db, const QList<std::pair<QString, QVariantList>>& comandos)
-        : m_db(db)
-    {
-        for (const auto& [sql, valores] : comandos) {
-            sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto = traduzido(sql).toUtf8();
-            if (sqlite3_prepare_v3(db, texto.constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
-                m_erro = sqlite3_errmsg(db);
-            m_comandos.push_back({ stmt, valores });
-        }
-    }
-    ~Replay()
-    {
-        for (auto& c : m_comandos)
-            sqlite3_finalize(c.first);
-    }
-    Replay(const Replay&) = delete;
-    Replay& operator=(const Replay&) = delete;
-
-    bool pronto(benchmark::State& state) const
-    {
-        if (m_erro.isEmpty())
-            return true;
-        state.SkipWithError(m_erro.constData());
-        return false;
-    }
-
-    void executar()
-    {
-        for (auto& [stmt, valores] : m_comandos) {
-            for (int i = 0; i < valores.size(); ++i)
-                bind(stmt, i + 1, valores[i]);
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
-    }
-
-private:
-    sqlite3* m_db;
-    std::vector<std::pair<sqlite3_stmt*, QVariantList>> m_comandos;
-    QByteArray m_erro;
-};
 
 void BM_Passo(benchmark::State& state, const Passo* p)
 {
@@ -498,7 +389,7 @@ void BM_Passo(benchmark::State& state, const Passo* p)
 void BM_Passo_Raw(benchmark::State& state, const Passo* p)
 {
     sqlite3* db = fixture().raw;
-    Replay replay(db, comandos_do_passo(*p));
+    bench::Replay replay(db, comandos_do_passo(*p));
     if (!replay.pronto(state))
         return;
     for (auto _ : state) {
@@ -510,30 +401,12 @@ void BM_Passo_Raw(benchmark::State& state, const Passo* p)
     }
 }
 
-// Every statement of every step with its plan; a plan line that scans a table without an
-// index is a full scan.
+// Every statement of every step with its plan, and how many plan lines scan a whole table.
 int imprimir_planos()
 {
     int varreduras = 0;
-    for (const Passo& p : passos()) {
-        for (const auto& [sql, valores] : comandos_do_passo(p)) {
-            sqlite3_stmt* stmt = nullptr;
-            const QByteArray texto = (QStringLiteral("EXPLAIN QUERY PLAN ") + traduzido(sql)).toUtf8();
-            if (sqlite3_prepare_v2(fixture().raw, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-                continue;
-            QStringList plano;
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const QString linha = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-                const bool total = linha.startsWith(QStringLiteral("SCAN ")) && !linha.contains(QStringLiteral("INDEX"))
-                    && !linha.contains(QStringLiteral("CONSTANT ROW"));
-                varreduras += total ? 1 : 0;
-                plano << (total ? QStringLiteral("FULL SCAN: ") + linha : linha);
-            }
-            sqlite3_finalize(stmt);
-            std::fprintf(stderr, "[%s] %s\n    %s\n", p.nome, qPrintable(sql.simplified()),
-                         qPrintable(plano.isEmpty() ? QStringLiteral("(no table)") : plano.join(QStringLiteral("; "))));
-        }
-    }
+    for (const Passo& p : passos())
+        varreduras += bench::imprimir_planos(fixture().raw, p.nome, comandos_do_passo(p));
     std::fprintf(stderr, "full scans: %d\n\n", varreduras);
     return varreduras;
 }

@@ -154,8 +154,13 @@ void Cls_Record::AddNew(const QString& sTabela)
 
 void Cls_Record::start(Mode mode, QString head)
 {
-    m_head = std::move(head);
-    m_values.clear();
+    // Room for a record of some dozens of columns from the start (kept from one record to the
+    // next), rather than the texts grown step by step as the columns come.
+    m_head.resize(0);
+    m_head.reserve(512);
+    m_head += head;
+    m_values.resize(0);
+    m_values.reserve(256);
     m_head_params.clear();
     m_value_params.clear();
     m_sql.clear();
@@ -231,16 +236,14 @@ void Cls_Record::Fd(const QString& sCampo, const QVariant& vValor, int ForcarTip
     if (m_mode == Mode::None)
         raise_not_started();
 
-    QVariantList bound;
-    const QString value = value_sql(vValor, ForcarTipo, iSize, bound);
+    // The value's parameter goes straight into its list (value_sql raises before adding one).
+    const QString value = value_sql(vValor, ForcarTipo, iSize, m_mode == Mode::Insert ? m_value_params : m_head_params);
     // Each piece appended in one go (QStringBuilder), not through a temporary text.
     if (m_mode == Mode::Insert) {
         m_head += sCampo.trimmed() % u", ";
         m_values += value % u", ";
-        m_value_params += bound;
     } else {
         m_head += sCampo.trimmed() % u'=' % value % u", ";
-        m_head_params += bound;
     }
     ++m_fieldCount;
 }
