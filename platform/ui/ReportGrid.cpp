@@ -801,6 +801,8 @@ ReportGrid::ReportGrid(QWidget* parent)
     m_header->setSectionResizeMode(QHeaderView::Fixed);
     m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_header, &QHeaderView::sectionMoved, this, &ReportGrid::header_section_moved);
+    connect(m_body->view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selection_changed(); });
     connect(m_body->view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_header->setOffset(value);
         m_header_section->view->horizontalScrollBar()->setValue(value);

@@ -179,6 +179,9 @@ signals:
     void key_down(int key_code, int shift);
     // The operator ticked or cleared an item's check box.
     void item_check(platform::ui::ReportRow* row, platform::ui::ReportRecordItem* item);
+    // The selected rows changed (by the operator or the program). A reload that empties the
+    // selection does not tell: the screen that reloads runs its own handling after it.
+    void selection_changed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
