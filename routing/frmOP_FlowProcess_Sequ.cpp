@@ -10,6 +10,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
 #include "routing/Sequencia_Retrabalho.h"
+#include "routing/tela_comum.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,29 +19,8 @@
 using namespace platform::ui;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// A failure of what an event asks of the database shows the error box and leaves the dialog
-// open, instead of escaping through its event loop.
-template <typename Acao> void no_evento(Acao&& acao)
-{
-    try {
-        acao();
-    } catch (const std::exception& erro) {
-        mod_Coletor::Exibir_Erro(erro);
-    }
-}
-
-QComboBox* combo(QWidget& pai, const QString& nome, const QRect& twips)
-{
-    auto* c = new QComboBox(&pai);
-    c->setObjectName(nome);
-    c->setGeometry(px_rect(twips));
-    c->setFont(terminal_font(16.5, false));
-    return c;
-}
-
-} // namespace
+using routing_tela::combo;
+using routing_tela::no_evento;
 
 frmOP_FlowProcess_Sequ_Novo::frmOP_FlowProcess_Sequ_Novo(QWidget* parent)
     : QDialog(parent)

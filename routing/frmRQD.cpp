@@ -16,6 +16,7 @@
 #include "routing/RQD_Registro.h"
 #include "routing/RQD_Tela.h"
 #include "routing/frmOP_FlowProcess_Sequ.h"
+#include "routing/tela_comum.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,19 +27,12 @@
 
 using namespace platform::ui;
 using namespace Qt::Literals::StringLiterals;
+using routing_tela::combo;
+using routing_tela::no_evento;
 
 namespace {
 
 const QString kTodos = u"<TODOS>"_s;
-
-QComboBox* combo(QWidget& pai, const QString& nome, const QRect& twips)
-{
-    auto* c = new QComboBox(&pai);
-    c->setObjectName(nome);
-    c->setGeometry(px_rect(twips));
-    c->setFont(terminal_font(16.5, false));
-    return c;
-}
 
 QRadioButton* radio(QWidget& pai, const QString& nome, const QString& texto, const QRect& twips)
 {
@@ -113,15 +107,6 @@ frmRQD::frmRQD(QWidget* parent)
 }
 
 frmRQD::~frmRQD() = default;
-
-void frmRQD::no_evento(const std::function<void()>& acao)
-{
-    try {
-        acao();
-    } catch (const std::exception& erro) {
-        mod_Coletor::Exibir_Erro(erro);
-    }
-}
 
 void frmRQD::Form_Load()
 {

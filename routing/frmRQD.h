@@ -64,8 +64,6 @@ public:
     QPushButton* cmdNao = nullptr;
 
 private:
-    // A failure of what an event asks of the database shows the error box, screen open.
-    static void no_evento(const std::function<void()>& acao);
     void cboArea_Click();
     void cboNaoConformidade_Click();
     void cmdSim_Click();
