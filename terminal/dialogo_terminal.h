@@ -1,44 +1,38 @@
 #pragma once
 
-#include <QPixmap>
-#include <QVariant>
+#include "platform/ui/dialog_look.h"
+
 #include <functional>
 
-class QWidget;
-
-namespace platform::ui {
-class ReportGrid;
-} // namespace platform::ui
-
-// What the terminal's dialogs share beyond the terminal look.
+// What the terminal's dialogs share beyond the terminal look; the look itself lives in
+// platform::ui, so that screens of other subsystems opened over the terminal share it.
 namespace terminal {
 
-// The picture the main screen keeps in picLogo_Watermark, which the terminal's grids show
-// faintly behind their rows; a null picture when the main screen is not open.
-QPixmap marca_dagua();
+inline QPixmap marca_dagua()
+{
+    return platform::ui::main_watermark();
+}
 
-// The look of a dialog's grid over the main screen's watermark, with its text and caption sizes.
-void aparencia_grade(platform::ui::ReportGrid& grade, double texto_pt, double titulo_pt);
+inline void aparencia_grade(platform::ui::ReportGrid& grade, double texto_pt, double titulo_pt)
+{
+    platform::ui::dialog_grid_look(grade, texto_pt, titulo_pt);
+}
 
-// The four strips that frame a dialog of the given size, in twips.
-void emoldurar(QWidget& dialogo, int largura, int altura);
+inline void emoldurar(QWidget& dialogo, int largura, int altura)
+{
+    platform::ui::frame_dialog(dialogo, largura, altura);
+}
 
 // Runs what an event of an open dialog asks of the database (a list reloaded as the operator
 // types): a failure shows the error box and leaves the dialog open with the list it had,
 // instead of escaping through the dialog's event loop.
 void no_evento(const std::function<void()>& acao);
 
-// The hourglass pointer for the life of the object, whatever way the work ends.
-class Ampulheta
-{
-public:
-    Ampulheta();
-    ~Ampulheta();
-    Ampulheta(const Ampulheta&) = delete;
-    Ampulheta& operator=(const Ampulheta&) = delete;
-};
+using Ampulheta = platform::ui::WaitCursor;
 
-// An item of the first selected row's record; Empty when no row with a record is selected.
-QVariant valor_selecionado(platform::ui::ReportGrid& grade, int item);
+inline QVariant valor_selecionado(platform::ui::ReportGrid& grade, int item)
+{
+    return platform::ui::selected_value(grade, item);
+}
 
 } // namespace terminal

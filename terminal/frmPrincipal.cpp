@@ -4,6 +4,7 @@
 #include "core/frmSecurity.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/ui/KeyCode.h"
@@ -13,8 +14,11 @@
 #include "platform/ui/TabControl.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/terminal_look.h"
+#include "routing/frmRQD.h"
 #include "terminal/Outras_Funcoes.h"
+#include "terminal/RQD.h"
 #include "terminal/frmAtividade_Nao_Produtiva.h"
+#include "terminal/frmAtividades.h"
 #include "terminal/frmCustomAttr.h"
 #include "terminal/frmCustomAttr_Lista.h"
 #include "terminal/frmEquipamento.h"
@@ -1226,9 +1230,48 @@ std::optional<terminal::RespostaAtributo> frmPrincipal::Perguntar_Atributo(const
     return r;
 }
 
-void frmPrincipal::cmdRQD_Click() { }
+void frmPrincipal::cmdRQD_Click()
+{
+    const terminal::Contexto& ctx = contexto();
+    frmRQD rqd(this);
+    rqd.setProd_Pkey(ctx.sProd_Pai_Pkey);
+    rqd.setProm_Pkey(ctx.sProm_Pkey);
+    // The balance the terminal computed, not the panel's caption read back.
+    rqd.setQtde_Pendente(ctx.dSaldo_Pendente);
+    rqd.setempl_pkey(ctx.sTcpr_Pkey);
+    rqd.setPrmd_Pkey(ctx.sPrmd_Pkey);
+    rqd.setEscolha_Atividades([this](QStringList& selecionadas) {
+        frmAtividades atividades(this);
+        run_modal(atividades);
+        if (!atividades.Success())
+            return false;
+        selecionadas = atividades.Oper_Pkey_Selecionados();
+        return true;
+    });
+    run_modal(rqd);
+    if (!rqd.Success())
+        return;
+    // The activity and the operator again, so that the balances and the appointment shown are
+    // current; the badge only when the scan was accepted, or it would be read as a scan.
+    const QString cracha = txtID_Operador->text();
+    qint16 enter = 13;
+    txtCodBar_KeyPress(enter);
+    if (m_estado != Estado::Identificar_Operador)
+        return;
+    txtID_Operador->setText(cracha);
+    enter = 13;
+    txtID_Operador_KeyPress(enter);
+}
 
-void frmPrincipal::cmdLink_Click() { }
+void frmPrincipal::cmdLink_Click()
+{
+    const QString endereco = core::aparar(cmdLink->property("Tag").toString());
+    if (endereco.isEmpty())
+        return;
+    // The phrase, the PIN and the address with it are never logged nor shown in an error.
+    const QString pin = terminal::pin_operador(contexto().sTcpr_Pkey, terminal::frase_pin());
+    mod_Coletor::Abrir_Link(terminal::endereco_consulta(endereco, pin));
+}
 
 void frmPrincipal::txtNP_ID_Operador_KeyPress(qint16& KeyAscii)
 {

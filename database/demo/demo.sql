@@ -175,3 +175,22 @@ INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_wip) VALUES ('WIP01', 'MAT
 -- names: one entry and one exit type, so that the batch programming preselects both.
 INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, moty_stat, moty_gera_nota, moty_transf_almx, moty_transf_picking) VALUES ('0091', '0091', 'TRANSFERÊNCIA MP PARA WIP (ENTRADA)', 'E', 1, 0, 0, 1, 0);
 INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, moty_stat, moty_gera_nota, moty_transf_almx, moty_transf_picking) VALUES ('0092', '0092', 'TRANSFERÊNCIA MP PARA WIP (SAÍDA)', 'S', 1, 0, 0, 1, 0);
+
+-- The defect catalogue of the RQD screen and the plant areas each defect belongs to; a
+-- missing weld bead is also a dispatch defect, and a wrong drawing revision belongs to no area.
+INSERT INTO Nao_Conformidades (ncon_pkey, ncon_codigo, ncon_desc, ncon_forcar_desc_rqd) VALUES ('NC001', 'D01', 'DIMENSIONAL FORA DE TOLERÂNCIA', 0);
+INSERT INTO Nao_Conformidades (ncon_pkey, ncon_codigo, ncon_desc, ncon_forcar_desc_rqd) VALUES ('NC002', 'D02', 'REBARBA NO CORTE', 0);
+INSERT INTO Nao_Conformidades (ncon_pkey, ncon_codigo, ncon_desc, ncon_forcar_desc_rqd) VALUES ('NC003', 'S01', 'CORDÃO DE SOLDA INCOMPLETO', 1);
+INSERT INTO Nao_Conformidades (ncon_pkey, ncon_codigo, ncon_desc, ncon_forcar_desc_rqd) VALUES ('NC004', 'G01', 'REVISÃO DE DESENHO ERRADA', 1);
+INSERT INTO JNQ_Areas_Fabris_Defeitos (arfdf_arfab_id, arfdf_ncon_fkey) VALUES (1, 'NC001');
+INSERT INTO JNQ_Areas_Fabris_Defeitos (arfdf_arfab_id, arfdf_ncon_fkey) VALUES (1, 'NC002');
+INSERT INTO JNQ_Areas_Fabris_Defeitos (arfdf_arfab_id, arfdf_ncon_fkey) VALUES (3, 'NC001');
+INSERT INTO JNQ_Areas_Fabris_Defeitos (arfdf_arfab_id, arfdf_ncon_fkey) VALUES (2, 'NC003');
+INSERT INTO JNQ_Areas_Fabris_Defeitos (arfdf_arfab_id, arfdf_ncon_fkey) VALUES (4, 'NC003');
+
+-- Rework activities offered when an RQD is disposed of as rework, beside the weld rework.
+INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000009}', 9, 'RETRABALHO DE USINAGEM', 'Reusinar a cota reprovada', 0, 0, 1, 0, 0, NULL, 0, 0, 0, 0);
+INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, oper_bloqueio, oper_op_retrabalho, oper_operacao_livre, oper_tempo_minimo_anterior, oper_consulta_externa_url, oper_coletor, oper_operacao_nao_produtiva, oper_abrir_os_interna, oper_auto_picking) VALUES ('{0A000000-0000-4000-8000-000000000010}', 10, 'REINSPEÇÃO', 'Inspeção da peça retrabalhada', 0, 0, 1, 0, 0, NULL, 0, 0, 0, 0);
+
+-- JOAO's PIN for the consultation links, enciphered with the demo's pass phrase (DEMO.md).
+UPDATE KYX_User SET cuse_pass_pin = ENCRYPTBYPASSPHRASE('coletor-demo-pin', '4321') WHERE cuse_pkey = '0000000002';

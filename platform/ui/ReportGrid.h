@@ -187,7 +187,8 @@ signals:
     void key_down(int key_code, int shift);
     // The operator ticked or cleared an item's check box.
     void item_check(platform::ui::ReportRow* row, platform::ui::ReportRecordItem* item);
-    // The body's selection changed, by the operator or the program (populate() included).
+    // The selected rows changed (by the operator or the program). A reload that empties the
+    // selection does not tell: the screen that reloads runs its own handling after it.
     void selection_changed();
     // The operator clicked the in-cell button of a record row's cell (ReportColumn::cell_button).
     void cell_button_click(platform::ui::ReportRow* row, platform::ui::ReportColumn* column);

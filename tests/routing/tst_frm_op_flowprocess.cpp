@@ -358,7 +358,7 @@ private slots:
             clicar(b);
         install_report_host(nullptr);
 
-        QCOMPARE(host.previews.size(), 3);
+        QCOMPARE(host.previews.size(), 4);
         const QString lote = u"'A0000000-0000-4000-8000-000000000001'"_s;
         QStringList arquivos;
         for (const auto& [relatorio, pedido] : host.previews) {
@@ -367,10 +367,9 @@ private slots:
             QCOMPARE(pedido.WindowState, 2);
         }
         QCOMPARE(arquivos,
-                 (QStringList { u"Process_Flow.rpt"_s, u"Process_Flow_CodBar.rpt"_s, u"Process_Flow_Etiqueta.rpt"_s }));
-        // The third layout's file comes with the sheet's RQD print, not with this screen.
-        QCOMPARE(host.warnings.size(), 1);
-        QVERIFY2(host.warnings.first().contains(u"Process_Flow_Codbar_2"_s), qPrintable(host.warnings.first()));
+                 (QStringList { u"Process_Flow.rpt"_s, u"Process_Flow_CodBar.rpt"_s, u"Process_Flow_Codbar_2.rpt"_s,
+                                u"Process_Flow_Etiqueta.rpt"_s }));
+        QVERIFY2(host.warnings.isEmpty(), qPrintable(host.warnings.join(u'\n')));
 
         const auto& ficha = *host.previews[0].first;
         QCOMPARE(ficha.record_selection(), u"{Production_Order_Moviment.Prom_Pkey} = "_s + lote);
@@ -384,7 +383,7 @@ private slots:
             esperados << u"X%1"_s.arg(i, 9, 10, QChar(u'0'));
         QCOMPARE(codigos_de_barras(*host.previews[1].first, pasta.path()), esperados);
 
-        const auto& etiquetas = *host.previews[2].first;
+        const auto& etiquetas = *host.previews[3].first;
         QCOMPARE(etiquetas.record_selection(), u"{report_product_etiquetas.Prom_Pkey} = "_s + lote);
         const QString texto_etiquetas = texto_pdf(etiquetas, pasta.path());
         QVERIFY2(texto_etiquetas.contains(u"OP 4711 - Etiqueta 1"_s)

@@ -351,12 +351,16 @@ private slots:
                "1)" })
             db->exec(QString::fromLatin1(sql));
         frmAtividades a;
-        QCOMPARE(colunas(*a.rptAtiv, 1), QStringList({ u"ACABAMENTO"_s, u"POLIMENTO"_s, u"RETRABALHO DE SOLDA"_s }));
-        QCOMPARE(colunas(*a.rptAtiv, 2), QStringList({ QString(), u"Brilho"_s, u"Refazer cordão reprovado"_s }));
+        QCOMPARE(colunas(*a.rptAtiv, 1),
+                 QStringList({ u"ACABAMENTO"_s, u"POLIMENTO"_s, u"REINSPEÇÃO"_s, u"RETRABALHO DE SOLDA"_s,
+                               u"RETRABALHO DE USINAGEM"_s }));
+        QCOMPARE(colunas(*a.rptAtiv, 2),
+                 QStringList({ QString(), u"Brilho"_s, u"Inspeção da peça retrabalhada"_s,
+                               u"Refazer cordão reprovado"_s, u"Reusinar a cota reprovada"_s }));
         QVERIFY(!a.rptAtiv->columns().find(3)->visible());
         QVERIFY(a.Oper_Pkey_Selecionados().isEmpty());
         mostrar<frmAtividades>(a, [](frmAtividades& d) {
-            marcar(*d.rptAtiv, 2, true);
+            marcar(*d.rptAtiv, 3, true);
             marcar(*d.rptAtiv, 0, true);
             marcar(*d.rptAtiv, 1, true);
             marcar(*d.rptAtiv, 1, false);

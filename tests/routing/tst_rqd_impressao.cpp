@@ -1,0 +1,110 @@
+// The RQD screen's prints on the demo plant: the routing sheet of a batch, whole or one
+// sequence, with a readable barcode of every scan code; and one RQD.
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/report_engine/Render.h"
+#include "platform/report_engine/Report.h"
+#include "routing/RQD_Impressao.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform::report_engine;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString ferramenta(const QString& programa, const QStringList& argumentos)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(60000))
+        return u"<%1 não terminou>"_s.arg(programa);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestRQDImpressao : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    QTemporaryDir pasta;
+
+    // The report as the print selects it, exported to PDF; its text.
+    QString exportar(const QString& arquivo, const QString& selecao, const QString& pdf)
+    {
+        auto report = Report::open(QFINDTESTDATA(u"../../reports/report_files/"_s + arquivo));
+        report->set_record_selection(selecao);
+        for (Table& t : report->tables())
+            report->log_on(t, db->connection());
+        report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, pasta.filePath(pdf) };
+        export_report(*report);
+        return ferramenta(u"pdftotext"_s, { u"-layout"_s, pasta.filePath(pdf), u"-"_s });
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        database::load_demo_data(db->connection());
+    }
+    void cleanup() { db.reset(); }
+
+    void routing_sheet_data()
+    {
+        QTest::addColumn<int>("sequencia");
+        QTest::addColumn<QStringList>("codigos");
+        QTest::addColumn<QStringList>("fora");
+        const QStringList principal { u"X000000001"_s, u"X000000002"_s, u"X000000003"_s, u"X000000004"_s };
+        const QStringList retrabalho { u"X000000005"_s, u"X000000006"_s };
+        QTest::newRow("whole sheet") << -1 << principal + retrabalho << QStringList { u"X000000007"_s };
+        QTest::newRow("main route") << 0 << principal << retrabalho;
+        QTest::newRow("rework sequence") << 1 << retrabalho << principal;
+    }
+
+    void routing_sheet()
+    {
+        QFETCH(int, sequencia);
+        QFETCH(QStringList, codigos);
+        QFETCH(QStringList, fora);
+        const QString texto = exportar(
+            u"Process_Flow_Codbar_2.report"_s,
+            rqd_impressao::Formula_Ficha_Circulante(u"{0C000000-0000-4000-8000-000000000001}"_s, qint16(sequencia)),
+            u"ficha.pdf"_s);
+        QVERIFY2(texto.contains(u"0000001001"_s), qPrintable(texto));
+        for (const QString& c : codigos)
+            QVERIFY2(texto.contains(c), qPrintable(c));
+        for (const QString& c : fora)
+            QVERIFY2(!texto.contains(c), qPrintable(c));
+        ferramenta(u"pdftoppm"_s,
+                   { u"-png"_s, u"-r"_s, u"200"_s, pasta.filePath(u"ficha.pdf"_s), pasta.filePath(u"ficha"_s) });
+        QStringList lidos;
+        for (const QString& png : QDir(pasta.path()).entryList({ u"ficha*.png"_s }))
+            for (const QString& l : ferramenta(u"zbarimg"_s, { u"-q"_s, pasta.filePath(png) }).split(u'\n'))
+                if (l.startsWith(u"CODE-128:"_s))
+                    lidos << l.mid(9);
+        lidos.sort();
+        QStringList esperados = codigos;
+        esperados.sort();
+        QCOMPARE(lidos, esperados);
+    }
+
+    void rqd()
+    {
+        db->exec(u"UPDATE RQD SET rrqd_docu_numb = '1312261', rrqd_ncon_fkey = 'NC003', rrqd_problema_detectado = "
+                 u"'Cordão falhado' WHERE rrqd_pkey = '{1B000000-0000-4000-8000-000000000001}'"_s);
+        const QString texto = exportar(
+            u"RQD.report"_s, rqd_impressao::Formula_RQD(u"{1B000000-0000-4000-8000-000000000001}"_s), u"rqd.pdf"_s);
+        for (const QString& parte :
+             { u"RQD 1312261"_s, u"CORDÃO DE SOLDA INCOMPLETO"_s, u"Cordão falhado"_s, u"0000001003"_s })
+            QVERIFY2(texto.contains(parte), qPrintable(texto));
+    }
+};
+
+QTEST_MAIN(TestRQDImpressao)
+
+#include "tst_rqd_impressao.moc"

@@ -1,0 +1,90 @@
+// The RQD button on the demo plant, by keys: an open appointment, a rework order of two
+// finished pieces with two rework activities, and the terminal back in the appointment.
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/ui/NumericEdit.h"
+#include "platform/ui/OptionButton.h"
+#include "platform/ui/ReportGrid.h"
+#include "platform/ui/ReportRecord.h"
+#include "platform/ui/modal.h"
+#include "routing/frmRQD.h"
+#include "terminal/frmAtividades.h"
+#include "terminal/frmPrincipal.h"
+#include "tests/support/SecurityFixture.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/terminal/planta_teste.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using platform::ui::ModalScript;
+using namespace Qt::Literals::StringLiterals;
+
+class TestFrmPrincipalRQD : public QObject, private planta::Bancada
+{
+    Q_OBJECT
+
+    QWidget* teclado() const { return tela->focusWidget() ? tela->focusWidget() : tela.get(); }
+
+private slots:
+    void init()
+    {
+        abrir([](testsupport::SharedDatabase& banco) { database::load_demo_data(banco.connection()); });
+        tela->show();
+    }
+    void cleanup() { fechar(); }
+
+    void rework_order_from_an_open_appointment()
+    {
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), u"X000000011"_s);
+        planta::escanear(teclado(), u"B3M1002"_s);
+        QVERIFY(tela->cmdRQD->isEnabled());
+        const double pendente = tela->contexto().dSaldo_Pendente;
+        const QString ordens = db->raw_text(u"SELECT COUNT(*) FROM Production_Order"_s);
+
+        ModalScript script;
+        script.answer([](QDialog& d) {
+            auto& rqd = static_cast<frmRQD&>(d);
+            rqd.optItem_PA->click();
+            rqd.txtQtde->set_value(2);
+            rqd.cboArea->setCurrentIndex(1);
+            rqd.cboNaoConformidade->setCurrentIndex(0);
+            rqd.txtMotivo->setPlainText(u"Cordão incompleto na solda"_s);
+            rqd.optDisposicao_Retrabalho->setChecked(true);
+            rqd.cmdSim->click();
+        });
+        script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(planta::sim());
+        script.answer([](QDialog& d) {
+            auto& atividades = static_cast<frmAtividades&>(d);
+            for (int i = 0; i < 2; ++i)
+                atividades.rptAtiv->records().record(i)->item(0)->set_checked(true);
+            atividades.cmdSim->click();
+        });
+        script.answer(platform::ui::click(u"Não"_s));
+        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().last().text, u"Confirma impressão da Nova Ficha Circulante (OP)?"_s);
+
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Production_Order"_s).toInt(), ordens.toInt() + 1);
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Process_Flow_Report WHERE flcr_order = -1 AND flcr_oper_code = "
+                              u"'00'"_s),
+                 u"2"_s);
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM RQD_Disposicao d JOIN Production_Order o ON o.pror_pkey = "
+                              u"d.rqdd_pror_fkey WHERE o.pror_docu_numb LIKE 'RQ0%' AND o.pror_qty = 2"_s),
+                 u"1"_s);
+        // Back in Maria's appointment, with the pending balance 2 lower.
+        QCOMPARE(tela->estado(), terminal::Estado::Apontamento_Em_Andamento);
+        QCOMPARE(tela->contexto().dSaldo_Pendente, pendente - 2);
+    }
+};
+
+QTEST_MAIN(TestFrmPrincipalRQD)
+
+#include "tst_frmprincipal_rqd.moc"
