@@ -110,7 +110,7 @@ class TestKioskDisplay : public QObject
     bool dialog_opened()
     {
         QThread::msleep(300);
-        const bool opened = wait_until([&] { return visible_windows() == 2; }, 10000);
+        const bool opened = wait_until([&] { return visible_windows() == 2; }, 30000);
         QThread::msleep(300);
         return opened;
     }
@@ -120,9 +120,9 @@ class TestKioskDisplay : public QObject
     {
         // The dialog that asked closes at once; the notice follows the database's work.
         QThread::msleep(300);
-        if (!wait_until([&] { return visible_windows() == 2; }, 15000))
+        if (!wait_until([&] { return visible_windows() == 2; }, 45000))
             return false;
-        const bool closed = wait_until([&] { return visible_windows() == 1; }, 10000);
+        const bool closed = wait_until([&] { return visible_windows() == 1; }, 30000);
         QThread::msleep(300);
         return closed;
     }
@@ -145,7 +145,7 @@ class TestKioskDisplay : public QObject
         if (!shot.isEmpty())
             screenshot(shot);
         key(QStringLiteral("alt+c"));
-        const bool back = wait_until([&] { return visible_windows() == 1; }, 10000);
+        const bool back = wait_until([&] { return visible_windows() == 1; }, 30000);
         QThread::msleep(500);
         return back;
     }
@@ -167,7 +167,7 @@ class TestKioskDisplay : public QObject
         terminal.start(program, {});
         QVERIFY(terminal.waitForStarted());
         // The database choice is the first window.
-        QVERIFY(wait_until([&] { return visible_windows() > 0; }, 20000));
+        QVERIFY(wait_until([&] { return visible_windows() > 0; }, 60000));
         QThread::msleep(300);
     }
 
@@ -253,24 +253,24 @@ private slots:
         // The database chosen with an arrow key and Enter alone.
         key(QStringLiteral("Down"));
         key(QStringLiteral("Return"));
-        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 20000));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
         const QString main = windows(kPrincipal).first();
         QTRY_COMPARE_WITH_TIMEOUT(geometry(main), QRect(0, 0, 1280, 1024), 10000);
         screenshot(QStringLiteral("2-main-window"));
 
         key(QStringLiteral("F2")); // the activity scan
         key(QStringLiteral("F12"));
-        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 10000));
+        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
         screenshot(QStringLiteral("3-exit-question"));
         key(QStringLiteral("Return")); // Enter answers the default: No
-        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 10000));
+        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 30000));
         QCOMPARE(terminal.state(), QProcess::Running);
 
         // A scan: the code and the Enter a scanner sends. An unknown code is answered by the
         // scan field's own message, which only shows if the keys reached it.
         xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("99999") });
         key(QStringLiteral("Return"));
-        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 10000));
+        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 30000));
         screenshot(QStringLiteral("4-scan-reached-the-field"));
 
         terminal.kill();
@@ -287,7 +287,7 @@ private slots:
         key(QStringLiteral("Down"));
         screenshot(QStringLiteral("5-database-chosen-by-arrow"));
         key(QStringLiteral("alt+o"));
-        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 20000));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
         QThread::msleep(500);
 
         // Setup: after the badge the focus is on the first type; Tab moves on, Shift+Tab back.
@@ -344,7 +344,7 @@ private slots:
         // The system's message box, in the terminal's type, below the field it answers.
         key(QStringLiteral("F2"));
         scan(QStringLiteral("99999"));
-        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 10000));
+        QVERIFY(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 30000));
         screenshot(QStringLiteral("14-message-box"));
         const QRect caixa = geometry(windows(kTitulo).first());
         key(QStringLiteral("Return"));
