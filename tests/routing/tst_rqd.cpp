@@ -101,12 +101,7 @@ int gravar_no_arquivo(const QString& arquivo)
         platform::db::Clock::set_fixed(kAgora);
         mod_Coletor::gsComp_Name = u"TERMINAL-%1"_s.arg(QCoreApplication::applicationPid());
         // Both start together, so that their draws meet.
-        const QString largada = arquivo + u".largada"_s;
-        for (int espera = 0; !QFile::exists(largada); ++espera) {
-            if (espera > 30000)
-                throw platform::Error(-1, u"tst_rqd"_s, u"sem largada"_s);
-            QThread::msleep(1);
-        }
+        testsupport::esperar_largada(arquivo + u".largada"_s);
         for (int i = 0; i < 50; ++i) {
             QString chave;
             rqd_registro::Gravar_RQD(entradas(), chave, false);

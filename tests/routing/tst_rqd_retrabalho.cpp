@@ -69,12 +69,7 @@ int dispor_no_arquivo(const QString& arquivo)
     return testsupport::trabalhar_como_terminal(arquivo, [&] {
         platform::db::Clock::set_fixed(kAgora);
         mod_Coletor::gsComp_Name = u"TERMINAL-%1"_s.arg(QCoreApplication::applicationPid());
-        const QString largada = arquivo + u".largada"_s;
-        for (int espera = 0; !QFile::exists(largada); ++espera) {
-            if (espera > 30000)
-                throw platform::Error(-1, u"tst_rqd_retrabalho"_s, u"sem largada"_s);
-            QThread::msleep(1);
-        }
+        testsupport::esperar_largada(arquivo + u".largada"_s);
         const QString partida = u"{0D000000-0000-4000-8000-000000000001}"_s;
         for (int i = 0; i < 6; ++i) {
             mod_Coletor::NivelTransacao nivel(u"terminal"_s);

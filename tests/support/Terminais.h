@@ -106,6 +106,19 @@ inline int trabalhar_como_terminal(const QString& arquivo, const std::function<v
     }
 }
 
+// Waits for the test to lay the start file, so that terminals already running begin their work
+// at one moment; a terminal that never sees it fails rather than waiting for ever.
+inline void esperar_largada(const QString& largada, int milissegundos = 30000)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!QFile::exists(largada)) {
+        if (relogio.elapsed() > milissegundos)
+            throw std::runtime_error("largada: o arquivo de partida não apareceu");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // A meeting point for terminals in several processes: each leaves its mark in the folder and
 // waits until all have left theirs, so that they go on at one instant.
 class Barreira
