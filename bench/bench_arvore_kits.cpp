@@ -33,6 +33,16 @@ qint64 g_comandos[4] = {};
 using bench::exec_raw;
 using bench::g_raw;
 
+// Nobody watches the runs here.
+class SemProgresso final : public core::Progresso
+{
+public:
+    void definir_maximo(int) override { }
+    void definir_valor(int) override { }
+    void definir_texto(const QString&) override { }
+};
+SemProgresso g_sem_progresso;
+
 void preparar()
 {
     bench::abrir_banco_em_memoria();
@@ -60,7 +70,7 @@ void preparar()
              "ordem FROM itens");
     exec_raw("COMMIT");
     exec_raw("ANALYZE");
-    Cls_Product().Calculate_Tree_Level({}, {}); // the re-costing reads the levels
+    Cls_Product().Calculate_Tree_Level(g_sem_progresso); // the re-costing reads the levels
 }
 
 sqlite3_stmt* preparar_sql(const char* sql)
@@ -192,7 +202,7 @@ void rodada(benchmark::State& state, int qual, const std::function<void()>& trab
 
 void BM_Niveis(benchmark::State& s)
 {
-    rodada(s, 0, [] { Cls_Product().Calculate_Tree_Level({}, {}); });
+    rodada(s, 0, [] { Cls_Product().Calculate_Tree_Level(g_sem_progresso); });
 }
 void BM_Niveis_Bruto(benchmark::State& s)
 {
@@ -200,7 +210,7 @@ void BM_Niveis_Bruto(benchmark::State& s)
 }
 void BM_Recusto(benchmark::State& s)
 {
-    rodada(s, 2, [] { Cls_Product().Calculate_Tree_Level_Cust({}, {}, 0, true, false, false, false, false); });
+    rodada(s, 2, [] { Cls_Product().Calculate_Tree_Level_Cust(g_sem_progresso, 0, true, false, false, false, false); });
 }
 void BM_Recusto_Bruto(benchmark::State& s)
 {

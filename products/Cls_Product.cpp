@@ -761,14 +761,23 @@ void Cls_Product::Atualiza_Preco_Contrato(const QString& sCupr_Pkey, double dNov
 
 namespace {
 
-void mostrar(const Cls_Product::Painel_Progresso& painel, const Cls_Product::Rotulo_Status& rotulo, double percentual,
-             const QString& texto)
+// A text (none when null) and a position (none when negative) on the caller's progress, then
+// the events that let its screen repaint.
+void mostrar(core::Progresso& progresso, const QString& texto, int posicao = -1)
 {
-    if (!texto.isNull() && rotulo)
-        rotulo(texto);
-    if (percentual >= 0 && painel)
-        painel(percentual);
+    if (!texto.isNull())
+        progresso.definir_texto(texto);
+    if (posicao >= 0)
+        progresso.definir_valor(posicao);
     QCoreApplication::processEvents();
+}
+
+// The progress runs over the kits; with none it still has a length, so that it can end full.
+int iniciar_progresso(core::Progresso& progresso, qsizetype kits)
+{
+    const int maximo = std::max(int(kits), 1);
+    progresso.definir_maximo(maximo);
+    return maximo;
 }
 
 // The bill-of-materials tree as the level run reads it, once: the kits and the items of bills.
@@ -852,10 +861,9 @@ const std::pair<QString, QString> kListas_Kit[] = {
 
 } // namespace
 
-bool Cls_Product::Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_Bar,
-                                       const Rotulo_Status& objLabel_Status)
+bool Cls_Product::Calculate_Tree_Level(core::Progresso& objPan_Progress_Bar)
 {
-    mostrar(objPan_Progress_Bar, objLabel_Status, 0, u"Preparando..."_s);
+    mostrar(objPan_Progress_Bar, u"Preparando..."_s, 0);
     ArvoreNiveis arvore;
     for (auto rs = mod_Coletor::Executar_SQL(
              u"SELECT prod_pkey, prod_prmo_fkey FROM Product WHERE NOT prod_prmo_fkey IS NULL"_s);
@@ -870,13 +878,13 @@ bool Cls_Product::Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_B
     arvore.preparar();
 
     const qsizetype total = arvore.quantos_kits();
+    const int maximo = iniciar_progresso(objPan_Progress_Bar, total);
     for (qsizetype k = 0; k < total; ++k) {
-        mostrar(objPan_Progress_Bar, objLabel_Status, double(k + 1) / double(total) * 100,
-                u"Processando estrutura %1 de %2"_s.arg(k + 1).arg(total));
+        mostrar(objPan_Progress_Bar, u"Processando estrutura %1 de %2"_s.arg(k + 1).arg(total), int(k + 1));
         arvore.calcular_kit(k);
     }
 
-    mostrar(objPan_Progress_Bar, objLabel_Status, -1, u"Finalizando..."_s);
+    mostrar(objPan_Progress_Bar, u"Finalizando..."_s);
     {
         mod_Coletor::NivelTransacao nivel(u"Cls_Product.Calculate_Tree_Level()"_s);
         mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = 0 "
@@ -891,17 +899,16 @@ bool Cls_Product::Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_B
     QString fim = u"Concluído!"_s;
     if (!arvore.ciclo().isEmpty())
         fim += u" Estrutura circular, não calculada abaixo de: "_s + arvore.ciclo().join(u", "_s);
-    mostrar(objPan_Progress_Bar, objLabel_Status, 100, fim);
+    mostrar(objPan_Progress_Bar, fim, maximo);
     return arvore.ciclo().isEmpty();
 }
 
-void Cls_Product::Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progress_Bar,
-                                            const Rotulo_Status& objLabel_Status, qint16 iNivel_Arvore,
+void Cls_Product::Calculate_Tree_Level_Cust(core::Progresso& objPan_Progress_Bar, qint16 iNivel_Arvore,
                                             bool bCusto_Reposicao, bool bIgnorar_Servico, bool bIgnorar_F6,
                                             bool bPrevoVenda, bool bIgnorar_Custo_Zero)
 {
     const QString origem = u"Cls_Product.Calculate_Tree_Level_Cust()"_s;
-    mostrar(objPan_Progress_Bar, objLabel_Status, 0, u"Preparando..."_s);
+    mostrar(objPan_Progress_Bar, u"Preparando..."_s, 0);
     auto kits = mod_Coletor::Executar_SQL(u"SELECT prod_pkey, prod_prmo_fkey "
                                           u"FROM Product "
                                           u"INNER JOIN Product_Mount ON prod_prmo_fkey = prmo_pkey "
@@ -921,11 +928,11 @@ void Cls_Product::Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progr
     soma_sql += u"GROUP BY prmi_prmo_fkey"_s;
 
     const int total = kits.record_count();
+    const int maximo = iniciar_progresso(objPan_Progress_Bar, total);
     QString fonte = u"Reprocesso de Custo (Atualização Kits)"_s;
     for (int posicao = 1; !kits.eof(); kits.move_next(), ++posicao) {
         if (posicao % 50 == 0)
-            mostrar(objPan_Progress_Bar, objLabel_Status, double(posicao) / double(total) * 100,
-                    u"Processando estrutura %1 de %2"_s.arg(posicao).arg(total));
+            mostrar(objPan_Progress_Bar, u"Processando estrutura %1 de %2"_s.arg(posicao).arg(total), posicao);
         if (!bCusto_Reposicao)
             continue;
         const QString kit = kits.fields(0).toString();
@@ -960,11 +967,11 @@ void Cls_Product::Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progr
         }
         nivel.commit();
     }
-    mostrar(objPan_Progress_Bar, objLabel_Status, -1, u"Finalizando..."_s);
+    mostrar(objPan_Progress_Bar, u"Finalizando..."_s);
     mod_Coletor::Executar_SQL(u"UPDATE Product SET prod_nivel_arvore = 0 WHERE prod_nivel_arvore IS NULL"_s, nullptr,
                               mod_Coletor::adExecuteNoRecords);
-    mostrar(objPan_Progress_Bar, objLabel_Status, 100, QString());
-    mostrar(nullptr, objLabel_Status, -1, u"Concluído!"_s);
+    mostrar(objPan_Progress_Bar, QString(), maximo);
+    mostrar(objPan_Progress_Bar, u"Concluído!"_s);
 }
 
 void Cls_Product::Atualizar_Perc_Lei_Transparencia_IBPT(const QString& sProd_Pkey, QString& sNCM,

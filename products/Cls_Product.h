@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/Progresso.h"
 #include "products/Cls_Dicionario.h"
 #include "products/Cls_Product_Confection.h"
 #include "products/Cls_Product_DirectSell.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 
 // The product component: product keys, copies of product rows, variant and service grades,
@@ -27,10 +27,6 @@ public:
     std::shared_ptr<Cls_Product_Confection> Confection = std::make_shared<Cls_Product_Confection>();
     std::shared_ptr<Cls_Product_Mount> Mount = std::make_shared<Cls_Product_Mount>();
     std::shared_ptr<Cls_Product_Techinical> Techinical = std::make_shared<Cls_Product_Techinical>();
-
-    // The caller's progress panel (its fill percentage, 0 to 100) and status label (its caption).
-    using Painel_Progresso = std::function<void(double dPercentual)>;
-    using Rotulo_Status = std::function<void(const QString& sTexto)>;
 
     Cls_Product() = default;
     ~Cls_Product();
@@ -94,16 +90,17 @@ public:
     // sub-assembly, 1 for a sub-assembly placed in a bill, and one more for each bill further
     // down, the deepest occurrence winning. Computed in full first and written in one
     // transaction: an error leaves every level as it was. A bill that contains itself stops
-    // that branch; the other levels are written, the label's last text names the products of
-    // the cycle and the result is false.
-    bool Calculate_Tree_Level(const Painel_Progresso& objPan_Progress_Bar, const Rotulo_Status& objLabel_Status);
+    // that branch; the other levels are written, the last text names the products of the cycle
+    // and the result is false. The progress runs over the kits (its maximum their count, at
+    // least 1) with a text for each; it ends full.
+    bool Calculate_Tree_Level(core::Progresso& objPan_Progress_Bar);
     // Re-costs the kits from the deepest level up to iNivel_Arvore: each kit's items take their
     // components' current costs, and its cost becomes their sum (services and direct-sale
     // products left out when asked); lists 1 to 4 repriced from the product's markups when
-    // asked; each new cost logged. One kit's refresh, cost and log are written together.
-    void Calculate_Tree_Level_Cust(const Painel_Progresso& objPan_Progress_Bar, const Rotulo_Status& objLabel_Status,
-                                   qint16 iNivel_Arvore, bool bCusto_Reposicao, bool bIgnorar_Servico, bool bIgnorar_F6,
-                                   bool bPrevoVenda, bool bIgnorar_Custo_Zero);
+    // asked; each new cost logged. One kit's refresh, cost and log are written together. The
+    // progress runs over the kits as the level run's does, shown at every 50th.
+    void Calculate_Tree_Level_Cust(core::Progresso& objPan_Progress_Bar, qint16 iNivel_Arvore, bool bCusto_Reposicao,
+                                   bool bIgnorar_Servico, bool bIgnorar_F6, bool bPrevoVenda, bool bIgnorar_Custo_Zero);
 
     // Stores the product's tax-transparency percentage for its NCM (sNCM left with its digits
     // only) and goods origin; a percentage of 0, or an NCM not found, keeps the earlier one.

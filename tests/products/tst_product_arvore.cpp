@@ -7,7 +7,6 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +21,17 @@ QString bill_de(int n)
 {
     return u"BOM-%1"_s.arg(n);
 }
+
+// What the runs show: maximum, positions and texts in order, and the last text.
+class ProgressoGravado final : public core::Progresso
+{
+public:
+    QStringList registro;
+    QString ultimo_texto;
+    void definir_maximo(int m) override { registro << u"max %1"_s.arg(m); }
+    void definir_valor(int v) override { registro << u"valor %1"_s.arg(v); }
+    void definir_texto(const QString& t) override { registro << (ultimo_texto = t); }
+};
 
 } // namespace
 
@@ -58,6 +68,11 @@ class TestProductArvore : public QObject
         const QVariant v = valor(u"SELECT prod_nivel_arvore FROM Product WHERE prod_pkey = ?"_s, { chave(n) });
         return v.isNull() ? -1 : v.toInt();
     }
+    bool niveis()
+    {
+        ProgressoGravado progresso;
+        return Cls_Product().Calculate_Tree_Level(progresso);
+    }
     QString custo(int n)
     {
         return db->raw_text(u"SELECT prod_buy__pric FROM Product WHERE prod_pkey = '"_s + chave(n) + u"'"_s);
@@ -65,7 +80,8 @@ class TestProductArvore : public QObject
     void recustear(qint16 nivel_minimo, bool custo = true, bool servico = false, bool f6 = false, bool venda = false,
                    bool zero = false)
     {
-        Cls_Product().Calculate_Tree_Level_Cust({}, {}, nivel_minimo, custo, servico, f6, venda, zero);
+        ProgressoGravado progresso;
+        Cls_Product().Calculate_Tree_Level_Cust(progresso, nivel_minimo, custo, servico, f6, venda, zero);
     }
 
     // The levels the descent gives, step by step as written: every product with a bill descends
@@ -126,17 +142,15 @@ private slots:
         item(2, 3);
         item(4, 3);
         exec(u"UPDATE Product SET prod_nivel_arvore = 9"_s);
-        QStringList textos;
-        QList<double> percentuais;
-        QVERIFY(Cls_Product().Calculate_Tree_Level([&](double p) { percentuais << p; },
-                                                   [&](const QString& t) { textos << t; }));
+        ProgressoGravado progresso;
+        QVERIFY(Cls_Product().Calculate_Tree_Level(progresso));
         QCOMPARE(QList<int>({ nivel(1), nivel(2), nivel(3), nivel(4), nivel(5), nivel(6) }),
                  QList<int>({ 0, 1, 2, 0, 0, 0 }));
-        QCOMPARE(textos,
-                 QStringList({ u"Preparando..."_s, u"Processando estrutura 1 de 4"_s, u"Processando estrutura 2 de 4"_s,
-                               u"Processando estrutura 3 de 4"_s, u"Processando estrutura 4 de 4"_s,
-                               u"Finalizando..."_s, u"Concluído!"_s }));
-        QCOMPARE(percentuais, QList<double>({ 0, 25, 50, 75, 100, 100 }));
+        QCOMPARE(progresso.registro,
+                 QStringList({ u"Preparando..."_s, u"valor 0"_s, u"max 4"_s, u"Processando estrutura 1 de 4"_s,
+                               u"valor 1"_s, u"Processando estrutura 2 de 4"_s, u"valor 2"_s,
+                               u"Processando estrutura 3 de 4"_s, u"valor 3"_s, u"Processando estrutura 4 de 4"_s,
+                               u"valor 4"_s, u"Finalizando..."_s, u"Concluído!"_s, u"valor 4"_s }));
     }
 
     void niveis_iguais_aos_da_descida_data()
@@ -168,7 +182,7 @@ private slots:
                 item(n, c);
             }
         }
-        QVERIFY(Cls_Product().Calculate_Tree_Level({}, {}));
+        QVERIFY(niveis());
         const QHash<QString, int> esperados = niveis_pela_descida();
         for (int n = 1; n <= quantos; ++n)
             QCOMPARE(nivel(n), esperados.value(chave(n)));
@@ -184,8 +198,9 @@ private slots:
         item(1, 2);
         item(2, 1);
         item(3, 4);
-        QString ultimo;
-        QVERIFY(!Cls_Product().Calculate_Tree_Level({}, [&](const QString& t) { ultimo = t; }));
+        ProgressoGravado progresso;
+        QVERIFY(!Cls_Product().Calculate_Tree_Level(progresso));
+        const QString ultimo = progresso.ultimo_texto;
         QCOMPARE(nivel(4), 1);
         QCOMPARE(nivel(3), 0);
         QVERIFY(ultimo.startsWith(u"Concluído!"_s));
@@ -208,11 +223,11 @@ private slots:
         produto(2, true);
         produto(3, true);
         item(1, 2);
-        QVERIFY(Cls_Product().Calculate_Tree_Level({}, {}));
+        QVERIFY(niveis());
         QCOMPARE(nivel(2), 1);
         item(2, 3); // 3 would become level 2
         db->fail_statement(comando);
-        QVERIFY_THROWS_EXCEPTION(platform::Error, Cls_Product().Calculate_Tree_Level({}, {}));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, niveis());
         QCOMPARE(QList<int>({ nivel(1), nivel(2), nivel(3) }), QList<int>({ 0, 1, 0 }));
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
@@ -227,7 +242,7 @@ private slots:
         item(1, 2, u"2"_s);
         item(1, 3);
         item(2, 4, u"3"_s);
-        QVERIFY(Cls_Product().Calculate_Tree_Level({}, {}));
+        QVERIFY(niveis());
         recustear(0);
         QCOMPARE(custo(2), u"7.5"_s);
         QCOMPARE(custo(1), u"20"_s);
@@ -296,7 +311,7 @@ private slots:
              { custo_a == u"NULL"_s ? QVariant() : QVariant(custo_a), chave(2) });
         item(1, 2, u"1.5"_s);
         exec(u"UPDATE Product_Mount_Iten SET prmi_unit_cust = 77"_s);
-        QVERIFY(Cls_Product().Calculate_Tree_Level({}, {}));
+        QVERIFY(niveis());
         recustear(0, true, ignorar_servico, ignorar_f6, false, ignorar_zero);
         QCOMPARE(custo(1), custo_kit);
         QCOMPARE(db->raw_text(u"SELECT prmi_unit_cust FROM Product_Mount_Iten"_s), unit_cust_a);
@@ -310,7 +325,7 @@ private slots:
         exec(u"UPDATE Product SET prod_gain_perc = 50, prod_gain_per2 = NULL, prod_gain_per3 = 10, prod_gain_per4 = 0, "
              u"prod_sell_pric5 = 3 WHERE prod_pkey = ?"_s,
              { chave(1) });
-        QVERIFY(Cls_Product().Calculate_Tree_Level({}, {}));
+        QVERIFY(niveis());
         recustear(0, true, false, false, true);
         QCOMPARE(db->raw_text(u"SELECT prod_buy__pric || '|' || ROUND(prod_sell_price, 4) || '|' || "
                               u"ROUND(prod_sell_pric2, 4) || '|' || ROUND(prod_sell_pric3, 4) || '|' || "
@@ -323,20 +338,20 @@ private slots:
     {
         for (int n = 1; n <= 120; ++n)
             produto(n, true);
-        QVERIFY(Cls_Product().Calculate_Tree_Level({}, {}));
-        QStringList textos;
-        QList<double> percentuais;
-        Cls_Product().Calculate_Tree_Level_Cust([&](double p) { percentuais << p; },
-                                                [&](const QString& t) { textos << t; }, 0, true, false, false, false,
-                                                false);
-        QCOMPARE(textos,
-                 QStringList({ u"Preparando..."_s, u"Processando estrutura 50 de 120"_s,
-                               u"Processando estrutura 100 de 120"_s, u"Finalizando..."_s, u"Concluído!"_s }));
-        QCOMPARE(percentuais.size(), 4);
-        QCOMPARE(percentuais[0], 0.0);
-        QCOMPARE(qRound(percentuais[1] * 100), qRound(50.0 / 120 * 10000));
-        QCOMPARE(qRound(percentuais[2] * 100), qRound(100.0 / 120 * 10000));
-        QCOMPARE(percentuais[3], 100.0);
+        QVERIFY(niveis());
+        ProgressoGravado progresso;
+        Cls_Product().Calculate_Tree_Level_Cust(progresso, 0, true, false, false, false, false);
+        QCOMPARE(progresso.registro,
+                 QStringList({ u"Preparando..."_s, u"valor 0"_s, u"max 120"_s, u"Processando estrutura 50 de 120"_s,
+                               u"valor 50"_s, u"Processando estrutura 100 de 120"_s, u"valor 100"_s,
+                               u"Finalizando..."_s, u"valor 120"_s, u"Concluído!"_s }));
+
+        // No kit at or above the level: the bar still has a length and ends full.
+        ProgressoGravado sem_kits;
+        Cls_Product().Calculate_Tree_Level_Cust(sem_kits, 5, true, false, false, false, false);
+        QCOMPARE(sem_kits.registro,
+                 QStringList({ u"Preparando..."_s, u"valor 0"_s, u"max 1"_s, u"Finalizando..."_s, u"valor 1"_s,
+                               u"Concluído!"_s }));
     }
 
     void transparencia_data()

@@ -6,6 +6,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
