@@ -6,7 +6,8 @@
 // It is measured through the rules and against the very statements it ran, recorded once and
 // replayed on the raw SQLite handle. Both sides run inside a transaction rolled back after every
 // iteration, so the database keeps its state. Before the benchmarks it prints the query plan of
-// every statement, flagging a plan that reads a whole table "FULL SCAN".
+// every statement, flagging a plan that reads a whole table "FULL SCAN" and one that walks a
+// whole index "FULL INDEX SCAN", and the three slowest statements on the raw side.
 //
 //   build/bench/bench_rqd_retrabalho [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
@@ -19,11 +20,14 @@
 #include "routing/Cls_RQD.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +238,64 @@ void BM_Disposicao_Raw(benchmark::State& state)
     }
 }
 
+// The plans' lines that walk a whole index ("SCAN t USING INDEX i", no key searched): every
+// row of the table read in the index's order, which the shared flag lets through.
+int varreduras_de_indice(const bench::Comandos& comandos)
+{
+    int varreduras = 0;
+    for (const auto& comando : comandos) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray texto
+            = (QStringLiteral("EXPLAIN QUERY PLAN ") + bench::traduzido(g_raw, comando.first)).toUtf8();
+        if (sqlite3_prepare_v2(g_raw, texto.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString linha = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+            if (linha.startsWith(QStringLiteral("SCAN ")) && linha.contains(QStringLiteral(" INDEX "))) {
+                ++varreduras;
+                std::fprintf(stderr, "FULL INDEX SCAN: %s\n    in %s\n", qPrintable(linha),
+                             qPrintable(comando.first.simplified()));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    return varreduras;
+}
+
+// Each recorded statement once on the raw handle, in order, inside a transaction rolled back:
+// the slowest ones, where the time of the raw side goes.
+void mais_lentos(const bench::Comandos& comandos, int quantos)
+{
+    std::vector<std::pair<double, QString>> tempos;
+    sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const auto& [sql, valores] : comandos) {
+        const QByteArray texto = bench::traduzido(g_raw, sql).toUtf8();
+        const char* resto = texto.constData();
+        const char* fim = resto + texto.size();
+        qsizetype usados = 0;
+        QElapsedTimer relogio;
+        relogio.start();
+        while (resto < fim) {
+            sqlite3_stmt* stmt = nullptr;
+            const char* seguinte = nullptr;
+            if (sqlite3_prepare_v2(g_raw, resto, int(fim - resto), &stmt, &seguinte) != SQLITE_OK || !stmt)
+                break;
+            const int n = sqlite3_bind_parameter_count(stmt);
+            for (int i = 0; i < n && usados + i < valores.size(); ++i)
+                bench::vincular(stmt, i + 1, valores[usados + i]);
+            usados += n;
+            while (sqlite3_step(stmt) == SQLITE_ROW) { }
+            sqlite3_finalize(stmt);
+            resto = seguinte;
+        }
+        tempos.push_back({ double(relogio.nsecsElapsed()) / 1e6, sql.simplified() });
+    }
+    sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int i = 0; i < quantos && i < int(tempos.size()); ++i)
+        std::printf("%.2f ms bruto: %s\n", tempos[i].first, qPrintable(tempos[i].second.left(160)));
+}
+
 } // namespace
 
 BENCHMARK(BM_Disposicao)->Unit(benchmark::kMillisecond);
@@ -247,9 +309,11 @@ int main(int argc, char** argv)
 
     const Gravacao& g = gravacao();
     const int varreduras = bench::imprimir_planos(g_raw, "retrabalho", g.comandos);
-    std::fprintf(stderr, "full scans: %d\n\n", varreduras);
+    std::fprintf(stderr, "full scans: %d\n", varreduras);
+    std::fprintf(stderr, "full index scans: %d\n\n", varreduras_de_indice(g.comandos));
     std::printf("disposição: %lld linhas de ficha gravadas; %lld comandos do programa, %lld executados pelo SQLite\n",
                 g.linhas, qint64(g.comandos.size()), g.executados);
+    mais_lentos(g.comandos, 3);
 
     bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
