@@ -81,12 +81,13 @@ void preparar()
                 "SELECT printf('{%08X-0000-4000-8000-000000000000}', i), printf('%d', i + 1), "
                 "printf('P%05d', (i * 3) % 5000) FROM n")
                  .c_str());
-    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + ordens
-              + " * 2 + 1) INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prod_fkey) "
-                "SELECT printf('{%08X-0000-4000-8000-00000000A17E}', i), "
-                "printf('{%08X-0000-4000-8000-000000000000}', i / 2), printf('P%05d', ((i / 2) * 3 + 1 + i % 2) % 5000) "
-                "FROM n")
-                 .c_str());
+    exec_raw(
+        ("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + ordens
+         + " * 2 + 1) INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prod_fkey) "
+           "SELECT printf('{%08X-0000-4000-8000-00000000A17E}', i), "
+           "printf('{%08X-0000-4000-8000-000000000000}', i / 2), printf('P%05d', ((i / 2) * 3 + 1 + i % 2) % 5000) "
+           "FROM n")
+            .c_str());
     exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
               + std::to_string(5000 * kRotasPorProduto - 1)
               + ") INSERT INTO Process_Flow (prfl_pkey, prfl_master_prod_fkey, prfl_child_prod_fkey, prfl_oper_fkey, "
