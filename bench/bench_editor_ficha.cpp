@@ -1,19 +1,25 @@
-// The routing-sheet editor's writes on 2,000,000 sheet rows (10,000 batches of 200): the label
-// groups of a 200-row batch, and carrying 20 activities to a batch, each through the library
-// against the same statements run raw on the SQLite handle in one write transaction.
+// The routing-sheet editor on 2,000,000 sheet rows (10,000 batches of 200): the label groups of a
+// 200-row batch, and carrying 20 activities to a batch, each through the library against the
+// same statements run raw on the SQLite handle in one write transaction; and the screen's load
+// of a 200-row batch (its order's products, routes, sheet and filter) against the statements it
+// ran, recorded once and replayed raw.
 //
 // After the benchmarks it prints the ratio of each pair and the query plans of the reads.
 //
 //   build/bench/bench_editor_ficha [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
 #include "bench/relatorio.h"
+#include "bench/repeticao.h"
 #include "core/mod_Coletor.h"
 #include "platform/db/tsql_translate.h"
 #include "routing/Editor_Ficha.h"
+#include "routing/Ficha_Circulante_Leitura.h"
+#include "routing/frmOP_FlowProcess.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -25,15 +31,25 @@ constexpr int kPorLote = 200;
 // A batch in the middle of the table, and a new batch the activities are carried to.
 const QString kLote
     = QStringLiteral("{%1-0000-4000-8000-000000000001}").arg(kLinhas / kPorLote / 2, 8, 16, QLatin1Char('0')).toUpper();
+// The batch's production order, the one the screen loads.
+const QString kOrdemDoLote
+    = QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(kLinhas / kPorLote / 2, 8, 16, QLatin1Char('0')).toUpper();
+// Routes of each of the 5,000 products the sheet rows name.
+const int kRotasPorProduto = bench::tamanho(10, 2);
 const QString kLoteNovo = QStringLiteral("{FFFFFFFF-0000-4000-8000-000000000001}");
 const QString kOrdem = QStringLiteral("{FFFFFFFF-0000-4000-8000-000000000000}");
 
 using bench::exec_raw;
 using bench::g_raw;
 
+bench::Gravador* g_gravador = nullptr;
+
 void preparar()
 {
     bench::abrir_banco_em_memoria();
+    auto gravador = std::make_unique<bench::Gravador>(std::move(mod_Coletor::gobjConexao));
+    g_gravador = gravador.get();
+    mod_Coletor::gobjConexao = std::move(gravador);
     exec_raw("BEGIN");
     exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kLinhas - 1)
               + ") INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
@@ -46,6 +62,41 @@ void preparar()
                  .c_str());
     exec_raw("INSERT INTO Operations_And_Activities (oper_pkey, oper_id, oper_desc) "
              "VALUES ('{C0000000-0000-4000-8000-000000000001}', 1, 'Tornear')");
+    // What the screen's load joins: the products, the equipment, an order per batch (its product
+    // and two items), and the products' routes.
+    exec_raw("INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo) VALUES ('030001', 'TORNO 1', 'CNC')");
+    // A plant's other operations and equipments, so that the planner sees tables of their
+    // usual size rather than a single row it would rather scan.
+    exec_raw("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+             "INSERT INTO Operations_And_Activities (oper_pkey, oper_id, oper_desc) "
+             "SELECT printf('{C0000000-0000-4000-8000-%012X}', i), i, printf('OPERACAO %d', i) FROM n");
+    exec_raw("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+             "INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc) SELECT printf('03%04d', i), printf('TORNO %d', i) "
+             "FROM n");
+    exec_raw("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+             "INSERT INTO Product (prod_pkey, prod_desc) SELECT printf('P%05d', i), printf('PRODUTO %05d', i) FROM n");
+    const std::string ordens = std::to_string(kLinhas / kPorLote - 1);
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + ordens
+              + ") INSERT INTO Production_Order (pror_pkey, pror_docu_numb, pror_prod_fkey) "
+                "SELECT printf('{%08X-0000-4000-8000-000000000000}', i), printf('%d', i + 1), "
+                "printf('P%05d', (i * 3) % 5000) FROM n")
+                 .c_str());
+    exec_raw(
+        ("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + ordens
+         + " * 2 + 1) INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prod_fkey) "
+           "SELECT printf('{%08X-0000-4000-8000-00000000A17E}', i), "
+           "printf('{%08X-0000-4000-8000-000000000000}', i / 2), printf('P%05d', ((i / 2) * 3 + 1 + i % 2) % 5000) "
+           "FROM n")
+            .c_str());
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+              + std::to_string(5000 * kRotasPorProduto - 1)
+              + ") INSERT INTO Process_Flow (prfl_pkey, prfl_master_prod_fkey, prfl_child_prod_fkey, prfl_oper_fkey, "
+                "prfl_ouqu_fkey, prfl_tempo_padrao, prfl_oper_code, prfl_grupo) "
+                "SELECT printf('{%08X-0000-4000-8000-0000000000F0}', i), printf('P%05d', i / "
+              + std::to_string(kRotasPorProduto) + "), printf('P%05d', i / " + std::to_string(kRotasPorProduto)
+              + "), '{C0000000-0000-4000-8000-000000000001}', '030001', 2.5, printf('%d', (i % "
+              + std::to_string(kRotasPorProduto) + " + 1) * 10), printf('G%d', i % 3) FROM n")
+                 .c_str());
     exec_raw("COMMIT");
     exec_raw("ANALYZE");
 }
@@ -190,16 +241,63 @@ void BM_Levar_Para_Ficha_Bruto(benchmark::State& state)
         sqlite3_finalize(s);
 }
 
+// The statements of the screen's load of the batch, on a screen made for it as a caller would
+// (its making, which lists the route groups, left out), after a first load for the look-ups
+// made once per program.
+const bench::Comandos& comandos_da_carga()
+{
+    static const bench::Comandos comandos = [] {
+        for (int vez = 0; vez < 2; ++vez) {
+            frmOP_FlowProcess tela;
+            tela.Prom_Pkey(kLote);
+            g_gravador->comandos.clear();
+            g_gravador->gravando = vez == 1;
+            tela.KYXLoad(kOrdemDoLote);
+            g_gravador->gravando = false;
+        }
+        return g_gravador->comandos;
+    }();
+    return comandos;
+}
+
+void BM_KYXLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tela = std::make_unique<frmOP_FlowProcess>();
+        tela->Prom_Pkey(kLote);
+        state.ResumeTiming();
+        tela->KYXLoad(kOrdemDoLote);
+        state.PauseTiming();
+        tela.reset();
+        state.ResumeTiming();
+    }
+    state.counters["statements"] = double(comandos_da_carga().size());
+}
+
+void BM_KYXLoad_Bruto(benchmark::State& state)
+{
+    bench::Replay replay(g_raw, comandos_da_carga());
+    if (!replay.pronto(state))
+        return;
+    for (auto _ : state)
+        replay.executar();
+}
+
 } // namespace
 
 BENCHMARK(BM_Etiquetas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Etiquetas_Bruto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Levar_Para_Ficha)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Levar_Para_Ficha_Bruto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KYXLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KYXLoad_Bruto)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     preparar();
 
@@ -210,10 +308,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "as respostas diferem\n");
         return 1;
     }
+    const auto ficha = ficha_circulante::Carregar_Ficha(kLote, {});
+    const auto produtos = ficha_circulante::Produtos_Com_Roteiro(kOrdemDoLote);
+    std::printf("linhas da ficha do lote: %d; produtos com roteiro da ordem: %d; comandos da carga da tela: %d\n",
+                int(ficha.size()), int(produtos.size()), int(comandos_da_carga().size()));
+    if (ficha.size() != std::size_t(kPorLote) || produtos.size() != 3) {
+        std::fprintf(stderr, "a carga da tela não lê o lote preparado\n");
+        return 1;
+    }
+    std::fprintf(stderr, "full scans: %d\n\n", bench::imprimir_planos(g_raw, "KYXLoad", comandos_da_carga()));
 
     bench::Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
-    for (const std::string nome : { "BM_Etiquetas", "BM_Levar_Para_Ficha" })
+    for (const std::string nome : { "BM_Etiquetas", "BM_Levar_Para_Ficha", "BM_KYXLoad" })
         relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5);
     bench::imprimir_plano(QStringLiteral("Preparar_Etiquetas (linhas do lote)"),
                           platform::db::translate_tsql(kChavesTsql).toUtf8());
