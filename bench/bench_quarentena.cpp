@@ -8,6 +8,7 @@
 //   build/bench/bench_quarentena [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
 #include "bench/relatorio.h"
+#include "bench/repeticao.h"
 #include "core/mod_Coletor.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
@@ -121,33 +122,6 @@ void BM_Liberacao_Automatica(benchmark::State& state)
 
 QList<std::pair<QString, QVariantList>> g_comandos;
 
-void bind(sqlite3_stmt* stmt, int indice, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, indice);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(stmt, indice, v.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(stmt, indice, v.toDouble());
-        return;
-    case QMetaType::QDateTime: {
-        const QByteArray t = platform::db::datetime_to_text(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, indice, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(stmt, indice, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 void BM_Liberacao_Automatica_Bruto(benchmark::State& state)
 {
     const platform::db::SchemaTypes tipos = platform::db::read_schema_types(g_raw);
@@ -165,7 +139,7 @@ void BM_Liberacao_Automatica_Bruto(benchmark::State& state)
         exec_raw("BEGIN IMMEDIATE");
         for (auto& [stmt, valores] : preparados) {
             for (int i = 0; i < valores.size(); ++i)
-                bind(stmt, i + 1, valores[i]);
+                bench::vincular(stmt, i + 1, valores[i]);
             while (sqlite3_step(stmt) == SQLITE_ROW)
                 for (int i = 0; i < sqlite3_column_count(stmt); ++i)
                     benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
