@@ -406,6 +406,103 @@ private slots:
         QCOMPARE(nao_produtivo.section(u'|', 1, 1), QStringLiteral("010000"));
         QCOMPARE(nao_produtivo.section(u'|', 3, 3), QStringLiteral("1"));
     }
+
+    // The RQD road by keys alone: a non-conformance of two finished pieces on Maria's running
+    // appointment, authorised by the supervisor and disposed of as a rework order with two
+    // rework activities ticked in the grid; then the terminal is back in the appointment.
+    void records_a_rework_order_by_keys_alone()
+    {
+        QProcess terminal;
+        start_terminal(terminal);
+        key(QStringLiteral("Down alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
+        QThread::msleep(500);
+
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000011"));
+        scan(QStringLiteral("B3M1002"));
+        key(QStringLiteral("alt+c"));
+        QVERIFY(dialog_opened());
+        // Finished product (the flange is then the only item), quantity, area typed, the first
+        // defect by an arrow, the motive it demands, and the rework disposition.
+        key(QStringLiteral("space Tab Tab Tab"));
+        type(QStringLiteral("2"));
+        key(QStringLiteral("Tab"));
+        type(QStringLiteral("SOLD"));
+        key(QStringLiteral("Tab Down Tab"));
+        type(QStringLiteral("Cordao incompleto na solda"));
+        key(QStringLiteral("Tab space"));
+        QThread::msleep(300);
+        screenshot(QStringLiteral("16-rqd"));
+        key(QStringLiteral("alt+c"));
+        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 30000));
+        QThread::msleep(300);
+        type(QStringLiteral("SUPERVISOR"));
+        key(QStringLiteral("Tab"));
+        type(QStringLiteral("coletor123"));
+        screenshot(QStringLiteral("17-rqd-authorisation"));
+        key(QStringLiteral("alt+o"));
+        // The confirmation follows the sign-in in a window of its own.
+        QThread::msleep(1500);
+        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 30000));
+        key(QStringLiteral("alt+s"));
+        QThread::msleep(1500);
+        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 30000));
+        // A tick moves the focus to "Confirmar": back into the grid for each row; the first
+        // arrow selects the first row.
+        key(QStringLiteral("shift+Tab Down space"));
+        key(QStringLiteral("shift+Tab Down Down Down space"));
+        QThread::msleep(300);
+        screenshot(QStringLiteral("18-rqd-activities"));
+        key(QStringLiteral("alt+c"));
+        // The records are written and committed before the print question shows.
+        QThread::msleep(1500);
+        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 45000));
+        screenshot(QStringLiteral("19-rqd-print-question"));
+        key(QStringLiteral("Return")); // the default answer: No
+        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 30000));
+        QThread::msleep(500);
+        screenshot(QStringLiteral("20-rqd-back-in-the-appointment"));
+        terminal.kill();
+        terminal.waitForFinished(5000);
+
+        QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kiosk-rqd"));
+        banco.setDatabaseName(QDir(root.path()).filePath(QStringLiteral("demo.db")));
+        QVERIFY(banco.open());
+        QString ordem, atividades;
+        {
+            // Read without the file's own comparison rules: only plain text and numbers compared.
+            QSqlQuery q(QStringLiteral("SELECT pror_pkey, pror_qty FROM Production_Order "
+                                       "WHERE pror_docu_numb LIKE 'RQ0%'"),
+                        banco);
+            QVERIFY2(q.isActive(), qPrintable(q.lastError().text()));
+            QStringList ordens;
+            while (q.next()) {
+                ordens << q.value(1).toString();
+                ordem = q.value(0).toString();
+            }
+            QCOMPARE(ordens, QStringList { QStringLiteral("2") });
+            QHash<QString, QString> descricoes;
+            const auto chave = [](const QVariant& v) { return v.toString().remove(u'{').remove(u'}').toUpper(); };
+            QSqlQuery o(QStringLiteral("SELECT oper_pkey, oper_desc FROM Operations_and_Activities"), banco);
+            while (o.next())
+                descricoes.insert(chave(o.value(0)), o.value(1).toString());
+            QSqlQuery f(QStringLiteral("SELECT flcr_order, flcr_oper_code, flcr_oper_fkey FROM Process_Flow_Report"),
+                        banco);
+            QVERIFY2(f.isActive(), qPrintable(f.lastError().text()));
+            QStringList nomes;
+            while (f.next())
+                if (f.value(0).toInt() == -1 && f.value(1).toString() == QLatin1String("00"))
+                    nomes << descricoes.value(chave(f.value(2)));
+            nomes.sort();
+            atividades = nomes.join(u'|');
+        }
+        banco.close();
+        banco = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("kiosk-rqd"));
+        QVERIFY(!ordem.isEmpty());
+        QCOMPARE(atividades, QStringLiteral("REINSPEÇÃO|RETRABALHO DE USINAGEM"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKioskDisplay)
