@@ -175,14 +175,15 @@ private slots:
 
     void group_list()
     {
-        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'A1B2' WHERE pror_id IN (1, 3)"_s);
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'A''1B2' WHERE pror_id IN (1, 3)"_s);
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'A' WHERE pror_id = 2"_s);
         programacao(*db, 1, PROM1, OP1, 4);
         programacao(*db, 2, PROM2, OP3, 6);
-        Cls_OP().Print_OP_Agrupada(u"{A1B2}"_s);
+        Cls_OP().Print_OP_Agrupada(u"{A'1B2}"_s);
         QCOMPARE(anfitriao.previas, 1);
         QCOMPARE(anfitriao.pedido.WindowTitle, u"Listagem de Ordens de Produção - PREVIEW"_s);
         QCOMPARE(anfitriao.pedido.WindowState, 2);
-        QCOMPARE(anfitriao.relatorio->record_selection(), u"{Production_Order.pror_selected_tag} = 'A1B2'"_s);
+        QCOMPARE(anfitriao.relatorio->record_selection(), u"{Production_Order.pror_selected_tag} = 'A''1B2'"_s);
         const QString texto = impresso(*anfitriao.relatorio);
         QVERIFY2(texto.contains(u"OP 0000000001"_s) && texto.contains(u"OP 0000000003"_s), qPrintable(texto));
         QVERIFY(!texto.contains(u"OP 0000000002"_s));
