@@ -33,8 +33,8 @@ QString numero_formula(double valor)
 
 } // namespace
 
-void Cls_OP::Print_OP(const QString& sPror_Pkey, const QString& sPror_Docu_Numb, const QString& sRPT,
-                      bool bPrintDirect, const QString& sSelo_PKey, const QString& sPV_Ligado)
+void Cls_OP::Print_OP(const QString& sPror_Pkey, const QString& sPror_Docu_Numb, const QString& sRPT, bool bPrintDirect,
+                      const QString& sSelo_PKey, const QString& sPV_Ligado)
 {
     Cls_Crystal relatorio;
     relatorio.SelectionFormula(u"{Production_Order.pror_pkey} = "_s + chave_sem_chaves(sPror_Pkey));

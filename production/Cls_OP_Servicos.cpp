@@ -41,9 +41,9 @@ bool gravar_linha(const ListaNumerada& lista, const QString& ordem, qint32 seque
 
 qint32 contar(const ListaNumerada& lista, const QString& ordem)
 {
-    return qint32(core::numero(primeiro(Executar_SQL(u"select count(0) as total from "_s + lista.tabela + u" where "_s
-                                                         + lista.ordem + u" = ?"_s,
-                                                     nullptr, mod_Coletor::adOptionUnspecified, { ordem }))));
+    return qint32(core::numero(primeiro(
+        Executar_SQL(u"select count(0) as total from "_s + lista.tabela + u" where "_s + lista.ordem + u" = ?"_s,
+                     nullptr, mod_Coletor::adOptionUnspecified, { ordem }))));
 }
 
 } // namespace
@@ -54,11 +54,10 @@ qint32 Cls_OP::Get_Proxima_Sequencia(const QString& sColuna, const QString& sTab
     const ListaNumerada& lista = production::lista_numerada(sTabela, sColuna, {}, origem);
     // Numbered per order, under the write lock of the caller's level: two terminals adding
     // to one order draw one number each, and another order's rows do not count.
-    const double ultimo = core::numero(primeiro(Executar_SQL(u"select max("_s + lista.sequencia + u") as ultimo from "_s
-                                                                 + lista.tabela + u" WITH (UPDLOCK, HOLDLOCK) where "_s
-                                                                 + lista.ordem + u" = ?"_s,
-                                                             nullptr, mod_Coletor::adOptionUnspecified,
-                                                             { m_pror_pkey })));
+    const double ultimo
+        = core::numero(primeiro(Executar_SQL(u"select max("_s + lista.sequencia + u") as ultimo from "_s + lista.tabela
+                                                 + u" WITH (UPDLOCK, HOLDLOCK) where "_s + lista.ordem + u" = ?"_s,
+                                             nullptr, mod_Coletor::adOptionUnspecified, { m_pror_pkey })));
     if (!(ultimo >= 0 && ultimo < std::numeric_limits<qint32>::max()))
         throw platform::Error(6, origem, u"Estouro"_s);
     return qint32(ultimo) + 1;

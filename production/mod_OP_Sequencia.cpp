@@ -14,8 +14,7 @@ void Renumerar_Sequencia(const QString& sCampo_Sequencia, const QString& sTabela
 {
     const QString origem = u"mod_OP.Renumerar_Sequencia()"_s;
     const production::ListaNumerada& lista
-        = production::lista_numerada(sTabela, sCampo_Sequencia, sCampo_Chave.isEmpty() ? u"-"_s : sCampo_Chave,
-                                     origem);
+        = production::lista_numerada(sTabela, sCampo_Sequencia, sCampo_Chave.isEmpty() ? u"-"_s : sCampo_Chave, origem);
     if (sValor_Chave.trimmed().isEmpty())
         return;
     mod_Coletor::NivelTransacao nivel(origem);

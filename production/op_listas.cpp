@@ -13,31 +13,19 @@ namespace production {
 
 const ListaNumerada& lista_servicos()
 {
-    static const ListaNumerada lista { u"production_order_service"_s,
-                                       u"prse_pkey"_s,
-                                       u"prse_pror_fkey"_s,
-                                       u"prse_sequ"_s,
-                                       u"prse_tecn_fkey"_s,
-                                       u"prse_regi_date"_s,
-                                       u"prse_date"_s,
-                                       u"prse_hour_qty"_s,
-                                       u"prse_hour_valu"_s,
-                                       u"O serviço"_s };
+    static const ListaNumerada lista {
+        u"production_order_service"_s, u"prse_pkey"_s, u"prse_pror_fkey"_s, u"prse_sequ"_s,      u"prse_tecn_fkey"_s,
+        u"prse_regi_date"_s,           u"prse_date"_s, u"prse_hour_qty"_s,  u"prse_hour_valu"_s, u"O serviço"_s
+    };
     return lista;
 }
 
 const ListaNumerada& lista_custos()
 {
-    static const ListaNumerada lista { u"production_general_cust"_s,
-                                       u"prgc_pkey"_s,
-                                       u"prgc_pror_fkey"_s,
-                                       u"prgc_sequ"_s,
-                                       u"prgc_desc"_s,
-                                       u"prgc_regi_date"_s,
-                                       u"prgc_date"_s,
-                                       u"prgc_hour_qty"_s,
-                                       u"prgc_hour_valu"_s,
-                                       u"O custo geral"_s };
+    static const ListaNumerada lista {
+        u"production_general_cust"_s, u"prgc_pkey"_s, u"prgc_pror_fkey"_s, u"prgc_sequ"_s,      u"prgc_desc"_s,
+        u"prgc_regi_date"_s,          u"prgc_date"_s, u"prgc_hour_qty"_s,  u"prgc_hour_valu"_s, u"O custo geral"_s
+    };
     return lista;
 }
 
@@ -50,9 +38,9 @@ const ListaNumerada& lista_numerada(const QString& tabela, const QString& sequen
             && (ordem.isEmpty() || ordem.compare(lista->ordem, Qt::CaseInsensitive) == 0))
             return *lista;
     }
-    throw platform::Error(5, origem,
-                          u"A tabela %1 (colunas %2, %3) não é uma lista numerada da ordem de produção."_s.arg(
-                              tabela, sequencia, ordem));
+    throw platform::Error(
+        5, origem,
+        u"A tabela %1 (colunas %2, %3) não é uma lista numerada da ordem de produção."_s.arg(tabela, sequencia, ordem));
 }
 
 bool carregar_linha(const ListaNumerada& lista, const QString& chave, LinhaLista& linha, const QString& origem)
@@ -105,8 +93,8 @@ bool excluir_linha(const ListaNumerada& lista, const QString& chave, const QStri
 QString chave_da_sequencia(const ListaNumerada& lista, const QString& ordem, qint32 sequencia)
 {
     return core::texto(primeiro(Executar_SQL(u"select "_s + lista.chave + u" from "_s + lista.tabela
-                                                 + u" WITH (UPDLOCK, HOLDLOCK) where "_s + lista.ordem
-                                                 + u" = ? and "_s + lista.sequencia + u" = ?"_s,
+                                                 + u" WITH (UPDLOCK, HOLDLOCK) where "_s + lista.ordem + u" = ? and "_s
+                                                 + lista.sequencia + u" = ?"_s,
                                              nullptr, mod_Coletor::adOptionUnspecified, { ordem, sequencia })));
 }
 

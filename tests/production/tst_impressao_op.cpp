@@ -225,9 +225,12 @@ private slots:
     {
         QTest::addColumn<int>("qual");
         QTest::addColumn<QStringList>("textos");
-        QTest::newRow("order document") << 0 << QStringList { u"OP 0000000001"_s, u"PRODUTO"_s, u"Itens do pedido: 4"_s };
+        QTest::newRow("order document") << 0
+                                        << QStringList { u"OP 0000000001"_s, u"PRODUTO"_s, u"Itens do pedido: 4"_s };
         QTest::newRow("order document, mod3") << 1 << QStringList { u"OP 0000000001"_s, u"PV0001"_s };
-        QTest::newRow("capacity") << 2 << QStringList { u"Capacidade de Produção"_s, u"C1 - CHAPA"_s, u"Saldo pendente da OP"_s };
+        QTest::newRow("capacity") << 2
+                                  << QStringList { u"Capacidade de Produção"_s, u"C1 - CHAPA"_s,
+                                                   u"Saldo pendente da OP"_s };
     }
     void renders_to_pdf()
     {

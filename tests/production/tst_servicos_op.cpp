@@ -289,8 +289,8 @@ private slots:
         QTest::newRow("other table") << u"prom_id"_s << u"Production_Order_Moviment"_s << u"prom_pror_fkey"_s;
         QTest::newRow("injected order column")
             << u"prse_sequ"_s << u"production_order_service"_s << u"prse_pror_fkey = prse_pror_fkey OR 1"_s;
-        QTest::newRow("columns of the other list") << u"prgc_sequ"_s << u"production_order_service"_s
-                                                   << u"prse_pror_fkey"_s;
+        QTest::newRow("columns of the other list")
+            << u"prgc_sequ"_s << u"production_order_service"_s << u"prse_pror_fkey"_s;
         QTest::newRow("no order column") << u"prse_sequ"_s << u"production_order_service"_s << QString();
     }
     void renumber_takes_only_known_names()
@@ -315,8 +315,9 @@ private slots:
         QVERIFY(op.Add_Service(u"T02"_s, kExecucao, 1, 1));
         QVERIFY(op.Delete_Service(1));
         QCOMPARE(testsupport::comandos_com(gravadora, u"max("_s),
-                 QStringList(2, u"[T] select max(prse_sequ) as ultimo from production_order_service WITH (UPDLOCK, "
-                                u"HOLDLOCK) where prse_pror_fkey = ?"_s));
+                 QStringList(2,
+                             u"[T] select max(prse_sequ) as ultimo from production_order_service WITH (UPDLOCK, "
+                             u"HOLDLOCK) where prse_pror_fkey = ?"_s));
         QCOMPARE(testsupport::comandos_com(gravadora, u"order by"_s),
                  QStringList { u"[T] select prse_pkey, prse_sequ from production_order_service WITH (UPDLOCK, "
                                u"HOLDLOCK) where prse_pror_fkey = ? order by prse_sequ, prse_pkey"_s });

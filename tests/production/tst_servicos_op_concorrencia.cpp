@@ -64,8 +64,8 @@ private slots:
         database::prepare_embedded(*c);
         for (const auto& [tabela, sequencia] : { std::pair { u"production_order_service"_s, u"prse_sequ"_s },
                                                  std::pair { u"production_general_cust"_s, u"prgc_sequ"_s } }) {
-            const auto contagem = c->execute(u"SELECT COUNT(*), COUNT(DISTINCT %1), MIN(%1), MAX(%1) FROM %2"_s.arg(
-                sequencia, tabela));
+            const auto contagem
+                = c->execute(u"SELECT COUNT(*), COUNT(DISTINCT %1), MIN(%1), MAX(%1) FROM %2"_s.arg(sequencia, tabela));
             QCOMPARE(contagem.fields(0).toInt(), kProcessos * kLinhas);
             QCOMPARE(contagem.fields(1).toInt(), kProcessos * kLinhas);
             QCOMPARE(contagem.fields(2).toInt(), 1);
@@ -80,8 +80,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (!pedido.isEmpty()) {
         const QStringList partes = QString::fromUtf8(pedido).split(u'|');
-        return testsupport::trabalhar_como_terminal(
-            partes.value(0), [&] { adicionar(partes.value(1), partes.value(2).toInt()); });
+        return testsupport::trabalhar_como_terminal(partes.value(0),
+                                                    [&] { adicionar(partes.value(1), partes.value(2).toInt()); });
     }
     TestServicosOpConcorrencia teste;
     return QTest::qExec(&teste, argc, argv);
