@@ -8,6 +8,7 @@
 #include "production/op_listas.h"
 #include "production/op_valores.h"
 
+#include <functional>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,6 +40,38 @@ bool gravar_linha(const ListaNumerada& lista, const QString& ordem, qint32 seque
     return gravadas > 0;
 }
 
+// A row added to the order's list under the number drawn inside the level that writes it.
+// Without an order: false, nothing read.
+bool adicionar(const ListaNumerada& lista, const QString& ordem, const QString& origem,
+               const std::function<qint32()>& proxima, const QString& texto, const QDateTime& data, double horas,
+               double valor)
+{
+    if (ordem.trimmed().isEmpty())
+        return false;
+    mod_Coletor::NivelTransacao nivel(origem);
+    const bool gravou = gravar_linha(lista, ordem, proxima(), texto, data, horas, valor);
+    if (gravou)
+        nivel.commit();
+    return gravou;
+}
+
+// The order's row of that number deleted through its record; a number of no row raises.
+bool excluir_numero(const ListaNumerada& lista, const QString& ordem, qint32 numero, const QString& origem,
+                    const std::function<bool(const QString&)>& excluir)
+{
+    if (ordem.trimmed().isEmpty())
+        return false;
+    mod_Coletor::NivelTransacao nivel(origem);
+    const QString chave = production::chave_da_sequencia(lista, ordem, numero);
+    if (chave.isEmpty())
+        throw platform::Error(-1, origem,
+                              u"%1 número %2 não existe nesta ordem de produção."_s.arg(lista.descricao).arg(numero));
+    const bool excluiu = excluir(chave);
+    if (excluiu)
+        nivel.commit();
+    return excluiu;
+}
+
 qint32 contar(const ListaNumerada& lista, const QString& ordem)
 {
     return qint32(core::numero(primeiro(
@@ -66,29 +99,19 @@ qint32 Cls_OP::Get_Proxima_Sequencia(const QString& sColuna, const QString& sTab
 bool Cls_OP::Add_Service(const QString& sTecnico_Pkey, const QDateTime& dtDataExecucao, double dHoraQtde,
                          double dHoraValor)
 {
-    if (m_pror_pkey.trimmed().isEmpty())
-        return false;
-    mod_Coletor::NivelTransacao nivel(u"Cls_OP.Add_Service()"_s);
-    const bool gravou = gravar_linha(production::lista_servicos(), m_pror_pkey,
-                                     Get_Proxima_Sequencia(u"prse_sequ"_s, u"production_order_service"_s),
-                                     sTecnico_Pkey, dtDataExecucao, dHoraQtde, dHoraValor);
-    if (gravou)
-        nivel.commit();
-    return gravou;
+    return adicionar(
+        production::lista_servicos(), m_pror_pkey, u"Cls_OP.Add_Service()"_s,
+        [this] { return Get_Proxima_Sequencia(u"prse_sequ"_s, u"production_order_service"_s); }, sTecnico_Pkey,
+        dtDataExecucao, dHoraQtde, dHoraValor);
 }
 
 bool Cls_OP::Add_Cust(const QString& sDescricao, const QDateTime& dtData_Ocorrencia, double dHora_Qtde,
                       double dHora_Valor)
 {
-    if (m_pror_pkey.trimmed().isEmpty())
-        return false;
-    mod_Coletor::NivelTransacao nivel(u"Cls_OP.Add_Cust()"_s);
-    const bool gravou = gravar_linha(production::lista_custos(), m_pror_pkey,
-                                     Get_Proxima_Sequencia(u"prgc_sequ"_s, u"production_general_cust"_s), sDescricao,
-                                     dtData_Ocorrencia, dHora_Qtde, dHora_Valor);
-    if (gravou)
-        nivel.commit();
-    return gravou;
+    return adicionar(
+        production::lista_custos(), m_pror_pkey, u"Cls_OP.Add_Cust()"_s,
+        [this] { return Get_Proxima_Sequencia(u"prgc_sequ"_s, u"production_general_cust"_s); }, sDescricao,
+        dtData_Ocorrencia, dHora_Qtde, dHora_Valor);
 }
 
 qint32 Cls_OP::Count_Service()
@@ -119,30 +142,12 @@ Cls_OP_General_Cust Cls_OP::get_Cust(qint32 iItem)
 
 bool Cls_OP::Delete_Service(qint32 iItem)
 {
-    if (m_pror_pkey.trimmed().isEmpty())
-        return false;
-    const QString origem = u"Cls_OP.Delete_Service()"_s;
-    mod_Coletor::NivelTransacao nivel(origem);
-    const QString chave = production::chave_da_sequencia(production::lista_servicos(), m_pror_pkey, iItem);
-    if (chave.isEmpty())
-        throw platform::Error(-1, origem, u"A ordem de produção não tem o serviço %1."_s.arg(iItem));
-    const bool excluiu = Cls_OP_Service().Delete(chave);
-    if (excluiu)
-        nivel.commit();
-    return excluiu;
+    return excluir_numero(production::lista_servicos(), m_pror_pkey, iItem, u"Cls_OP.Delete_Service()"_s,
+                          [](const QString& chave) { return Cls_OP_Service().Delete(chave); });
 }
 
 bool Cls_OP::Delete_Cust(qint32 iItem)
 {
-    if (m_pror_pkey.trimmed().isEmpty())
-        return false;
-    const QString origem = u"Cls_OP.Delete_Cust()"_s;
-    mod_Coletor::NivelTransacao nivel(origem);
-    const QString chave = production::chave_da_sequencia(production::lista_custos(), m_pror_pkey, iItem);
-    if (chave.isEmpty())
-        throw platform::Error(-1, origem, u"A ordem de produção não tem o custo geral %1."_s.arg(iItem));
-    const bool excluiu = Cls_OP_General_Cust().Delete(chave);
-    if (excluiu)
-        nivel.commit();
-    return excluiu;
+    return excluir_numero(production::lista_custos(), m_pror_pkey, iItem, u"Cls_OP.Delete_Cust()"_s,
+                          [](const QString& chave) { return Cls_OP_General_Cust().Delete(chave); });
 }
