@@ -1,7 +1,9 @@
 #pragma once
 
 #include "production/Cls_OP_Appointments.h"
+#include "production/Cls_OP_General_Cust.h"
 #include "production/Cls_OP_Moviment.h"
+#include "production/Cls_OP_Service.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -82,6 +84,27 @@ public:
     double Get_Saldo_Pendente(const QString& sPror_Pkey);
     double Get_Saldo_Produzido(const QString& sPror_Pkey);
 
+    // The services and general costs of the loaded order, each list numbered 1..n per order.
+    // Without a loaded order: false, 0 or an unloaded record, and nothing is read or written.
+    // A number of no row of the order given to a Delete raises, nothing deleted.
+    bool Add_Service(const QString& sTecnico_Pkey, const QDateTime& dtDataExecucao, double dHoraQtde,
+                     double dHoraValor);
+    qint32 Count_Service();
+    Cls_OP_Service get_Service(qint32 iItem);
+    bool Delete_Service(qint32 iItem);
+    bool Add_Cust(const QString& sDescricao, const QDateTime& dtData_Ocorrencia, double dHora_Qtde, double dHora_Valor);
+    qint32 Count_Cust();
+    Cls_OP_General_Cust get_Cust(qint32 iItem);
+    bool Delete_Cust(qint32 iItem);
+
+    // The order document (sRPT empty: the standard one), previewed or printed directly.
+    void Print_OP(const QString& sPror_Pkey, const QString& sPror_Docu_Numb, const QString& sRPT, bool bPrintDirect,
+                  const QString& sSelo_PKey, const QString& sPV_Ligado);
+    // Previews the list of the orders carrying the tag.
+    void Print_OP_Agrupada(const QString& sTag);
+    // Analyses the order's capacity in the warehouse and previews the analysis of that order.
+    void Report_Capacidade_Atendimento(const QString& sPror_Pkey, const QString& sAlmx_Pkey);
+
     QString Pror_Pkey() const { return m_pror_pkey; }
     QString Prod_Pkey() const { return m_prod_pkey; }
     QString Documento() const { return m_documento; }
@@ -98,6 +121,9 @@ public:
 private:
     bool Add_Dependency(const QString& sPror_Pkey, QString sSeli_Fkey, QString sDep_Pror_Fkey, QString sSelo_Fkey,
                         double dQtde);
+    // The next number of the loaded order's list in that table, read under the write lock:
+    // call it inside the level that writes the row.
+    qint32 Get_Proxima_Sequencia(const QString& sColuna, const QString& sTabela);
 
     QString m_pror_pkey;
     QString m_prod_pkey;

@@ -1,0 +1,263 @@
+// The order's prints: what the order document, the group list and the capacity analysis ask
+// of the report run, and what the shipped report files then print and export.
+#include "core/mod_Coletor.h"
+#include "platform/report_engine/Layout.h"
+#include "platform/report_engine/Render.h"
+#include "platform/report_engine/Report.h"
+#include "production/Cls_OP.h"
+#include "reports/ReportHost.h"
+#include "tests/production/producao_fixture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace producao_teste;
+using platform::report_engine::Report;
+
+namespace {
+
+// Keeps what the run would have previewed or printed.
+struct Anfitriao final : ReportHost
+{
+    QStringList avisos;
+    int impressos = 0;
+    int previas = 0;
+    std::shared_ptr<Report> relatorio;
+    PreviewRequest pedido;
+    void warning(const QString& text) override { avisos << text; }
+    void error_box(const std::exception& e) override { avisos << QString::fromUtf8(e.what()); }
+    bool printer_setup(Report&) override { return true; }
+    void print(Report& report, bool) override
+    {
+        ++impressos;
+        relatorio = std::shared_ptr<Report>(&report, [](Report*) {});
+    }
+    bool preview(const std::shared_ptr<Report>& report, const PreviewRequest& request) override
+    {
+        ++previas;
+        relatorio = report;
+        pedido = request;
+        return true;
+    }
+};
+
+// The formulas of the report as the run left them, "name=text".
+QStringList formulas(const Report& r)
+{
+    QStringList out;
+    for (const auto& f : r.formula_fields())
+        out << f.name + u'=' + f.text;
+    return out;
+}
+
+QString impresso(const Report& r)
+{
+    QStringList out;
+    for (const auto& page : platform::report_engine::run_report(r).pages)
+        for (const auto& item : page.items)
+            out << item.text;
+    return out.join(u'\n');
+}
+
+const QString SELO = u"{5E000000-0000-4000-8000-000000000001}"_s;
+
+} // namespace
+
+class TestImpressaoOp : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    Anfitriao anfitriao;
+
+    void estoque(const QString& produto, const QString& almx, double disponivel)
+    {
+        db->exec(u"INSERT INTO Stock (stoc_pkey, stoc_prod_fkey, stoc_almx_fkey, stoc_seri_numb, stoc_actu_qty, "
+                 u"stoc_lock_qty) VALUES (NEWID(), '%1', '%2', '0', %3, 0)"_s.arg(produto, almx)
+                     .arg(disponivel));
+    }
+
+private slots:
+    void initTestCase() { install_report_host(&anfitriao); }
+    void cleanupTestCase() { install_report_host(nullptr); }
+    void init()
+    {
+        anfitriao = Anfitriao();
+        db = std::make_unique<testsupport::SharedDatabase>();
+        plantar(*db);
+        ordem(*db, 1, OP1, 10);
+        ordem(*db, 2, OP2, 5);
+        ordem(*db, 3, OP3, 7);
+        const QString pasta
+            = QFileInfo(QFINDTESTDATA("../../reports/report_files/Production_Order.report")).absolutePath();
+        db->exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('REPORT_DIRECTORY', '%1')"_s.arg(pasta));
+        // A sale order of four items; order 1 serves one of them.
+        db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_docu_numb) VALUES ('%1', 'PV0001')"_s.arg(SELO));
+        db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey) VALUES "
+                 u"('{5F000000-0000-4000-8000-000000000001}', '%1', 'PA01'), (NEWID(), '%1', 'C1'), "
+                 u"(NEWID(), '%1', 'C2'), (NEWID(), '%1', 'C2')"_s.arg(SELO));
+        db->exec(u"INSERT INTO Production_Order_Dependency (podp_pkey, podp_pror_fkey, podp_seli_fkey, "
+                 u"podp_selo_fkey, podp_qty) VALUES (NEWID(), '%1', '{5F000000-0000-4000-8000-000000000001}', '%2', "
+                 u"10)"_s.arg(OP1, SELO));
+        item(*db, IT1, OP1, C1, 2);
+        item(*db, IT2, OP2, C2, 1);
+    }
+    void cleanup() { db.reset(); }
+
+    void order_document_data()
+    {
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QString>("rpt");
+        QTest::addColumn<QString>("selo");
+        QTest::addColumn<QString>("pv");
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QStringList>("esperadas");
+        QTest::addColumn<QStringList>("textos");
+        QTest::newRow("standard, key in braces")
+            << OP1 << QString() << QString() << u"  PV-77  "_s << u"Production_Order.report"_s
+            << QStringList { u"f_total_itens_pedido=4"_s, u"f_pv_indireto='PV-77'"_s }
+            << QStringList { u"OP 0000000001"_s, u"Pedido de venda: PV-77"_s, u"Itens do pedido: 4"_s, u"C1"_s };
+        QTest::newRow("standard, no sale order, blank link")
+            << OP2.mid(1, 36) << QString() << SELO << u"   "_s << u"Production_Order.report"_s
+            << QStringList { u"f_total_itens_pedido=0"_s, u"f_pv_indireto=''"_s }
+            << QStringList { u"OP 0000000002"_s, u"Itens do pedido: 0"_s };
+        QTest::newRow("apostrophe in the link")
+            << OP1 << QString() << QString() << u"D'Ávila"_s << u"Production_Order.report"_s
+            << QStringList { u"f_total_itens_pedido=4"_s, u"f_pv_indireto='D''Ávila'"_s }
+            << QStringList { u"Pedido de venda: D'Ávila"_s };
+        QTest::newRow("mod3 lower case, with sale order")
+            << OP1 << u"production_order_mod3.rpt"_s << SELO << u"PV-77"_s << u"Production_Order_Mod3.report"_s
+            << QStringList { u"f_total_itens_pedido=4"_s, u"f_selo_pkey='%1'"_s.arg(SELO) }
+            << QStringList { u"OP 0000000001"_s, u"Pedido de venda impresso: "_s + SELO, u"PV0001"_s };
+        QTest::newRow("mod3, without sale order")
+            << OP1 << u"PRODUCTION_ORDER_MOD3.RPT"_s << QString() << QString() << u"Production_Order_Mod3.report"_s
+            << QStringList { u"f_total_itens_pedido=4"_s, u"f_selo_pkey=''"_s }
+            << QStringList { u"Itens dos pedidos atendidos: 4"_s };
+    }
+    void order_document()
+    {
+        QFETCH(QString, chave);
+        QFETCH(QString, rpt);
+        QFETCH(QString, selo);
+        QFETCH(QString, pv);
+        QFETCH(QString, arquivo);
+        QFETCH(QStringList, esperadas);
+        QFETCH(QStringList, textos);
+        Cls_OP op;
+        op.Load(OP3); // the loaded order is not the one printed
+        const QString numero = u"00000000%1"_s.arg(chave == OP2.mid(1, 36) ? 2 : 1, 2, 10, QChar(u'0'));
+        op.Print_OP(chave, numero, rpt, false, selo, pv);
+        QVERIFY2(anfitriao.avisos.isEmpty(), qPrintable(anfitriao.avisos.join(u'\n')));
+        QCOMPARE(anfitriao.previas, 1);
+        QCOMPARE(anfitriao.impressos, 0);
+        QCOMPARE(QFileInfo(anfitriao.relatorio->file_path()).fileName(), arquivo);
+        QCOMPARE(anfitriao.pedido.WindowTitle, u"Ordem de Produção - PREVIEW"_s);
+        QCOMPARE(anfitriao.pedido.WindowState, 2);
+        QCOMPARE(anfitriao.pedido.Filename, u"OP_"_s + numero);
+        QString sem_chaves = chave;
+        sem_chaves.remove(u'{').remove(u'}');
+        QCOMPARE(anfitriao.relatorio->record_selection(), u"{Production_Order.pror_pkey} = '%1'"_s.arg(sem_chaves));
+        QCOMPARE(formulas(*anfitriao.relatorio), esperadas);
+        const QString texto = impresso(*anfitriao.relatorio);
+        for (const QString& t : textos)
+            QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
+        QVERIFY(!texto.contains(u"OP 0000000003"_s));
+    }
+
+    void order_document_printed_directly()
+    {
+        Cls_OP().Print_OP(OP1, u"0000000001"_s, QString(), true, QString(), QString());
+        QCOMPARE(anfitriao.impressos, 1);
+        QCOMPARE(anfitriao.previas, 0);
+    }
+
+    void group_list()
+    {
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'A''1B2' WHERE pror_id IN (1, 3)"_s);
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'A' WHERE pror_id = 2"_s);
+        programacao(*db, 1, PROM1, OP1, 4);
+        programacao(*db, 2, PROM2, OP3, 6);
+        Cls_OP().Print_OP_Agrupada(u"{A'1B2}"_s);
+        QCOMPARE(anfitriao.previas, 1);
+        QCOMPARE(anfitriao.pedido.WindowTitle, u"Listagem de Ordens de Produção - PREVIEW"_s);
+        QCOMPARE(anfitriao.pedido.WindowState, 2);
+        QCOMPARE(anfitriao.relatorio->record_selection(), u"{Production_Order.pror_selected_tag} = 'A''1B2'"_s);
+        const QString texto = impresso(*anfitriao.relatorio);
+        QVERIFY2(texto.contains(u"OP 0000000001"_s) && texto.contains(u"OP 0000000003"_s), qPrintable(texto));
+        QVERIFY(!texto.contains(u"OP 0000000002"_s));
+    }
+
+    // Two orders analysed in turn: each print shows its own order's components and figures,
+    // whatever rows the other analysis left.
+    void capacity_each_order_its_rows()
+    {
+        estoque(C1, MP, 6);
+        // Order 3's open programming needs 4 of C2: order 2 can make nothing with none in stock.
+        item(*db, IT3, OP3, C2, 1);
+        programacao(*db, 1, PROM1, OP3, 4);
+
+        Cls_OP op;
+        op.Report_Capacidade_Atendimento(OP1, MP);
+        QCOMPARE(anfitriao.previas, 1);
+        QCOMPARE(anfitriao.pedido.WindowTitle, u"Capacidade de Produção - PREVIEW"_s);
+        QCOMPARE(anfitriao.pedido.WindowState, 2);
+        QCOMPARE(QFileInfo(anfitriao.relatorio->file_path()).fileName(), u"Production_Demanda.report"_s);
+        QCOMPARE(formulas(*anfitriao.relatorio),
+                 (QStringList { u"f_op_saldo_pendente=10.00"_s, u"f_op_saldo_possivel_fabricacao=3.00"_s }));
+        QString texto = impresso(*anfitriao.relatorio);
+        QVERIFY2(texto.contains(u"C1 - CHAPA"_s), qPrintable(texto));
+        QVERIFY(!texto.contains(u"PARAFUSO"_s));
+
+        op.Report_Capacidade_Atendimento(OP2, MP);
+        QCOMPARE(anfitriao.previas, 2);
+        // -4 units possible: not above 0.
+        QCOMPARE(formulas(*anfitriao.relatorio),
+                 (QStringList { u"f_op_saldo_pendente=5.00"_s, u"f_op_saldo_possivel_fabricacao=0"_s }));
+        texto = impresso(*anfitriao.relatorio);
+        QVERIFY2(texto.contains(u"C2 - PARAFUSO"_s), qPrintable(texto));
+        QVERIFY(!texto.contains(u"CHAPA"_s));
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Report_OP_Componentes"_s).toInt(), 2);
+    }
+
+    void renders_to_pdf_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::addColumn<QStringList>("textos");
+        QTest::newRow("order document") << 0
+                                        << QStringList { u"OP 0000000001"_s, u"PRODUTO"_s, u"Itens do pedido: 4"_s };
+        QTest::newRow("order document, mod3") << 1 << QStringList { u"OP 0000000001"_s, u"PV0001"_s };
+        QTest::newRow("capacity") << 2
+                                  << QStringList { u"Capacidade de Produção"_s, u"C1 - CHAPA"_s,
+                                                   u"Saldo pendente da OP"_s };
+    }
+    void renders_to_pdf()
+    {
+        QFETCH(int, qual);
+        QFETCH(QStringList, textos);
+        Cls_OP op;
+        if (qual == 0)
+            op.Print_OP(OP1, u"0000000001"_s, QString(), false, QString(), u"PV-77"_s);
+        else if (qual == 1)
+            op.Print_OP(OP1, u"0000000001"_s, u"Production_Order_Mod3.rpt"_s, false, SELO, QString());
+        else
+            op.Report_Capacidade_Atendimento(OP1, MP);
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pasta.filePath(u"saida.pdf"_s);
+        anfitriao.relatorio->export_options()
+            = { platform::report_engine::FORMAT_PDF, platform::report_engine::DESTINATION_DISK_FILE, pdf };
+        platform::report_engine::export_report(*anfitriao.relatorio);
+        QProcess p;
+        p.start(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
+        QVERIFY(p.waitForFinished(60000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& t : textos)
+            QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
+    }
+};
+
+QTEST_MAIN(TestImpressaoOp)
+
+#include "tst_impressao_op.moc"
