@@ -82,6 +82,16 @@ public:
     double Get_Saldo_Pendente(const QString& sPror_Pkey);
     double Get_Saldo_Produzido(const QString& sPror_Pkey);
 
+    // Posts the production of a programming (0 or more produced, lost included) or reverses it
+    // (below 0), then re-fits the order's reservations; the whole call is one level of the
+    // shared transaction. A reversal may replace sPA_Almx_Pkey by the quarantine warehouse it
+    // took the goods from. False (a blank WIP warehouse on a posting, a movement refused) or an
+    // error: nothing of it remains and a caller's transaction is undone with it.
+    bool Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pkey, double dSaldo_Produzir,
+                  double dSaldo_Perda, const QDateTime& dData_Producao, double dCusto,
+                  Tipo_Valorizacao eSaida_Componentes, const QString& sWIP_Almx_Pkey, QString& sPA_Almx_Pkey,
+                  double dCusto_Manual);
+
     QString Pror_Pkey() const { return m_pror_pkey; }
     QString Prod_Pkey() const { return m_prod_pkey; }
     QString Documento() const { return m_documento; }
