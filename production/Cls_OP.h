@@ -91,6 +91,11 @@ public:
                   double dSaldo_Perda, const QDateTime& dData_Producao, double dCusto,
                   Tipo_Valorizacao eSaida_Componentes, const QString& sWIP_Almx_Pkey, QString& sPA_Almx_Pkey,
                   double dCusto_Manual);
+    // Values a posted programming again: each component at its moving-average cost in work in
+    // process at the end of the production day (bCusto_Medio) or at its last purchase, then the
+    // goods at the total over each ledger row's own quantity, in one level. False, nothing
+    // written, for an unknown programming, one that produced nothing or one without an end date.
+    bool Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio);
 
     QString Pror_Pkey() const { return m_pror_pkey; }
     QString Prod_Pkey() const { return m_prod_pkey; }

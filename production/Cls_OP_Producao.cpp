@@ -296,3 +296,69 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     nivel.commit();
     return true;
 }
+
+bool Cls_OP::Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio)
+{
+    const Ampulheta ampulheta;
+    mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Update_Cust_Prom()"));
+    // Held until the end, so that a reversal cannot slip between the reading and the writing.
+    const Recordset programacao = consulta(
+        QStringLiteral("SELECT prom_qty_produzido, prom_baseado_custo_medio, prom_end__date, pror_wip_almx_fkey, "
+                       "pror_pa_almx_fkey, pror_prod_fkey "
+                       "FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) "
+                       "INNER JOIN Production_Order ON prom_pror_fkey = pror_pkey "
+                       "WHERE prom_pkey = ?"),
+        { sProm_Pkey });
+    // Without an end date there is no day to value at.
+    if (!programacao.is_open() || programacao.eof() || !(duas_casas(programacao.fields(0)) > 0)
+        || programacao.fields(2).isNull() || !programacao.fields(2).isValid()) {
+        nivel.commit();
+        return false;
+    }
+    const QDateTime fim = programacao.fields(2).toDateTime();
+    const QString wip = aparado(programacao.fields(3));
+    const QString pa = aparado(programacao.fields(4));
+    const QString produto = aparado(programacao.fields(5));
+
+    std::vector<LinhaHistorico> linhas;
+    for (Recordset rs = consulta(QStringLiteral("SELECT prhy_pkey, prhy_prod_fkey, prhy_baixa_kard_fkey "
+                                                "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
+                                 { sProm_Pkey });
+         rs.is_open() && !rs.eof(); rs.move_next())
+        linhas.push_back({ core::texto(rs.fields(0)), aparado(rs.fields(1)), 0, {}, aparado(rs.fields(2)) });
+
+    Cls_Stock estoque;
+    Cls_Product produtos;
+    for (const LinhaHistorico& linha : linhas) {
+        double custo = 0;
+        if (bCusto_Medio) {
+            double ultimo = 0;
+            estoque.GetTotal_Qty_Retroative(linha.produto, fim.date(), wip, ultimo, custo, linha.baixa,
+                                            QStringLiteral("23:59:59"));
+        } else {
+            custo = produtos.Get_Custo_Ultima_Entrada(linha.produto, fim.date(), nullptr, false, false);
+        }
+        gravar(QStringLiteral("UPDATE Production_Order_Moviment_History SET prhy_custo = ?, prhy_tipo_valorizacao = ? "
+                              "WHERE prhy_pkey = ?"),
+               { cortado(custo, 3), bCusto_Medio ? QStringLiteral("M") : QStringLiteral("R"), linha.chave });
+        if (!linha.baixa.isEmpty())
+            gravar(QStringLiteral("UPDATE Kardex SET kard_custo = ? WHERE kard_pkey = ?"),
+                   { cortado(custo, 3), linha.baixa.toLongLong() });
+        estoque.Recalculate_Kardex(linha.produto, fim, wip);
+    }
+
+    const double total = duas_casas(
+        um_valor(QStringLiteral("SELECT ISNULL(SUM(ISNULL(prhy_saldo_utilizado * prhy_custo, 0)), 0) AS Total "
+                                "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
+                 { sProm_Pkey }));
+    // Each posting consumed the components again: every row of goods takes the total over its
+    // own quantity; a row of no quantity has no unit cost to give and keeps its own.
+    gravar(QStringLiteral("UPDATE Kardex SET kard_custo = ? / kard_qtde "
+                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_qtde <> 0"),
+           { total, sProm_Pkey, produto });
+    estoque.Recalculate_Kardex(produto, fim, pa);
+    gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_baseado_custo_medio = ? WHERE prom_pkey = ?"),
+           { bCusto_Medio, sProm_Pkey });
+    nivel.commit();
+    return true;
+}

@@ -407,16 +407,17 @@ private slots:
     // transaction: the database as before, the caller's write gone, no level left open.
     void falha_em_cada_comando_data()
     {
-        QTest::addColumn<bool>("reversao");
-        QTest::newRow("postagem") << false;
-        QTest::newRow("estorno") << true;
+        QTest::addColumn<int>("operacao"); // 0 posting, 1 reversal, 2 re-costing
+        QTest::newRow("postagem") << 0;
+        QTest::newRow("estorno") << 1;
+        QTest::newRow("recusto") << 2;
     }
     void falha_em_cada_comando()
     {
-        QFETCH(bool, reversao);
+        QFETCH(int, operacao);
         exec(u"UPDATE Production_Order SET pror_romaneio_concluido = 0"_s);
         historico(H3, C2, 1, QString());
-        if (reversao) {
+        if (operacao > 0) {
             Cls_OP op;
             Lancamento l;
             QVERIFY(lancar(op, l));
@@ -427,13 +428,13 @@ private slots:
         int comando = 1;
         for (;; ++comando) {
             Cls_OP op;
-            Lancamento l = reversao ? reverso() : Lancamento();
+            Lancamento l = operacao == 1 ? reverso() : Lancamento();
             bool feito = false;
             db->fail_statement(comando);
             try {
                 mod_Coletor::NivelTransacao chamador(u"teste"_s);
                 exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MARCA', 'DO CHAMADOR')"_s);
-                const bool lancado = lancar(op, l);
+                const bool lancado = operacao == 2 ? op.Update_Cust_Prom(PROM1, true) : lancar(op, l);
                 chamador.commit();
                 feito = lancado;
             } catch (const platform::Error&) {
@@ -444,10 +445,99 @@ private slots:
             QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
             QVERIFY(comando < 1000);
         }
-        QVERIFY2(comando > 20, qPrintable(QString::number(comando)));
+        QVERIFY2(comando > 10, qPrintable(QString::number(comando)));
         QVERIFY(retrato() != antes);
         // The ledger recalculation's own failures were among them.
         QVERIFY(recalculo.startsWith(stock::MENSAGEM_ERRO_CRITICO));
+    }
+
+    void recusto_data()
+    {
+        QTest::addColumn<bool>("medio");
+        QTest::addColumn<bool>("c2_comprado");
+        QTest::addColumn<int>("postagens");
+        QTest::addColumn<QString>("componentes"); // product:prhy_custo:valuation:consumption's cost
+        QTest::addColumn<QString>("acabados"); // each goods row's unit cost
+        QTest::newRow("médio") << true << true << 1 << u"C1:4.000:M:4.00 C2:1.500:M:1.50"_s << u"2.375"_s;
+        QTest::newRow("última compra") << false << true << 1 << u"C1:3.500:R:3.50 C2:10.000:R:10.00"_s << u"4.250"_s;
+        QTest::newRow("nunca comprado") << false << false << 1 << u"C1:3.500:R:3.50 C2:0.000:R:0.00"_s << u"1.750"_s;
+        QTest::newRow("duas postagens de 2")
+            << false << true << 2 << u"C1:3.500:R:3.50 C2:10.000:R:10.00"_s << u"8.500 8.500"_s;
+    }
+    // Components of 2 and 1 valued again, the goods at their total over each row's own
+    // quantity; a goods row of no quantity keeps its cost.
+    void recusto()
+    {
+        QFETCH(bool, medio);
+        QFETCH(bool, c2_comprado);
+        QFETCH(int, postagens);
+        QFETCH(QString, componentes);
+        QFETCH(QString, acabados);
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 2 WHERE prhy_pkey = '%1'"_s.arg(H1));
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 1 WHERE prhy_pkey = '%1'"_s.arg(H2));
+        exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_compra) VALUES "
+             u"('COMPRA', 'COMPRA', 'E', 1, 1)"_s);
+        exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_moty_fkey, fiin_in___date, fiin_date) VALUES "
+             u"(NEWID(), 'NF1', 'COMPRA', '2026-03-05', '2026-03-05'), (NEWID(), 'NF2', 'COMPRA', '2026-03-16', "
+             u"'2026-03-16')"_s);
+        // Bought at 3.50 (and at 9 after the end day, not counted), C2 at 10.00.
+        exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_unit_cust) SELECT "
+             u"NEWID(), fiin_pkey, 'C1', CASE fiin_code WHEN 'NF1' THEN 3.5 ELSE 9 END FROM Fiscal_Document_In"_s);
+        if (c2_comprado)
+            exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_unit_cust) "
+                 u"SELECT NEWID(), fiin_pkey, 'C2', 10 FROM Fiscal_Document_In WHERE fiin_code = 'NF1'"_s);
+        for (int i = 0; i < postagens; ++i) {
+            Cls_OP op;
+            Lancamento l;
+            l.produzir = 4.0 / postagens;
+            l.perda = 0;
+            l.valorizacao = 2;
+            l.custo = 1;
+            QVERIFY(lancar(op, l));
+        }
+        exec(u"INSERT INTO Kardex (kard_pkey, kard_data, kard_prod_fkey, kard_almx_fkey, kard_prom_fkey, kard_tipo, "
+             u"kard_qtde, kard_custo, kard_moty_fkey) VALUES (9999, '2026-03-15 11:00:00', 'PA01', 'PA', '%1', 'E', 0, "
+             u"5, 'ENT')"_s.arg(PROM1));
+        Cls_OP op;
+        QVERIFY(op.Update_Cust_Prom(PROM1, medio));
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(t, ' ') FROM (SELECT prhy_prod_fkey || ':' || printf('%.3f', prhy_custo) "
+                       u"|| ':' || prhy_tipo_valorizacao || ':' || printf('%.2f', kard_custo) AS t FROM "
+                       u"Production_Order_Moviment_History INNER JOIN Kardex ON prhy_baixa_kard_fkey = kard_pkey "
+                       u"ORDER BY 1)"_s),
+                 componentes);
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(c, ' ') FROM (SELECT printf('%.3f', kard_custo) AS c FROM Kardex WHERE "
+                       u"kard_prod_fkey = 'PA01' AND kard_qtde <> 0 ORDER BY kard_pkey)"_s),
+                 acabados);
+        QCOMPARE(valor(u"SELECT kard_custo FROM Kardex WHERE kard_pkey = 9999"_s).toDouble(), 5.0);
+        QCOMPARE(valor(u"SELECT prom_baseado_custo_medio FROM Production_Order_Moviment"_s).toBool(), medio);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // Nothing to value: False, nothing written, and a caller's transaction goes on.
+    void recusto_recusado_data()
+    {
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<QString>("programacao");
+        QTest::newRow("nada produzido") << u"prom_qty_produzido = 0"_s << PROM1;
+        QTest::newRow("sem data de fim") << u"prom_end__date = NULL"_s << PROM1;
+        QTest::newRow("desconhecida") << u"prom_qty = prom_qty"_s << PROM2;
+    }
+    void recusto_recusado()
+    {
+        QFETCH(QString, ajuste);
+        QFETCH(QString, programacao);
+        {
+            Cls_OP op;
+            Lancamento l;
+            QVERIFY(lancar(op, l));
+        }
+        exec(u"UPDATE Production_Order_Moviment SET "_s + ajuste);
+        const QString antes = retrato();
+        Cls_OP op;
+        mod_Coletor::NivelTransacao chamador(u"teste"_s);
+        QVERIFY(!op.Update_Cust_Prom(programacao, true));
+        chamador.commit();
+        QCOMPARE(retrato(), antes);
     }
 };
 
