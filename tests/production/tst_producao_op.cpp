@@ -7,6 +7,7 @@
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QtTest>
 
@@ -355,6 +356,22 @@ private slots:
             valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey IS NOT NULL"_s).toInt(),
             itens);
         QCOMPARE(db->table_text(u"Kardex"_s), kardex_antes);
+    }
+
+    // The programming is read inside the operation's transaction and, on a server, held until
+    // its end: two terminals never post, reverse or re-cost one programming at once.
+    void programacao_lida_travada()
+    {
+        testsupport::ConexaoGravadora& gravadora = testsupport::gravar_conexao_compartilhada();
+        Cls_OP op;
+        Lancamento l;
+        QVERIFY(lancar(op, l));
+        QVERIFY(op.Update_Cust_Prom(PROM1, true));
+        const QStringList lidas
+            = testsupport::comandos_com(gravadora, u"FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(lidas.size(), 2);
+        for (const QString& lida : lidas)
+            QVERIFY2(lida.startsWith(u"[T] "_s), qPrintable(lida));
     }
 
     // An unknown programming: nothing posted, the answer true.
