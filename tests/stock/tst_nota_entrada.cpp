@@ -90,6 +90,14 @@ void plantar_notas(const std::function<void(const QString&)>& exec)
          u"'000124', 'ENT')"_s.arg(NF2));
 }
 
+// The cases of an operation run alone and inside a caller's transaction.
+void com_e_sem_chamador()
+{
+    QTest::addColumn<bool>("chamador");
+    QTest::newRow("sem transação do chamador") << false;
+    QTest::newRow("na transação do chamador") << true;
+}
+
 } // namespace
 
 class TestNotaEntrada : public QObject
@@ -500,12 +508,7 @@ private slots:
                  Cls_Stock().GetActual_Qty(P1, {}, A1));
     }
 
-    void titulo_que_falha_data()
-    {
-        QTest::addColumn<bool>("chamador");
-        QTest::newRow("sem transação do chamador") << false;
-        QTest::newRow("na transação do chamador") << true;
-    }
+    void titulo_que_falha_data() { com_e_sem_chamador(); }
     // A payable that cannot be deleted stops the removal at once: false, nothing of it left,
     // the finance's reason in the warning.
     void titulo_que_falha()
@@ -530,12 +533,7 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
-    void falha_em_cada_comando_data()
-    {
-        QTest::addColumn<bool>("chamador");
-        QTest::newRow("sem transação do chamador") << false;
-        QTest::newRow("na transação do chamador") << true;
-    }
+    void falha_em_cada_comando_data() { com_e_sem_chamador(); }
     // Whatever statement fails, in the recalculation too, every table is as it was.
     void falha_em_cada_comando()
     {
