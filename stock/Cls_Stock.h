@@ -171,6 +171,15 @@ public:
     void OP_Lock_Audit(core::Progresso& pgbStatus);
     void SellOrder_Lock_Audit(core::Progresso& pgbStatus);
 
+    // ---- cancellation of a received invoice
+    // Deletes the item sFiit_Pkey of the received invoice sFiin_Pkey (blank: every item) and
+    // undoes its receipt; the invoice goes with its last item. One level of the shared
+    // transaction, joining the caller's. False, nothing written, for no such item (silently),
+    // and for an RQD on an item, a lot released from quarantine or a payable that cannot be
+    // deleted (a warning each; the last has rolled the shared transaction back). Errors roll
+    // the shared transaction back and reach the caller.
+    bool Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFiit_Pkey);
+
 private:
     void Limpar_Lotes_Fantasmas();
 };

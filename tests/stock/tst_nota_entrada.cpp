@@ -1,0 +1,694 @@
+// Removal of a received invoice or of one of its items: what goes, what stays, the refusals,
+// a failure at any statement, and a removal racing another terminal's exit.
+#include "core/valores.h"
+#include "database/Schema.h"
+#include "platform/db/connection_sqlite.h"
+#include "stock/Anfitriao_Estoque.h"
+#include "stock/Cls_NotaFiscal.h"
+#include "tests/stock/quarentena_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+using namespace estoque_teste;
+using namespace quarentena_teste;
+
+namespace {
+
+const char* kVariavel = "COLETOR_NOTA_ENTRADA_TERMINAL";
+
+const QString NF2 = u"{F1000000-0000-4000-8000-000000000002}"_s;
+const QString IT3 = u"{F1100000-0000-4000-8000-000000000003}"_s;
+const QString NAO_HA = u"{F1100000-0000-4000-8000-0000000000FF}"_s;
+const QString BUOI = u"{B0000000-0000-4000-8000-000000000001}"_s;
+const QString SEM_ESTOQUE = u"PX99999900000001"_s;
+
+const QString kMensagemRqd = u"A nota fiscal de entrada não pode ser excluída porque um ou mais itens possui RQD "
+                             u"(Registro da Qualidade da Disposição) atrelado a ele."_s;
+const QString kMensagemQuarentena
+    = u"A nota fiscal de entrada não pode ser excluída porque um ou mais itens já foram liberados no processo de "
+      u"quarentena. Somente após estorno dessa liberação será possível excluir a nota fiscal."_s;
+
+// The tables that hang on an item, each with its column naming the item.
+const QList<QPair<QString, QString>> kDoItem {
+    { u"Requisition_Liberation"_s, u"relh_fiit_fkey"_s },
+    { u"Certificado_Terceiros"_s, u"crtt_fiit_fkey"_s },
+    { u"Fiscal_Document_In_Item_Source"_s, u"fitsr_fiit_pkey"_s },
+    { u"Fiscal_Document_Out_Dependency"_s, u"fddp_origem_fiit_fkey"_s },
+    { u"Ressarcimento_ICMS_CAT42"_s, u"rict_fiit_fkey"_s },
+    { u"Fiscal_Document_In_Item_Buy_Order_item"_s, u"fioi_fiit_fkey"_s },
+    { u"Fiscal_Document_In_Item_Series"_s, u"fits_fiit_pkey"_s },
+    { u"Kardex_Lote"_s, u"klot_fiit_fkey"_s },
+    { u"Historico_Quarentena"_s, u"hsqr_fiit_fkey"_s },
+};
+
+class AnfitriaoGravado final : public stock::AnfitriaoEstoque
+{
+public:
+    QStringList avisos;
+    int ampulhetas = 0;
+    int cursores = 0;
+
+    void avisar(const QString& m) override { avisos << m; }
+    bool perguntar(const QString&) override { return false; }
+    void ampulheta() override { ++ampulhetas; }
+    void cursor_padrao() override { ++cursores; }
+    void processar_eventos() override { }
+    std::unique_ptr<stock::JanelaProgresso> nova_janela_progresso() override { return {}; }
+};
+
+// One terminal of the race: the removal of the invoice, or an exit of 7 of the same product
+// from the same warehouse.
+int terminal(const QString& papel)
+{
+    const QStringList p = papel.split(u'|');
+    return testsupport::trabalhar_como_terminal(p.at(0), [&] {
+        testsupport::conexao_na_barreira(p.at(1), 2).armar();
+        if (p.at(2) == u"cancelar"_s) {
+            if (!Cls_Stock().Document_In_Cancel(NF1, QString()))
+                throw std::runtime_error("remoção recusada");
+            return;
+        }
+        Movimento m;
+        m.tipo = SAI;
+        m.qtde = 7;
+        m.data = mod_Coletor::Data_Hora_Servidor();
+        if (!mover(m))
+            throw std::runtime_error("saída recusada");
+    });
+}
+
+// The invoice NF1 (id 501, entry type ENT) and NF2 (id 502) on a plant where `exec` runs.
+void plantar_notas(const std::function<void(const QString&)>& exec)
+{
+    plantar_quarentena(exec);
+    exec(u"UPDATE Fiscal_Document_In SET fiin_id = 501, fiin_moty_fkey = 'ENT'"_s);
+    exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_id, fiin_code, fiin_moty_fkey) VALUES ('%1', 502, "
+         u"'000124', 'ENT')"_s.arg(NF2));
+}
+
+// The cases of an operation run alone and inside a caller's transaction.
+void com_e_sem_chamador()
+{
+    QTest::addColumn<bool>("chamador");
+    QTest::newRow("sem transação do chamador") << false;
+    QTest::newRow("na transação do chamador") << true;
+}
+
+} // namespace
+
+class TestNotaEntrada : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    std::shared_ptr<AnfitriaoGravado> anfitriao;
+    int saidas_criticas = 0;
+
+    int n(const QString& sql) { return int(core::numero(db->scalar(sql))); }
+    double numero(const QString& sql) { return core::numero(db->scalar(sql)); }
+
+    int dependentes_do_item(const QString& item)
+    {
+        int total = 0;
+        for (const auto& [tabela, coluna] : kDoItem)
+            total += n(u"SELECT COUNT(*) FROM %1 WHERE %2 = '%3'"_s.arg(tabela, coluna, item));
+        return total;
+    }
+
+    int dependentes_da_nota()
+    {
+        return n(u"SELECT (SELECT COUNT(*) FROM Fiscal_Document_In_Service) + (SELECT COUNT(*) FROM "
+                 u"Vormtek_Integracao) + (SELECT COUNT(*) FROM Fiscal_Document_In_Email) + (SELECT COUNT(*) FROM "
+                 u"Fiscal_Document_In_Info_Complementar) + (SELECT COUNT(*) FROM fiscal_document_in_referenciada) + "
+                 u"(SELECT COUNT(*) FROM Pre_DFe_NFe WHERE pdnfe_fiin_id = 501)"_s);
+    }
+
+    // An item of NF1 received into a warehouse (lots given: one share each; a blank lot: none),
+    // with its id and one row in every table that hangs on an item.
+    void item(const QString& chave, int id, const QList<QPair<QString, double>>& lotes, double qtde,
+              const QString& almx = A1, const QString& produto = P1)
+    {
+        receber(*db, chave, lotes, qtde, almx, produto);
+        db->exec(
+            u"UPDATE Fiscal_Document_In_Item SET fiit_id = %1, fiit_unit_cust = 12.5 WHERE fiit_pkey = '%2'"_s.arg(id)
+                .arg(chave));
+        const QString it = chave;
+        db->exec(u"INSERT INTO Requisition_Liberation (relh_pkey, relh_fiit_fkey) VALUES (NEWID(), '%1')"_s.arg(it));
+        db->exec(u"INSERT INTO Certificado_Terceiros (crtt_pkey, crtt_prod_fkey, crtt_lote_numero_fkey, "
+                 u"crtt_fiit_fkey) VALUES (NEWID(), '%1', 'CERT', '%2')"_s.arg(produto, it));
+        db->exec(
+            u"INSERT INTO Fiscal_Document_In_Item_Source (fitsr_pkey, fitsr_fiit_pkey) VALUES (NEWID(), '%1')"_s.arg(
+                it));
+        db->exec(u"INSERT INTO Fiscal_Document_Out_Dependency (fddp_pkey, fddp_origem_fiit_fkey) VALUES (NEWID(), "
+                 u"'%1')"_s.arg(it));
+        db->exec(u"INSERT INTO Ressarcimento_ICMS_CAT42 (rict_pkey, rict_fiit_fkey) VALUES (NEWID(), '%1')"_s.arg(it));
+        // An accounting line of the item outside the invoice's entries.
+        db->exec(u"INSERT INTO Lancamentos_Contabeis_Detalhe (lacod_id, lacod_lacon_id, lacod_fiit_id) VALUES (%1, "
+                 u"NULL, %2)"_s.arg(1000 + id)
+                     .arg(id));
+        db->exec(u"INSERT INTO Fiscal_Document_In_Item_Buy_Order_item (fioi_pkey, fioi_fiit_fkey, fioi_buoi_fkey, "
+                 u"fioi_qty) VALUES (NEWID(), '%1', '%2', 30.456)"_s.arg(it, BUOI));
+    }
+
+private slots:
+    void init()
+    {
+        db = abrir();
+        plantar_notas([this](const QString& s) { db->exec(s); });
+        db->exec(u"INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey) VALUES ('%1', 'SEM ESTOQUE', "
+                 u"'01000001')"_s.arg(SEM_ESTOQUE));
+        db->exec(u"INSERT INTO buy_order_iten (buoi_pkey, buoi_deli_qty, buoi_expo_date) VALUES ('%1', 100, "
+                 u"'2026-01-05')"_s.arg(BUOI));
+        // Three accounting entries, two of NF1, each with a line and its cost-centre share.
+        for (int e = 1; e <= 3; ++e) {
+            db->exec(u"INSERT INTO Lancamentos_Contabeis (lacon_id) VALUES (%1)"_s.arg(e));
+            db->exec(u"INSERT INTO Lancamentos_Contabeis_Nota_Terceiros (lcntr_id, lcntr_lacon_id, lcntr_fiin_id) "
+                     u"VALUES (%1, %1, %2)"_s.arg(e)
+                         .arg(e < 3 ? 501 : 502));
+            db->exec(
+                u"INSERT INTO Lancamentos_Contabeis_Detalhe (lacod_id, lacod_lacon_id) VALUES (%1, %2)"_s.arg(e * 10)
+                    .arg(e));
+            db->exec(u"INSERT INTO Lancamentos_Contabeis_Detalhe_CC (lcdcc_id, lcdcc_lacod_id) VALUES (%1, %2)"_s
+                         .arg(e * 100)
+                         .arg(e * 10));
+        }
+        // The invoice's own rows, and its payables; NF2's payable.
+        db->exec(
+            u"INSERT INTO Fiscal_Document_In_Service (finsv_pkey, finsv_fiin_fkey) VALUES (NEWID(), '%1')"_s.arg(NF1));
+        db->exec(u"INSERT INTO Vormtek_Integracao (vmtit_id, vmtit_fiin_fkey) VALUES (1, '%1')"_s.arg(NF1));
+        db->exec(u"INSERT INTO Pre_DFe_NFe (pdnfe_id, pdnfe_chave, pdnfe_fiin_id) VALUES (1, 'CHAVE', 501)"_s);
+        db->exec(u"INSERT INTO Fiscal_Document_In_Email (fdiem_id, fdiem_fiin_id) VALUES (1, 501)"_s);
+        db->exec(u"INSERT INTO Fiscal_Document_In_Info_Complementar (fincp_pkey, fincp_fiin_fkey) VALUES (NEWID(), "
+                 u"'%1')"_s.arg(NF1));
+        db->exec(
+            u"INSERT INTO fiscal_document_in_referenciada (fdirf_pkey, fdirf_fiin_fkey) VALUES (NEWID(), '%1')"_s.arg(
+                NF1));
+        db->exec(u"INSERT INTO Account_ToPay (topa_pkey, topa_fiin_fkey) VALUES ('T1', '%1'), ('T2', '%1'), ('T9', "
+                 u"'%2')"_s.arg(NF1, NF2));
+        anfitriao = std::make_shared<AnfitriaoGravado>();
+        stock::definir_anfitriao(anfitriao);
+        saidas_criticas = 0;
+    }
+    void cleanup()
+    {
+        stock::definir_anfitriao({});
+        mod_Coletor::gsDatabase_Name.clear();
+        fechar(db);
+    }
+
+    void cupom_fiscal_nunca_cancelado()
+    {
+        QString chave = NF1;
+        bool nuvem = true;
+        QVERIFY(!Cls_NotaFiscal().Cancelar_CFE_SAT(chave, nuvem));
+        QCOMPARE(chave, NF1);
+        QVERIFY(nuvem);
+    }
+
+    // One item of two goes with what hangs on it and with every accounting entry of the invoice;
+    // the invoice, the other item and the payables stay.
+    void um_item_de_dois()
+    {
+        item(IT1, 1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100);
+        item(IT2, 2, { { QString(), 10 } }, 10, A1, P2);
+        const QString entrada = core::texto(db->scalar(u"SELECT fiit_kard_fkey FROM Fiscal_Document_In_Item WHERE "
+                                                       u"fiit_pkey = '%1'"_s.arg(IT1)));
+
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, u" "_s + IT1 + u" "_s));
+
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item WHERE fiit_pkey = '%1'"_s.arg(IT1)), 0);
+        QCOMPARE(dependentes_do_item(IT1), 0);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Lancamentos_Contabeis_Detalhe WHERE lacod_fiit_id = 1"_s), 0);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item WHERE fiit_pkey = '%1'"_s.arg(IT2)), 1);
+        QCOMPARE(dependentes_do_item(IT2), 6);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In"_s), 2);
+        QCOMPARE(dependentes_da_nota(), 6);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Account_ToPay"_s), 3);
+        // Every entry of NF1 with its lines and shares; NF2's and the other item's line stay.
+        QCOMPARE(db->raw_text(u"SELECT group_concat(lacon_id) FROM Lancamentos_Contabeis"_s), u"3"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(lcntr_id) FROM Lancamentos_Contabeis_Nota_Terceiros"_s), u"3"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(lacod_id) FROM (SELECT lacod_id FROM Lancamentos_Contabeis_Detalhe "
+                              u"ORDER BY 1)"_s),
+                 u"30,1002"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(lcdcc_id) FROM Lancamentos_Contabeis_Detalhe_CC"_s), u"300"_s);
+        // Stock by a reversal row; the entry row loses its invoice link.
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, A1), 0.0);
+        QCOMPARE(db->raw_text(u"SELECT kard_tipo || '|' || kard_moty_fkey || '|' || kard_qtde || '|' || kard_custo || "
+                              u"'|' || ifnull(kard_fiin_fkey, 'nulo') FROM Kardex WHERE kard_tipo = 'C'"_s),
+                 u"C|ENT|100|12.5|nulo"_s);
+        QCOMPARE(db->raw_text(u"SELECT ifnull(kard_fiin_fkey, 'nulo') FROM Kardex WHERE kard_pkey = %1"_s.arg(entrada)),
+                 u"nulo"_s);
+        QCOMPARE(db->raw_text(u"SELECT kard_actu_qtde FROM Kardex WHERE kard_prod_fkey = 'P000000000000001' ORDER BY "
+                              u"kard_orde DESC LIMIT 1"_s),
+                 u"0"_s);
+        // Lots gone with their shares; the buy order gets 30.45 back.
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Lote WHERE lote_prod_fkey = 'P000000000000001'"_s), 0);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Lote_Almoxarifado WHERE loax_prod_fkey = 'P000000000000001'"_s), 0);
+        QCOMPARE(db->raw_text(u"SELECT buoi_deli_qty || '|' || ifnull(buoi_expo_date, 'nulo') FROM buy_order_iten"_s),
+                 u"69.55|nulo"_s);
+
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(anfitriao->ampulhetas, 1);
+        QCOMPARE(anfitriao->cursores, 1);
+    }
+
+    void ultimo_item_data()
+    {
+        QTest::addColumn<QString>("cancelar");
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<bool>("titulos_apagados");
+        QTest::newRow("pela chave, sem ajuste") << IT2 << QString() << false;
+        QTest::newRow("pela chave, ajuste 1") << IT2 << u"1"_s << true;
+        QTest::newRow("pela chave, ajuste 0") << IT2 << u"0"_s << false;
+        QTest::newRow("pela chave, ajuste S") << IT2 << u"S"_s << false;
+        QTest::newRow("todos os itens, ajuste 1") << QString() << u"1"_s << true;
+    }
+    // The last item takes the invoice and its rows; its payables only with the setting "1".
+    void ultimo_item()
+    {
+        QFETCH(QString, cancelar);
+        QFETCH(QString, ajuste);
+        QFETCH(bool, titulos_apagados);
+        item(IT2, 2, { { u"L1"_s, 10 } }, 10, A1, P2);
+        if (cancelar.isEmpty())
+            item(IT1, 1, { { QString(), 5 } }, 5);
+        if (!ajuste.isEmpty())
+            db->exec(
+                u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('ERP_FIIN_DROP_TOPA', '%1')"_s.arg(ajuste));
+
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, cancelar));
+
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item"_s), 0);
+        QCOMPARE(dependentes_do_item(IT2) + dependentes_do_item(IT1), 0);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(fiin_id) FROM Fiscal_Document_In"_s), u"502"_s);
+        QCOMPARE(dependentes_da_nota(), 0);
+        // The pre-document stays, unlinked.
+        QCOMPARE(db->raw_text(u"SELECT pdnfe_chave || '|' || ifnull(pdnfe_fiin_id, 'nulo') FROM Pre_DFe_NFe"_s),
+                 u"CHAVE|nulo"_s);
+        QCOMPARE(
+            db->raw_text(u"SELECT group_concat(topa_pkey) FROM (SELECT topa_pkey FROM Account_ToPay ORDER BY 1)"_s),
+            titulos_apagados ? u"T9"_s : u"T1,T2,T9"_s);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, A1), 0.0);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(anfitriao->avisos.isEmpty());
+    }
+
+    void nada_a_remover_data()
+    {
+        QTest::addColumn<QString>("nota");
+        QTest::addColumn<QString>("chave_item");
+        QTest::newRow("item de outra nota") << NF1 << IT3;
+        QTest::newRow("item desconhecido") << NF1 << NAO_HA;
+        QTest::newRow("nota desconhecida") << u"{F1000000-0000-4000-8000-0000000000FF}"_s << QString();
+        QTest::newRow("nota em branco") << u"  "_s << QString();
+    }
+    // False with no message and no transaction begun.
+    void nada_a_remover()
+    {
+        QFETCH(QString, nota);
+        QFETCH(QString, chave_item);
+        item(IT1, 1, { { u"L1"_s, 10 } }, 10);
+        db->exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_qty) VALUES "
+                 u"('%1', '%2', 'P000000000000001', 3)"_s.arg(IT3, NF2));
+        const auto antes = digestos(*db);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+
+        QVERIFY(!Cls_Stock().Document_In_Cancel(nota, chave_item));
+
+        QVERIFY(!gravadora.em_transacao.contains(true));
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
+    }
+
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("chamador");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("RQD no outro item") << u"rqd"_s << false << kMensagemRqd;
+        QTest::newRow("RQD, na transação do chamador") << u"rqd"_s << true << kMensagemRqd;
+        QTest::newRow("liberada em parte") << u"parcial"_s << false << kMensagemQuarentena;
+        QTest::newRow("liberada em parte, na transação do chamador") << u"parcial"_s << true << kMensagemQuarentena;
+    }
+    // Nothing written; a caller's transaction stays open and unharmed.
+    void recusas()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, chamador);
+        QFETCH(QString, mensagem);
+        item(IT1, 1, { { u"L1"_s, 100 } }, 100, Q1);
+        item(IT2, 2, { { u"L2"_s, 10 } }, 10, A1);
+        if (caso == u"rqd"_s)
+            db->exec(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_fiit_fkey, rrqd_prod_fkey) VALUES (NEWID(), '%1', "
+                     u"'P000000000000001')"_s.arg(IT2));
+        else
+            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, u"L1"_s, IT1, {}, {},
+                                                   u"LIBERADO"_s, u"0000000007"_s));
+        const auto antes = digestos(*db);
+        std::optional<mod_Coletor::NivelTransacao> nivel;
+        if (chamador)
+            nivel.emplace();
+
+        QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, IT1));
+
+        QCOMPARE(anfitriao->avisos, QStringList { mensagem });
+        QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
+        if (nivel) {
+            QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(1));
+            db->exec(u"INSERT INTO Lancamentos_Contabeis (lacon_id) VALUES (99)"_s);
+            nivel->commit();
+            QCOMPARE(n(u"SELECT COUNT(*) FROM Lancamentos_Contabeis WHERE lacon_id = 99"_s), 1);
+            db->exec(u"DELETE FROM Lancamentos_Contabeis WHERE lacon_id = 99"_s);
+        }
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    void quarentena_pendente_data()
+    {
+        QTest::addColumn<QList<double>>("lotes");
+        QTest::newRow("pendente igual à quantidade") << QList<double> { 100 };
+        QTest::newRow("60 em L1 e 40 em L2, nada liberado") << QList<double> { 60, 40 };
+    }
+    // An item whose lots all wait in quarantine goes, though a release of it is on record
+    // (one undone since): each lot against its own share of the entry.
+    void quarentena_pendente()
+    {
+        QFETCH(QList<double>, lotes);
+        QList<QPair<QString, double>> partes;
+        for (qsizetype i = 0; i < lotes.size(); ++i)
+            partes << qMakePair(u"L%1"_s.arg(i + 1), lotes[i]);
+        item(IT1, 1, partes, 100, Q1);
+        db->exec(u"INSERT INTO Historico_Quarentena (hsqr_pkey, hsqr_fiit_fkey, hsqr_lote, hsqr_qtde) VALUES "
+                 u"(NEWID(), '%1', 'L1', 5)"_s.arg(IT1));
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, Q1), 0.0);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Historico_Quarentena"_s), 0);
+    }
+
+    void sem_estoque_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("produto 999999") << u"produto"_s;
+        QTest::newRow("sem linha de kardex") << u"kardex"_s;
+        QTest::newRow("kardex sem almoxarifado") << u"almoxarifado"_s;
+    }
+    // No stock change and no reversal row; every other row of the item goes.
+    void sem_estoque()
+    {
+        QFETCH(QString, caso);
+        item(IT1, 1, { { u"L1"_s, 10 } }, 10, A1, caso == u"produto"_s ? SEM_ESTOQUE : P1);
+        if (caso == u"kardex"_s)
+            db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = NULL"_s);
+        if (caso == u"almoxarifado"_s)
+            db->exec(u"UPDATE Kardex SET kard_almx_fkey = '' WHERE kard_pkey = (SELECT fiit_kard_fkey FROM "
+                     u"Fiscal_Document_In_Item)"_s);
+        const QString estoque = db->table_text(u"Stock"_s);
+        const int linhas = n(u"SELECT COUNT(*) FROM Kardex"_s);
+
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+
+        QCOMPARE(db->table_text(u"Stock"_s), estoque);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Kardex"_s), linhas);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Kardex WHERE kard_fiin_fkey IS NOT NULL"_s), linhas);
+        QCOMPARE(dependentes_do_item(IT1), 0);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In"_s), 1);
+        QCOMPARE(db->raw_text(u"SELECT buoi_deli_qty FROM buy_order_iten"_s), u"69.55"_s);
+    }
+
+    // All of it still pending: a reversal row of 0 and the stock as it was.
+    void tudo_pendente()
+    {
+        item(IT1, 1, { { QString(), 10 } }, 10);
+        db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_qtde_pend = 10"_s);
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QCOMPARE(db->raw_text(u"SELECT group_concat(kard_qtde) FROM Kardex WHERE kard_tipo = 'C'"_s), u"0"_s);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, A1), 10.0);
+    }
+
+    // Serial pieces: each of its stock rows less the size, one reversal row each carrying the
+    // invoice; the entry row keeps its invoice link.
+    void pecas_seriadas()
+    {
+        item(IT1, 1, { { QString(), 6 } }, 6);
+        db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_tamanho = 2"_s);
+        for (int s = 1; s <= 3; ++s) {
+            db->exec(
+                u"INSERT INTO Stock (stoc_pkey, stoc_ente, stoc_site, stoc_prod_fkey, stoc_almx_fkey, "
+                u"stoc_seri_numb, stoc_actu_qty, stoc_lock_qty) VALUES ('{5C000000-0000-4000-8000-00000000000%1}', "
+                u"'01', '001', 'P000000000000001', 'A2', 'S%1', 5, 0)"_s.arg(s));
+            db->exec(u"INSERT INTO Fiscal_Document_In_Item_Series (fits_pkey, fits_fiit_pkey, fits_stoc_fkey, "
+                     u"fits_serie_numb) VALUES (NEWID(), '%1', '{5C000000-0000-4000-8000-00000000000%2}', ' S%2 ')"_s
+                         .arg(IT1)
+                         .arg(s));
+        }
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QCOMPARE(db->raw_text(u"SELECT group_concat(stoc_actu_qty) FROM Stock WHERE stoc_almx_fkey = 'A2'"_s),
+                 u"3,3,3"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(kard_qtde || '|' || kard_fiin_fkey || '|' || kard_almx_fkey, ' ') "
+                              u"FROM Kardex WHERE kard_tipo = 'C'"_s),
+                 u"2|%1|A1 2|%1|A1 2|%1|A1"_s.arg(NF1));
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'E' AND kard_fiin_fkey = '%1'"_s.arg(NF1)), 1);
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item_Series"_s), 0);
+    }
+
+    void retorno_de_consignacao_data()
+    {
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<bool>("com_retorno");
+        QTest::addColumn<int>("estornos");
+        QTest::newRow("com o retorno") << u"belqon_dorvia_2"_s << true << 2;
+        QTest::newRow("sem o retorno") << u"BELQON_DORVIA"_s << false << 1;
+        QTest::newRow("outro banco") << u"BELQON"_s << true << 1;
+    }
+    // One customer's automatic consignment return of the item is reversed with it.
+    void retorno_de_consignacao()
+    {
+        QFETCH(QString, banco);
+        QFETCH(bool, com_retorno);
+        QFETCH(int, estornos);
+        mod_Coletor::gsDatabase_Name = banco;
+        db->exec(u"UPDATE Product SET prod_fal3_fkey = '01460101' WHERE prod_pkey = 'P000000000000001'"_s);
+        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto) VALUES ('010079', "
+                 u"'RETORNO CONSIGNACAO', 'S', 1)"_s);
+        item(IT1, 1, { { QString(), 10 } }, 10);
+        if (com_retorno) {
+            Movimento m;
+            m.tipo = u"010079"_s;
+            m.qtde = 10;
+            m.data = t0().addSecs(60);
+            QString kard;
+            QVERIFY(mover(m, &kard));
+            db->exec(u"UPDATE Kardex SET kard_fiit_fkey = '%1', kard_fiin_fkey = '%2' WHERE kard_pkey = %3"_s.arg(
+                IT1, NF1, kard));
+        }
+        const double antes = Cls_Stock().GetActual_Qty(P1, {}, A1);
+
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s), estornos);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, A1), estornos == 2 ? antes : antes - 10);
+        if (estornos == 2) {
+            QCOMPARE(db->raw_text(u"SELECT kard_qtde || '|' || kard_memo FROM Kardex WHERE kard_tipo = 'C' AND "
+                                  u"kard_moty_fkey = '010079'"_s),
+                     u"10|SISTEMA: CANCELAMENTO DE RETORNO AUTOMÁTICO DE CONSIGNAÇÃO"_s);
+            QCOMPARE(n(u"SELECT COUNT(*) FROM Kardex WHERE kard_moty_fkey = '010079' AND kard_tipo = 'S' AND "
+                       u"kard_fiit_fkey IS NULL AND kard_fiin_fkey IS NULL"_s),
+                     1);
+        }
+        // The ledger's running balance agrees with the stock row.
+        QCOMPARE(numero(u"SELECT kard_actu_qtde FROM Kardex ORDER BY kard_data DESC, kard_orde DESC"_s),
+                 Cls_Stock().GetActual_Qty(P1, {}, A1));
+    }
+
+    void titulo_que_falha_data() { com_e_sem_chamador(); }
+    // A payable that cannot be deleted stops the removal at once: false, nothing of it left,
+    // the finance's reason in the warning.
+    void titulo_que_falha()
+    {
+        QFETCH(bool, chamador);
+        item(IT1, 1, { { u"L1"_s, 10 } }, 10);
+        db->exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('ERP_FIIN_DROP_TOPA', '1')"_s);
+        db->raw_text(u"CREATE TRIGGER titulo_preso BEFORE DELETE ON Account_ToPay WHEN OLD.topa_pkey = 'T2' BEGIN "
+                     u"SELECT RAISE(ABORT, 'título preso'); END"_s);
+        const auto antes = digestos(*db);
+        std::optional<mod_Coletor::NivelTransacao> nivel;
+        if (chamador)
+            nivel.emplace();
+
+        QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, {}));
+
+        QCOMPARE(anfitriao->avisos.size(), 1);
+        QVERIFY2(anfitriao->avisos.first().contains(u"título preso"_s), qPrintable(anfitriao->avisos.first()));
+        QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
+        nivel.reset();
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    void falha_em_cada_comando_data() { com_e_sem_chamador(); }
+    // Whatever statement fails, in the recalculation too, every table is as it was.
+    void falha_em_cada_comando()
+    {
+        QFETCH(bool, chamador);
+        item(IT1, 1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100);
+        item(IT2, 2, { { QString(), 10 } }, 10, A1, P2);
+        db->exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('ERP_FIIN_DROP_TOPA', '1')"_s);
+        stock::definir_saida_critica([this](const QString&) { ++saidas_criticas; });
+        const auto antes = digestos(*db);
+        int n_comando = 1;
+        for (;; ++n_comando) {
+            db->fail_statement(n_comando);
+            bool ok = false;
+            try {
+                std::optional<mod_Coletor::NivelTransacao> nivel;
+                if (chamador) {
+                    nivel.emplace();
+                    mod_Coletor::Executar_SQL(u"INSERT INTO Lancamentos_Contabeis (lacon_id) VALUES (99)"_s);
+                }
+                ok = Cls_Stock().Document_In_Cancel(NF1, {});
+                if (nivel && ok)
+                    nivel->commit();
+            } catch (const platform::Error&) {
+            }
+            if (ok)
+                break;
+            QVERIFY2(tabelas_alteradas(antes, digestos(*db)).isEmpty(), qPrintable(u"comando %1"_s.arg(n_comando)));
+            QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+            QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
+            db->fail_statement(1000000);
+        }
+        QVERIFY(n_comando > 50);
+        QVERIFY(saidas_criticas > 0);
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Fiscal_Document_In WHERE fiin_id = 501"_s), u"0"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(topa_pkey) FROM Account_ToPay"_s), u"T9"_s);
+    }
+
+    // On a server, payables with bank movements: the bank movements' table is locked right after
+    // the begin, before the ledger's.
+    void ordem_das_travas()
+    {
+        item(IT1, 1, { { QString(), 10 } }, 10);
+        item(IT2, 2, { { QString(), 5 } }, 5);
+        db->exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('ERP_FIIN_DROP_TOPA', '1')"_s);
+        db->exec(u"INSERT INTO Account_ToPay_Moviment (pamo_pkey, pamo_topa_fkey, pamo_bamo_fkey, pamo_sequ) VALUES "
+                 u"('M1', 'T1', 'B1', '001')"_s);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        const auto primeiro = [&](const QString& trecho) {
+            for (qsizetype i = 0; i < gravadora.comandos.size(); ++i)
+                if (gravadora.comandos[i].contains(trecho))
+                    return i;
+            return qsizetype(-1);
+        };
+        // One item of two: the payables are not reached and the lock is not taken.
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QVERIFY(primeiro(u"Kardex WITH (TABLOCKX)"_s) >= 0);
+        QVERIFY(primeiro(u"Bank_Account_Moviment WITH (TABLOCKX, HOLDLOCK)"_s) < 0);
+
+        // The last one: taken inside the level before anything is written or the ledger locked.
+        gravadora.comandos.clear();
+        gravadora.em_transacao.clear();
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT2));
+        const qsizetype banco = primeiro(u"Bank_Account_Moviment WITH (TABLOCKX, HOLDLOCK)"_s);
+        const qsizetype kardex = primeiro(u"Kardex WITH (TABLOCKX)"_s);
+        QVERIFY(banco >= 0 && kardex > banco);
+        QVERIFY(gravadora.em_transacao.value(banco));
+        for (qsizetype i = 0; i < banco; ++i)
+            QVERIFY2(gravadora.comandos[i].startsWith(u"SELECT"_s), qPrintable(gravadora.comandos[i]));
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Account_ToPay_Moviment"_s), 0);
+    }
+
+    // The removal's reads go by index; the recalculation's lot clean-up aside, which sweeps
+    // the lot tables by design.
+    void leituras_por_indice()
+    {
+        item(IT1, 1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100, Q1);
+        db->exec(u"INSERT INTO Historico_Quarentena (hsqr_pkey, hsqr_fiit_fkey, hsqr_lote, hsqr_qtde) VALUES "
+                 u"(NEWID(), '%1', 'L1', 0)"_s.arg(IT1));
+        item(IT2, 2, { { QString(), 10 } }, 10, A1, P2);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, {}));
+        QStringList planos;
+        for (const QString& comando : std::as_const(gravadora.comandos)) {
+            if (comando.contains(u"NOT EXISTS"_s))
+                continue;
+            const QString plano = testsupport::query_plan(gravadora.interna(), comando).join(u" / "_s);
+            if (plano.contains(u"SCAN "_s) && !plano.contains(u"CONSTANT ROW"_s))
+                planos << comando.left(90) + u": "_s + plano;
+        }
+        QVERIFY2(planos.isEmpty(), qPrintable(planos.join(u'\n')));
+    }
+
+    // A removal and another terminal's exit of the same product from the same warehouse at one
+    // instant: both land, and the ledger's last balance is the stock row's.
+    void dois_terminais()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"nf.db"_s);
+        database::create_database(arquivo).reset();
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [] {
+                                                          const auto exec
+                                                              = [](const QString& s) { mod_Coletor::Executar_SQL(s); };
+                                                          exec(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES "
+                                                               u"('P000000000000001', 'CHAPA')"_s);
+                                                          exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) "
+                                                               u"VALUES ('A1', 'MATERIA PRIMA')"_s);
+                                                          exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, "
+                                                               u"moty_movi_esto) VALUES ('ENT', 'E', 1), ('SAI', 'S', "
+                                                               u"1)"_s);
+                                                          plantar_notas(exec);
+                                                          Movimento m;
+                                                          m.qtde = 50;
+                                                          if (!mover(m))
+                                                              throw std::runtime_error("estoque inicial recusado");
+                                                          exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, "
+                                                               u"fiit_fiin_fkey, fiit_prod_fkey, fiit_qty, "
+                                                               u"fiit_unit_cust) VALUES ('%1', '%2', "
+                                                               u"'P000000000000001', 20, 3)"_s.arg(IT1, NF1));
+                                                          m.qtde = 20;
+                                                          m.documento = NF1;
+                                                          QString kard;
+                                                          if (!mover(m, &kard))
+                                                              throw std::runtime_error("entrada recusada");
+                                                          exec(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = "
+                                                               u"%1"_s.arg(kard));
+                                                      }),
+                 0);
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        const QStringList papeis { u"cancelar"_s, u"sair"_s };
+        testsupport::Terminais terminais(kVariavel, 2,
+                                         [&](int i) { return arquivo + u'|' + barreira + u'|' + papeis[i]; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        const auto numero_de = [&](const QString& sql) { return core::numero(c->execute(sql).fields(0)); };
+        QCOMPARE(numero_de(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item"_s), 0.0);
+        QCOMPARE(numero_de(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo IN ('C', 'S')"_s), 2.0);
+        const double estoque = numero_de(u"SELECT stoc_actu_qty + stoc_lock_qty FROM Stock"_s);
+        QCOMPARE(estoque, 43.0);
+        QCOMPARE(numero_de(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex ORDER BY kard_data DESC, "
+                           u"kard_orde DESC"_s),
+                 estoque);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QByteArray papel = qgetenv(kVariavel);
+    QCoreApplication app(argc, argv);
+    if (!papel.isEmpty())
+        return terminal(QString::fromUtf8(papel));
+    TestNotaEntrada teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_nota_entrada.moc"
