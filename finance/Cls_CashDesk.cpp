@@ -1,6 +1,5 @@
 #include "finance/Cls_CashDesk.h"
 
-#include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "finance/Cls_FinanceMoviment.h"
@@ -200,31 +199,21 @@ void Cls_CashDesk::Gerar_Resumo(const QString& sCade_Pkey)
         "?"_s,
         nullptr, mod_Coletor::adOptionUnspecified, { conta, inicio, fim });
 
-    Cls_Record registro;
-    registro.setDatabaseType(2);
+    // One statement for every row, its values bound: the text is translated and prepared once.
+    const QString inserir = u"INSERT INTO Cashdesk_Resume (csdrs_cade_fkey, csdrs_data, csdrs_site, csdrs_suprimento, "
+                            "csdrs_sangria, csdrs_acpa_fkey, csdrs_crca_fkey, csdrs_valor) VALUES (?, ?, ?, ?, ?, ?, "
+                            "?, ?)"_s;
+    const QVariant nulo = finance::nulo_texto();
     for (const QVariantList& linha : movimentos.rows()) {
         const bool do_caixa = core::aparar(core::texto(linha[3])).isEmpty();
         const Currency valor = Currency::from_variant(linha[2]);
-        registro.AddNew(u"Cashdesk_Resume"_s);
-        registro.Fd(u"csdrs_cade_fkey"_s, sCade_Pkey, Fd_Text);
-        registro.Fd(u"csdrs_data"_s, linha[0], Fd_Date);
-        registro.Fd(u"csdrs_site"_s, mod_Coletor::gsFilial, Fd_Text);
-        if (do_caixa) {
-            // Put in above zero; taken out at zero or below, to the cent.
-            const bool suprimento = valor.cut(2) > Currency();
-            registro.Fd(u"csdrs_suprimento"_s, suprimento, Fd_Boolean);
-            registro.Fd(u"csdrs_sangria"_s, !suprimento, Fd_Boolean);
-            registro.Fd(u"csdrs_acpa_fkey"_s, texto_ou_nulo_aparado(linha[1]), Fd_Text);
-            registro.Fd(u"csdrs_crca_fkey"_s, finance::nulo_texto(), Fd_Text);
-        } else {
-            registro.Fd(u"csdrs_suprimento"_s, false, Fd_Boolean);
-            registro.Fd(u"csdrs_sangria"_s, false, Fd_Boolean);
-            registro.Fd(u"csdrs_acpa_fkey"_s, texto_ou_nulo_aparado(linha[4]), Fd_Text);
-            registro.Fd(u"csdrs_crca_fkey"_s, texto_ou_nulo_aparado(linha[5]), Fd_Text);
-        }
-        registro.Fd(u"csdrs_valor"_s, finance::dinheiro(valor, 3), Fd_Text);
-        registro.CreateSQL();
-        Executar_SQL(registro, nullptr, mod_Coletor::adExecuteNoRecords);
+        // Put in above zero; taken out at zero or below, to the cent. A receipt is neither.
+        const bool suprimento = do_caixa && valor.cut(2) > Currency();
+        const bool sangria = do_caixa && !suprimento;
+        Executar_SQL(inserir, nullptr, mod_Coletor::adExecuteNoRecords,
+                     { sCade_Pkey, linha[0], mod_Coletor::gsFilial, suprimento ? 1 : 0, sangria ? 1 : 0,
+                       texto_ou_nulo_aparado(do_caixa ? linha[1] : linha[4]),
+                       do_caixa ? nulo : texto_ou_nulo_aparado(linha[5]), finance::dinheiro(valor, 3) });
     }
     nivel.commit();
 }
