@@ -122,7 +122,10 @@ bool Cls_CashDesk::Close_Cash(bool bZerarCaixa)
 {
     using mod_Coletor::Executar_SQL;
 
+    // A workstation without a name has no desk of its own: nothing is read as every desk.
     const QString estacao = core::aparar(mod_Coletor::gsComp_Name);
+    if (estacao.isEmpty())
+        return false;
     const QString conta = GetCash_Bank_Account_Pkey(estacao);
     // To the second, as the column keeps it: the end time and the movement's history agree.
     QDateTime agora = platform::db::WorkstationClock::now();
@@ -136,7 +139,7 @@ bool Cls_CashDesk::Close_Cash(bool bZerarCaixa)
     qint64 fechados = 0;
     Executar_SQL(u"UPDATE Cash_Desk SET cade_end__time = ? WHERE cade_end__time IS NULL AND cade_comp_name = ?"_s,
                  &fechados, mod_Coletor::adExecuteNoRecords, { agora, estacao });
-    if (fechados <= 0 || estacao.isEmpty())
+    if (fechados <= 0)
         return false;
 
     if (bZerarCaixa) {

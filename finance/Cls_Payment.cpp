@@ -14,9 +14,15 @@ QString origem(const QString& operacao)
     return u"Cls_Payment."_s + operacao;
 }
 
-[[noreturn]] void formulario_indisponivel(const QString& operacao)
+// A new form of the kind installed; raises when this platform has none.
+template <typename Formulario>
+std::unique_ptr<Formulario> carregar(const std::function<std::unique_ptr<Formulario>()>& fabrica,
+                                     const QString& operacao)
 {
-    throw platform::Error(-1, origem(operacao), u"O formulário de pagamento não está disponível nesta plataforma."_s);
+    if (!fabrica)
+        throw platform::Error(-1, origem(operacao),
+                              u"O formulário de pagamento não está disponível nesta plataforma."_s);
+    return fabrica();
 }
 
 // The progress window hidden for the time of a payment, and shown again however the payment
@@ -72,10 +78,7 @@ bool Cls_Payment::ShowPayment_SellOrder(Currency cValue, Colecao_Pagamentos& obj
 {
     const QString operacao = u"ShowPayment_SellOrder"_s;
     exigir_caixa(operacao);
-    const auto& carregar = finance::formularios_caixa().gfrmPagamento;
-    if (!carregar)
-        formulario_indisponivel(operacao);
-    std::unique_ptr<Formulario_Pagamento> form = carregar();
+    std::unique_ptr<Formulario_Pagamento> form = carregar(finance::formularios_caixa().gfrmPagamento, operacao);
     form->setTotal(cValue);
     {
         ProgressoOculto progresso;
@@ -93,10 +96,8 @@ bool Cls_Payment::ShowPayment_ClosedCard(Currency cValue, Colecao_Pagamentos& ob
 {
     const QString operacao = u"ShowPayment_ClosedCard"_s;
     exigir_caixa(operacao);
-    const auto& carregar = finance::formularios_caixa().gfrmPagamento_Cartao;
-    if (!carregar)
-        formulario_indisponivel(operacao);
-    std::unique_ptr<Formulario_Pagamento_Cartao> form = carregar();
+    std::unique_ptr<Formulario_Pagamento_Cartao> form
+        = carregar(finance::formularios_caixa().gfrmPagamento_Cartao, operacao);
     form->setTotal(cValue);
     form->Show();
     if (!form->Sucess())
