@@ -1,5 +1,6 @@
 #include "core/frmAutorizacao.h"
 #include "core/mod_Coletor_Main.h"
+#include "finance/frmAbertura_Caixa.h"
 #include "production/Chamadas_Estoque.h"
 #include "products/frmAtualiza_Preco.h"
 #include "reports/ReportScreens.h"
@@ -15,5 +16,6 @@ int main(int argc, char* argv[])
     stock::instalar_anfitriao_da_tela();
     production::instalar_no_estoque();
     instalar_atualiza_preco_da_tela();
+    instalar_formularios_caixa_da_tela();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }
