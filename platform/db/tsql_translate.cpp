@@ -50,6 +50,9 @@ struct Edit
     QString prefix;
     QString text;
     QString suffix;
+    // Written after the suffix: what closes a whole SELECT (its LIMIT) must follow whatever the
+    // typing wraps around the SELECT's last operand, whichever of them is added first.
+    QString tail;
     bool replaced = false;
     bool hidden = false; // part of a DECLARE or SET that the batch no longer holds
     qsizetype value_from = -1; // a @variable: its value is written from tokens [from, to)
@@ -517,6 +520,7 @@ private:
                 out += text(i);
             }
             out += e.suffix;
+            out += e.tail;
         }
     }
 
@@ -1111,9 +1115,9 @@ private:
         const QString limit = u" LIMIT "_s + text(count).toString();
         if (branch) {
             edit(select).prefix += u"SELECT * FROM ("_s;
-            edit(last).suffix += limit + u')';
+            edit(last).tail.prepend(limit + u')');
         } else {
-            edit(last).suffix += limit;
+            edit(last).tail.prepend(limit);
         }
     }
 

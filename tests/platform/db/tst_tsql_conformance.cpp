@@ -128,6 +128,8 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("date-like text after TOP stays text")
         << u"SELECT TOP 1 RTRIM('2024-03-05 14:07:00  ') FROM T ORDER BY t_key"_s << QVariant(u"2024-03-05 14:07:00"_s)
         << QString();
+    QTest::newRow("TOP whose SELECT ends in a literal compared with a number")
+        << u"SELECT TOP 1 t_key FROM T WHERE t_num = '20'"_s << QVariant(2) << QString();
     QTest::newRow("date-like text of a CASE stays text")
         << u"SELECT CASE WHEN t_key = 1 THEN '2024-03-05 14:07:00' END AS c, t_key FROM T WHERE t_key = 1"_s
         << QVariant(u"2024-03-05 14:07:00"_s) << QString();

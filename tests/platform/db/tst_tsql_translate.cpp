@@ -240,6 +240,16 @@ void TestTsqlTranslate::typed_by_the_declared_columns_data()
     QTest::newRow("text expressions collate") << u"SELECT 1 FROM t WHERE LEFT(code, 1) = 'a' ORDER BY UPPER(code)"_s
                                               << u"SELECT 1 FROM t WHERE (TSQL_LEFT(code, 1)) COLLATE TSQL_TEXT = 'a' "
                                                  "ORDER BY (UPPER(code)) COLLATE TSQL_TEXT"_s;
+    QTest::newRow("TOP ending in a literal typed by its column")
+        << u"SELECT TOP 1 a FROM t WHERE b = '1'"_s << u"SELECT a FROM t WHERE b = TSQL_INT('1', 32) LIMIT 1"_s;
+    QTest::newRow("TOP ending in a column the typing wraps")
+        << u"SELECT TOP 2 a FROM t WHERE 2 < code"_s << u"SELECT a FROM t WHERE 2 < TSQL_INT(code, 32) LIMIT 2"_s;
+    QTest::newRow("TOP of a branch ending in a typed literal")
+        << u"SELECT TOP 1 a FROM t WHERE b = '1' UNION SELECT n FROM t"_s
+        << u"SELECT * FROM (SELECT a FROM t WHERE b = TSQL_INT('1', 32) LIMIT 1) UNION SELECT n FROM t"_s;
+    QTest::newRow("TOP in a subquery ending in a typed literal")
+        << u"SELECT a FROM t WHERE n = (SELECT TOP 1 n FROM t WHERE code = 1)"_s
+        << u"SELECT a FROM t WHERE n = (SELECT n FROM t WHERE TSQL_INT(code, 32) = 1 LIMIT 1)"_s;
     QTest::newRow("a bare column keeps its index")
         << u"SELECT 1 FROM t WHERE code = 'a' ORDER BY code"_s << u"SELECT 1 FROM t WHERE code = 'a' ORDER BY code"_s;
 }
@@ -254,6 +264,7 @@ void TestTsqlTranslate::typed_by_the_declared_columns()
     schema.insert(u"d"_s, { u"DATETIME"_s, false });
     schema.insert(u"p"_s, { u"DECIMAL(18,4)"_s, false });
     schema.insert(u"g"_s, { u"UNIQUEIDENTIFIER"_s, false });
+    schema.insert(u"b"_s, { u"BIT"_s, false });
     QCOMPARE(translate_tsql(tsql, &schema), sqlite);
 }
 
