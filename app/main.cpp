@@ -1,6 +1,7 @@
 #include "core/frmAutorizacao.h"
 #include "core/mod_Coletor_Main.h"
 #include "production/Chamadas_Estoque.h"
+#include "production/frmRelatorio_Generico.h"
 #include "products/frmAtualiza_Preco.h"
 #include "reports/ReportScreens.h"
 #include "stock/Anfitriao_Tela.h"
@@ -15,5 +16,6 @@ int main(int argc, char* argv[])
     stock::instalar_anfitriao_da_tela();
     production::instalar_no_estoque();
     instalar_atualiza_preco_da_tela();
+    production::instalar_telas_producao();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }
