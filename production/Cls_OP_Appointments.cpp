@@ -47,7 +47,8 @@ bool Cls_OP_Appointments::Adicionar(QString& sRET_Prmd_Pkey)
     registro.Fd(u"prmd_tcpr_fkey"_s, m_tcpr_pkey, Fd_Text);
     registro.Fd(u"prmd_ouqu_fkey"_s, m_ouqu_pkey, Fd_Text);
     registro.Fd(u"prmd_oper_fkey"_s, m_oper_pkey, Fd_Text);
-    registro.Fd(u"prmd_oper_code"_s, m_oper_code, Fd_Integer);
+    // The column holds the code as text, as the terminal writes it: the whole number's digits.
+    registro.Fd(u"prmd_oper_code"_s, QString::number(m_oper_code), Fd_Text);
     registro.Fd(u"prmd_tempo_producao_padrao"_s, m_tempo_producao_padrao, Fd_Double);
     registro.Fd(u"prmd_tempo_producao"_s, m_tempo_producao, Fd_Double);
     registro.Fd(u"prmd_tempo_setup"_s, m_tempo_setup, Fd_Double);

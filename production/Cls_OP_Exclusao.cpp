@@ -106,7 +106,6 @@ bool Cls_OP::Delete_Moviment(const QDateTime& dData_Referencia, const QString& s
     if (core::aparar(sProm_Pkey).isEmpty())
         return false;
     Recordset picking;
-    QString ordem;
     Recusa recusa = Recusa::Nenhuma;
     {
         // The checks run in the level that deletes, so that no picking or posting of another
@@ -114,7 +113,6 @@ bool Cls_OP::Delete_Moviment(const QDateTime& dData_Referencia, const QString& s
         // shown why, so no lock is held while a window is open.
         mod_Coletor::NivelTransacao nivel(u"Cls_OP.Delete_Moviment()"_s);
         const Programacao p = ler_programacao(sProm_Pkey);
-        ordem = p.pror_pkey;
         picking = production::itens_em_picking(sProm_Pkey, true);
         if (picking.is_open() && !picking.eof())
             recusa = Recusa::Picking;
@@ -150,6 +148,9 @@ bool Cls_OP::Delete_Moviment(const QDateTime& dData_Referencia, const QString& s
             executar(u"DELETE FROM Production_Order_Moviment_History WHERE prhy_prom_fkey= ?"_s, chave);
             executar(u"DELETE FROM Historico_Quarentena WHERE hsqr_prom_fkey= ?"_s, chave);
             executar(u"DELETE FROM Production_Order_Moviment WHERE prom_pkey = ?"_s, chave);
+            // The order's reservations follow in the same level: an error there leaves the
+            // programming as it was rather than deleted under an error.
+            Cls_OP().Ajustar_Empenho(p.pror_pkey, {});
             nivel.commit();
         }
     }
@@ -161,7 +162,6 @@ bool Cls_OP::Delete_Moviment(const QDateTime& dData_Referencia, const QString& s
         production::avisar(kQuarentenaParcial);
         return false;
     }
-    Cls_OP().Ajustar_Empenho(ordem, {});
     return true;
 }
 
