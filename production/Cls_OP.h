@@ -82,6 +82,21 @@ public:
     double Get_Saldo_Pendente(const QString& sPror_Pkey);
     double Get_Saldo_Produzido(const QString& sPror_Pkey);
 
+    // Posts the production of a programming (0 or more produced, lost included) or reverses it
+    // (below 0), then re-fits the order's reservations; the whole call is one level of the
+    // shared transaction. A reversal may replace sPA_Almx_Pkey by the quarantine warehouse it
+    // took the goods from. False (a blank WIP warehouse on a posting, a movement refused) or an
+    // error: nothing of it remains and a caller's transaction is undone with it.
+    bool Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pkey, double dSaldo_Produzir,
+                  double dSaldo_Perda, const QDateTime& dData_Producao, double dCusto,
+                  Tipo_Valorizacao eSaida_Componentes, const QString& sWIP_Almx_Pkey, QString& sPA_Almx_Pkey,
+                  double dCusto_Manual);
+    // Values a posted programming again: each component at its moving-average cost in work in
+    // process at the end of the production day (bCusto_Medio) or at its last purchase, then the
+    // goods at the total over each ledger row's own quantity, in one level. False, nothing
+    // written, for an unknown programming, one that produced nothing or one without an end date.
+    bool Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio);
+
     // Deletes a programming with its appointments, routing sheet, component lines, picking and
     // quarantine history, reversing its posted production first; its ledger rows stay, noted
     // and unlinked. False, nothing written (a caller's transaction undone with it), when a

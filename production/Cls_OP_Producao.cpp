@@ -1,0 +1,364 @@
+// The production of a programming: its posting (components out of work in process, goods into
+// finished goods) and its reversal, and its re-costing after the fact.
+#include "core/mod_Coletor.h"
+#include "core/mod_Coletor_Conversoes.h"
+#include "core/valores.h"
+#include "production/Cls_OP.h"
+#include "production/op_valores.h"
+#include "products/Cls_Product.h"
+#include "stock/Anfitriao_Estoque.h"
+#include "stock/Cls_Stock.h"
+
+#include <vector>
+
+using mod_Coletor::Executar_SQL;
+using mod_Coletor::Numero_Texto_SQL;
+using platform::db::Recordset;
+using production::data_hora;
+using production::duas_casas;
+using production::primeiro;
+
+namespace {
+
+const int kPadrao = mod_Coletor::adOptionUnspecified;
+
+Recordset consulta(const QString& sql, const QVariantList& valores)
+{
+    return Executar_SQL(sql, nullptr, kPadrao, valores);
+}
+
+QVariant um_valor(const QString& sql, const QVariantList& valores)
+{
+    return primeiro(consulta(sql, valores));
+}
+
+qint64 gravar(const QString& sql, const QVariantList& valores)
+{
+    qint64 linhas = 0;
+    Executar_SQL(sql, &linhas, mod_Coletor::adExecuteNoRecords, valores);
+    return linhas;
+}
+
+QString aparado(const QVariant& v)
+{
+    return core::aparar(core::texto(v));
+}
+
+// A number as the rows store what the program writes: cut, not rounded, to the decimals.
+double cortado(double valor, int casas)
+{
+    return Numero_Texto_SQL(valor, casas).toDouble();
+}
+
+double preco_compra(const QString& produto)
+{
+    return core::numero(
+        um_valor(QStringLiteral("SELECT prod_buy__pric FROM Product WHERE prod_pkey = ?"), { produto }));
+}
+
+// The hourglass while the operation runs, the arrow again however it ends.
+class Ampulheta
+{
+public:
+    Ampulheta()
+    {
+        if (auto* anfitriao = stock::anfitriao()) {
+            anfitriao->ampulheta();
+            anfitriao->processar_eventos();
+        }
+    }
+    ~Ampulheta()
+    {
+        if (auto* anfitriao = stock::anfitriao()) {
+            anfitriao->cursor_padrao();
+            anfitriao->processar_eventos();
+        }
+    }
+    Ampulheta(const Ampulheta&) = delete;
+    Ampulheta& operator=(const Ampulheta&) = delete;
+};
+
+// A product's available stock in a named warehouse moved by a quantity; the row is made when
+// the warehouse has none, so that the ledger's resynchronisation finds it.
+void mover_disponivel(Cls_Stock& estoque, const QString& produto, const QString& almoxarifado, double quantidade)
+{
+    const qint64 linhas = gravar(QStringLiteral("UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? "
+                                                "WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"),
+                                 { cortado(quantidade, 2), produto, almoxarifado });
+    if (linhas == 0) {
+        QString criado;
+        estoque.Generate_Stock_Record(produto, cortado(quantidade, 2), almoxarifado, criado);
+    }
+}
+
+struct LinhaHistorico
+{
+    QString chave;
+    QString produto;
+    double utilizado = 0;
+    QString item;
+    QString baixa;
+};
+
+} // namespace
+
+bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pkey, double dSaldo_Produzir,
+                      double dSaldo_Perda, const QDateTime& dData_Producao, double dCusto,
+                      Tipo_Valorizacao eSaida_Componentes, const QString& sWIP_Almx_Pkey, QString& sPA_Almx_Pkey,
+                      double dCusto_Manual)
+{
+    const Ampulheta ampulheta;
+    // One level for the whole call: a refusal or an error leaves nothing of it, and a caller's
+    // transaction is undone with it.
+    mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Produzir()"));
+    const bool custo_medio = eSaida_Componentes == 1 || eSaida_Componentes == 3;
+    const bool postagem = dSaldo_Produzir >= 0;
+    const double boa = dSaldo_Produzir - dSaldo_Perda;
+    const QDateTime fim_producao(dData_Producao.date(), QTime(0, 0));
+
+    // Held until the end, so that two terminals never post or reverse one programming at once.
+    const Recordset programacao
+        = consulta(QStringLiteral("SELECT prom_pror_fkey, prom_qty_sequencia, prom_regi_date, prom_kard_fkey "
+                                  "FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"),
+                   { sProm_Pkey });
+    if (programacao.is_open() && !programacao.eof()) {
+        m_pror_pkey = aparado(programacao.fields(0));
+        Load(m_pror_pkey);
+        mbMovimenta_Estoque = core::sim(um_valor(
+            QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Entrada }));
+        const QString mp = aparado(um_valor(
+            QStringLiteral("SELECT pror_mp_almx_fkey FROM Production_Order WHERE pror_pkey = ?"), { m_pror_pkey }));
+
+        if (mbMovimenta_Estoque) {
+            // Components are consumed out of a named warehouse, never out of none.
+            if (postagem && core::aparar(sWIP_Almx_Pkey).isEmpty())
+                return false;
+            std::vector<LinhaHistorico> linhas;
+            for (Recordset rs
+                 = consulta(QStringLiteral("SELECT prhy_pkey, prhy_prod_fkey, prhy_saldo_utilizado, "
+                                           "prhy_poit_fkey, prhy_baixa_kard_fkey "
+                                           "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
+                            { sProm_Pkey });
+                 rs.is_open() && !rs.eof(); rs.move_next())
+                linhas.push_back({ core::texto(rs.fields(0)), aparado(rs.fields(1)), duas_casas(rs.fields(2)),
+                                   aparado(rs.fields(3)), aparado(rs.fields(4)) });
+            Cls_Stock estoque;
+            const QString memo = QStringLiteral("Programação: ")
+                + data_hora(programacao.fields(2)).toString(QStringLiteral("dd/MM/yyyy"))
+                + QStringLiteral(" Seqüencia:") + aparado(programacao.fields(1));
+
+            if (postagem) {
+                if (dSaldo_Produzir != 0 || dSaldo_Perda != 0) {
+                    for (const LinhaHistorico& linha : linhas) {
+                        if (!(linha.utilizado > 0))
+                            continue;
+                        double custo = 0;
+                        if (custo_medio) {
+                            double ultimo = 0;
+                            estoque.GetTotal_Qty_Retroative(linha.produto, dData_Producao.date(), sWIP_Almx_Pkey,
+                                                            ultimo, custo, QString(), QStringLiteral("23:59:59"));
+                        } else {
+                            custo = preco_compra(linha.produto);
+                        }
+                        QString kardex, documento, lote;
+                        if (!estoque.Make_Moviment_New(dData_Referencia, msMoty_Saida, linha.produto, {}, {}, {}, {},
+                                                       linha.item, {}, {}, {}, m_pror_pkey, sProm_Pkey, kardex,
+                                                       linha.utilizado, documento, custo, memo, sWIP_Almx_Pkey, {}, {},
+                                                       {}, {}, lote, {}, {}, false))
+                            return false;
+                        if (!core::aparar(kardex).isEmpty())
+                            gravar(
+                                QStringLiteral("UPDATE Production_Order_Moviment_History SET prhy_baixa_kard_fkey = ? "
+                                               "WHERE prhy_pkey = ?"),
+                                { core::aparar(kardex).toLongLong(), linha.chave });
+                    }
+                }
+                QString kardex_pa;
+                if (boa > 0) {
+                    QString documento, lote;
+                    if (!estoque.Make_Moviment_New(dData_Referencia, msMoty_Entrada, m_prod_pkey, {}, {}, {}, {}, {},
+                                                   {}, {}, {}, m_pror_pkey, sProm_Pkey, kardex_pa, boa, documento,
+                                                   dCusto, memo, sPA_Almx_Pkey, {}, {}, {}, {}, lote, {}, {}, false))
+                        return false;
+                }
+                QString sql = QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = "
+                                             "prom_qty_produzido + ?, prom_qty_perdido = prom_qty_perdido + ?, "
+                                             "prom_end__date = ?, prom_baseado_custo_medio = ?, "
+                                             "prom_custo_unitario_manual = ?");
+                QVariantList valores { cortado(dSaldo_Produzir, 2), cortado(dSaldo_Perda, 2), fim_producao, custo_medio,
+                                       cortado(dCusto_Manual, 3) };
+                if (!core::aparar(kardex_pa).isEmpty()) {
+                    sql += QStringLiteral(", prom_kard_fkey = ?");
+                    valores << core::aparar(kardex_pa).toLongLong();
+                }
+                gravar(sql + QStringLiteral(" WHERE prom_pkey = ?"), valores << sProm_Pkey);
+            } else {
+                for (const LinhaHistorico& linha : linhas) {
+                    if (linha.utilizado > 0) {
+                        // A ledger row in no warehouse would be stock nobody can see.
+                        if (mp.isEmpty())
+                            return false;
+                        mover_disponivel(estoque, linha.produto, mp, linha.utilizado);
+                        const QVariant consumo = linha.baixa.isEmpty()
+                            ? QVariant()
+                            : um_valor(QStringLiteral("SELECT kard_custo FROM Kardex WHERE kard_pkey = ?"),
+                                       { linha.baixa.toLongLong() });
+                        const double custo = linha.baixa.isEmpty() ? preco_compra(linha.produto) : duas_casas(consumo);
+                        QString kardex, documento, lote;
+                        estoque.Make_Kardex_Moviment_New(
+                            dData_Referencia, linha.produto, msMoty_Saida, QStringLiteral("C"),
+                            mod_Coletor::value_text(linha.utilizado), {}, {}, {}, {}, m_pror_pkey, sProm_Pkey, kardex,
+                            documento, custo, memo, mp, {}, {}, {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+                    }
+                    if (linha.item.isEmpty())
+                        gravar(QStringLiteral("DELETE FROM Production_Order_Moviment_History WHERE prhy_pkey = ?"),
+                               { linha.chave });
+                    else
+                        gravar(
+                            QStringLiteral("UPDATE Production_Order_Moviment_History SET prhy_baixa_kard_fkey = "
+                                           "NULL, prhy_saldo_utilizado = 0, prhy_saldo_desvio = 0 WHERE prhy_pkey = ?"),
+                            { linha.chave });
+                }
+                if (boa < 0) {
+                    const double G = -boa;
+                    const Recordset quarentena = consulta(
+                        QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "
+                                       "INNER JOIN Kardex ON prom_kard_fkey = kard_pkey "
+                                       "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey WHERE prom_pkey = ?"),
+                        { sProm_Pkey });
+                    // Goods wholly still in quarantine leave it; otherwise they leave the caller's warehouse.
+                    if (quarentena.is_open() && !quarentena.eof() && core::sim(quarentena.fields(0))
+                        && Numero_Texto_SQL(estoque.Get_Saldo_Pendente_Quarentena(m_prod_pkey, {}, {}, sProm_Pkey), 2)
+                            == Numero_Texto_SQL(G, 2))
+                        sPA_Almx_Pkey = aparado(quarentena.fields(1));
+                    if (core::aparar(sPA_Almx_Pkey).isEmpty())
+                        return false;
+                    mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
+                    QVariant entrada = aparado(programacao.fields(3));
+                    if (entrada.toString().isEmpty())
+                        entrada = um_valor(QStringLiteral("SELECT TOP 1 kard_pkey FROM Kardex "
+                                                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ?"),
+                                           { sProm_Pkey, m_prod_pkey });
+                    const QString chave_entrada = aparado(entrada);
+                    const QVariant custo_entrada = chave_entrada.isEmpty()
+                        ? QVariant()
+                        : um_valor(QStringLiteral("SELECT kard_custo FROM Kardex WHERE kard_pkey = ?"),
+                                   { chave_entrada.toLongLong() });
+                    const double custo
+                        = custo_entrada.isValid() ? duas_casas(custo_entrada) : preco_compra(m_prod_pkey);
+                    QString kardex, documento, lote;
+                    estoque.Make_Kardex_Moviment_New(dData_Referencia, m_prod_pkey, msMoty_Entrada, QStringLiteral("C"),
+                                                     mod_Coletor::value_text(G), {}, {}, {}, {}, m_pror_pkey,
+                                                     sProm_Pkey, kardex, documento, custo, memo, sPA_Almx_Pkey, {}, {},
+                                                     {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+                }
+                gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - "
+                                      "?, prom_qty_perdido = prom_qty_perdido - ?, prom_qty_desvio = 0, "
+                                      "prom_end__date = NULL, prom_kard_fkey = NULL WHERE prom_pkey = ?"),
+                       { cortado(-dSaldo_Produzir, 2), cortado(-dSaldo_Perda, 2), sProm_Pkey });
+                gravar(QStringLiteral("DELETE FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey = ?"),
+                       { sProm_Pkey });
+            }
+        } else if (postagem) {
+            // A posting of nothing is still a posting: it dates the programming, as the stock branch does.
+            gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido + ?, "
+                                  "prom_qty_perdido = prom_qty_perdido + ?, prom_end__date = ? WHERE prom_pkey = ?"),
+                   { cortado(dSaldo_Produzir, 2), cortado(dSaldo_Perda, 2), fim_producao, sProm_Pkey });
+        } else {
+            gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - ?, "
+                                  "prom_qty_perdido = prom_qty_perdido - ?, prom_end__date = NULL WHERE prom_pkey = ?"),
+                   { cortado(-dSaldo_Produzir, 2), cortado(-dSaldo_Perda, 2), sProm_Pkey });
+            gravar(QStringLiteral("DELETE FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey = ?"),
+                   { sProm_Pkey });
+        }
+    }
+
+    if (dSaldo_Produzir > 0) {
+        // The order's product read anew through the programming: what RQD rows count against.
+        const Recordset desvio = consulta(QStringLiteral("SELECT prom_qty, prom_qty_produzido, ISNULL(("
+                                                         "    SELECT SUM(rrqd_qtde)"
+                                                         "    FROM RQD"
+                                                         "    WHERE rrqd_origem_prom_fkey = prom_pkey"
+                                                         "        AND rrqd_prod_fkey = pror_prod_fkey"
+                                                         "        AND rrqd_registro_ocorrencia = 0 "
+                                                         "), 0) AS Saldo_RQD "
+                                                         "FROM Production_Order_Moviment "
+                                                         "LEFT JOIN Production_Order ON prom_pror_fkey = pror_pkey "
+                                                         "WHERE prom_pkey = ?"),
+                                          { sProm_Pkey });
+        if (desvio.is_open() && !desvio.eof())
+            gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_desvio = ? WHERE prom_pkey = ?"),
+                   { cortado(duas_casas(desvio.fields(1)) + duas_casas(desvio.fields(2)) - duas_casas(desvio.fields(0)),
+                             3),
+                     sProm_Pkey });
+    }
+    Ajustar_Empenho(m_pror_pkey, QString());
+    nivel.commit();
+    return true;
+}
+
+bool Cls_OP::Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio)
+{
+    const Ampulheta ampulheta;
+    mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Update_Cust_Prom()"));
+    // Held until the end, so that a reversal cannot slip between the reading and the writing.
+    const Recordset programacao = consulta(
+        QStringLiteral("SELECT prom_qty_produzido, prom_baseado_custo_medio, prom_end__date, pror_wip_almx_fkey, "
+                       "pror_pa_almx_fkey, pror_prod_fkey "
+                       "FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) "
+                       "INNER JOIN Production_Order ON prom_pror_fkey = pror_pkey "
+                       "WHERE prom_pkey = ?"),
+        { sProm_Pkey });
+    // Without an end date there is no day to value at.
+    if (!programacao.is_open() || programacao.eof() || !(duas_casas(programacao.fields(0)) > 0)
+        || programacao.fields(2).isNull() || !programacao.fields(2).isValid()) {
+        nivel.commit();
+        return false;
+    }
+    const QDateTime fim = programacao.fields(2).toDateTime();
+    const QString wip = aparado(programacao.fields(3));
+    const QString pa = aparado(programacao.fields(4));
+    const QString produto = aparado(programacao.fields(5));
+
+    std::vector<LinhaHistorico> linhas;
+    for (Recordset rs = consulta(QStringLiteral("SELECT prhy_pkey, prhy_prod_fkey, prhy_baixa_kard_fkey "
+                                                "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
+                                 { sProm_Pkey });
+         rs.is_open() && !rs.eof(); rs.move_next())
+        linhas.push_back({ core::texto(rs.fields(0)), aparado(rs.fields(1)), 0, {}, aparado(rs.fields(2)) });
+
+    Cls_Stock estoque;
+    Cls_Product produtos;
+    for (const LinhaHistorico& linha : linhas) {
+        double custo = 0;
+        if (bCusto_Medio) {
+            double ultimo = 0;
+            estoque.GetTotal_Qty_Retroative(linha.produto, fim.date(), wip, ultimo, custo, linha.baixa,
+                                            QStringLiteral("23:59:59"));
+        } else {
+            custo = produtos.Get_Custo_Ultima_Entrada(linha.produto, fim.date(), nullptr, false, false);
+        }
+        gravar(QStringLiteral("UPDATE Production_Order_Moviment_History SET prhy_custo = ?, prhy_tipo_valorizacao = ? "
+                              "WHERE prhy_pkey = ?"),
+               { cortado(custo, 3), bCusto_Medio ? QStringLiteral("M") : QStringLiteral("R"), linha.chave });
+        if (!linha.baixa.isEmpty())
+            gravar(QStringLiteral("UPDATE Kardex SET kard_custo = ? WHERE kard_pkey = ?"),
+                   { cortado(custo, 3), linha.baixa.toLongLong() });
+        estoque.Recalculate_Kardex(linha.produto, fim, wip);
+    }
+
+    const double total = duas_casas(
+        um_valor(QStringLiteral("SELECT ISNULL(SUM(ISNULL(prhy_saldo_utilizado * prhy_custo, 0)), 0) AS Total "
+                                "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
+                 { sProm_Pkey }));
+    // Each posting consumed the components again: every row of goods takes the total over its
+    // own quantity; a row of no quantity has no unit cost to give and keeps its own.
+    gravar(QStringLiteral("UPDATE Kardex SET kard_custo = ? / kard_qtde "
+                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_qtde <> 0"),
+           { total, sProm_Pkey, produto });
+    estoque.Recalculate_Kardex(produto, fim, pa);
+    gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_baseado_custo_medio = ? WHERE prom_pkey = ?"),
+           { bCusto_Medio, sProm_Pkey });
+    nivel.commit();
+    return true;
+}

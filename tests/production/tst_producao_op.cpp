@@ -1,0 +1,545 @@
+// The production of a programming: a posting consumes the components out of work in process
+// and enters the good quantity into finished goods; a reversal gives the components back to
+// raw material and takes the goods out again; either is undone whole, with its caller's
+// transaction, when a movement is refused or a statement fails.
+#include "core/mod_Coletor.h"
+#include "platform/Error.h"
+#include "production/Cls_OP.h"
+#include "stock/Cls_Stock.h"
+#include "tests/production/producao_fixture.h"
+
+#include <QtTest>
+
+using namespace producao_teste;
+
+namespace {
+
+const QString PA_ALMX = u"PA"_s;
+const QString QUA = u"QUA"_s;
+const QString WIP2 = u"WIP2"_s;
+const QString H1 = u"{B0000000-0000-4000-8000-000000000001}"_s;
+const QString H2 = u"{B0000000-0000-4000-8000-000000000002}"_s;
+const QString H3 = u"{B0000000-0000-4000-8000-000000000003}"_s;
+const QDateTime REFERENCIA(QDate(2026, 3, 15), QTime(10, 0));
+const QDateTime PRODUCAO(QDate(2026, 3, 15), QTime(14, 30));
+
+// The arguments of a call, with the values most tests pass.
+struct Lancamento
+{
+    double produzir = 10;
+    double perda = 2;
+    Tipo_Valorizacao valorizacao = 1;
+    QString wip = WIP;
+    QString pa = PA_ALMX;
+    double custo = 12.5;
+    double manual = 7.7777;
+    QString prom = PROM1;
+};
+
+bool lancar(Cls_OP& op, Lancamento& l)
+{
+    return op.Produzir(REFERENCIA, l.prom, l.produzir, l.perda, PRODUCAO, l.custo, l.valorizacao, l.wip, l.pa,
+                       l.manual);
+}
+
+Lancamento reverso(double produzir = -10, double perda = -2)
+{
+    Lancamento l;
+    l.produzir = produzir;
+    l.perda = perda;
+    return l;
+}
+
+} // namespace
+
+class TestProducaoOP : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+
+    void exec(const QString& sql) { db->exec(sql); }
+    QString texto(const QString& sql) { return db->raw_text(sql); }
+
+    void entrada(const QString& produto, const QString& almx, double qtde, double custo)
+    {
+        QString kardex, documento, lote;
+        QVERIFY(Cls_Stock().Make_Moviment_New(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), u"ENT"_s, produto, {}, {}, {},
+                                              {}, {}, {}, {}, {}, {}, {}, kardex, qtde, documento, custo, u"carga"_s,
+                                              almx, {}, {}, {}, {}, lote, {}, {}, false));
+    }
+    void historico(const QString& chave, const QString& produto, double utilizado, const QString& item)
+    {
+        exec(u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+             u"prhy_saldo_utilizado, prhy_saldo_desvio, prhy_poit_fkey) VALUES ('%1', '%2', '%3', %4, 1, %5)"_s
+                 .arg(chave, PROM1, produto)
+                 .arg(utilizado)
+                 .arg(item.isEmpty() ? u"NULL"_s : u"'%1'"_s.arg(item)));
+    }
+    // The ledger rows of the programming as "product kind quantity @cost warehouse", in order.
+    QString kardex()
+    {
+        return texto(u"SELECT IFNULL(GROUP_CONCAT(t, '; '), '') FROM (SELECT kard_prod_fkey || ' ' || kard_tipo || "
+                     u"' ' || printf('%.2f', kard_qtde) || ' @' || printf('%.2f', kard_custo) || ' ' || "
+                     u"kard_almx_fkey AS t FROM Kardex WHERE kard_prom_fkey = '%1' ORDER BY kard_pkey)"_s.arg(PROM1));
+    }
+    QString estado()
+    {
+        return texto(u"SELECT printf('%.2f', prom_qty_produzido) || ' ' || printf('%.2f', prom_qty_perdido) || ' ' || "
+                     u"printf('%.2f', prom_qty_desvio) || ' ' || IFNULL(prom_end__date, '-') || ' ' || "
+                     u"IFNULL(prom_baseado_custo_medio, '-') || ' ' || printf('%.3f', prom_custo_unitario_manual) "
+                     u"FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(PROM1));
+    }
+    QVariant valor(const QString& sql) { return db->scalar(sql); }
+    double disponivel(const QString& produto, const QString& almx)
+    {
+        return valor(u"SELECT ISNULL(SUM(stoc_actu_qty), 0) FROM Stock WHERE stoc_prod_fkey = '%1' AND "
+                     u"stoc_almx_fkey = '%2'"_s.arg(produto, almx))
+            .toDouble();
+    }
+    double reservado(const QString& poit)
+    {
+        return valor(u"SELECT ISNULL(SUM(stol_qty), 0) FROM Stock_Lock WHERE stol_poit_fkey = '%1'"_s.arg(poit))
+            .toDouble();
+    }
+    // Everything a posting or a reversal may write, to compare before and after one that failed.
+    QString retrato()
+    {
+        QString r;
+        for (const QString& tabela :
+             { u"Kardex"_s, u"Kardex_Lote"_s, u"Stock"_s, u"Stock_Lock"_s, u"Production_Order_Moviment"_s,
+               u"Production_Order_Moviment_History"_s, u"Production_Order_Moviment_Itens"_s, u"Almoxarifados"_s })
+            r += db->table_text(tabela) + u'\n';
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        plantar(*db);
+        exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
+             u"('QUA', 'QUARENTENA', 1), ('WIP2', 'OUTRO PROCESSO', 0)"_s);
+        exec(u"UPDATE Product SET prod_buy__pric = 5.55 WHERE prod_pkey = 'C1'"_s);
+        exec(u"UPDATE Product SET prod_buy__pric = 2.22 WHERE prod_pkey = 'C2'"_s);
+        exec(u"UPDATE Product SET prod_buy__pric = 9.99 WHERE prod_pkey = 'PA01'"_s);
+        ordem(*db, 1, OP1, 10);
+        // The reservations left as the movements leave them: the pending procedure answers nothing.
+        exec(u"UPDATE Production_Order SET pror_romaneio_concluido = 1"_s);
+        item(*db, IT1, OP1, C1, 1);
+        item(*db, IT2, OP1, C2, 1);
+        producao_teste::programacao(*db, 1, PROM1, OP1, 10);
+        exec(u"UPDATE Production_Order_Moviment SET prom_qty_sequencia = ' 01 ', prom_regi_date = '2026-03-11 "
+             u"09:00:00', prom_qty_desvio = 9 WHERE prom_id = 1"_s);
+        historico(H1, C1, 2.349, IT1);
+        historico(H2, C2, 3, IT2);
+        entrada(C1, WIP, 100, 4);
+        entrada(C2, WIP, 100, 1.5);
+        entrada(C1, WIP2, 100, 6);
+        entrada(C2, WIP2, 100, 3);
+        QString serie;
+        QVERIFY(Cls_Stock().Add_Lock(C1, 5, serie, {}, {}, {}, IT1, WIP, {}));
+        serie.clear();
+        QVERIFY(Cls_Stock().Add_Lock(C2, 4, serie, {}, {}, {}, IT2, WIP, {}));
+        // Exits keep the cost they were posted at: the valuation chosen stays visible.
+        exec(u"UPDATE Moviment_Type SET moty_devo_compra = NULL WHERE moty_pkey = 'SAI'"_s);
+        mod_Coletor::gsDatabase_Name = u"PLANTA"_s;
+    }
+    void cleanup()
+    {
+        stock::definir_saida_critica({});
+        db.reset();
+    }
+
+    void postagem_data()
+    {
+        QTest::addColumn<double>("produzir");
+        QTest::addColumn<double>("perda");
+        QTest::addColumn<int>("valorizacao");
+        QTest::addColumn<QString>("movimentos");
+        QTest::addColumn<QString>("programacao"); // produced lost deviation end flag manual
+        QTest::addColumn<bool>("liga_entrada"); // prom_kard_fkey names the entry
+        const QString medio = u"C1 S 2.34 @4.00 WIP; C2 S 3.00 @1.50 WIP; PA01 E 8.00 @12.50 PA"_s;
+        const QString postada = u"10.00 2.00 1.50 2026-03-15 00:00:00 1 7.777"_s;
+        QTest::newRow("médio") << 10.0 << 2.0 << 1 << medio << postada << true;
+        QTest::newRow("médio, código 3") << 10.0 << 2.0 << 3 << medio << postada << true;
+        QTest::newRow("preço de compra") << 10.0 << 2.0 << 2
+                                         << u"C1 S 2.34 @5.55 WIP; C2 S 3.00 @2.22 WIP; PA01 E 8.00 @12.50 PA"_s
+                                         << u"10.00 2.00 1.50 2026-03-15 00:00:00 0 7.777"_s << true;
+        QTest::newRow("nada produzido") << 0.0 << 0.0 << 1 << QString()
+                                        << u"0.00 0.00 9.00 2026-03-15 00:00:00 1 7.777"_s << false;
+        QTest::newRow("tudo perdido") << 10.0 << 10.0 << 1 << u"C1 S 2.34 @4.00 WIP; C2 S 3.00 @1.50 WIP"_s
+                                      << u"10.00 10.00 1.50 2026-03-15 00:00:00 1 7.777"_s << false;
+    }
+    // Produced 10, lost 2: each component's used quantity (cut to two decimals) leaves work in
+    // process against its item's reservation, 8 enter finished goods, both ledgers linked back.
+    void postagem()
+    {
+        QFETCH(double, produzir);
+        QFETCH(double, perda);
+        QFETCH(int, valorizacao);
+        QFETCH(QString, movimentos);
+        QFETCH(QString, programacao);
+        QFETCH(bool, liga_entrada);
+        exec(u"UPDATE Production_Order_Moviment SET prom_kard_fkey = 777"_s);
+        // Counted: the programming's own non-occurrence RQD rows for the order's product.
+        exec(
+            u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, rrqd_registro_ocorrencia) "
+            u"VALUES (NEWID(), '%1', 'PA01', 1.5, 0), (NEWID(), '%1', 'PA01', 4, 1), (NEWID(), '%1', 'C1', 4, 0)"_s.arg(
+                PROM1));
+        Cls_OP op;
+        Lancamento l;
+        l.produzir = produzir;
+        l.perda = perda;
+        l.valorizacao = valorizacao;
+        QVERIFY(lancar(op, l));
+        QCOMPARE(kardex(), movimentos);
+        QCOMPARE(estado(), programacao);
+        QCOMPARE(op.Pror_Pkey(), OP1);
+        QCOMPARE(op.Prod_Pkey(), PA);
+        const bool consumiu = !movimentos.isEmpty();
+        QCOMPARE(reservado(IT1), consumiu ? 2.66 : 5.0);
+        QCOMPARE(reservado(IT2), consumiu ? 1.0 : 4.0);
+        QCOMPARE(disponivel(PA, PA_ALMX), liga_entrada ? 8.0 : 0.0);
+        QCOMPARE(texto(u"SELECT IFNULL(GROUP_CONCAT(k, ' '), '') FROM (SELECT kard_prod_fkey AS k FROM "
+                       u"Production_Order_Moviment_History INNER JOIN Kardex ON prhy_baixa_kard_fkey = kard_pkey "
+                       u"WHERE kard_prom_fkey = '%1' ORDER BY 1)"_s.arg(PROM1)),
+                 consumiu ? u"C1 C2"_s : QString());
+        QCOMPARE(texto(u"SELECT IFNULL(kard_prod_fkey || ' ' || kard_tipo, prom_kard_fkey) FROM "
+                       u"Production_Order_Moviment LEFT JOIN Kardex ON prom_kard_fkey = kard_pkey"_s),
+                 liga_entrada ? u"PA01 E"_s : u"777"_s);
+        if (consumiu)
+            QCOMPARE(texto(u"SELECT DISTINCT kard_memo || '|' || kard_moty_fkey FROM Kardex WHERE kard_prod_fkey = "
+                           u"'C1' AND kard_prom_fkey = '%1'"_s.arg(PROM1)),
+                     u"Programação: 11/03/2026 Seqüencia:01|SAI"_s);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // A reversal gives every used quantity back to the order's raw material at its consumption
+    // cost, whatever work-in-process warehouse it left; takes the goods out of finished goods
+    // at the entry's cost; deletes the rows of no item and the programming's items.
+    void estorno()
+    {
+        entrada(C1, MP, 50, 4);
+        historico(H3, C2, 1, QString());
+        item(*db, IT3, OP1, C1, 1);
+        exec(u"UPDATE Production_Order_Moviment_Itens SET poit_prom_fkey = '%1' WHERE poit_pkey = '%2'"_s.arg(PROM1,
+                                                                                                              IT3));
+        Cls_OP op;
+        Lancamento l;
+        l.wip = WIP2;
+        QVERIFY(lancar(op, l));
+        QCOMPARE(kardex(),
+                 u"C1 S 2.34 @6.00 WIP2; C2 S 3.00 @3.00 WIP2; C2 S 1.00 @3.00 WIP2; PA01 E 8.00 @12.50 PA"_s);
+
+        Lancamento r = reverso();
+        QVERIFY(lancar(op, r));
+        QCOMPARE(kardex(),
+                 u"C1 S 2.34 @6.00 WIP2; C2 S 3.00 @3.00 WIP2; C2 S 1.00 @3.00 WIP2; PA01 E 8.00 @12.50 PA; "
+                 u"C1 C 2.34 @6.00 MP; C2 C 3.00 @3.00 MP; C2 C 1.00 @3.00 MP; PA01 C 8.00 @12.50 PA"_s);
+        QCOMPARE(r.pa, PA_ALMX);
+        QCOMPARE(disponivel(C1, MP), 52.34);
+        QCOMPARE(disponivel(C2, MP), 4.0); // its row made by the reversal
+        QCOMPARE(disponivel(PA, PA_ALMX), 0.0);
+        QCOMPARE(estado(), u"0.00 0.00 0.00 - 1 7.777"_s);
+        QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_kard_fkey IS NULL"_s).toInt(), 1);
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(t, ' ') FROM (SELECT prhy_prod_fkey || ':' || printf('%.2f', "
+                       u"prhy_saldo_utilizado) || ':' || printf('%.2f', prhy_saldo_desvio) || ':' || "
+                       u"IFNULL(prhy_baixa_kard_fkey, '-') AS t FROM Production_Order_Moviment_History ORDER BY 1)"_s),
+                 u"C1:0.00:0.00:- C2:0.00:0.00:-"_s);
+        QCOMPARE(
+            valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey IS NOT NULL"_s).toInt(),
+            0);
+        QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens"_s).toInt(), 2);
+    }
+
+    // The reversal's costs when the links are gone: a row without its consumption at the
+    // component's purchase price; the goods at the first entry of the programming, else at the
+    // product's purchase price. A row that used nothing moves nothing and is still reset.
+    void estorno_sem_ligacoes_data()
+    {
+        QTest::addColumn<bool>("entrada_sem_ligacao");
+        QTest::addColumn<QString>("movimentos");
+        QTest::newRow("primeira entrada da programação") << true << u"C1 C 2.34 @5.55 MP; PA01 C 8.00 @12.50 PA"_s;
+        QTest::newRow("nenhuma entrada") << false << u"C1 C 2.34 @5.55 MP; PA01 C 8.00 @9.99 PA"_s;
+    }
+    void estorno_sem_ligacoes()
+    {
+        QFETCH(bool, entrada_sem_ligacao);
+        QFETCH(QString, movimentos);
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 0 WHERE prhy_pkey = '%1'"_s.arg(H2));
+        if (entrada_sem_ligacao) {
+            Cls_OP op;
+            Lancamento l;
+            l.produzir = 8;
+            l.perda = 0;
+            exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 0"_s);
+            QVERIFY(lancar(op, l));
+            exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 2.349 WHERE prhy_pkey = '%1'"_s
+                     .arg(H1));
+            exec(u"UPDATE Production_Order_Moviment SET prom_kard_fkey = NULL"_s);
+        } else {
+            exec(u"UPDATE Production_Order_Moviment SET prom_qty_produzido = 8"_s);
+        }
+        const QString antes = kardex();
+        Cls_OP op;
+        Lancamento r = reverso(-8, 0);
+        QVERIFY(lancar(op, r));
+        QCOMPARE(kardex().mid(antes.isEmpty() ? 0 : antes.size() + 2), movimentos);
+        QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_History WHERE prhy_saldo_desvio = 0"_s).toInt(),
+                 2);
+    }
+
+    // The goods leave quarantine only when all the programming put there is still pending
+    // there; with any other pending balance they leave the caller's finished-goods warehouse.
+    void estorno_em_quarentena_data()
+    {
+        QTest::addColumn<double>("pendente");
+        QTest::addColumn<QString>("almoxarifado");
+        QTest::newRow("toda pendente") << 8.0 << QUA;
+        QTest::newRow("parte liberada") << 5.0 << PA_ALMX;
+        QTest::newRow("nada pendente") << 0.0 << PA_ALMX;
+    }
+    void estorno_em_quarentena()
+    {
+        QFETCH(double, pendente);
+        QFETCH(QString, almoxarifado);
+        Cls_OP op;
+        Lancamento l;
+        l.pa = QUA;
+        QVERIFY(lancar(op, l));
+        if (pendente > 0)
+            exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_qtde, klot_tipo, "
+                 u"klot_prom_fkey, klot_kard_fkey) SELECT NEWID(), 'PA01', 'L1', %1, 'E', prom_pkey, prom_kard_fkey "
+                 u"FROM Production_Order_Moviment"_s.arg(pendente));
+        Lancamento r = reverso();
+        QVERIFY(lancar(op, r));
+        QCOMPARE(r.pa, almoxarifado);
+        QCOMPARE(texto(u"SELECT kard_almx_fkey FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C'"_s),
+                 almoxarifado);
+        QCOMPARE(disponivel(PA, almoxarifado), almoxarifado == QUA ? 0.0 : -8.0);
+    }
+
+    // An order whose entry type moves no stock: the quantities and the end date only. A posting
+    // of nothing posts (it does not clear the end date nor delete the items).
+    void sem_estoque_data()
+    {
+        QTest::addColumn<double>("produzir");
+        QTest::addColumn<double>("perda");
+        QTest::addColumn<QString>("programacao");
+        QTest::addColumn<int>("itens");
+        QTest::newRow("nada") << 0.0 << 0.0 << u"5.00 1.00 9.00 2026-03-15 00:00:00 0 0.000"_s << 1;
+        QTest::newRow("postagem") << 4.0 << 1.0 << u"9.00 2.00 -1.00 2026-03-15 00:00:00 0 0.000"_s << 1;
+        QTest::newRow("estorno") << -4.0 << -1.0 << u"1.00 0.00 9.00 - 0 0.000"_s << 0;
+    }
+    void sem_estoque()
+    {
+        QFETCH(double, produzir);
+        QFETCH(double, perda);
+        QFETCH(QString, programacao);
+        QFETCH(int, itens);
+        exec(u"UPDATE Production_Order SET pror_entrada_moty_fkey = 'ENTNM'"_s);
+        exec(u"UPDATE Production_Order_Moviment SET prom_qty_produzido = 5, prom_qty_perdido = 1, prom_end__date = "
+             u"'2026-03-01'"_s);
+        item(*db, IT3, OP1, C1, 1);
+        exec(u"UPDATE Production_Order_Moviment_Itens SET poit_prom_fkey = '%1' WHERE poit_pkey = '%2'"_s.arg(PROM1,
+                                                                                                              IT3));
+        const QString kardex_antes = db->table_text(u"Kardex"_s);
+        Cls_OP op;
+        Lancamento l;
+        l.produzir = produzir;
+        l.perda = perda;
+        QVERIFY(lancar(op, l));
+        QCOMPARE(estado(), programacao);
+        QCOMPARE(
+            valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey IS NOT NULL"_s).toInt(),
+            itens);
+        QCOMPARE(db->table_text(u"Kardex"_s), kardex_antes);
+    }
+
+    // An unknown programming: nothing posted, the answer true.
+    void programacao_desconhecida()
+    {
+        const QString antes = retrato();
+        Cls_OP op;
+        Lancamento l;
+        l.prom = PROM2;
+        QVERIFY(lancar(op, l));
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(op.Pror_Pkey(), QString());
+    }
+
+    // A posting refused (no work-in-process warehouse, a component movement refused after the
+    // first was written): False, nothing of it remains, and the caller's transaction is undone.
+    void recusa_desfaz_o_chamador_data()
+    {
+        QTest::addColumn<QString>("wip");
+        QTest::addColumn<bool>("componente_desconhecido");
+        QTest::addColumn<bool>("nada_a_consumir");
+        QTest::newRow("WIP em branco") << u"  "_s << false << false;
+        QTest::newRow("WIP em branco, nada a consumir") << QString() << false << true;
+        QTest::newRow("componente recusado no meio") << WIP << true << false;
+    }
+    void recusa_desfaz_o_chamador()
+    {
+        QFETCH(QString, wip);
+        QFETCH(bool, componente_desconhecido);
+        QFETCH(bool, nada_a_consumir);
+        if (nada_a_consumir)
+            exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 0"_s);
+        if (componente_desconhecido)
+            historico(H3, u"NAOEXISTE"_s, 1, QString());
+        const QString antes = retrato();
+        Cls_OP op;
+        Lancamento l;
+        l.wip = wip;
+        {
+            mod_Coletor::NivelTransacao chamador(u"teste"_s);
+            exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MARCA', 'DO CHAMADOR')"_s);
+            QVERIFY(!lancar(op, l));
+            QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
+        }
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // Each statement of a posting and of a reversal failing in turn, inside a caller's
+    // transaction: the database as before, the caller's write gone, no level left open.
+    void falha_em_cada_comando_data()
+    {
+        QTest::addColumn<int>("operacao"); // 0 posting, 1 reversal, 2 re-costing
+        QTest::newRow("postagem") << 0;
+        QTest::newRow("estorno") << 1;
+        QTest::newRow("recusto") << 2;
+    }
+    void falha_em_cada_comando()
+    {
+        QFETCH(int, operacao);
+        exec(u"UPDATE Production_Order SET pror_romaneio_concluido = 0"_s);
+        historico(H3, C2, 1, QString());
+        if (operacao > 0) {
+            Cls_OP op;
+            Lancamento l;
+            QVERIFY(lancar(op, l));
+        }
+        QString recalculo;
+        stock::definir_saida_critica([&](const QString& mensagem) { recalculo = mensagem; });
+        const QString antes = retrato();
+        int comando = 1;
+        for (;; ++comando) {
+            Cls_OP op;
+            Lancamento l = operacao == 1 ? reverso() : Lancamento();
+            bool feito = false;
+            db->fail_statement(comando);
+            try {
+                mod_Coletor::NivelTransacao chamador(u"teste"_s);
+                exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MARCA', 'DO CHAMADOR')"_s);
+                const bool lancado = operacao == 2 ? op.Update_Cust_Prom(PROM1, true) : lancar(op, l);
+                chamador.commit();
+                feito = lancado;
+            } catch (const platform::Error&) {
+            }
+            if (feito)
+                break;
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+            QVERIFY(comando < 1000);
+        }
+        QVERIFY2(comando > 10, qPrintable(QString::number(comando)));
+        QVERIFY(retrato() != antes);
+        // The ledger recalculation's own failures were among them.
+        QVERIFY(recalculo.startsWith(stock::MENSAGEM_ERRO_CRITICO));
+    }
+
+    void recusto_data()
+    {
+        QTest::addColumn<bool>("medio");
+        QTest::addColumn<bool>("c2_comprado");
+        QTest::addColumn<int>("postagens");
+        QTest::addColumn<QString>("componentes"); // product:prhy_custo:valuation:consumption's cost
+        QTest::addColumn<QString>("acabados"); // each goods row's unit cost
+        QTest::newRow("médio") << true << true << 1 << u"C1:4.000:M:4.00 C2:1.500:M:1.50"_s << u"2.375"_s;
+        QTest::newRow("última compra") << false << true << 1 << u"C1:3.500:R:3.50 C2:10.000:R:10.00"_s << u"4.250"_s;
+        QTest::newRow("nunca comprado") << false << false << 1 << u"C1:3.500:R:3.50 C2:0.000:R:0.00"_s << u"1.750"_s;
+        QTest::newRow("duas postagens de 2")
+            << false << true << 2 << u"C1:3.500:R:3.50 C2:10.000:R:10.00"_s << u"8.500 8.500"_s;
+    }
+    // Components of 2 and 1 valued again, the goods at their total over each row's own
+    // quantity; a goods row of no quantity keeps its cost.
+    void recusto()
+    {
+        QFETCH(bool, medio);
+        QFETCH(bool, c2_comprado);
+        QFETCH(int, postagens);
+        QFETCH(QString, componentes);
+        QFETCH(QString, acabados);
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 2 WHERE prhy_pkey = '%1'"_s.arg(H1));
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 1 WHERE prhy_pkey = '%1'"_s.arg(H2));
+        exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_compra) VALUES "
+             u"('COMPRA', 'COMPRA', 'E', 1, 1)"_s);
+        exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_moty_fkey, fiin_in___date, fiin_date) VALUES "
+             u"(NEWID(), 'NF1', 'COMPRA', '2026-03-05', '2026-03-05'), (NEWID(), 'NF2', 'COMPRA', '2026-03-16', "
+             u"'2026-03-16')"_s);
+        // Bought at 3.50 (and at 9 after the end day, not counted), C2 at 10.00.
+        exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_unit_cust) SELECT "
+             u"NEWID(), fiin_pkey, 'C1', CASE fiin_code WHEN 'NF1' THEN 3.5 ELSE 9 END FROM Fiscal_Document_In"_s);
+        if (c2_comprado)
+            exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_unit_cust) "
+                 u"SELECT NEWID(), fiin_pkey, 'C2', 10 FROM Fiscal_Document_In WHERE fiin_code = 'NF1'"_s);
+        for (int i = 0; i < postagens; ++i) {
+            Cls_OP op;
+            Lancamento l;
+            l.produzir = 4.0 / postagens;
+            l.perda = 0;
+            l.valorizacao = 2;
+            l.custo = 1;
+            QVERIFY(lancar(op, l));
+        }
+        exec(u"INSERT INTO Kardex (kard_pkey, kard_data, kard_prod_fkey, kard_almx_fkey, kard_prom_fkey, kard_tipo, "
+             u"kard_qtde, kard_custo, kard_moty_fkey) VALUES (9999, '2026-03-15 11:00:00', 'PA01', 'PA', '%1', 'E', 0, "
+             u"5, 'ENT')"_s.arg(PROM1));
+        Cls_OP op;
+        QVERIFY(op.Update_Cust_Prom(PROM1, medio));
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(t, ' ') FROM (SELECT prhy_prod_fkey || ':' || printf('%.3f', prhy_custo) "
+                       u"|| ':' || prhy_tipo_valorizacao || ':' || printf('%.2f', kard_custo) AS t FROM "
+                       u"Production_Order_Moviment_History INNER JOIN Kardex ON prhy_baixa_kard_fkey = kard_pkey "
+                       u"ORDER BY 1)"_s),
+                 componentes);
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(c, ' ') FROM (SELECT printf('%.3f', kard_custo) AS c FROM Kardex WHERE "
+                       u"kard_prod_fkey = 'PA01' AND kard_qtde <> 0 ORDER BY kard_pkey)"_s),
+                 acabados);
+        QCOMPARE(valor(u"SELECT kard_custo FROM Kardex WHERE kard_pkey = 9999"_s).toDouble(), 5.0);
+        QCOMPARE(valor(u"SELECT prom_baseado_custo_medio FROM Production_Order_Moviment"_s).toBool(), medio);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // Nothing to value: False, nothing written, and a caller's transaction goes on.
+    void recusto_recusado_data()
+    {
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<QString>("programacao");
+        QTest::newRow("nada produzido") << u"prom_qty_produzido = 0"_s << PROM1;
+        QTest::newRow("sem data de fim") << u"prom_end__date = NULL"_s << PROM1;
+        QTest::newRow("desconhecida") << u"prom_qty = prom_qty"_s << PROM2;
+    }
+    void recusto_recusado()
+    {
+        QFETCH(QString, ajuste);
+        QFETCH(QString, programacao);
+        {
+            Cls_OP op;
+            Lancamento l;
+            QVERIFY(lancar(op, l));
+        }
+        exec(u"UPDATE Production_Order_Moviment SET "_s + ajuste);
+        const QString antes = retrato();
+        Cls_OP op;
+        mod_Coletor::NivelTransacao chamador(u"teste"_s);
+        QVERIFY(!op.Update_Cust_Prom(programacao, true));
+        chamador.commit();
+        QCOMPARE(retrato(), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProducaoOP)
+#include "tst_producao_op.moc"
