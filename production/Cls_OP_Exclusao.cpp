@@ -89,12 +89,9 @@ bool quarentena_parcial(const QString& sProm_Pkey, const Programacao& p)
 // the whole operation already.
 bool estornar_producao(Cls_OP& op, const QDateTime& dData_Referencia, const QString& sProm_Pkey, const Programacao& p)
 {
-    // Not available until the posting's reversal is: a posted programming stays as it is.
-    Q_UNUSED(op);
-    Q_UNUSED(dData_Referencia);
-    Q_UNUSED(sProm_Pkey);
-    Q_UNUSED(p);
-    return false;
+    QString pa = p.pa_almx;
+    return op.Produzir(dData_Referencia, sProm_Pkey, -p.produzido, -p.perdido,
+                       QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 0, 2, p.wip_almx, pa, 0);
 }
 
 enum class Recusa { Nenhuma, Picking, Quarentena };

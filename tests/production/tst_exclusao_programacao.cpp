@@ -11,6 +11,7 @@
 #include "production/Relatorio_Generico.h"
 #include "production/frmRelatorio_Generico.h"
 #include "production/mod_OP_Picking.h"
+#include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
@@ -89,6 +90,7 @@ class TestExclusaoProgramacao : public QObject
 
     std::unique_ptr<testsupport::SharedDatabase> db;
     QStringList avisos;
+    QStringList criticas;
 
     int contar(const QString& sql) { return db->raw_text(sql).toInt(); }
 
@@ -141,6 +143,40 @@ class TestExclusaoProgramacao : public QObject
                      .arg(pendente));
     }
 
+    double disponivel(const QString& produto, const QString& almx)
+    {
+        return db
+            ->raw_text(u"SELECT IFNULL(SUM(stoc_actu_qty), 0) FROM Stock WHERE stoc_prod_fkey = '%1' AND "
+                       u"stoc_almx_fkey = '%2'"_s.arg(produto, almx))
+            .toDouble();
+    }
+
+    // The first programming posted: 2 of C1 consumed out of work in process, 10 produced with 2
+    // lost, so 8 goods into `destino` (with `pendente` of them as a lot share still pending when
+    // that is the quarantine warehouse).
+    void produzida(const QString& destino = u"PA"_s, double pendente = 0)
+    {
+        db->exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
+                 u"('QUA', 'QUARENTENA', 1)"_s);
+        db->exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 2 WHERE prhy_pkey = '%1'"_s.arg(
+            guid(1, 0x20)));
+        QString kardex, documento, lote;
+        QVERIFY(Cls_Stock().Make_Moviment_New(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), u"ENT"_s, C1, {}, {}, {}, {},
+                                              {}, {}, {}, {}, {}, {}, kardex, 100, documento, 4, u"carga"_s, WIP, {},
+                                              {}, {}, {}, lote, {}, {}, false));
+        QString pa = destino;
+        QVERIFY(Cls_OP().Produzir(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), PROM1, 10, 2,
+                                  QDateTime(QDate(2026, 3, 15), QTime(0, 0)), 12.5, 2, WIP, pa, 0));
+        if (pendente > 0)
+            db->exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_prom_fkey, "
+                     u"klot_kard_fkey, klot_tipo, klot_qtde) SELECT '{D0000000-0000-4000-8000-0000000000E2}', 'PA01', "
+                     u"'LQ', prom_pkey, prom_kard_fkey, 'E', %1 FROM Production_Order_Moviment WHERE prom_pkey = "
+                     u"'%2'"_s.arg(pendente)
+                         .arg(PROM1));
+        QCOMPARE(disponivel(C1, WIP), 98.0);
+        QCOMPARE(disponivel(u"PA01"_s, destino), 8.0);
+    }
+
 private slots:
     void init()
     {
@@ -152,12 +188,15 @@ private slots:
         programacao_completa(*db, 1, PROM1);
         programacao_completa(*db, 2, PROM2);
         avisos.clear();
+        // A failure inside the ledger's recalculation ends the program; here it is only noted.
+        stock::definir_saida_critica([this](const QString& mensagem) { criticas << mensagem; });
         production::definir_aviso([this](const QString& texto) { avisos << texto; });
         production::instalar_telas_producao();
         production::definir_aviso([this](const QString& texto) { avisos << texto; });
     }
     void cleanup()
     {
+        stock::definir_saida_critica({});
         production::definir_relatorio_generico({});
         production::definir_aviso({});
         db.reset();
@@ -226,6 +265,78 @@ private slots:
         QCOMPARE(retrato(), antes);
     }
 
+    void produzida_e_excluida_data()
+    {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<double>("pendente");
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("em acabado") << u"PA"_s << 0.0 << u"PA"_s;
+        QTest::newRow("toda na quarentena") << u"QUA"_s << 8.0 << u"QUA"_s;
+        QTest::newRow("toda liberada da quarentena") << u"QUA"_s << 0.0 << u"PA"_s;
+    }
+
+    // The posted production is reversed first (components back to raw material, the goods out
+    // of where they lie), then the programming goes; every ledger row it named stays, noted.
+    void produzida_e_excluida()
+    {
+        QFETCH(QString, destino);
+        QFETCH(double, pendente);
+        QFETCH(QString, saida);
+        produzida(destino, pendente);
+        const double antes = disponivel(u"PA01"_s, saida);
+        const int do_lote = contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prom_fkey = '%1'"_s.arg(PROM1));
+        QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(disponivel(C1, MP), 2.0);
+        QCOMPARE(disponivel(u"PA01"_s, saida), antes - 8);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(PROM1)), 0);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prom_fkey = '%1'"_s.arg(PROM1)), 0);
+        // The fixture's two rows, the consumption, the entry and their two reversal rows; the
+        // NULL memo stays NULL.
+        QCOMPARE(do_lote, 4);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_memo LIKE '%[PROGRAMAÇÃO DA OP EXCLUÍDA EM: %'"_s), 5);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s), 2);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // A reversal that fails (the order names no raw-material warehouse to give the components
+    // back to) ends the deletion at once: the appointments and the sheet deleted before it are
+    // back, and a caller's transaction is undone with it.
+    void estorno_que_falha_desfaz_tudo()
+    {
+        produzida();
+        db->exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = '' WHERE pror_pkey = '%1'"_s.arg(OP1));
+        const QString antes = retrato();
+        const QString estoque = db->table_text(u"Stock"_s);
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(db->table_text(u"Stock"_s), estoque);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        mod_Coletor::Executar_SQL(u"UPDATE Production_Order SET pror_qty = 99 WHERE pror_pkey = ?"_s, nullptr,
+                                  mod_Coletor::adExecuteNoRecords, { OP1 });
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QVERIFY_THROWS_EXCEPTION(std::exception, mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR));
+        QCOMPARE(db->raw_text(u"SELECT pror_qty FROM Production_Order"_s).toDouble(), 10.0);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // The reversal alone keeps the programming, its appointments and its sheet.
+    void produzida_e_estornada()
+    {
+        produzida();
+        QVERIFY(Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QCOMPARE(disponivel(C1, MP), 2.0);
+        QCOMPARE(disponivel(u"PA01"_s, u"PA"_s), 0.0);
+        QCOMPARE(retrato().section(u'\n', 0, 2),
+                 u"Production_Order_Moviment 1/1\nProduction_Order_Moviment_Detail 1/1\nProcess_Flow_Report 2/2"_s);
+        QCOMPARE(db->raw_text(u"SELECT prom_qty_produzido || '/' || prom_qty_perdido FROM Production_Order_Moviment "
+                              u"WHERE prom_pkey = '%1'"_s.arg(PROM1)),
+                 u"0/0"_s);
+    }
+
     void quarentena_parcial_recusada_data()
     {
         QTest::addColumn<double>("pendente");
@@ -286,10 +397,25 @@ private slots:
             QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));
     }
 
+    void falha_em_cada_comando_data()
+    {
+        QTest::addColumn<bool>("postada");
+        QTest::newRow("nada produzido") << false;
+        QTest::newRow("produção a estornar") << true;
+    }
+
     // Whatever statement fails, the database is as it was and no transaction is left open; the
     // error reaches the caller.
     void falha_em_cada_comando()
     {
+        QFETCH(bool, postada);
+        const auto montar = [&] {
+            cleanup();
+            init();
+            if (postada)
+                produzida();
+        };
+        montar();
         int comandos = 0;
         {
             auto& gravadora = testsupport::gravar_conexao_compartilhada();
@@ -298,14 +424,13 @@ private slots:
         }
         QVERIFY(comandos > 15);
         for (int n = 1; n <= comandos; ++n) {
-            cleanup();
-            init();
-            const QString antes = retrato();
+            montar();
+            const QString antes = retrato() + db->table_text(u"Stock"_s);
             const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
             db->fail_statement(n);
             QVERIFY_THROWS_EXCEPTION(std::exception, Cls_OP().Delete_Moviment(agora, PROM1));
             QVERIFY2(!mod_Coletor::gbTransacao_Aberta, qPrintable(QString::number(n)));
-            QVERIFY2(retrato() == antes, qPrintable(QString::number(n)));
+            QVERIFY2(retrato() + db->table_text(u"Stock"_s) == antes, qPrintable(QString::number(n)));
         }
     }
 };
