@@ -21,6 +21,9 @@ void chave_ou_nulo(Cls_Record& registro, const QString& coluna, const QString& v
 
 bool Cls_OP_Appointments::Delete(const QString& sPrmd_Pkey)
 {
+    // A blank key names no appointment (and the server could not compare it with a key).
+    if (core::aparar(sPrmd_Pkey).isEmpty())
+        return true;
     const QVariantList chave { sPrmd_Pkey };
     mod_Coletor::Executar_SQL(u"DELETE FROM Custom_Attributes_Values WHERE catv_prmd_fkey = ?"_s, nullptr,
                               mod_Coletor::adExecuteNoRecords, chave);

@@ -2,6 +2,7 @@
 // NULL, and removed with its time slices and attribute answers.
 #include "core/mod_Coletor.h"
 #include "production/Cls_OP.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -106,8 +107,11 @@ private slots:
                          u"Production_Order_Moviment_Detail_Times) || ' ' || (SELECT GROUP_CONCAT(catv_prmd_fkey) "
                          u"FROM Custom_Attributes_Values)"_s),
             u"{0D000000-0000-4000-8000-000000000002} 2 2 {0D000000-0000-4000-8000-000000000002}"_s);
-        // Nothing to do: still true.
+        // Nothing to do: still true, and a blank key runs nothing.
         QVERIFY(Cls_OP_Appointments().Delete(u"{0D000000-0000-4000-8000-0000000000FF}"_s));
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        QVERIFY(Cls_OP_Appointments().Delete(u"  "_s));
+        QVERIFY(gravadora.comandos.isEmpty());
         Cls_OP_Appointments().getMedia_Apontamentos(u"PA01"_s, {}, PROM, OPER, {}, {});
     }
 };
