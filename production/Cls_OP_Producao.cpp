@@ -122,7 +122,11 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                   "FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"),
                    { sProm_Pkey });
     if (programacao.is_open() && !programacao.eof()) {
+        // What the order says, never what the object held before: an order not found moves nothing.
         m_pror_pkey = aparado(programacao.fields(0));
+        m_prod_pkey.clear();
+        msMoty_Entrada.clear();
+        msMoty_Saida.clear();
         Load(m_pror_pkey);
         mbMovimenta_Estoque = core::sim(um_valor(
             QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Entrada }));

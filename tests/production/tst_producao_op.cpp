@@ -7,6 +7,7 @@
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QtTest>
 
@@ -357,6 +358,22 @@ private slots:
         QCOMPARE(db->table_text(u"Kardex"_s), kardex_antes);
     }
 
+    // The programming is read inside the operation's transaction and, on a server, held until
+    // its end: two terminals never post, reverse or re-cost one programming at once.
+    void programacao_lida_travada()
+    {
+        testsupport::ConexaoGravadora& gravadora = testsupport::gravar_conexao_compartilhada();
+        Cls_OP op;
+        Lancamento l;
+        QVERIFY(lancar(op, l));
+        QVERIFY(op.Update_Cust_Prom(PROM1, true));
+        const QStringList lidas
+            = testsupport::comandos_com(gravadora, u"FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(lidas.size(), 2);
+        for (const QString& lida : lidas)
+            QVERIFY2(lida.startsWith(u"[T] "_s), qPrintable(lida));
+    }
+
     // An unknown programming: nothing posted, the answer true.
     void programacao_desconhecida()
     {
@@ -367,6 +384,28 @@ private slots:
         QVERIFY(lancar(op, l));
         QCOMPARE(retrato(), antes);
         QCOMPARE(op.Pror_Pkey(), QString());
+    }
+
+    // A programming whose order is gone moves no stock, whatever order the object held before.
+    void ordem_desconhecida()
+    {
+        ordem(*db, 2, OP2, 5);
+        exec(u"UPDATE Production_Order SET pror_prod_fkey = 'C1' WHERE pror_id = 2"_s);
+        producao_teste::programacao(*db, 2, PROM2, OP3, 10, 4);
+        exec(u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+             u"prhy_saldo_utilizado) VALUES (NEWID(), '%1', 'C2', 3)"_s.arg(PROM2));
+        const QString kardex = db->table_text(u"Kardex"_s);
+        const QString estoque = db->table_text(u"Stock"_s);
+        Cls_OP op;
+        op.Load(OP2);
+        Lancamento r = reverso(-4, 0);
+        r.prom = PROM2;
+        QVERIFY(lancar(op, r));
+        QCOMPARE(db->table_text(u"Kardex"_s), kardex);
+        QCOMPARE(db->table_text(u"Stock"_s), estoque);
+        QCOMPARE(op.Prod_Pkey(), QString());
+        QCOMPARE(valor(u"SELECT prom_qty_produzido FROM Production_Order_Moviment WHERE prom_id = 2"_s).toDouble(),
+                 0.0);
     }
 
     // A posting refused (no work-in-process warehouse, a component movement refused after the
