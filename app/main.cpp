@@ -2,6 +2,7 @@
 #include "core/mod_Coletor_Main.h"
 #include "finance/frmAbertura_Caixa.h"
 #include "production/Chamadas_Estoque.h"
+#include "production/frmRelatorio_Generico.h"
 #include "products/frmAtualiza_Preco.h"
 #include "reports/ReportScreens.h"
 #include "stock/Anfitriao_Tela.h"
@@ -17,5 +18,6 @@ int main(int argc, char* argv[])
     production::instalar_no_estoque();
     instalar_atualiza_preco_da_tela();
     instalar_formularios_caixa_da_tela();
+    production::instalar_telas_producao();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }

@@ -119,6 +119,27 @@ public:
     // written, for an unknown programming, one that produced nothing or one without an end date.
     bool Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio);
 
+    // Deletes a programming with its appointments, routing sheet, component lines, picking and
+    // quarantine history, reversing its posted production first; its ledger rows stay, noted
+    // and unlinked. False, nothing written (a caller's transaction undone with it), when a
+    // component is being picked (listed in the generic window), when its goods are partly
+    // released from quarantine (the operator told), when the reversal fails, or for a blank key.
+    bool Delete_Moviment(const QDateTime& dData_Referencia, const QString& sProm_Pkey);
+    // Reverses the production posted on a programming and keeps the programming; refused as
+    // the deletion is for goods partly released from quarantine.
+    bool Estornar_Movimento(const QDateTime& dData_Referencia, const QString& sProm_Pkey);
+    // Whether the order has a programming or a routing-sheet row.
+    bool Was_Movimented(const QString& sPror_Pkey);
+    // Deletes an order that was never programmed, with everything that hangs on it, in one
+    // level of the shared transaction; the security event (when sLOG_Mensagem is given) in the
+    // same level. False, silent and with nothing written, for an order with a programming or a
+    // routing-sheet row, a blank key, or a programming that could not be deleted.
+    bool Delete_OP(const QString& sPror_Pkey, const QString& sLOG_Mensagem);
+    // One component item with its reservations zeroed and its lines, picking and routing-sheet
+    // component rows deleted, in one level. False only for a blank key.
+    bool Delete_Component(const QString& sPoit_Pkey, const QString& sProd_Pkey);
+    bool Delete_Dependency(const QString& sPodp_Pkey);
+
     QString Pror_Pkey() const { return m_pror_pkey; }
     QString Prod_Pkey() const { return m_prod_pkey; }
     QString Documento() const { return m_documento; }

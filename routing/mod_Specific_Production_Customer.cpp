@@ -16,19 +16,10 @@ namespace mod_Specific_Production_Customer {
 namespace {
 
 const QString kTabelaAtributos = u"Process_Flow_Report_QX_Attributes"_s;
-const QString kTabelaEps = u"QX_Relacao_EPS"_s;
 
 // Columns that may stay empty after a refresh: the dates, the quantity and the value keys.
 const QStringList kSemTraco { u"flqx_emissao_pedido"_s, u"flqx_data_entrega"_s, u"flqx_qtde_produzir"_s,
                               u"flqx_corpo_material_padv_fkey"_s, u"flqx_camisa_material_padv_fkey"_s };
-
-// Only a database of that customer has the two tables; elsewhere any statement on them fails,
-// and on the server a failed statement can doom the transaction of the caller.
-bool tabelas_do_cliente()
-{
-    auto& conexao = mod_Coletor::conexao_compartilhada(u"mod_Specific_Production_Customer"_s);
-    return conexao.has_table(kTabelaAtributos) && conexao.has_table(kTabelaEps);
-}
 
 // A GUID key in the one form the map holds, whatever case and braces the database returned.
 QString chave_canonica(const QVariant& valor)
@@ -244,14 +235,6 @@ void Atribuir_EPS_Solda(Cls_Record& registro, const QString& sOper_Desc, const Q
         registro.Fd(u"flcr_custom_1"_s, u"NULL"_s, Fd_Raw);
     else
         registro.Fd(u"flcr_custom_1"_s, eps, Fd_Text);
-}
-
-void Excluir_Atributos_QX(const QString& sPror_Pkey)
-{
-    if (!tabelas_do_cliente())
-        return;
-    mod_Coletor::Executar_SQL(u"DELETE FROM Process_Flow_Report_QX_Attributes WHERE flqx_pror_fkey = ?"_s, nullptr,
-                              mod_Coletor::adExecuteNoRecords, { sPror_Pkey });
 }
 
 } // namespace mod_Specific_Production_Customer

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "production/Atributos_QX.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,7 +10,8 @@ class Cls_Record;
 // The technical attributes, customer and sales order that one customer keeps beside the
 // routing sheet of each production order, and the welding procedure (EPS) of its welding
 // activities. They live in that customer's own tables; on any other database the three
-// operations do nothing and run nothing that could fail.
+// operations do nothing and run nothing that could fail. Their removal with an order,
+// Excluir_Atributos_QX, lives with the order engine (production/Atributos_QX.h, included here).
 namespace mod_Specific_Production_Customer {
 
 // The routing-sheet editor's fields that show the order's customer, state and sales order.
@@ -43,8 +46,5 @@ void Atualizar_Atributos_QX(const QString& sPror_Pkey, Tela_Atributos_QX& tela);
 // activity (its description begins with "SOLDA"), NULL otherwise. An order without an
 // attribute row leaves the column out. Neither builds nor runs the statement.
 void Atribuir_EPS_Solda(Cls_Record& registro, const QString& sOper_Desc, const QString& sPror_Pkey);
-
-// Removes the order's attribute row.
-void Excluir_Atributos_QX(const QString& sPror_Pkey);
 
 } // namespace mod_Specific_Production_Customer

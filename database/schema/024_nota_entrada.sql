@@ -68,10 +68,7 @@ CREATE TABLE IF NOT EXISTS Lancamentos_Contabeis_Detalhe_CC (
 CREATE INDEX IF NOT EXISTS IX_Lancamentos_Contabeis_Detalhe_CC_lcdcc_lacod_id ON Lancamentos_Contabeis_Detalhe_CC (lcdcc_lacod_id);
 
 -- Rows that hang on an item.
-CREATE TABLE IF NOT EXISTS Requisition_Liberation (
-    relh_pkey UNIQUEIDENTIFIER NOT NULL PRIMARY KEY,
-    relh_fiit_fkey UNIQUEIDENTIFIER
-);
+ALTER TABLE Requisition_Liberation ADD COLUMN relh_fiit_fkey UNIQUEIDENTIFIER COLLATE TSQL_GUID;
 CREATE INDEX IF NOT EXISTS IX_Requisition_Liberation_relh_fiit_fkey ON Requisition_Liberation (relh_fiit_fkey);
 ALTER TABLE Certificado_Terceiros ADD COLUMN crtt_fiit_fkey UNIQUEIDENTIFIER COLLATE TSQL_GUID;
 CREATE INDEX IF NOT EXISTS IX_Certificado_Terceiros_crtt_fiit_fkey ON Certificado_Terceiros (crtt_fiit_fkey);

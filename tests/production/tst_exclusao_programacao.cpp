@@ -1,0 +1,440 @@
+// Deleting a programming: its appointments with their slices and answers, its routing sheet,
+// component lines with their allocation, separation and picking rows, quarantine history and
+// lot shares go, its ledger rows stay noted and unlinked; another programming's rows stay. A
+// component still being picked is listed in the generic window and nothing is written; goods
+// partly released from quarantine are refused with the operator told; a failure at any
+// statement leaves the database as it was.
+#include "core/mod_Coletor.h"
+#include "platform/ui/ReportGrid.h"
+#include "platform/ui/modal.h"
+#include "production/Cls_OP.h"
+#include "production/Relatorio_Generico.h"
+#include "production/frmRelatorio_Generico.h"
+#include "production/mod_OP_Picking.h"
+#include "stock/Cls_Stock.h"
+#include "tests/production/producao_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace producao_teste;
+using platform::ui::ReportGrid;
+
+namespace {
+
+// A key of kind `tipo` for the programming numbered n.
+QString guid(int n, int tipo)
+{
+    return u"{D%1%2-0000-4000-8000-000000000000}"_s.arg(tipo, 2, 16, QChar(u'0')).arg(n, 5, 10, QChar(u'0'));
+}
+
+// The rows of a programming numbered n: an appointment with two time slices and an answer, a
+// routing sheet of two sequences with a component row each, two component lines (one of an
+// order item) with their allocation and separation rows, picking rows of C1 that net to 0 and
+// picking of C2 already consumed, a quarantine release, a lot share and two ledger rows (one
+// memo NULL).
+void programacao_completa(testsupport::SharedDatabase& db, int n, const QString& prom)
+{
+    programacao(db, n, prom, OP1, 10);
+    db.exec(u"INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey) VALUES ('%1', '%2')"_s.arg(
+        guid(n, 1), prom));
+    db.exec(u"INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio) VALUES "
+            u"('%1', '%3', '2026-03-10 08:00:00'), ('%2', '%3', '2026-03-10 09:00:00')"_s.arg(guid(n, 2), guid(n, 3),
+                                                                                              guid(n, 1)));
+    db.exec(u"INSERT INTO Custom_Attributes_Values (catv_pkey, catv_cttr_fkey, catv_prmd_fkey) VALUES ('%1', '%2', "
+            u"'%3')"_s.arg(guid(n, 4), guid(n, 5), guid(n, 1)));
+    for (int s = 1; s <= 2; ++s) {
+        db.exec(u"INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_id, flcr_order, "
+                u"flcr_sequencia) VALUES ('%1', '%2', '%3', '%4', 1, %5)"_s.arg(guid(n, 0x10 + s), OP1, prom)
+                    .arg(n * 10 + s)
+                    .arg(s));
+        db.exec(u"INSERT INTO Process_Flow_Report_Item (flcri_id, flcri_flcr_fkey, flcri_prod_fkey) VALUES (%1, "
+                u"'%2', 'C1')"_s.arg(n * 10 + s)
+                    .arg(guid(n, 0x10 + s)));
+    }
+    db.exec(u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+            u"prhy_poit_fkey) VALUES ('%1', '%3', 'C1', '%4'), ('%2', '%3', 'C2', NULL)"_s.arg(
+                guid(n, 0x20), guid(n, 0x21), prom, IT1));
+    db.exec(u"UPDATE Production_Order_Moviment_History SET prhy_baixa_kard_fkey = %1 WHERE prhy_pkey = '%2'"_s
+                .arg(n * 10 + 9)
+                .arg(guid(n, 0x21)));
+    db.exec(
+        u"INSERT INTO Production_Order_Moviment_History_Alloc (pral_pkey, pral_prhy_fkey) VALUES ('%1', '%2')"_s.arg(
+            guid(n, 0x30), guid(n, 0x20)));
+    db.exec(u"INSERT INTO JNQ_Production_Order_Moviment_History_Separacao (pmhs_pkey, pmhs_prhy_fkey) VALUES ('%1', "
+            u"'%2')"_s.arg(guid(n, 0x31), guid(n, 0x21)));
+    db.exec(u"INSERT INTO Production_Order_Moviment_History_Picking (pomhp_prhy_id, pomhp_qtde) SELECT prhy_id, "
+            u"CASE prhy_prod_fkey WHEN 'C1' THEN 2 ELSE 3 END FROM Production_Order_Moviment_History WHERE "
+            u"prhy_prom_fkey = '%1'"_s.arg(prom));
+    db.exec(u"INSERT INTO Production_Order_Moviment_History_Picking (pomhp_prhy_id, pomhp_qtde) SELECT prhy_id, -2 "
+            u"FROM Production_Order_Moviment_History WHERE prhy_pkey = '%1'"_s.arg(guid(n, 0x20)));
+    db.exec(
+        u"INSERT INTO Historico_Quarentena (hsqr_pkey, hsqr_prom_fkey) VALUES ('%1', '%2')"_s.arg(guid(n, 0x40), prom));
+    db.exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_prom_fkey) VALUES "
+            u"('%1', 'PA01', 'L%2', '%3')"_s.arg(guid(n, 0x41))
+                .arg(n)
+                .arg(prom));
+    db.exec(u"INSERT INTO Kardex (kard_pkey, kard_prod_fkey, kard_almx_fkey, kard_prom_fkey, kard_memo) VALUES "
+            u"(%1, 'C1', 'WIP', '%2', 'CONSUMO'), (%3, 'C2', 'WIP', '%2', NULL)"_s.arg(n * 10 + 1)
+                .arg(prom)
+                .arg(n * 10 + 2));
+}
+
+} // namespace
+
+class TestExclusaoProgramacao : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    QStringList avisos;
+    QStringList criticas;
+
+    int contar(const QString& sql) { return db->raw_text(sql).toInt(); }
+
+    // Per table, the rows of the first programming, then those of the second; then the ledger.
+    QString retrato()
+    {
+        QStringList partes;
+        const char* const tabelas[][2] = {
+            { "Production_Order_Moviment", "prom_pkey" }, { "Production_Order_Moviment_Detail", "prmd_prom_fkey" },
+            { "Process_Flow_Report", "flcr_prom_fkey" },  { "Production_Order_Moviment_History", "prhy_prom_fkey" },
+            { "Historico_Quarentena", "hsqr_prom_fkey" }, { "Kardex_Lote", "klot_prom_fkey" },
+        };
+        for (const auto& t : tabelas)
+            partes << u"%1 %2/%3"_s.arg(QLatin1String(t[0]))
+                          .arg(contar(u"SELECT COUNT(*) FROM %1 WHERE %2 = '%3'"_s.arg(QLatin1String(t[0]),
+                                                                                       QLatin1String(t[1]), PROM1)))
+                          .arg(contar(u"SELECT COUNT(*) FROM %1 WHERE %2 = '%3'"_s.arg(QLatin1String(t[0]),
+                                                                                       QLatin1String(t[1]), PROM2)));
+        for (const char* t :
+             { "Production_Order_Moviment_Detail_Times", "Custom_Attributes_Values", "Process_Flow_Report_Item",
+               "Production_Order_Moviment_History_Alloc", "JNQ_Production_Order_Moviment_History_Separacao",
+               "Production_Order_Moviment_History_Picking" })
+            partes << u"%1 %2"_s.arg(QLatin1String(t)).arg(contar(u"SELECT COUNT(*) FROM %1"_s.arg(QLatin1String(t))));
+        partes << u"kardex "_s
+                + db->raw_text(u"SELECT GROUP_CONCAT(kard_pkey || ':' || IFNULL(kard_prom_fkey, '-') || ':' || "
+                               u"IFNULL(kard_memo, 'NULL'), ' | ') FROM (SELECT * FROM Kardex ORDER BY kard_pkey)"_s);
+        return partes.join(u'\n');
+    }
+
+    // C1 picked again for the first programming: 2 more, not netting to 0.
+    void picking_em_andamento()
+    {
+        db->exec(u"INSERT INTO Production_Order_Moviment_History_Picking (pomhp_prhy_id, pomhp_qtde) SELECT prhy_id, "
+                 u"1.5 FROM Production_Order_Moviment_History WHERE prhy_pkey = '%1'"_s.arg(guid(1, 0x20)));
+    }
+
+    // The goods of the first programming: 10 produced, 2 lost, their ledger row in a quarantine
+    // warehouse with `pendente` of them still pending there.
+    void em_quarentena(double pendente)
+    {
+        db->exec(
+            u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('QUA', 'QUARENTENA', 1)"_s);
+        db->exec(u"INSERT INTO Kardex (kard_pkey, kard_prod_fkey, kard_almx_fkey, kard_prom_fkey, kard_memo) VALUES "
+                 u"(90, 'PA01', 'QUA', '%1', 'ENTRADA')"_s.arg(PROM1));
+        db->exec(u"UPDATE Production_Order_Moviment SET prom_qty_produzido = 10, prom_qty_perdido = 2, prom_kard_fkey "
+                 u"= 90 WHERE prom_pkey = '%1'"_s.arg(PROM1));
+        db->exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_prom_fkey, "
+                 u"klot_kard_fkey, klot_tipo, klot_qtde) VALUES ('{D0000000-0000-4000-8000-0000000000E1}', 'PA01', "
+                 u"'LQ', '%1', 90, 'E', %2)"_s.arg(PROM1)
+                     .arg(pendente));
+    }
+
+    double disponivel(const QString& produto, const QString& almx)
+    {
+        return db
+            ->raw_text(u"SELECT IFNULL(SUM(stoc_actu_qty), 0) FROM Stock WHERE stoc_prod_fkey = '%1' AND "
+                       u"stoc_almx_fkey = '%2'"_s.arg(produto, almx))
+            .toDouble();
+    }
+
+    // The first programming posted: 2 of C1 consumed out of work in process, 10 produced with 2
+    // lost, so 8 goods into `destino` (with `pendente` of them as a lot share still pending when
+    // that is the quarantine warehouse).
+    void produzida(const QString& destino = u"PA"_s, double pendente = 0)
+    {
+        db->exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
+                 u"('QUA', 'QUARENTENA', 1)"_s);
+        db->exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 2 WHERE prhy_pkey = '%1'"_s.arg(
+            guid(1, 0x20)));
+        QString kardex, documento, lote;
+        QVERIFY(Cls_Stock().Make_Moviment_New(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), u"ENT"_s, C1, {}, {}, {}, {},
+                                              {}, {}, {}, {}, {}, {}, kardex, 100, documento, 4, u"carga"_s, WIP, {},
+                                              {}, {}, {}, lote, {}, {}, false));
+        QString pa = destino;
+        QVERIFY(Cls_OP().Produzir(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), PROM1, 10, 2,
+                                  QDateTime(QDate(2026, 3, 15), QTime(0, 0)), 12.5, 2, WIP, pa, 0));
+        if (pendente > 0)
+            db->exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_prom_fkey, "
+                     u"klot_kard_fkey, klot_tipo, klot_qtde) SELECT '{D0000000-0000-4000-8000-0000000000E2}', 'PA01', "
+                     u"'LQ', prom_pkey, prom_kard_fkey, 'E', %1 FROM Production_Order_Moviment WHERE prom_pkey = "
+                     u"'%2'"_s.arg(pendente)
+                         .arg(PROM1));
+        QCOMPARE(disponivel(C1, WIP), 98.0);
+        QCOMPARE(disponivel(u"PA01"_s, destino), 8.0);
+    }
+
+private slots:
+    void init()
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        plantar(*db);
+        db->exec(u"UPDATE Product SET prod_bar__code = ' ' + prod_pkey + ' '"_s);
+        ordem(*db, 1, OP1, 10);
+        item(*db, IT1, OP1, C1, 1);
+        programacao_completa(*db, 1, PROM1);
+        programacao_completa(*db, 2, PROM2);
+        avisos.clear();
+        // A failure inside the ledger's recalculation ends the program; here it is only noted.
+        stock::definir_saida_critica([this](const QString& mensagem) { criticas << mensagem; });
+        production::definir_aviso([this](const QString& texto) { avisos << texto; });
+        production::instalar_telas_producao();
+        production::definir_aviso([this](const QString& texto) { avisos << texto; });
+    }
+    void cleanup()
+    {
+        stock::definir_saida_critica({});
+        production::definir_relatorio_generico({});
+        production::definir_aviso({});
+        db.reset();
+    }
+
+    void exclui_a_programacao_e_o_que_pende_dela()
+    {
+        QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        const QString agora
+            = mod_Coletor::Executar_SQL(u"SELECT cast(getdate() as varchar(max)) AS Agora"_s).fields(0).toString();
+        QCOMPARE(retrato(),
+                 u"Production_Order_Moviment 0/1\nProduction_Order_Moviment_Detail 0/1\nProcess_Flow_Report 0/2\n"
+                 u"Production_Order_Moviment_History 0/2\nHistorico_Quarentena 0/1\nKardex_Lote 0/1\n"
+                 u"Production_Order_Moviment_Detail_Times 2\nCustom_Attributes_Values 1\n"
+                 u"Process_Flow_Report_Item 2\nProduction_Order_Moviment_History_Alloc 1\n"
+                 u"JNQ_Production_Order_Moviment_History_Separacao 1\nProduction_Order_Moviment_History_Picking 3\n"
+                 u"kardex 11:-:CONSUMO [PROGRAMAÇÃO DA OP EXCLUÍDA EM: %1 USUÁRIO: SISTEMA ORVENAR | 12:-:NULL | "
+                 u"21:%2:CONSUMO | 22:%2:NULL"_s.arg(agora, PROM2));
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        QVERIFY(avisos.isEmpty());
+    }
+
+    // The components still being picked are listed by code (C1 with its 1.5 not yet netted,
+    // C2 consumed and left out); nothing is written, before or after the window.
+    void picking_em_andamento_mostra_a_janela_e_recusa()
+    {
+        picking_em_andamento();
+        const QString antes = retrato();
+        platform::ui::ModalScript script;
+        script.answer([](QDialog& d) {
+            QCOMPARE(d.windowTitle(), u"Relação de Itens com Picking em Andamento"_s);
+            QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+            auto* grade = d.findChild<ReportGrid*>(u"rptGeneric"_s);
+            QVERIFY(grade);
+            QCOMPARE(grade->columns().count(), 3);
+            QStringList colunas;
+            for (int c = 0; c < 3; ++c) {
+                auto* coluna = grade->columns().column(c);
+                colunas << u"%1 %2 %3/%4"_s.arg(coluna->caption())
+                               .arg(coluna->width())
+                               .arg(coluna->alignment())
+                               .arg(coluna->header_alignment());
+            }
+            QCOMPARE(colunas, QStringList({ u"Codigo 30 0/0"_s, u"Descrição 50 0/0"_s, u"Quantidade 20 2/2"_s }));
+            QCOMPARE(grade->rows().count(), 1);
+            const auto* registro = grade->rows().row(0)->record();
+            QCOMPARE(registro->item(0)->value().toString(), u"C1"_s);
+            QCOMPARE(registro->item(1)->value().toString(), u"CHAPA"_s);
+            QCOMPARE(registro->item(2)->value().toDouble(), 1.5);
+            QTest::keyClick(grade, Qt::Key_Escape);
+        });
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.pending(), 0);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+
+        // The check alone: the same window, the same answer.
+        script.answer([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+        QVERIFY(!mod_OP::Verificar_Picking_Andamento(PROM1));
+        QVERIFY(script.failures().isEmpty());
+        // Without a window the listing is not shown, and the answer is still false.
+        production::definir_relatorio_generico({});
+        QVERIFY(!mod_OP::Verificar_Picking_Andamento(PROM1));
+        QVERIFY(mod_OP::Verificar_Picking_Andamento(PROM2));
+        QCOMPARE(retrato(), antes);
+    }
+
+    void produzida_e_excluida_data()
+    {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<double>("pendente");
+        QTest::addColumn<QString>("saida");
+        QTest::newRow("em acabado") << u"PA"_s << 0.0 << u"PA"_s;
+        QTest::newRow("toda na quarentena") << u"QUA"_s << 8.0 << u"QUA"_s;
+        QTest::newRow("toda liberada da quarentena") << u"QUA"_s << 0.0 << u"PA"_s;
+    }
+
+    // The posted production is reversed first (components back to raw material, the goods out
+    // of where they lie), then the programming goes; every ledger row it named stays, noted.
+    void produzida_e_excluida()
+    {
+        QFETCH(QString, destino);
+        QFETCH(double, pendente);
+        QFETCH(QString, saida);
+        produzida(destino, pendente);
+        const double antes = disponivel(u"PA01"_s, saida);
+        const int do_lote = contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prom_fkey = '%1'"_s.arg(PROM1));
+        QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(disponivel(C1, MP), 2.0);
+        QCOMPARE(disponivel(u"PA01"_s, saida), antes - 8);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(PROM1)), 0);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prom_fkey = '%1'"_s.arg(PROM1)), 0);
+        // The fixture's two rows, the consumption, the entry and their two reversal rows; the
+        // NULL memo stays NULL.
+        QCOMPARE(do_lote, 4);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_memo LIKE '%[PROGRAMAÇÃO DA OP EXCLUÍDA EM: %'"_s), 5);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s), 2);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // A reversal that fails (the order names no raw-material warehouse to give the components
+    // back to) ends the deletion at once: the appointments and the sheet deleted before it are
+    // back, and a caller's transaction is undone with it.
+    void estorno_que_falha_desfaz_tudo()
+    {
+        produzida();
+        db->exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = '' WHERE pror_pkey = '%1'"_s.arg(OP1));
+        const QString antes = retrato();
+        const QString estoque = db->table_text(u"Stock"_s);
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(db->table_text(u"Stock"_s), estoque);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+
+        mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        mod_Coletor::Executar_SQL(u"UPDATE Production_Order SET pror_qty = 99 WHERE pror_pkey = ?"_s, nullptr,
+                                  mod_Coletor::adExecuteNoRecords, { OP1 });
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QVERIFY_THROWS_EXCEPTION(std::exception, mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR));
+        QCOMPARE(db->raw_text(u"SELECT pror_qty FROM Production_Order"_s).toDouble(), 10.0);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // The reversal alone keeps the programming, its appointments and its sheet.
+    void produzida_e_estornada()
+    {
+        produzida();
+        QVERIFY(Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QCOMPARE(disponivel(C1, MP), 2.0);
+        QCOMPARE(disponivel(u"PA01"_s, u"PA"_s), 0.0);
+        QCOMPARE(retrato().section(u'\n', 0, 2),
+                 u"Production_Order_Moviment 1/1\nProduction_Order_Moviment_Detail 1/1\nProcess_Flow_Report 2/2"_s);
+        QCOMPARE(db->raw_text(u"SELECT prom_qty_produzido || '/' || prom_qty_perdido FROM Production_Order_Moviment "
+                              u"WHERE prom_pkey = '%1'"_s.arg(PROM1)),
+                 u"0/0"_s);
+    }
+
+    void quarentena_parcial_recusada_data()
+    {
+        QTest::addColumn<double>("pendente");
+        QTest::newRow("um pendente de 8") << 1.0;
+        QTest::newRow("7,99 de 8") << 7.99;
+        QTest::newRow("mais que os 8 bons") << 9.0;
+    }
+
+    // Goods partly released from quarantine: the deletion and the reversal are refused with the
+    // system's text, whatever product the object held before, and nothing is written.
+    void quarentena_parcial_recusada()
+    {
+        QFETCH(double, pendente);
+        em_quarentena(pendente);
+        const QString antes = retrato();
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QVERIFY(!Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        const QString texto
+            = u"O saldo produzido está parcialmente liberado no controle de quarentena, impedindo que haja estorno. "
+              u"Proceda liberando todo o saldo produzido ou mantendo todo ele na quarentena para então solicitar "
+              u"estorno. Não é possível estornar havendo saldo dividido entre quarentena e estoque de produto "
+              u"acabado."_s;
+        QCOMPARE(avisos, QStringList({ texto, texto }));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // Nothing posted: the reversal has nothing to do and answers true; the programming stays.
+    void estorno_sem_producao()
+    {
+        const QString antes = retrato();
+        QVERIFY(Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void chave_em_branco_ou_desconhecida()
+    {
+        const QString antes = retrato();
+        QVERIFY(!Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), QString()));
+        QVERIFY(!Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), u" "_s));
+        QVERIFY(
+            Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), u"{D0000000-0000-4000-8000-0000000000FF}"_s));
+        QCOMPARE(retrato(), antes);
+    }
+
+    // The checks and every write run in one level of the shared transaction; the check's reads
+    // carry the server's locks.
+    void um_so_nivel_com_as_leituras_travadas()
+    {
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+        const QStringList travadas = testsupport::comandos_com(gravadora, u"WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(travadas.size(), 2);
+        for (const QString& c : travadas)
+            QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));
+        for (const QString& c : testsupport::comandos_com(gravadora, u"DELETE"_s))
+            QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));
+    }
+
+    void falha_em_cada_comando_data()
+    {
+        QTest::addColumn<bool>("postada");
+        QTest::newRow("nada produzido") << false;
+        QTest::newRow("produção a estornar") << true;
+    }
+
+    // Whatever statement fails, the database is as it was and no transaction is left open; the
+    // error reaches the caller.
+    void falha_em_cada_comando()
+    {
+        QFETCH(bool, postada);
+        const auto montar = [&] {
+            cleanup();
+            init();
+            if (postada)
+                produzida();
+        };
+        montar();
+        int comandos = 0;
+        {
+            auto& gravadora = testsupport::gravar_conexao_compartilhada();
+            QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
+            comandos = int(gravadora.comandos.size());
+        }
+        QVERIFY(comandos > 15);
+        for (int n = 1; n <= comandos; ++n) {
+            montar();
+            const QString antes = retrato() + db->table_text(u"Stock"_s);
+            const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+            db->fail_statement(n);
+            QVERIFY_THROWS_EXCEPTION(std::exception, Cls_OP().Delete_Moviment(agora, PROM1));
+            QVERIFY2(!mod_Coletor::gbTransacao_Aberta, qPrintable(QString::number(n)));
+            QVERIFY2(retrato() + db->table_text(u"Stock"_s) == antes, qPrintable(QString::number(n)));
+        }
+    }
+};
+
+QTEST_MAIN(TestExclusaoProgramacao)
+
+#include "tst_exclusao_programacao.moc"

@@ -1,0 +1,123 @@
+// Four processes reversing, or deleting, one posted programming on one embedded file at the same
+// moment: its production is taken back once, whatever the others read before they wrote. The
+// test program runs itself as each process.
+#include "core/mod_Coletor.h"
+#include "database/Schema.h"
+#include "platform/db/connection_sqlite.h"
+#include "production/Cls_OP.h"
+#include "stock/Cls_Stock.h"
+#include "tests/production/producao_fixture.h"
+#include "tests/support/Terminais.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace producao_teste;
+
+namespace {
+
+constexpr int kProcessos = 4;
+const char* kVariavel = "COLETOR_EXCLUSAO_PROGRAMACAO_PROCESSO";
+
+void trabalhar(const QString& pasta, const QString& operacao)
+{
+    testsupport::ConexaoNaBarreira& conexao = testsupport::conexao_na_barreira(pasta, kProcessos);
+    conexao.armar();
+    const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+    if (operacao == u"estorno"_s)
+        Cls_OP().Estornar_Movimento(agora, PROM1);
+    else
+        Cls_OP().Delete_Moviment(agora, PROM1);
+}
+
+} // namespace
+
+class TestExclusaoProgramacaoConcorrencia : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void producao_devolvida_uma_vez_data()
+    {
+        QTest::addColumn<QString>("operacao");
+        QTest::newRow("estorno") << u"estorno"_s;
+        QTest::newRow("exclusão") << u"exclusão"_s;
+    }
+
+    void producao_devolvida_uma_vez()
+    {
+        QFETCH(QString, operacao);
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString arquivo = pasta.filePath(u"programacao.db"_s);
+        {
+            auto c = database::create_database(arquivo);
+            mod_Coletor::Inicializar_Globais();
+            mod_Coletor::gobjConexao = std::move(c);
+            auto exec = [](const QString& sql) { mod_Coletor::Executar_SQL(sql); };
+            exec(u"INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service) VALUES "
+                 u"('PA01', 'PRODUTO', '01000001', 0), ('C1', 'CHAPA', '01000001', 0)"_s);
+            exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MP', 'MATERIA PRIMA'), "
+                 u"('WIP', 'PROCESSO'), ('PA', 'ACABADO')"_s);
+            exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto) VALUES "
+                 u"('SAI', 'SAIDA', 'S', 1), ('ENT', 'ENTRADA', 'E', 1)"_s);
+            exec(u"INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_qty, "
+                 u"pror_mp_almx_fkey, pror_wip_almx_fkey, pror_pa_almx_fkey, pror_saida_moty_fkey, "
+                 u"pror_entrada_moty_fkey) VALUES (1, '%1', '0000000001', 'PA01', 10, 'MP', 'WIP', 'PA', 'SAI', "
+                 u"'ENT')"_s.arg(OP1));
+            exec(u"INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prod_fkey, "
+                 u"poit_qty_estrutura) VALUES ('%1', '%2', 'C1', 1)"_s.arg(IT1, OP1));
+            exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty) VALUES (1, "
+                 u"'%1', '%2', 10)"_s.arg(PROM1, OP1));
+            exec(u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+                 u"prhy_saldo_utilizado, prhy_poit_fkey) VALUES ('{B0000000-0000-4000-8000-000000000001}', '%1', "
+                 u"'C1', 2, '%2')"_s.arg(PROM1, IT1));
+            QString kardex, documento, lote;
+            QVERIFY(Cls_Stock().Make_Moviment_New(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), u"ENT"_s, C1, {}, {}, {},
+                                                  {}, {}, {}, {}, {}, {}, {}, kardex, 100, documento, 4, u"carga"_s,
+                                                  WIP, {}, {}, {}, {}, lote, {}, {}, false));
+            QString pa = u"PA"_s;
+            QVERIFY(Cls_OP().Produzir(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), PROM1, 10, 2,
+                                      QDateTime(QDate(2026, 3, 15), QTime(0, 0)), 12.5, 2, WIP, pa, 0));
+            mod_Coletor::gobjConexao.reset();
+        }
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(kVariavel, kProcessos,
+                                         [&](int) { return arquivo + u'|' + barreira + u'|' + operacao; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        const auto saldo = [&](const QString& produto, const QString& almx) {
+            return c
+                ->execute(u"SELECT ISNULL(SUM(stoc_actu_qty), 0) FROM Stock WHERE stoc_prod_fkey = ? AND "
+                          u"stoc_almx_fkey = ?"_s,
+                          nullptr, { produto, almx })
+                .fields(0)
+                .toDouble();
+        };
+        QCOMPARE(saldo(C1, MP), 2.0);
+        QCOMPARE(saldo(C1, WIP), 98.0);
+        QCOMPARE(saldo(PA, u"PA"_s), 0.0);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s).fields(0).toInt(), 2);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Production_Order_Moviment"_s).fields(0).toInt(),
+                 operacao == u"estorno"_s ? 1 : 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const QByteArray pedido = qgetenv(kVariavel);
+    QCoreApplication app(argc, argv);
+    if (!pedido.isEmpty()) {
+        const QStringList partes = QString::fromUtf8(pedido).split(u'|');
+        return testsupport::trabalhar_como_terminal(partes.value(0),
+                                                    [&] { trabalhar(partes.value(1), partes.value(2)); });
+    }
+    TestExclusaoProgramacaoConcorrencia teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_exclusao_programacao_concorrencia.moc"
