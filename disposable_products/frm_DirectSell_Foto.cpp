@@ -47,7 +47,7 @@ void frm_DirectSell_Foto::build()
         m_novo[i] = new QPushButton(this);
         m_novo[i]->setObjectName(u"cmdFoto_Novo"_s + n);
         m_novo[i]->setGeometry(px_rect(120 + x, 120, 375, 375));
-        m_novo[i]->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        m_novo[i]->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
         m_novo[i]->setToolTip(u"Limpar a imagem"_s);
 
         m_abrir[i] = new QPushButton(this);
