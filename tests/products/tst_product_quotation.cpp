@@ -189,10 +189,8 @@ private slots:
     {
         const QString a = salvar(P1, D1, false);
         const QString b = salvar(P1, D2, false);
-        db->exec(u"INSERT INTO Requisition_Liberation (relh_pkey, relh_proq_fkey) VALUES (NEWID(), '"_s + a
-                 + u"')"_s);
-        db->exec(u"INSERT INTO Requisition_Liberation (relh_pkey, relh_proq_fkey) VALUES (NEWID(), '"_s + b
-                 + u"')"_s);
+        db->exec(u"INSERT INTO Requisition_Liberation (relh_pkey, relh_proq_fkey) VALUES (NEWID(), '"_s + a + u"')"_s);
+        db->exec(u"INSERT INTO Requisition_Liberation (relh_pkey, relh_proq_fkey) VALUES (NEWID(), '"_s + b + u"')"_s);
         QVERIFY(Cls_Product_Quotation().Delete(a));
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Product_Quotation"_s).toInt(), 1);
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Requisition_Liberation"_s).toInt(), 1);
