@@ -1,7 +1,8 @@
 // A new disposable product's save (disposable_products::KYXSave: key, code of a schema, row,
 // logs, fiscal history, supplier quotation and reference, customer link) among 200,000 products
 // and 200,000 quotations, against the same statements recorded once and replayed raw on the
-// handle (each text prepared once), each run in a transaction rolled back after it.
+// handle (each text prepared once), each run in a transaction rolled back after it; and the same
+// save with a code typed by hand, which reads no code schema.
 //
 // Before the benchmarks it prints the query plan of every statement of the save, of a save with
 // a manual code and of the screen's load (its lists, the designers among them), flagging the
@@ -224,6 +225,30 @@ const bench::Comandos& comandos_da_gravacao()
     return comandos;
 }
 
+const ValoresDirectSell& tela_com_codigo_manual()
+{
+    static const ValoresDirectSell v = tela_preenchida(true);
+    return v;
+}
+
+const bench::Comandos& comandos_com_codigo_manual()
+{
+    static const bench::Comandos comandos = gravar_comandos([] { salvar(tela_com_codigo_manual()); });
+    return comandos;
+}
+
+void repetir_bruto(benchmark::State& state, const bench::Comandos& comandos)
+{
+    bench::Replay replay(g_raw, comandos);
+    if (!replay.pronto(state))
+        return;
+    for (auto _ : state) {
+        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        replay.executar();
+        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 void BM_Gravar_Produto(benchmark::State& state)
 {
     const ValoresDirectSell& v = tela_do_produto();
@@ -234,20 +259,28 @@ void BM_Gravar_Produto(benchmark::State& state)
 
 void BM_Gravar_Produto_Bruto(benchmark::State& state)
 {
-    bench::Replay replay(g_raw, comandos_da_gravacao());
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    repetir_bruto(state, comandos_da_gravacao());
+}
+
+// The same save with a code typed by hand: no code schema to read.
+void BM_Gravar_Produto_Codigo_Manual(benchmark::State& state)
+{
+    const ValoresDirectSell& v = tela_com_codigo_manual();
+    for (auto _ : state)
+        salvar(v);
+}
+
+void BM_Gravar_Produto_Codigo_Manual_Bruto(benchmark::State& state)
+{
+    repetir_bruto(state, comandos_com_codigo_manual());
 }
 
 } // namespace
 
 BENCHMARK(BM_Gravar_Produto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Gravar_Produto_Bruto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Gravar_Produto_Codigo_Manual)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Gravar_Produto_Codigo_Manual_Bruto)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -258,8 +291,7 @@ int main(int argc, char** argv)
     // The first save warms what the rules read once per program; then the recorded one.
     salvar(tela_do_produto());
     const bench::Comandos& comandos = comandos_da_gravacao();
-    const ValoresDirectSell manual = tela_preenchida(true);
-    const bench::Comandos com_codigo_manual = gravar_comandos([&] { salvar(manual); });
+    const bench::Comandos& com_codigo_manual = comandos_com_codigo_manual();
     const bench::Comandos carga = gravar_comandos([] {
         ValoresDirectSell v;
         Carregar_Tela(v, g_tela);
@@ -276,6 +308,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     std::printf("\n");
     relatorio.razao("gravação de produto descartável / bruta", "BM_Gravar_Produto", "BM_Gravar_Produto_Bruto", 1.5);
+    relatorio.razao("com código manual / bruta", "BM_Gravar_Produto_Codigo_Manual",
+                    "BM_Gravar_Produto_Codigo_Manual_Bruto", 1.5);
     benchmark::Shutdown();
     mod_Coletor::gobjConexao.reset();
     return em_indices ? 0 : 1;

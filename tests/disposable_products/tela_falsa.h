@@ -70,14 +70,20 @@ private:
     }
 };
 
-// The pending-item window: notes the items it was shown and never releases them.
+// The pending-item window: notes the items it was shown and releases them whenever its
+// release button is enabled, as an eager supervisor would.
 class JanelaFalsa : public JanelaAutorizacao
 {
 public:
     static inline QStringList itens;
     static inline int exibicoes = 0;
+    static inline bool botao_habilitado = true;
 
-    void set_cmdAutorizar_Enabled(bool enabled) override { m_habilitado = enabled; }
+    void set_cmdAutorizar_Enabled(bool enabled) override
+    {
+        m_habilitado = enabled;
+        botao_habilitado = enabled;
+    }
     bool cmdAutorizar_Enabled() const override { return m_habilitado; }
     void set_Seev_Pkey(const QString&) override { }
     void Adicionar_Pendencia(const QString& descricao, const QString& situacao, const QString&, const QString&) override
@@ -87,14 +93,15 @@ public:
     void set_panMemo(const QString&) override { }
     void set_NotCheckSkill(bool) override { }
     void Exibir() override { ++exibicoes; }
-    bool Autorizado() const override { return false; }
-    QString ValidateUserPkey() const override { return {}; }
+    bool Autorizado() const override { return m_habilitado; }
+    QString ValidateUserPkey() const override { return u"0000000001"_s; }
     void Avisar(const QString& texto) override { itens << u"aviso: "_s + texto; }
 
     static void instalar()
     {
         itens.clear();
         exibicoes = 0;
+        botao_habilitado = true;
         Cls_Security::Definir_Janela_Autorizacao([] { return std::make_unique<JanelaFalsa>(); });
     }
 

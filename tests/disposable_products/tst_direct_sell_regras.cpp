@@ -597,6 +597,8 @@ private slots:
             mostradas << p + u" (Não Permitido)"_s;
         QCOMPARE(JanelaFalsa::itens, mostradas);
         QCOMPARE(JanelaFalsa::exibicoes, pendencias.isEmpty() ? 0 : 1);
+        // Nobody may release these items: the window offers no release.
+        QCOMPARE(JanelaFalsa::botao_habilitado, pendencias.isEmpty());
     }
 
     void sped_generico_data()
