@@ -237,18 +237,6 @@ const bench::Comandos& comandos_com_codigo_manual()
     return comandos;
 }
 
-void repetir_bruto(benchmark::State& state, const bench::Comandos& comandos)
-{
-    bench::Replay replay(g_raw, comandos);
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-}
-
 void BM_Gravar_Produto(benchmark::State& state)
 {
     const ValoresDirectSell& v = tela_do_produto();
@@ -259,7 +247,7 @@ void BM_Gravar_Produto(benchmark::State& state)
 
 void BM_Gravar_Produto_Bruto(benchmark::State& state)
 {
-    repetir_bruto(state, comandos_da_gravacao());
+    bench::repetir_desfazendo(state, g_raw, comandos_da_gravacao());
 }
 
 // The same save with a code typed by hand: no code schema to read.
@@ -272,7 +260,7 @@ void BM_Gravar_Produto_Codigo_Manual(benchmark::State& state)
 
 void BM_Gravar_Produto_Codigo_Manual_Bruto(benchmark::State& state)
 {
-    repetir_bruto(state, comandos_com_codigo_manual());
+    bench::repetir_desfazendo(state, g_raw, comandos_com_codigo_manual());
 }
 
 } // namespace
