@@ -243,6 +243,12 @@ void Aplicar_Descricao(ValoresDirectSell& v, const QString& texto)
     v.txtDescricaoTecnica = texto;
 }
 
+void Aplicar_ShowFactory(ValoresDirectSell& v, bool mostrar)
+{
+    v.ShowFactory = mostrar;
+    v.perFabricante.habilitado = mostrar;
+}
+
 void KYXLoad(ValoresDirectSell& v, const QString& sProd_Pkey, TelaDirectSell& tela)
 {
     v.edicao = true;

@@ -28,6 +28,9 @@ void Aplicar_Tipo_Item(ValoresDirectSell& v, bool produto_acabado);
 void Aplicar_Historico(ValoresDirectSell& v, int indice);
 // The description changed: the technical description takes its text.
 void Aplicar_Descricao(ValoresDirectSell& v, const QString& texto);
+// Whether the manufacturer may be chosen: the flag kept, the manufacturer field follows it (the
+// save button does not: a default manufacturer that did not resolve keeps it disabled).
+void Aplicar_ShowFactory(ValoresDirectSell& v, bool mostrar);
 
 // ---- lookups of the code-description fields ------------------------------------------------
 

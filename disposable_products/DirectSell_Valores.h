@@ -62,7 +62,7 @@ struct ValoresDirectSell
     int pagina = 0; // tabDescartavel: 0 "Parâmetros Fiscais", 1 "Outros"
 
     // ---- fields, top to bottom
-    CampoCodigoDescricao perFabricante;
+    CampoCodigoDescricao perFabricante { {}, {}, {}, 6, false }; // enabled only by ShowFactory
     bool optCode_Automatico = true; // false: optCode_Manual
     Lista cboPadrao;
     QString txtCodigo;

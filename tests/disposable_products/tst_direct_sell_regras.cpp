@@ -285,6 +285,9 @@ private slots:
                  QStringList { u"aviso: Atenção! Não existe nenhum fabricante padrão configurado para os Produtos "
                                u"Especiais. Contacte o suporte técnico."_s });
         QVERIFY(!v.salvar_habilitado);
+        QVERIFY(!v.perFabricante.habilitado);
+        Aplicar_ShowFactory(v, true);
+        QVERIFY(v.perFabricante.habilitado && v.ShowFactory && !v.salvar_habilitado);
         // Even with a manufacturer chosen afterwards, the save (Enter in the buy price too) is
         // refused without a question.
         v.perFabricante.codigo = u"1"_s;
