@@ -330,4 +330,12 @@ void cmdClose_Click(ValoresDirectSell& v, TelaDirectSell& tela)
     v.salvar_habilitado = true;
 }
 
+bool cmdCancelar_Click(ValoresDirectSell& v, TelaDirectSell& tela)
+{
+    if (!tela.Perguntar(u"Confirma desistência?"_s))
+        return false;
+    v.Sucess = false;
+    return true;
+}
+
 } // namespace disposable_products

@@ -63,4 +63,8 @@ bool KYXSave(ValoresDirectSell& v, TelaDirectSell& tela);
 // after a save and is enabled again otherwise.
 void cmdClose_Click(ValoresDirectSell& v, TelaDirectSell& tela);
 
+// The close button: true, Sucess false, when the operator confirms giving up (the screen then
+// closes); false, nothing changed, otherwise.
+bool cmdCancelar_Click(ValoresDirectSell& v, TelaDirectSell& tela);
+
 } // namespace disposable_products

@@ -411,6 +411,24 @@ private slots:
         QCOMPARE(tela.mostrados, QStringList { u"pergunta: Confirma a gravação dos dados?"_s });
     }
 
+    void desistencia_data()
+    {
+        QTest::addColumn<bool>("sim");
+        QTest::newRow("sim") << true;
+        QTest::newRow("não") << false;
+    }
+    void desistencia()
+    {
+        QFETCH(bool, sim);
+        ValoresDirectSell v = valores_validos(tela);
+        v.Sucess = true;
+        tela.respostas = { sim };
+        QCOMPARE(cmdCancelar_Click(v, tela), sim);
+        QCOMPARE(v.Sucess, !sim);
+        QCOMPARE(tela.mostrados, QStringList { u"pergunta: Confirma desistência?"_s });
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Product"_s).toInt(), 0);
+    }
+
     // Validation refused: no question, nothing written, the button as it was.
     void validacao_recusada()
     {
