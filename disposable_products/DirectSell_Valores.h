@@ -104,7 +104,7 @@ struct ValoresDirectSell
     // ---- imgFoto(0) small, imgFoto(1) large
     Foto imgFoto[2];
 
-    // Which fields the item kind enables (rules R3 and R4 of the kind).
+    // Which tax fields the item kind enables.
     bool campos_icms_ipi_habilitados() const { return optTipo_ProdutoAcabado; }
     bool iss_habilitado() const { return !optTipo_ProdutoAcabado; }
     // Where the fiscal history applies is offered only with a history chosen.
