@@ -177,6 +177,20 @@ private:
     QByteArray m_erro;
 };
 
+// The recorded statements replayed once per iteration, each time in a transaction rolled back
+// after it, so that every iteration finds the database as the first one did.
+inline void repetir_desfazendo(benchmark::State& state, sqlite3* db, const Comandos& comandos)
+{
+    Replay replay(db, comandos);
+    if (!replay.pronto(state))
+        return;
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        replay.executar();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 // Prints each recorded statement with its query plan on stderr, after "[rotulo]"; a plan line
 // that scans a table without an index is flagged "FULL SCAN". Returns how many such lines.
 inline int imprimir_planos(sqlite3* db, const char* rotulo, const Comandos& comandos)

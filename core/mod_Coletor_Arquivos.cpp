@@ -243,6 +243,24 @@ bool Gravar_Arquivo_Em_Campo(const QString& query, const QString& column, const 
     return true;
 }
 
+bool Gravar_Arquivo_Em_Campo(platform::db::Connection& conexao, const QString& query, const QString& column,
+                             const QString& path, const QVariantList& valores)
+{
+    const TabelaCondicao alvo = tabela_e_condicao(query);
+    const QString coluna = nome_da_coluna(column);
+    QByteArray bytes;
+    if (!Ler_Arquivo_Para_Campo(path, bytes))
+        return false;
+    qint64 affected = 0;
+    conexao.execute(QStringLiteral("UPDATE %1 SET [%2] = ? WHERE %3").arg(alvo.tabela, coluna, alvo.condicao),
+                    &affected, QVariantList { QVariant(bytes) } + valores);
+    if (affected > 1)
+        throw platform::Error(
+            5, kSourceGravar,
+            QStringLiteral("A condição da consulta alcança %1 linhas; nada foi gravado.").arg(affected));
+    return affected == 1;
+}
+
 bool Ler_Arquivo_Para_Campo(const QString& path, QByteArray& out)
 {
     QFile file(path);

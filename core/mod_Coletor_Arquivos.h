@@ -5,6 +5,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+
+namespace platform::db {
+class Connection;
+}
 
 namespace mod_Coletor {
 
@@ -29,6 +34,13 @@ bool Gravar_Campo_Arquivo(const QVariant& column_value, const QString& path);
 // False, with nothing changed, when the query finds no row or the file cannot be read.
 // Raises when the condition would change more than one row. Database errors reach the caller.
 bool Gravar_Arquivo_Em_Campo(const QString& query, const QString& column, const QString& path);
+
+// The same on the given connection, inside whatever transaction it holds (a caller's roll-back
+// undoes it), the query's "?" marks taking the values in order after the bytes. False, with
+// nothing changed, when the file cannot be read or no row matches; raises when more than one
+// would change.
+bool Gravar_Arquivo_Em_Campo(platform::db::Connection& conexao, const QString& query, const QString& column,
+                             const QString& path, const QVariantList& valores = {});
 
 // Reads the whole file into out (replacing what it held). False, out untouched, when the file
 // cannot be read. Never raises.

@@ -219,6 +219,32 @@ private slots:
             QCOMPARE(picture_of(QString::fromLatin1(key)).toByteArray(), QByteArray(key));
         QCOMPARE(gobjConexao->execute(QStringLiteral("SELECT COUNT(*) FROM Produto_Foto")).fields(0).toInt(), 3);
     }
+
+    // On a given connection the bytes join the transaction it holds, the key bound: the
+    // caller's roll-back takes them back.
+    void on_a_connection_inside_its_transaction()
+    {
+        const QString path = file(QStringLiteral("foto.jpg"));
+        write_file(path, picture(3000));
+        const QString query = QStringLiteral("SELECT foto_imagem FROM Produto_Foto WHERE foto_pkey = ?");
+        gobjConexao->begin();
+        QVERIFY(
+            Gravar_Arquivo_Em_Campo(*gobjConexao, query, QStringLiteral("foto_imagem"), path, { QStringLiteral("B") }));
+        QCOMPARE(picture_of(QStringLiteral("B")).toByteArray(), picture(3000));
+        QVERIFY(!Gravar_Arquivo_Em_Campo(*gobjConexao, query, QStringLiteral("foto_imagem"), path,
+                                         { QStringLiteral("Z") }));
+        QVERIFY(!Gravar_Arquivo_Em_Campo(*gobjConexao, query, QStringLiteral("foto_imagem"),
+                                         file(QStringLiteral("nao-existe.jpg")), { QStringLiteral("C") }));
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 Gravar_Arquivo_Em_Campo(*gobjConexao,
+                                                         QStringLiteral("SELECT foto_imagem FROM Produto_Foto "
+                                                                        "WHERE foto_pkey IN (?, ?)"),
+                                                         QStringLiteral("foto_imagem"), path,
+                                                         { QStringLiteral("A"), QStringLiteral("C") }));
+        gobjConexao->rollback();
+        for (const char* key : { "A", "B", "C" })
+            QCOMPARE(picture_of(QString::fromLatin1(key)).toByteArray(), QByteArray(key));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestArquivos)
