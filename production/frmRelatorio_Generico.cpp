@@ -3,6 +3,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
+#include "production/Cls_Ordem_Servico.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -102,8 +103,17 @@ namespace production {
 void instalar_telas_producao()
 {
     definir_relatorio_generico([] { return std::make_unique<frmRelatorio_Generico>(); });
-    definir_aviso([](const QString& texto) {
+    const auto aviso = [](const QString& texto) {
         platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, texto);
+    };
+    definir_aviso(aviso);
+    // A service order's refusal is told the same way; without it the program showed nothing.
+    Cls_Ordem_Servico::Definir_Aviso(aviso);
+    Cls_Ordem_Servico::Definir_Ampulheta([](bool ligada) {
+        if (ligada)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
     });
 }
 

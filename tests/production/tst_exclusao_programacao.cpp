@@ -8,6 +8,7 @@
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
 #include "production/Cls_OP.h"
+#include "production/Cls_Ordem_Servico.h"
 #include "production/Relatorio_Generico.h"
 #include "production/frmRelatorio_Generico.h"
 #include "production/mod_OP_Picking.h"
@@ -200,6 +201,23 @@ private slots:
         production::definir_relatorio_generico({});
         production::definir_aviso({});
         db.reset();
+    }
+
+    // The program's windows tell a service order's refusal too, in the same warning box.
+    void a_service_orders_refusal_shows_in_the_warning_box()
+    {
+        production::instalar_telas_producao();
+        db->exec(u"INSERT INTO OS (oser_pkey, oser_revisao_proxima_oser_fkey) VALUES "
+                 u"('{5E000000-0000-4000-8000-000000000001}', '{5E000000-0000-4000-8000-000000000002}')"_s);
+        platform::ui::ModalScript script;
+        script.answer(platform::ui::click(u"OK"_s));
+        QVERIFY(!Cls_Ordem_Servico().Delete(u"{5E000000-0000-4000-8000-000000000001}"_s));
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().size(), 1);
+        QVERIFY(script.shown().first().text.startsWith(u"Esta OS já foi revisada em uma OS superior"_s));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        Cls_Ordem_Servico::Definir_Aviso({});
+        Cls_Ordem_Servico::Definir_Ampulheta({});
     }
 
     void exclui_a_programacao_e_o_que_pende_dela()
