@@ -64,14 +64,14 @@ void preparar()
     exec_raw("INSERT INTO fiscal_series (seri_pkey, seri_modelo) VALUES ('1', '55')");
     exec_texto(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT "
                               "INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service) SELECT 'P' || "
-                              "printf('%015d', i), 'PRODUTO ' || i, '01000001', 0 FROM n")
+                              "substr('00000000000000' || i, -15, 15), 'PRODUTO ' || i, '01000001', 0 FROM n")
                    .arg(kItens));
     // The ledger: entries of one unit, a minute apart, over the products in turn.
     exec_texto(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT "
                               "INTO Kardex (kard_pkey, kard_data, kard_moty_fkey, kard_tipo, kard_prod_fkey, "
                               "kard_almx_fkey, kard_qtde, kard_actu_qtde, kard_lock_qtde, kard_custo, "
                               "kard_custo_medio) SELECT i, datetime('2014-12-01', '+' || i || ' minutes'), 'ENT', 'E', "
-                              "'P' || printf('%015d', (i - 1) % %2 + 1), 'A1', 1, (i - 1) / %2 + 1, 0, 10, 10 FROM n")
+                              "'P' || substr('00000000000000' || ((i - 1) % %2 + 1), -15, 15), 'A1', 1, (i - 1) / %2 + 1, 0, 10, 10 FROM n")
                    .arg(kLedger)
                    .arg(kItens));
     const int por_produto = kLedger / kItens;
@@ -80,7 +80,7 @@ void preparar()
                               "INTO Kardex (kard_pkey, kard_data, kard_moty_fkey, kard_tipo, kard_prod_fkey, "
                               "kard_almx_fkey, kard_qtde, kard_actu_qtde, kard_lock_qtde, kard_custo, "
                               "kard_custo_medio, kard_fiou_fkey) SELECT %2 + i, '2026-03-09 10:00:00', 'SAI', 'S', "
-                              "'P' || printf('%015d', i), 'A1', 1, %3, 0, 10, 10, '%4' FROM n")
+                              "'P' || substr('00000000000000' || i, -15, 15), 'A1', 1, %3, 0, 10, 10, '%4' FROM n")
                    .arg(kItens)
                    .arg(kLedger)
                    .arg(por_produto - 1)
@@ -121,7 +121,6 @@ void preparar()
                               "'{5E100000-0000-4000-8000-000000000001}', '{5E000000-0000-4000-8000-000000000001}', 10)")
                    .arg(kNota));
     exec_raw("COMMIT");
-    exec_raw("ANALYZE");
     stock::definir_anfitriao(std::make_shared<AnfitriaoMudo>());
 }
 

@@ -2,6 +2,7 @@
 // sales order and its reservations, service orders, links, and nothing half-written.
 #include "core/valores.h"
 #include "finance/Cls_FinanceMoviment.h"
+#include "platform/db/connection_sqlite.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "tests/stock/estoque_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QtTest>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace estoque_teste;
 
@@ -83,6 +85,39 @@ protected:
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
 };
+
+// Fails the Nth statement from now, as a lost connection or a constraint would fail it, and
+// hands the wrapped connection back afterwards.
+class FalhaNoComando final : public testsupport::ConexaoRepassada
+{
+public:
+    FalhaNoComando(std::unique_ptr<platform::db::Connection> inner, int n)
+        : ConexaoRepassada(std::move(inner))
+        , m_n(n)
+    {
+    }
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        if (++m_vistos == m_n)
+            throw platform::Error(-2147467259, u"tests.FalhaNoComando"_s, u"Falha simulada no comando %1."_s.arg(m_n));
+        return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+    }
+
+private:
+    int m_n;
+    int m_vistos = 0;
+};
+
+void copiar_banco(sqlite3* de, sqlite3* para)
+{
+    sqlite3_backup* copia = sqlite3_backup_init(para, "main", de, "main");
+    QVERIFY(copia);
+    QCOMPARE(sqlite3_backup_step(copia, -1), SQLITE_DONE);
+    QCOMPARE(sqlite3_backup_finish(copia), SQLITE_OK);
+}
 
 } // namespace
 
@@ -613,14 +648,25 @@ private slots:
         }
         QVERIFY(comandos > 60);
         QVERIFY(saidas_criticas.isEmpty());
+
+        // The fixture is built once and copied back before each run: a fresh database for each
+        // statement would spend the loop creating the schema.
+        cleanup();
+        init();
+        stock::definir_saida_critica([this](const QString& m) { saidas_criticas << m; });
+        documento_completo();
+        sqlite3* vivo = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
+        sqlite3* copia = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &copia), SQLITE_OK);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> fecha_copia(copia, sqlite3_close);
+        copiar_banco(vivo, copia);
+        const auto antes = digestos(*db);
         int criticas = 0;
         for (int n = 1; n <= comandos; ++n) {
-            cleanup();
-            init();
-            stock::definir_saida_critica([this](const QString& m) { saidas_criticas << m; });
-            documento_completo();
-            const auto antes = digestos(*db);
-            db->fail_statement(n);
+            copiar_banco(copia, vivo);
+            auto falha = std::make_unique<FalhaNoComando>(std::move(mod_Coletor::gobjConexao), n);
+            FalhaNoComando& falhando = *falha;
+            mod_Coletor::gobjConexao = std::move(falha);
             bool lancou = false;
             try {
                 std::optional<mod_Coletor::NivelTransacao> nivel;
@@ -630,10 +676,13 @@ private slots:
             } catch (const std::exception&) {
                 lancou = true;
             }
+            mod_Coletor::gobjConexao = falhando.devolver();
             QVERIFY2(lancou, qPrintable(QString::number(n)));
             QVERIFY2(!mod_Coletor::gbTransacao_Aberta, qPrintable(QString::number(n)));
             QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+            QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
             criticas += int(saidas_criticas.size());
+            saidas_criticas.clear();
         }
         QVERIFY(criticas > 0);
     }
