@@ -71,7 +71,8 @@ void preparar()
                               "INTO Kardex (kard_pkey, kard_data, kard_moty_fkey, kard_tipo, kard_prod_fkey, "
                               "kard_almx_fkey, kard_qtde, kard_actu_qtde, kard_lock_qtde, kard_custo, "
                               "kard_custo_medio) SELECT i, datetime('2014-12-01', '+' || i || ' minutes'), 'ENT', 'E', "
-                              "'P' || substr('00000000000000' || ((i - 1) % %2 + 1), -15, 15), 'A1', 1, (i - 1) / %2 + 1, 0, 10, 10 FROM n")
+                              "'P' || substr('00000000000000' || ((i - 1) % %2 + 1), -15, 15), 'A1', 1, (i - 1) / %2 + "
+                              "1, 0, 10, 10 FROM n")
                    .arg(kLedger)
                    .arg(kItens));
     const int por_produto = kLedger / kItens;

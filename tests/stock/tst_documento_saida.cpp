@@ -1,13 +1,16 @@
 // Cancelling an issued fiscal document: refusals, the stock given back, lots, titles, the
 // sales order and its reservations, service orders, links, and nothing half-written.
 #include "core/valores.h"
+#include "database/Schema.h"
 #include "finance/Cls_FinanceMoviment.h"
 #include "platform/db/connection_sqlite.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "tests/stock/estoque_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 #include <sqlite3.h>
@@ -117,6 +120,32 @@ void copiar_banco(sqlite3* de, sqlite3* para)
     QVERIFY(copia);
     QCOMPARE(sqlite3_backup_step(copia, -1), SQLITE_DONE);
     QCOMPARE(sqlite3_backup_finish(copia), SQLITE_OK);
+}
+
+const char* kVariavel = "COLETOR_NF_SAIDA_TERMINAL";
+
+// One terminal of the race, told the file, the barrier and its part: "cancela" cancels the
+// document, "sai" takes 5 of the product out of the same warehouse. Writes 1 or 0.
+int terminal(const QString& papel)
+{
+    const QStringList p = papel.split(u'|');
+    bool ok = false;
+    const int saida = testsupport::trabalhar_como_terminal(p.at(0), [&] {
+        testsupport::conexao_na_barreira(p.at(1), 2).armar();
+        if (p.at(2) == u"cancela"_s) {
+            QString selo;
+            ok = Cls_Stock().Document_Out_Cancel(DOC, true, true, selo);
+        } else {
+            QString kard;
+            QString doc;
+            QString lote;
+            ok = Cls_Stock().Make_Moviment_New(mod_Coletor::Data_Hora_Servidor(), SAI, P1, {}, {}, {}, {}, {}, {}, {},
+                                               {}, {}, {}, kard, 5, doc, 8, u"OUTRA SAIDA"_s, A1, {}, {}, {}, {}, lote,
+                                               {}, {}, false);
+        }
+    });
+    std::fputs(ok ? "1" : "0", stdout);
+    return saida;
 }
 
 } // namespace
@@ -627,6 +656,64 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Bank_Account_Moviment"_s), 0);
     }
 
+    // A cancellation and another terminal's exit of the same product from the same warehouse, at
+    // one instant on one file: both land, and the stock row is the ledger's last balance.
+    void cancelamento_e_saida_ao_mesmo_tempo()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"nf.db"_s);
+        database::create_database(arquivo).reset();
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [] {
+                                                          for (const QString& s :
+                                                               { u"INSERT INTO Product (prod_pkey, prod_desc, "
+                                                                 u"prod_fal3_fkey, prod_service) VALUES "
+                                                                 u"('P000000000000001', 'CHAPA', '01000001', 0)"_s,
+                                                                 u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) "
+                                                                 u"VALUES ('A1', 'EXPEDICAO')"_s,
+                                                                 u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, "
+                                                                 u"moty_movi_esto) VALUES ('SAI', 'S', 1)"_s,
+                                                                 u"INSERT INTO fiscal_series (seri_pkey, seri_modelo) "
+                                                                 u"VALUES ('1', '55')"_s,
+                                                                 u"INSERT INTO Fiscal_Document_Out (fiou_pkey, "
+                                                                 u"fiou_docu_numb, fiou_moty_fkey, fiou_seri, "
+                                                                 u"fiou_stat) VALUES ('%1', '000777', 'SAI', '1', "
+                                                                 u"'1')"_s.arg(DOC),
+                                                                 u"INSERT INTO Stock (stoc_pkey, stoc_ente, stoc_site, "
+                                                                 u"stoc_prod_fkey, stoc_almx_fkey, stoc_seri_numb, "
+                                                                 u"stoc_actu_qty, stoc_lock_qty) VALUES (NEWID(), "
+                                                                 u"'01', '001', 'P000000000000001', 'A1', '0', 50, "
+                                                                 u"0)"_s,
+                                                                 u"INSERT INTO Kardex (kard_pkey, kard_data, "
+                                                                 u"kard_moty_fkey, kard_tipo, kard_prod_fkey, "
+                                                                 u"kard_almx_fkey, kard_qtde, kard_actu_qtde, "
+                                                                 u"kard_lock_qtde, kard_custo, kard_custo_medio) "
+                                                                 u"VALUES (1, '2026-03-09 10:00:00', 'SAI', 'S', "
+                                                                 u"'P000000000000001', 'A1', 10, 50, 0, 8, 8)"_s,
+                                                                 u"INSERT INTO Fiscal_Document_Out_Item (fiot_pkey, "
+                                                                 u"fiot_fiou_fkey, fiot_prod_fkey, fiot_qty, "
+                                                                 u"fiot_kard_fkey) VALUES ('%1', '%2', "
+                                                                 u"'P000000000000001', 10, 1)"_s.arg(IT1, DOC) })
+                                                              mod_Coletor::Executar_SQL(s);
+                                                      }),
+                 0);
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(
+            kVariavel, 2, [&](int i) { return arquivo + u'|' + barreira + u'|' + (i == 0 ? u"cancela"_s : u"sai"_s); });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QCOMPARE(terminais.saidas(), (QStringList { u"1"_s, u"1"_s }));
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        QCOMPARE(c->execute(u"SELECT stoc_actu_qty FROM Stock"_s).fields(0).toDouble(), 55.0);
+        QCOMPARE(c->execute(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex ORDER BY kard_data DESC, "
+                            u"kard_orde DESC"_s)
+                     .fields(0)
+                     .toDouble(),
+                 55.0);
+        QCOMPARE(c->execute(u"SELECT fiou_stat FROM Fiscal_Document_Out"_s).fields(0).toString(), u"6"_s);
+    }
+
     // Whatever statement fails (one inside a recalculation too, whose critical exit is
     // recorded), every table is as it was, with or without a caller's transaction.
     void falha_em_cada_comando_data()
@@ -688,6 +775,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocumentoSaida)
+int main(int argc, char** argv)
+{
+    const QByteArray papel = qgetenv(kVariavel);
+    QCoreApplication app(argc, argv);
+    if (!papel.isEmpty())
+        return terminal(QString::fromUtf8(papel));
+    TestDocumentoSaida teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 
 #include "tst_documento_saida.moc"
