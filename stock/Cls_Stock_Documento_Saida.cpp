@@ -17,7 +17,6 @@ using platform::db::Recordset;
 using stock::detalhe::cortar;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
-using stock::detalhe::vazio;
 
 namespace {
 
