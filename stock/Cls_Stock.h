@@ -37,6 +37,9 @@ struct ChamadasProducao
 {
     // Cls_OP.Ajustar_Empenho: an order and one of its items, or all of them (item blank).
     std::function<void(const QString& sPror_Pkey, const QString& sPoit_Pkey)> Ajustar_Empenho;
+    // Cls_Ordem_Servico.Empenhar: re-reserves what a service order still lacks; false when it
+    // has nothing to reserve or a reservation could not be made (then its level rolled back).
+    std::function<bool(const QString& sOser_Pkey)> Empenhar;
 };
 void definir_chamadas_producao(ChamadasProducao chamadas);
 
@@ -179,6 +182,16 @@ public:
     // deleted (a warning each; the last has rolled the shared transaction back). Errors roll
     // the shared transaction back and reach the caller.
     bool Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFiit_Pkey);
+    // ---- cancellation of an issued fiscal document: marks it cancelled ("6") and undoes its
+    // stock exits, lots, buy-order deliveries, receivables, sales-order billing and
+    // reservations, service-order reservations and links, all in one level that joins the
+    // caller's transaction whatever bUseTransaction says. False with nothing written for a
+    // document whose receivables went to the bank (the operator told), one without a movement
+    // type, and an electronic coupon; false with everything undone when a title movement, a
+    // reservation or a service order's reservations could not be handled. Errors reach the
+    // caller with everything undone.
+    bool Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransaction, bool bReturn_SellOrder,
+                             QString& sSelo_PKey);
 
 private:
     void Limpar_Lotes_Fantasmas();

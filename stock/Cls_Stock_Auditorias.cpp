@@ -31,6 +31,11 @@ void definir_chamadas_producao(ChamadasProducao novas)
     chamadas() = std::move(novas);
 }
 
+const ChamadasProducao& detalhe::chamadas_producao()
+{
+    return chamadas();
+}
+
 } // namespace stock
 
 namespace {
@@ -41,23 +46,7 @@ void processar_eventos()
         anfitriao->processar_eventos();
 }
 
-// The hourglass for a block, and the arrow back however it ends.
-class Ampulheta
-{
-public:
-    Ampulheta()
-    {
-        if (auto* anfitriao = stock::anfitriao())
-            anfitriao->ampulheta();
-    }
-    ~Ampulheta()
-    {
-        if (auto* anfitriao = stock::anfitriao())
-            anfitriao->cursor_padrao();
-    }
-    Ampulheta(const Ampulheta&) = delete;
-    Ampulheta& operator=(const Ampulheta&) = delete;
-};
+using stock::detalhe::Ampulheta;
 
 void ajustar_empenho(const QString& origem, const QString& pror, const QString& poit)
 {

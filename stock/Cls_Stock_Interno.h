@@ -4,6 +4,8 @@
 
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "stock/Anfitriao_Estoque.h"
+#include "stock/Cls_Stock.h"
 
 #include <QString>
 #include <QVariant>
@@ -35,5 +37,26 @@ inline double cortar(const QVariant& v, int casas)
 {
     return mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
 }
+
+// The hourglass for a block, and the arrow back however it ends.
+class Ampulheta
+{
+public:
+    Ampulheta()
+    {
+        if (auto* anfitriao = stock::anfitriao())
+            anfitriao->ampulheta();
+    }
+    ~Ampulheta()
+    {
+        if (auto* anfitriao = stock::anfitriao())
+            anfitriao->cursor_padrao();
+    }
+    Ampulheta(const Ampulheta&) = delete;
+    Ampulheta& operator=(const Ampulheta&) = delete;
+};
+
+// What production installed (stock::definir_chamadas_producao).
+const ChamadasProducao& chamadas_producao();
 
 } // namespace stock::detalhe

@@ -2,7 +2,9 @@
 // branch's default warehouse, all or nothing), its link to a sales order with the closing
 // status, and whether its latest work entry is a finished checking entry.
 #include "core/mod_Coletor.h"
+#include "production/Chamadas_Estoque.h"
 #include "production/Cls_Ordem_Servico.h"
+#include "stock/Cls_Stock.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -242,6 +244,30 @@ private slots:
         db->exec(u"INSERT INTO OS_Apontamentos (osap_pkey, osap_oser_fkey, osap_data_inicio, osap_data_termino, "
                  u"osap_conferencia) VALUES (NEWID(), '%1', '2026-03-09 08:00', '2026-03-09 09:00', 1)"_s.arg(kOutra));
         QCOMPARE(Cls_Ordem_Servico().Possui_Apontamento_Conferencia(kOS), esperado);
+    }
+
+    // An issued document cancelled by stock reaches the order's reservation through production's
+    // seam once its status says cancelled: what it billed is lacking again.
+    void nota_cancelada_reserva_de_novo()
+    {
+        production::instalar_no_estoque();
+        const QString nota = u"{D2000000-0000-4000-8000-0000000000FF}"_s;
+        item(1, u"P1"_s, 10);
+        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('SAI', 'S', 1)"_s);
+        db->exec(
+            u"INSERT INTO Fiscal_Document_Out (fiou_pkey, fiou_moty_fkey, fiou_stat) VALUES ('%1', 'SAI', '1')"_s.arg(
+                nota));
+        db->exec(u"INSERT INTO Fiscal_Document_Out_Item (fiot_pkey, fiot_fiou_fkey, fiot_prod_fkey, fiot_qty, "
+                 u"fiot_osit_fkey) VALUES (NEWID(), '%1', 'P1', 4, '%2')"_s.arg(nota, item_chave(1)));
+        QVERIFY(Cls_Ordem_Servico().Empenhar(kOS));
+        QCOMPARE(reservas(), u"01 DEF=6"_s);
+        QString selo;
+        const bool cancelada = Cls_Stock().Document_Out_Cancel(nota, true, true, selo);
+        stock::definir_chamadas_producao({});
+        QVERIFY(cancelada);
+        QCOMPARE(reservas(), u"01 DEF=10"_s);
+        QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Fiscal_Document_Out_Item WHERE fiot_osit_fkey IS NULL"_s).toInt(),
+                 1);
     }
 };
 

@@ -81,8 +81,9 @@ private slots:
         anfitriao = std::make_shared<AnfitriaoGravado>();
         stock::definir_anfitriao(anfitriao);
         ajustes.clear();
-        stock::definir_chamadas_producao(
-            { [this](const QString& pror, const QString& poit) { ajustes << pror + u'|' + poit; } });
+        stock::ChamadasProducao chamadas;
+        chamadas.Ajustar_Empenho = [this](const QString& pror, const QString& poit) { ajustes << pror + u'|' + poit; };
+        stock::definir_chamadas_producao(std::move(chamadas));
         db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_moty_fkey) VALUES ('%1', 'SAI'), ('%2', 'SAINM')"_s.arg(
             SELO1, SELO2));
     }

@@ -1,0 +1,352 @@
+// Cancelling an issued fiscal document: the document stays, marked cancelled, and what its
+// issue did is undone in one level of the shared transaction.
+
+#include "core/mod_Coletor.h"
+#include "core/valores.h"
+#include "finance/Cls_FinanceMoviment.h"
+#include "finance/financeiro_comum.h"
+#include "platform/Error.h"
+#include "stock/Anfitriao_Estoque.h"
+#include "stock/Cls_NotaFiscal.h"
+#include "stock/Cls_Stock.h"
+#include "stock/Cls_Stock_Interno.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::db::Recordset;
+using stock::detalhe::cortar;
+using stock::detalhe::sql;
+using stock::detalhe::valor;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCancelamento, "coletor.estoque")
+
+const QString kOrigem = u"Cls_Stock.Document_Out_Cancel()"_s;
+
+// The document's receivables, as every step names them.
+const QString kReceber = u"SELECT tore_pkey FROM Account_ToReceive WHERE tore_fiou_fkey = ?"_s;
+
+void avisar(const QString& mensagem)
+{
+    if (auto* anfitriao = stock::anfitriao())
+        anfitriao->avisar(mensagem);
+    else
+        qCWarning(lcCancelamento).noquote() << mensagem;
+}
+
+QStringList chaves(const QString& texto, const QVariantList& params)
+{
+    QStringList lista;
+    for (Recordset rs = sql(texto, params); rs.is_open() && !rs.eof(); rs.move_next())
+        lista << core::texto(rs.fields(0));
+    return lista;
+}
+
+bool existe(const QString& texto, const QVariantList& params)
+{
+    return valor(texto, params).isValid();
+}
+
+// A kardex row by its numeric key, read from the text a column holds; none for a blank or
+// non-numeric key.
+Recordset linha_kardex(const QString& chave, const QString& colunas)
+{
+    bool numero = false;
+    const qlonglong kard = core::aparar(chave).toLongLong(&numero);
+    if (!numero)
+        return {};
+    return sql(u"SELECT "_s + colunas + u" FROM Kardex WHERE kard_pkey = ?"_s, { kard });
+}
+
+// The quantity a sales-order item gets back for what the document billed of it, by its
+// length and width; a negative measure counts as none.
+double quantidade_devolvida(double faturado, double comprimento, double largura, double seli_qty)
+{
+    const double c = std::max(comprimento, 0.0);
+    const double l = std::max(largura, 0.0);
+    double g = faturado;
+    if (c > 0 && l > 0)
+        g = faturado / (c * l);
+    else if (c > 0)
+        g = faturado / c;
+    else if (l > 0)
+        g = faturado / l;
+    if (seli_qty < 0 && g > 0)
+        g = -g;
+    return g;
+}
+
+} // namespace
+
+bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransaction, bool bReturn_SellOrder,
+                                    QString& sSelo_PKey)
+{
+    // The level below joins the caller's transaction, or is the whole transaction when there is
+    // none: a cancellation is never written statement by statement.
+    Q_UNUSED(bUseTransaction);
+    const stock::detalhe::Ampulheta ampulheta;
+    const QVariantList documento { sFiou_Pkey };
+
+    if (core::numero(
+            valor(u"SELECT COUNT(*) FROM CNAB_File_Tore WHERE cnft_tore_fkey IN ("_s + kReceber + u")"_s, documento))
+        > 0) {
+        const QString numero = core::texto(
+            mod_Coletor::Buscar_Campo(u"fiou_docu_numb"_s, u"Fiscal_Document_Out"_s, u"fiou_pkey"_s, sFiou_Pkey));
+        avisar(u"ATENÇÃO! A nota fiscal ["_s + numero
+               + u"] possui uma ou mais duplicatas que já foram processadas pelo CNAB no financeiro. Isto impede que a "
+                 u"nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas submetidas ao CNAB precisam "
+                 u"ser manualmente excluídas no financeiro."_s);
+        return false;
+    }
+
+    const Recordset tipo_mov
+        = sql(u"SELECT moty_pkey, moty_tipo, moty_vale, moty_movi_esto FROM Moviment_Type WHERE "
+              u"moty_pkey = (SELECT fiou_moty_fkey FROM Fiscal_Document_Out WHERE fiou_pkey = ?)"_s,
+              documento);
+    if (!tipo_mov.is_open() || tipo_mov.eof())
+        return false;
+    const QString T = core::texto(tipo_mov.fields(0));
+    const QString tipo = core::aparar(core::texto(tipo_mov.fields(1))).toUpper();
+    const bool vale = core::sim(tipo_mov.fields(2));
+    const bool move_estoque = core::sim(tipo_mov.fields(3));
+
+    const Recordset serie = sql(u"SELECT seri_modelo, seri_sat_cloud FROM fiscal_series WHERE seri_pkey = (SELECT "
+                                u"fiou_seri FROM Fiscal_Document_Out WHERE fiou_pkey = ?)"_s,
+                                documento);
+    if (serie.is_open() && !serie.eof() && core::aparar(core::texto(serie.fields(0))) == u"59"_s) {
+        QString chave = sFiou_Pkey;
+        bool nuvem = core::sim(serie.fields(1));
+        if (!Cls_NotaFiscal().Cancelar_CFE_SAT(chave, nuvem))
+            return false;
+    }
+
+    mod_Coletor::NivelTransacao nivel(kOrigem);
+    platform::db::NestedTransaction& niveis = mod_Coletor::conexao_compartilhada(kOrigem).nested();
+
+    // Titles with bank movements: the bank movements' table is held before the kardex, as by
+    // every writer of bank movements.
+    const QString novos = u"SELECT rere_new__tore_fkey FROM Account_ToReceive_Renegotiation WHERE "
+                          u"rere_old__tore_fkey IN ("_s
+        + kReceber + u")"_s;
+    if (existe(u"SELECT TOP 1 remo_pkey FROM Account_ToReceive_Moviment WHERE (remo_tore_fkey IN ("_s + kReceber
+                   + u") OR remo_tore_fkey IN ("_s + novos + u")) AND ISNULL(remo_bamo_fkey, '') <> ''"_s,
+               { sFiou_Pkey, sFiou_Pkey })
+        || existe(u"SELECT TOP 1 pamo_pkey FROM Account_ToPay_Moviment INNER JOIN Account_ToPay ON pamo_topa_fkey = "
+                  u"topa_pkey WHERE topa_taxa_tore_fkey IN ("_s
+                      + novos + u") AND ISNULL(pamo_bamo_fkey, '') <> ''"_s,
+                  documento))
+        finance::travar_movimentos_bancarios();
+
+    // Items, read inside the level so that another cancellation of the document waits for this one.
+    const Recordset itens = sql(u"SELECT fiot_pkey, fiot_prod_fkey, fiot_qty, fiot_kard_fkey, fiot_remessa_kard_fkey, "
+                                u"fiot_remessa_almx_fkey FROM Fiscal_Document_Out_Item WITH (UPDLOCK, HOLDLOCK) WHERE "
+                                u"fiot_fiou_fkey = ?"_s,
+                                documento);
+    for (const QVariantList& item : itens.rows()) {
+        const QString fiot = core::texto(item[0]);
+        const QString produto = core::texto(item[1]);
+        const double Q = core::numero(item[2]);
+        const QString kard = core::aparar(core::texto(item[3]));
+        const QString remessa_kard = core::aparar(core::texto(item[4]));
+        const QString remessa_almx = core::aparar(core::texto(item[5]));
+
+        if (!vale) {
+            const Recordset saida = linha_kardex(kard, u"kard_almx_fkey, kard_custo"_s);
+            if (saida.is_open() && !saida.eof()) {
+                for (const QString& klot :
+                     chaves(u"SELECT klot_pkey FROM Kardex_Lote WHERE klot_kard_fkey = ?"_s, { kard.toLongLong() }))
+                    Delete_Lote(false, klot, QString());
+                // A row without a warehouse is no stock to give back.
+                const QString W = core::aparar(core::texto(saida.fields(0)));
+                if (!W.isEmpty() && !IsVendaDireta(produto)) {
+                    if (tipo == u"S"_s)
+                        sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
+                            u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
+                            { cortar(QVariant(Q), 4), produto, mod_Coletor::gsSite, W });
+                    else if (tipo == u"E"_s)
+                        sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
+                            u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
+                            { cortar(QVariant(Q), 3), produto, mod_Coletor::gsSite, W });
+                    QString chave;
+                    QString numero;
+                    QString lote;
+                    Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s,
+                                             mod_Coletor::value_text(Q), QString(), sFiou_Pkey, QString(), QString(),
+                                             QString(), QString(), chave, numero, cortar(saida.fields(1), 2), QString(),
+                                             W, QString(), QString(), QString(), QString(), lote, QString(), QString(),
+                                             0, 0, true, QString(), QString());
+                }
+            }
+
+            if (!remessa_kard.isEmpty() && !remessa_almx.isEmpty() && !IsVendaDireta(produto)) {
+                if (tipo == u"S"_s)
+                    sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
+                        u"stoc_almx_fkey = ?"_s,
+                        { cortar(QVariant(Q), 4), produto, remessa_almx });
+                else if (tipo == u"E"_s)
+                    sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
+                        u"stoc_almx_fkey = ?"_s,
+                        { cortar(QVariant(Q), 3), produto, remessa_almx });
+                const Recordset envio = linha_kardex(
+                    remessa_kard, u"kard_custo_medio, kard_terceiros_cust_fkey, kard_terceiros_dist_fkey"_s);
+                const bool tem_envio = envio.is_open() && !envio.eof();
+                QString chave;
+                QString numero;
+                QString lote;
+                Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s,
+                                         mod_Coletor::value_text(Q), QString(), sFiou_Pkey, QString(), QString(),
+                                         QString(), QString(), chave, numero,
+                                         tem_envio ? cortar(envio.fields(0), 2) : 0.0, QString(), remessa_almx,
+                                         QString(), QString(), QString(), QString(), lote, QString(), QString(), 0, 0,
+                                         false, tem_envio ? core::texto(envio.fields(1)) : QString(),
+                                         tem_envio ? core::texto(envio.fields(2)) : QString());
+            }
+        }
+
+        const QVariantList chave_item { fiot };
+        sql(u"DELETE FROM Fiscal_Document_Out_Item_DI_Adicoes WHERE diad_ftdi_fkey IN (SELECT ftdi_pkey FROM "
+            u"Fiscal_Document_Out_Item_DI WHERE ftdi_fiot_fkey = ?)"_s,
+            chave_item);
+        sql(u"DELETE FROM Fiscal_Document_Out_Item_DI WHERE ftdi_fiot_fkey = ?"_s, chave_item);
+        sql(u"DELETE FROM Fiscal_Document_Out_Dependency WHERE fddp_origem_fiot_fkey = ?"_s, chave_item);
+        sql(u"DELETE FROM RQD_Disposicao WHERE rqdd_fiot_fkey = ?"_s, chave_item);
+    }
+
+    const Recordset entregas = sql(
+        u"SELECT fooi_buoi_fkey, fooi_qty FROM Fiscal_Document_Out_Item_Buy_Order_Item WHERE fooi_fiou_fkey = ?"_s,
+        documento);
+    for (const QVariantList& entrega : entregas.rows())
+        sql(u"UPDATE Buy_Order_Iten SET buoi_deli_qty = buoi_deli_qty - ? WHERE buoi_pkey = ?"_s,
+            { cortar(entrega[1], 2), entrega[0] });
+    sql(u"DELETE FROM Fiscal_Document_Out_Item_Buy_Order_Item WHERE fooi_fiou_fkey = ?"_s, documento);
+
+    sql(u"UPDATE Fiscal_Document_Out SET fiou_stat = '6', fiou_expo_date = NULL WHERE fiou_pkey = ?"_s, documento);
+
+    if (mod_Coletor::gsDatabase_Name.toUpper() == u"JNQ_SOLVANE"_s)
+        sql(u"UPDATE Account_ToReceive SET tore_fiou_fkey = NULL WHERE tore_fiou_fkey = ? AND tore_desc LIKE '%SINAL "
+            u"PEDIDO%'"_s,
+            documento);
+
+    // Each movement is removed unless an earlier removal of its batch already took it; one that
+    // is still there and cannot be removed ends the cancellation (the finance class has undone
+    // everything by then).
+    Cls_FinanceMoviment financeiro;
+    const auto remover = [&](const QString& movimento, qint32 natureza) {
+        const QString pergunta = natureza == 2
+            ? u"SELECT remo_pkey FROM Account_ToReceive_Moviment WHERE remo_pkey = ?"_s
+            : u"SELECT pamo_pkey FROM Account_ToPay_Moviment WHERE pamo_pkey = ?"_s;
+        if (!existe(pergunta, { movimento }))
+            return true;
+        if (financeiro.Remove_Account_Moviment(movimento, natureza))
+            return true;
+        avisar(u"Não foi possível remover o movimento %1 do título."_s.arg(movimento));
+        return false;
+    };
+
+    sql(u"DELETE FROM Checks_Account WHERE chac_tore_fkey IN ("_s + kReceber + u")"_s, documento);
+    sql(u"DELETE FROM Invoice_Moviment_Day WHERE invd_tore_fkey IN ("_s + kReceber + u")"_s, documento);
+    for (const QString& N : chaves(novos, documento)) {
+        const QVariantList titulo { N };
+        sql(u"DELETE FROM Checks_Account WHERE chac_tore_fkey = ?"_s, titulo);
+        sql(u"DELETE FROM Invoice_Moviment_Day WHERE invd_tore_fkey = ?"_s, titulo);
+        for (const QString& m :
+             chaves(u"SELECT remo_pkey FROM Account_ToReceive_Moviment WHERE remo_tore_fkey = ?"_s, titulo))
+            if (!remover(m, 2))
+                return false;
+        const QString taxas = u"SELECT topa_pkey FROM Account_ToPay WHERE topa_taxa_tore_fkey = ?"_s;
+        for (const QString& m : chaves(
+                 u"SELECT pamo_pkey FROM Account_ToPay_Moviment WHERE pamo_topa_fkey IN ("_s + taxas + u")"_s, titulo))
+            if (!remover(m, 1))
+                return false;
+        sql(u"DELETE FROM Account_ToPay_Account WHERE toac_topa_fkey IN ("_s + taxas + u")"_s, titulo);
+        sql(u"DELETE FROM Account_ToPay WHERE topa_taxa_tore_fkey = ?"_s, titulo);
+        sql(u"DELETE FROM Account_ToReceive_Renegotiation WHERE rere_new__tore_fkey = ?"_s, titulo);
+        sql(u"DELETE FROM Account_ToReceive WHERE tore_pkey = ?"_s, titulo);
+    }
+    for (const QString& m :
+         chaves(u"SELECT remo_pkey FROM Account_ToReceive_Moviment WHERE remo_tore_fkey IN ("_s + kReceber + u")"_s,
+                documento))
+        if (!remover(m, 2))
+            return false;
+    sql(u"DELETE FROM Report_Account_Retroative WHERE acre_tore_fkey IN ("_s + kReceber + u")"_s, documento);
+    sql(u"DELETE FROM Account_ToReceive WHERE tore_fiou_fkey = ?"_s, documento);
+
+    if (!bReturn_SellOrder) {
+        sSelo_PKey.clear();
+    } else {
+        const Recordset vendas
+            = sql(u"SELECT fise_selo_fkey, fise_seli_fkey, fise_qty, seli_prod_fkey, seli_comprimento, seli_largura, "
+                  u"seli_almx_fkey, seli_qty FROM Fiscal_Document_Out_Sell_Order INNER JOIN Sell_Order_Iten ON "
+                  u"fise_seli_fkey = seli_pkey WHERE fise_fiou_fkey = ?"_s,
+                  documento);
+        const QList<QVariantList> linhas = vendas.rows();
+        if (!linhas.isEmpty())
+            sSelo_PKey = core::texto(linhas.first()[0]);
+        for (const QVariantList& linha : linhas) {
+            const QString seli = core::texto(linha[1]);
+            const QString produto = core::texto(linha[3]);
+            const QString almx = core::aparar(core::texto(linha[6]));
+            const double G = quantidade_devolvida(cortar(linha[2], 2), cortar(linha[4], 2), cortar(linha[5], 2),
+                                                  core::numero(linha[7]));
+            sql(u"UPDATE Sell_Order_Iten SET seli_qty_faturado = seli_qty_faturado - ? WHERE seli_pkey = ?"_s,
+                { cortar(QVariant(G), 2), seli });
+            // An item without a warehouse keeps its reservations: a blank one would reach them in
+            // every warehouse.
+            if (!move_estoque || produto.mid(2, 6) == u"999999"_s || almx.isEmpty())
+                continue;
+            const double R = cortar(valor(u"SELECT ISNULL(seli_qty_total, 0) - (ISNULL(seli_qty_faturado, 0) + "
+                                          u"ISNULL(seli_qty_cancelado, 0)) FROM Sell_Order_Iten WHERE seli_pkey = ?"_s,
+                                          { seli }),
+                                    2);
+            QString serie_lock;
+            // False here only says the item held nothing in the warehouse.
+            Clear_Lock(produto, serie_lock, QString(), QString(), seli, QString(), QString(), almx);
+            if (R > 0) {
+                QString serie_nova;
+                if (!Add_Lock(produto, R, serie_nova, QString(), QString(), seli, QString(), almx, QString()))
+                    return false;
+            }
+        }
+        const Recordset contas
+            = sql(u"SELECT fiba_buai_fkey, fiba_qty FROM Fiscal_Document_Out_Buyer_Account WHERE fiba_fiou_fkey = ?"_s,
+                  documento);
+        for (const QVariantList& conta : contas.rows())
+            sql(u"UPDATE Buyer_Account_Iten SET buai_qty_fechado = buai_qty_fechado - ? WHERE buai_pkey = ?"_s,
+                { cortar(conta[1], 2), conta[0] });
+    }
+
+    if (mod_Coletor::gsDatabase_Name.toUpper() != u"KOVANTIS"_s) {
+        const QStringList ordens
+            = chaves(u"SELECT DISTINCT osit_oser_fkey FROM OS_Itens WHERE osit_pkey IN (SELECT fiot_osit_fkey FROM "
+                     u"Fiscal_Document_Out_Item WHERE fiot_fiou_fkey = ?)"_s,
+                     documento);
+        if (!ordens.isEmpty()) {
+            const auto& empenhar = stock::detalhe::chamadas_producao().Empenhar;
+            if (!empenhar)
+                throw platform::Error(-1, kOrigem,
+                                      u"A reserva de ordens de serviço não está disponível neste programa."_s);
+            // A false with nothing undone only says the order had nothing to reserve.
+            for (const QString& ordem : ordens)
+                if (!empenhar(ordem) && niveis.undone())
+                    return false;
+            sql(u"UPDATE Fiscal_Document_Out_Item SET fiot_osit_fkey = NULL WHERE fiot_fiou_fkey = ?"_s, documento);
+        }
+    }
+
+    sql(u"DELETE FROM Fiscal_Document_Out_Sell_Order WHERE fise_fiou_fkey = ?"_s, documento);
+    sql(u"DELETE FROM Fiscal_Document_Out_Buyer_Account WHERE fiba_fiou_fkey = ?"_s, documento);
+    sql(u"DELETE FROM Pontuacao_Extrato WHERE poex_fiot_fkey IN (SELECT fiot_pkey FROM Fiscal_Document_Out_Item WHERE "
+        u"fiot_fiou_fkey = ?)"_s,
+        documento);
+    sql(u"DELETE FROM Fiscal_Document_Out_Comission WHERE fico_fiou_fkey = ?"_s, documento);
+    sql(u"UPDATE Solicitacao_Liberacao SET solbp_situacao = 0 WHERE solbp_id IN (SELECT fiex_solbp_id FROM "
+        u"Fiscal_Document_Out_Ex WHERE fiex_fiou_fkey = ?)"_s,
+        documento);
+    sql(u"UPDATE Solicitacao_Liberacao SET solbp_situacao = 0 WHERE solbp_fiou_fkey = ?"_s, documento);
+    sql(u"UPDATE Solicitacao_Liberacao SET solbp_fiou_fkey = NULL WHERE solbp_fiou_fkey = ?"_s, documento);
+
+    nivel.commit();
+    return true;
+}
