@@ -237,14 +237,7 @@ void BM_Criacao(benchmark::State& state)
 void BM_Criacao_Raw(benchmark::State& state)
 {
     const int nos = int(state.range(0));
-    bench::Replay replay(g_raw, gravacao(nos).comandos);
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    bench::repetir_desfazendo(state, g_raw, gravacao(nos).comandos);
 }
 
 } // namespace

@@ -189,14 +189,7 @@ void BM_Delete_OP(benchmark::State& state)
 
 void BM_Delete_OP_Raw(benchmark::State& state)
 {
-    bench::Replay replay(g_raw, gravacao());
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    bench::repetir_desfazendo(state, g_raw, gravacao());
 }
 
 } // namespace

@@ -162,14 +162,7 @@ void BM_Cancelamento(benchmark::State& state)
 
 void BM_Cancelamento_Raw(benchmark::State& state)
 {
-    bench::Replay replay(g_raw, gravacao());
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    bench::repetir_desfazendo(state, g_raw, gravacao());
 }
 
 } // namespace

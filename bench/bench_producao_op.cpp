@@ -182,14 +182,7 @@ void BM_Trabalho(benchmark::State& state)
 
 void BM_Trabalho_Raw(benchmark::State& state)
 {
-    bench::Replay replay(g_raw, gravacao(Trabalho(state.range(0))));
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    bench::repetir_desfazendo(state, g_raw, gravacao(Trabalho(state.range(0))));
 }
 
 const char* const kNomes[] = { "postagem", "estorno", "recusto" };

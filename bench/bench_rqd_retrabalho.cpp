@@ -228,14 +228,7 @@ void BM_Disposicao(benchmark::State& state)
 
 void BM_Disposicao_Raw(benchmark::State& state)
 {
-    bench::Replay replay(g_raw, gravacao().comandos);
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        sqlite3_exec(g_raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        replay.executar();
-        sqlite3_exec(g_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    bench::repetir_desfazendo(state, g_raw, gravacao().comandos);
 }
 
 // The plans' lines that walk a whole index ("SCAN t USING INDEX i", no key searched): every
