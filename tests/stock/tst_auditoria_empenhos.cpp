@@ -3,6 +3,7 @@
 // sales-order audit with each pair of release and reservation as one level.
 #include "core/valores.h"
 #include "stock/Anfitriao_Estoque.h"
+#include "tests/stock/anfitriao_gravado.h"
 #include "tests/stock/estoque_fixture.h"
 
 #include <QtTest>
@@ -25,19 +26,6 @@ public:
     void definir_maximo(int m) override { registro << u"max %1"_s.arg(m); }
     void definir_valor(int v) override { registro << u"valor %1"_s.arg(v); }
     void definir_texto(const QString& t) override { registro << t; }
-};
-
-class AnfitriaoGravado final : public stock::AnfitriaoEstoque
-{
-public:
-    int ampulhetas = 0;
-    int cursores = 0;
-    void avisar(const QString&) override { }
-    bool perguntar(const QString&) override { return false; }
-    void ampulheta() override { ++ampulhetas; }
-    void cursor_padrao() override { ++cursores; }
-    void processar_eventos() override { }
-    std::unique_ptr<stock::JanelaProgresso> nova_janela_progresso() override { return {}; }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "finance/Cls_FinanceMoviment.h"
 #include "platform/db/connection_sqlite.h"
 #include "stock/Anfitriao_Estoque.h"
+#include "tests/stock/anfitriao_gravado.h"
 #include "tests/stock/estoque_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
@@ -30,21 +31,6 @@ const QString OSIT2 = u"{05100000-0000-4000-8000-000000000002}"_s;
 const QString VALE = u"VALE"_s;
 
 const QString kAvisoMovimento = u"Não foi possível remover o movimento R1-001 do título."_s;
-
-class AnfitriaoGravado final : public stock::AnfitriaoEstoque
-{
-public:
-    QStringList avisos;
-    int ampulhetas = 0;
-    int cursores = 0;
-
-    void avisar(const QString& m) override { avisos << m; }
-    bool perguntar(const QString&) override { return false; }
-    void ampulheta() override { ++ampulhetas; }
-    void cursor_padrao() override { ++cursores; }
-    void processar_eventos() override { }
-    std::unique_ptr<stock::JanelaProgresso> nova_janela_progresso() override { return {}; }
-};
 
 // Production's service-order reservation as the cancellation reaches it: each call recorded,
 // answered as the case sets (an undone answer rolls its own level back first).

@@ -5,6 +5,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_NotaFiscal.h"
+#include "tests/stock/anfitriao_gravado.h"
 #include "tests/stock/quarentena_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
@@ -43,21 +44,6 @@ const QList<QPair<QString, QString>> kDoItem {
     { u"Fiscal_Document_In_Item_Series"_s, u"fits_fiit_pkey"_s },
     { u"Kardex_Lote"_s, u"klot_fiit_fkey"_s },
     { u"Historico_Quarentena"_s, u"hsqr_fiit_fkey"_s },
-};
-
-class AnfitriaoGravado final : public stock::AnfitriaoEstoque
-{
-public:
-    QStringList avisos;
-    int ampulhetas = 0;
-    int cursores = 0;
-
-    void avisar(const QString& m) override { avisos << m; }
-    bool perguntar(const QString&) override { return false; }
-    void ampulheta() override { ++ampulhetas; }
-    void cursor_padrao() override { ++cursores; }
-    void processar_eventos() override { }
-    std::unique_ptr<stock::JanelaProgresso> nova_janela_progresso() override { return {}; }
 };
 
 // One terminal of the race: the removal of the invoice, or an exit of 7 of the same product
