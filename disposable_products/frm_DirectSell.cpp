@@ -118,8 +118,7 @@ QByteArray bytes(const QImage& imagem)
 }
 
 // One catch site per handler: the error box, and the screen stays as it is.
-template <typename F>
-void tratar(F&& f)
+template <typename F> void tratar(F&& f)
 {
     try {
         f();
@@ -172,8 +171,8 @@ void frm_DirectSell::build()
     // The banner: what a disposable product is for.
     auto* faixa = new QFrame(this);
     faixa->setObjectName(u"shpFaixa"_s);
-    faixa->setStyleSheet(u"QFrame#shpFaixa { background: %1; border: 1px solid %2; }"_s.arg(
-        bgr(0xF2E4DB).name(), bgr(0xB06526).name()));
+    faixa->setStyleSheet(
+        u"QFrame#shpFaixa { background: %1; border: 1px solid %2; }"_s.arg(bgr(0xF2E4DB).name(), bgr(0xB06526).name()));
     auto* faixa_layout = new QHBoxLayout(faixa);
     faixa_layout->setContentsMargins(6, 4, 6, 4);
     auto* icone = new QLabel(faixa);
@@ -298,7 +297,8 @@ void frm_DirectSell::build()
     auto* fiscal_grade = new QGridLayout(fraFiscal);
     fiscal_grade->setVerticalSpacing(3);
     fiscal_grade->setColumnStretch(3, 1);
-    auto* nota = rotulo(u"(PS: Para evitar preenchimento configure valores padrões no Painel de Controle)"_s, fraFiscal);
+    auto* nota
+        = rotulo(u"(PS: Para evitar preenchimento configure valores padrões no Painel de Controle)"_s, fraFiscal);
     nota->setStyleSheet(u"color: #404040;"_s);
     fiscal_grade->addWidget(nota, 0, 0, 1, 4);
     const auto numero = [&](NumericEdit*& campo, const QString& nome) {
@@ -757,7 +757,10 @@ bool frm_DirectSell::eventFilter(QObject* watched, QEvent* event)
     const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
     if (!enter && tecla->key() != Qt::Key_Escape)
         return QDialog::eventFilter(watched, event);
-    QWidget* focado = QApplication::focusWidget();
+    // The control the screen's focus is on; the key's own control when none has it yet.
+    QWidget* focado = focusWidget();
+    if (!focado)
+        focado = qobject_cast<QWidget*>(watched);
     // Enter in the buy price is the save's (the field reports it), not the focus's.
     if (enter && focado == txtBuy_Price)
         return false;
