@@ -161,12 +161,13 @@ frm_DirectSell::~frm_DirectSell() = default;
 
 void frm_DirectSell::build()
 {
-    aparencia_descartavel(*this, 11970, 8835);
+    // A little taller than the suite's 8835 twips: our type needs the room for the fiscal rows.
+    aparencia_descartavel(*this, 11970, 9555);
     const QColor amarelo = bgr(0xC0FFFF);
 
     auto* principal = new QVBoxLayout(this);
     principal->setContentsMargins(8, 8, 8, 8);
-    principal->setSpacing(6);
+    principal->setSpacing(4);
 
     // The banner: what a disposable product is for.
     auto* faixa = new QFrame(this);
@@ -176,9 +177,9 @@ void frm_DirectSell::build()
     auto* faixa_layout = new QHBoxLayout(faixa);
     faixa_layout->setContentsMargins(6, 4, 6, 4);
     auto* icone = new QLabel(faixa);
-    icone->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(32, 32));
+    icone->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(24, 24));
     auto* icone_info = new QLabel(faixa);
-    icone_info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    icone_info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
     auto* lblInfo = new QLabel(
         u"Esta tela permite definir um produto especial no sistema utilizado para operações de compra ou venda "
         u"com mercadorias que não fazem parte do cadastro formal do sistema. Um produto descartável será gerado "
@@ -194,7 +195,7 @@ void frm_DirectSell::build()
 
     auto* grade = new QGridLayout;
     grade->setHorizontalSpacing(6);
-    grade->setVerticalSpacing(4);
+    grade->setVerticalSpacing(3);
     grade->setColumnStretch(1, 1);
     grade->setColumnStretch(3, 1);
     principal->addLayout(grade);
@@ -235,7 +236,7 @@ void frm_DirectSell::build()
     txtDescricaoTecnica = new QPlainTextEdit(this);
     txtDescricaoTecnica->setObjectName(u"txtDescricaoTecnica"_s);
     txtDescricaoTecnica->setTabChangesFocus(true);
-    txtDescricaoTecnica->setFixedHeight(46);
+    txtDescricaoTecnica->setFixedHeight(40);
     grade->addWidget(rotulo(u"Descrição Técnica:"_s, this, true), linha, 0, Qt::AlignTop);
     grade->addWidget(txtDescricaoTecnica, linha++, 1, 1, 3);
 
@@ -292,7 +293,8 @@ void frm_DirectSell::build()
     // ---- page "Parâmetros Fiscais"
     auto* fiscal = new QWidget;
     auto* fiscal_layout = new QVBoxLayout(fiscal);
-    fiscal_layout->setContentsMargins(6, 4, 6, 4);
+    fiscal_layout->setContentsMargins(6, 2, 6, 2);
+    fiscal_layout->setSpacing(2);
     auto* fraFiscal = new QGroupBox(u"Parâmetros Fiscais"_s, fiscal);
     auto* fiscal_grade = new QGridLayout(fraFiscal);
     fiscal_grade->setVerticalSpacing(3);
@@ -358,7 +360,6 @@ void frm_DirectSell::build()
     historico_layout->addWidget(cboHistorico, 1);
     historico_layout->addWidget(cboHistorico_Usar);
     fiscal_layout->addWidget(fraHistorico);
-    fiscal_layout->addStretch(1);
     tabDescartavel->addTab(fiscal, u"Parâmetros Fiscais"_s);
 
     // ---- page "Outros"
