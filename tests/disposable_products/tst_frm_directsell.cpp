@@ -577,6 +577,7 @@ private slots:
         QCOMPARE(tela->cboDesigner->currentText(), u"Bia"_s);
         QCOMPARE(tela->imgFoto[0]->pixmap().size(), QSize(30, 20));
         QCOMPARE(tela->imgFoto[1]->pixmap().size(), QSize(60, 40));
+        capturar(*tela, u"frm_DirectSell_edicao.png"_s);
         // Both pictures passed through temporary files, and none is left behind.
         QVERIFY(QDir(temporaria.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(script.failures().isEmpty());
