@@ -1,5 +1,6 @@
 #include "core/frmAutorizacao.h"
 #include "core/mod_Coletor_Main.h"
+#include "disposable_products/Fabrica_Telas.h"
 #include "finance/frmAbertura_Caixa.h"
 #include "production/Chamadas_Estoque.h"
 #include "production/frmRelatorio_Generico.h"
@@ -19,5 +20,6 @@ int main(int argc, char* argv[])
     instalar_atualiza_preco_da_tela();
     instalar_formularios_caixa_da_tela();
     production::instalar_telas_producao();
+    instalar_telas_descartaveis();
     return mod_Coletor::Main(argc, argv, [] { return new frmPrincipal; });
 }
