@@ -1,0 +1,12 @@
+#include "disposable_products/Encomenda_Regras.h"
+
+#include <stdexcept>
+
+namespace encomenda {
+
+bool ValuesValidation(ValoresEncomenda&, TelaEncomenda&)
+{
+    throw std::logic_error("not yet");
+}
+
+} // namespace encomenda
