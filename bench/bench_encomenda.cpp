@@ -118,7 +118,7 @@ const bench::Comandos& comandos_da_guia()
 // plan; false when one scans a table.
 bool leituras_em_indices(const bench::Comandos& comandos)
 {
-    const QStringList trechos { QStringLiteral("FROM BELQON_Produtos_Guia"), QStringLiteral("prod_designer") };
+    const QStringList trechos { QStringLiteral("BELQON_Produtos_Guia"), QStringLiteral("prod_designer") };
     bool todas = true;
     for (const QString& trecho : trechos) {
         QStringList vistos;

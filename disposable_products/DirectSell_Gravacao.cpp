@@ -29,29 +29,10 @@ QString prefixo_da_chave()
 
 ColunasProduto colunas(const ValoresDirectSell& v)
 {
-    ColunasProduto c;
-    c.preco_venda = v.txtSell_Pric;
+    ColunasProduto c = Colunas_Dos_Campos(v);
     c.fabricante = mod_Coletor::gsEnte + v.perFabricante.codigo;
-    c.descricao = v.txtDesc_Prod;
-    c.descricao_tecnica = v.txtDescricaoTecnica;
-    c.unidade = v.cboUnidade.texto().left(2);
-    c.icms = v.txtAliquota_ICMS;
-    c.ipi = v.txtAliquota_IPI;
-    c.iss = v.txtTax3_Rate;
-    c.base_icms = v.txtBase_ICMS;
     c.acabado = v.optTipo_ProdutoAcabado;
-    c.trib_a = v.cboSituacao_Trib_A.texto().left(1);
-    c.trib_b = v.cboSituacao_Trib_B.texto().left(2);
-    c.ncm = v.mskClass_Fiscal;
-    c.pis = v.txtAliquota_PIS;
-    c.cofins = v.txtAliquota_COFINS;
-    c.cst_pis = &v.cboCST_PIS;
-    c.cst_cofins = &v.cboCST_COFINS;
-    c.cst_ipi = &v.cboCST_IPI;
     c.sped = v.cboSPED_Tipo.texto().left(2);
-    c.dimensoes = v.txtDimensoes;
-    c.acabamento = v.txtAcabamento;
-    c.designer = v.cboDesigner;
     return c;
 }
 
@@ -175,22 +156,9 @@ bool KYXSave(ValoresDirectSell& v, TelaDirectSell& tela)
 
 void cmdClose_Click(ValoresDirectSell& v, TelaDirectSell& tela)
 {
-    // Enter in the buy price runs this too: a save the screen has disabled stays refused.
-    if (!v.salvar_habilitado)
-        return;
-    if (!ValuesValidation(v, tela))
-        return;
-    v.salvar_habilitado = false;
-    if (tela.Perguntar_Sim_Nao_Cancelar(u"Confirma a gravação dos dados?"_s) != TelaDirectSell::Resposta::Sim) {
-        v.salvar_habilitado = true;
-        return;
-    }
-    if (KYXSave(v, tela)) {
-        v.Sucess = true;
-        return;
-    }
-    tela.Avisar_Critico(u"Registro não atualizado!"_s);
-    v.salvar_habilitado = true;
+    Salvar_Com_Confirmacao(
+        v.salvar_habilitado, v.Sucess, tela, [&] { return ValuesValidation(v, tela); },
+        [&] { return KYXSave(v, tela); });
 }
 
 bool cmdCancelar_Click(ValoresDirectSell& v, TelaDirectSell& tela)

@@ -189,4 +189,25 @@ void Gravar_Fornecedor(const QString& chave, const QString& fornecedor, bool enc
         Save_Distributor_Product(fornecedor, chave, referencia, {});
 }
 
+void Salvar_Com_Confirmacao(bool& salvar_habilitado, bool& Sucess, TelaDirectSell& tela,
+                            const std::function<bool()>& validar, const std::function<bool()>& gravar)
+{
+    // Enter in a price field runs this too: a save the screen has disabled stays refused.
+    if (!salvar_habilitado)
+        return;
+    if (!validar())
+        return;
+    salvar_habilitado = false;
+    if (tela.Perguntar_Sim_Nao_Cancelar(u"Confirma a gravação dos dados?"_s) != TelaDirectSell::Resposta::Sim) {
+        salvar_habilitado = true;
+        return;
+    }
+    if (gravar()) {
+        Sucess = true;
+        return;
+    }
+    tela.Avisar_Critico(u"Registro não atualizado!"_s);
+    salvar_habilitado = true;
+}
+
 } // namespace disposable_products::gravacao

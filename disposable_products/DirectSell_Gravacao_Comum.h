@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Cls_Record.h"
+#include "disposable_products/DirectSell_Tela.h"
 #include "disposable_products/DirectSell_Valores.h"
 
 #include <QString>
@@ -42,6 +43,33 @@ struct ColunasProduto
 };
 void Colunas_Comuns(Cls_Record& rec, const ColunasProduto& c);
 
+// The columns from the fields both screens name alike (a finished product's values); each
+// screen then sets what it writes otherwise.
+template <class Valores> ColunasProduto Colunas_Dos_Campos(const Valores& v)
+{
+    ColunasProduto c;
+    c.preco_venda = v.txtSell_Pric;
+    c.descricao = v.txtDesc_Prod;
+    c.descricao_tecnica = v.txtDescricaoTecnica;
+    c.unidade = v.cboUnidade.texto().left(2);
+    c.icms = v.txtAliquota_ICMS;
+    c.ipi = v.txtAliquota_IPI;
+    c.iss = v.txtTax3_Rate;
+    c.base_icms = v.txtBase_ICMS;
+    c.trib_a = v.cboSituacao_Trib_A.texto().left(1);
+    c.trib_b = v.cboSituacao_Trib_B.texto().left(2);
+    c.ncm = v.mskClass_Fiscal;
+    c.pis = v.txtAliquota_PIS;
+    c.cofins = v.txtAliquota_COFINS;
+    c.cst_pis = &v.cboCST_PIS;
+    c.cst_cofins = &v.cboCST_COFINS;
+    c.cst_ipi = &v.cboCST_IPI;
+    c.dimensoes = v.txtDimensoes;
+    c.acabamento = v.txtAcabamento;
+    c.designer = v.cboDesigner;
+    return c;
+}
+
 // Inserts the new row under the next key of the prefix, read just before it inside the level,
 // and returns that key. On the server a key taken all the same by a row written outside this
 // program is drawn again, a few times at most.
@@ -65,5 +93,11 @@ void Save_Distributor_Product(const QString& sDist_Pkey, const QString& sProd_Pk
 // a reference, a link are written.
 void Gravar_Fornecedor(const QString& chave, const QString& fornecedor, bool encontrado, const Currency& preco,
                        const QString& ipi, const QString& icms, const QString& referencia);
+
+// The save button: refused while disabled; the checks, the confirmation, the save; Sucess when
+// the product was written (the screen then closes), "Registro não atualizado!" when not. The
+// button stays disabled after a save and is enabled again otherwise.
+void Salvar_Com_Confirmacao(bool& salvar_habilitado, bool& Sucess, TelaDirectSell& tela,
+                            const std::function<bool()>& validar, const std::function<bool()>& gravar);
 
 } // namespace disposable_products::gravacao

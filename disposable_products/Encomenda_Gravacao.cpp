@@ -24,29 +24,9 @@ const QVariant kNulo { QMetaType::fromType<QString>() };
 // cubage after the dimensions text, type and line closing the statement.
 ColunasProduto colunas(const ValoresEncomenda& v)
 {
-    ColunasProduto c;
-    c.preco_venda = v.txtSell_Pric;
+    ColunasProduto c = Colunas_Dos_Campos(v);
     c.fabricante = mod_Coletor::Ler_Setting(u"FACTORY_DEFAULT"_s);
-    c.descricao = v.txtDesc_Prod;
-    c.descricao_tecnica = v.txtDescricaoTecnica;
-    c.unidade = v.cboUnidade.texto().left(2);
-    c.icms = v.txtAliquota_ICMS;
-    c.ipi = v.txtAliquota_IPI;
-    c.iss = v.txtTax3_Rate;
-    c.base_icms = v.txtBase_ICMS;
-    c.acabado = true;
-    c.trib_a = v.cboSituacao_Trib_A.texto().left(1);
-    c.trib_b = v.cboSituacao_Trib_B.texto().left(2);
-    c.ncm = v.mskClass_Fiscal;
-    c.pis = v.txtAliquota_PIS;
-    c.cofins = v.txtAliquota_COFINS;
-    c.cst_pis = &v.cboCST_PIS;
-    c.cst_cofins = &v.cboCST_COFINS;
-    c.cst_ipi = &v.cboCST_IPI;
     c.sped = u"01"_s;
-    c.dimensoes = v.txtDimensoes;
-    c.acabamento = v.txtAcabamento;
-    c.designer = v.cboDesigner;
     c.apos_dimensoes = [&v](Cls_Record& rec) {
         rec.Fd(u"prod_cubagem_altura"_s, numero(v.txtCubagem[2]), Fd_Double);
         rec.Fd(u"prod_cubagem_largura"_s, numero(v.txtCubagem[0]), Fd_Double);
@@ -57,7 +37,7 @@ ColunasProduto colunas(const ValoresEncomenda& v)
                v.cboTipo_Produto.selecionado() ? QVariant(v.cboTipo_Produto.texto().right(kLarguraChaveTipo).trimmed())
                                                : kNulo,
                Fd_Text);
-        // A line id that is no number (no line chosen) is written as none.
+        // No line chosen: the record writes an empty number as 0.
         bool ok = false;
         const int linha = v.cboLinhaProduto.texto().right(kLarguraChaveLinha).trimmed().toInt(&ok);
         rec.Fd(u"prod_lnprd_id"_s, ok ? QVariant(linha) : kNulo, Fd_Integer);

@@ -1,5 +1,6 @@
 #include "core/Cls_Security.h"
 #include "core/mod_Coletor.h"
+#include "disposable_products/DirectSell_Validacao_Comum.h"
 #include "disposable_products/Encomenda_Regras.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,27 +27,10 @@ bool ValuesValidation(ValoresEncomenda& v, TelaEncomenda&)
         pendencia(u"Descrição do Produto ou Serviço"_s);
     if (!v.cboUnidade.selecionado())
         pendencia(u"Unidade de Medida do Produto ou Serviço"_s);
-    const std::pair<const Lista*, QString> listas[] = {
-        { &v.cboSituacao_Trib_A, u"CST ICMS - Origem"_s },
-        { &v.cboSituacao_Trib_B, u"CST ICMS"_s },
-        { &v.cboCST_PIS, u"CST PIS"_s },
-        { &v.cboCST_COFINS, u"CST COFINS"_s },
-        { &v.cboCST_IPI, u"CST IPI"_s },
-    };
-    for (const auto& [lista, descricao] : listas)
-        if (!lista->selecionado())
-            pendencia(descricao);
-    if (mod_Coletor::Somente_Numeros(v.mskClass_Fiscal).size() != 8)
-        pendencia(u"Classificação Fiscal do Produto (Código NCM) deve ter 8 dígitos."_s);
-
-    if (numero(v.txtAliquota_ICMS) > 99)
-        pendencia(u"Alíquota do ICMS"_s);
-    if (numero(v.txtBase_ICMS) > 100)
-        pendencia(u"Base de Cálculo do ICMS"_s);
-    if (numero(v.txtAliquota_IPI) > 99)
-        pendencia(u"Alíquota do IPI"_s);
-    if (numero(v.txtTax3_Rate) > 99)
-        pendencia(u"Alíquota do ISS"_s);
+    disposable_products::Verificar_Situacoes(pendencia, v.cboSituacao_Trib_A, v.cboSituacao_Trib_B, v.cboCST_PIS,
+                                             v.cboCST_COFINS, v.cboCST_IPI, v.mskClass_Fiscal);
+    disposable_products::Verificar_Aliquotas(pendencia, v.txtAliquota_ICMS, v.txtBase_ICMS, v.txtAliquota_IPI,
+                                             v.txtTax3_Rate);
 
     if (v.preco_visivel && !(numero(v.txtSell_Pric) > 0) && mod_Coletor::Ler_Setting(u"DS_FORCAR_PRECO"_s) == u"1"_s)
         pendencia(u"O campo \"Preço de Venda\" é de preenchimento obrigatório (forçado via parâmetro)"_s);
