@@ -150,7 +150,7 @@ void frm_DirectSell_BELQON::build()
     disposable_products::aparencia_descartavel(*this, 13230, 9885);
 
     // Left column: what describes the product; right column: what prices and classifies it.
-    constexpr int xr = 120, xc = 2040, wl = 6300;
+    constexpr int xr = 120, xc = 1980, wl = 6960;
     constexpr int passo = 390;
     int y = 120;
     rotulo(this, u"Fornecedor:"_s, { xr, y + 45, 1900, 240 });
@@ -184,10 +184,10 @@ void frm_DirectSell_BELQON::build()
     for (int i = 0; i < 3; ++i) {
         rotulo(this, letras[i], { x, y + 45, i == 0 ? 240 : 420, 240 });
         x += i == 0 ? 240 : 420;
-        txtCubagem[i] = campo<platform::ui::NumericEdit>(this, u"txtCubagem(%1)"_s.arg(i), { x, y, 690, 315 }, 4 + i);
+        txtCubagem[i] = campo<platform::ui::NumericEdit>(this, u"txtCubagem(%1)"_s.arg(i), { x, y, 630, 315 }, 4 + i);
         txtCubagem[i]->set_format(u"#,##0.00"_s);
         txtCubagem[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        x += 750;
+        x += 660;
     }
     txtDimensoes = campo<QLineEdit>(this, u"txtDimensoes"_s, { x, y, wl + xr - x, 315 }, -1);
     txtDimensoes->setMaxLength(120);
@@ -210,7 +210,7 @@ void frm_DirectSell_BELQON::build()
     txtReferencia_Fornecedor->setMaxLength(20);
     colorir(txtReferencia_Fornecedor, kObrigatorio);
 
-    constexpr int xr2 = 6720, xc2 = 8640, w2 = 13110 - xc2;
+    constexpr int xr2 = 7140, xc2 = 9000, w2 = 13110 - xc2;
     y = 120;
     rotulo(this, u"Unidade Medida:"_s, { xr2, y + 45, 1900, 240 });
     cboUnidade = campo<QComboBox>(this, u"cboUnidade"_s, { xc2, y, w2, 315 }, 10);
@@ -224,10 +224,10 @@ void frm_DirectSell_BELQON::build()
     y += passo;
     lblCusto = rotulo(this, u"Custo do Produto:"_s, { xr2, y + 45, 1900, 240 });
     lblCusto->setObjectName(u"lblCusto"_s);
-    txtCusto = campo<platform::ui::NumericEdit>(this, u"txtCusto"_s, { xc2, y, 1500, 315 }, 12);
-    lblPreco = rotulo(this, u"Preço de Venda:"_s, { xc2 + 1620, y + 45, 1440, 240 });
+    txtCusto = campo<platform::ui::NumericEdit>(this, u"txtCusto"_s, { xc2, y, 1200, 315 }, 12);
+    lblPreco = rotulo(this, u"Preço de Venda:"_s, { xc2 + 1320, y + 45, 1380, 240 });
     lblPreco->setObjectName(u"lblPreco"_s);
-    txtSell_Pric = campo<platform::ui::NumericEdit>(this, u"txtSell_Pric"_s, { xc2 + 3060, y, 1410, 315 }, 13);
+    txtSell_Pric = campo<platform::ui::NumericEdit>(this, u"txtSell_Pric"_s, { xc2 + 2760, y, w2 - 2760, 315 }, 13);
     for (auto* l : { lblCusto, lblPreco }) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, kVermelho);
