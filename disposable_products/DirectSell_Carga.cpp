@@ -1,6 +1,7 @@
 #include "core/mod_API.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Arquivos.h"
+#include "disposable_products/DirectSell_Carga_Comum.h"
 #include "disposable_products/DirectSell_Regras.h"
 
 #include <QFile>
@@ -43,7 +44,9 @@ QStringList itens_codificados(const QString& sql, bool aparar_descricao)
     return itens;
 }
 
-void encher_listas(ValoresDirectSell& v)
+} // namespace
+
+void Encher_Listas(ValoresDirectSell& v)
 {
     v.cboPadrao.itens.clear();
     for (auto rs = ler(u"SELECT paco_pkey, paco_desc FROM Product_Code_Schema WHERE paco_use_descartavel = 1 "
@@ -120,7 +123,7 @@ void encher_listas(ValoresDirectSell& v)
     v.cboHistorico_Usar.indice = -1;
 }
 
-void aplicar_padroes(ValoresDirectSell& v)
+void Aplicar_Padroes(ValoresDirectSell& v)
 {
     const auto ajuste = [](const char* chave) { return mod_Coletor::Ler_Setting(QString::fromLatin1(chave)); };
     v.cboSituacao_Trib_A.selecionar_prefixo(ajuste("CAD_PROD_DEFA_CST_ICMS_A"), 1);
@@ -143,9 +146,7 @@ void aplicar_padroes(ValoresDirectSell& v)
         v.pagina = 1;
 }
 
-// A stored picture through a temporary file of its own, removed once read; a column that
-// cannot be copied leaves the holder as it was.
-void carregar_foto(Foto& foto, const QVariant& coluna)
+void Carregar_Foto(Foto& foto, const QVariant& coluna)
 {
     if (!coluna.isValid() || coluna.isNull())
         return;
@@ -159,6 +160,8 @@ void carregar_foto(Foto& foto, const QVariant& coluna)
     temporario.close();
     temporario.remove();
 }
+
+namespace {
 
 // The first entry whose first n characters are the stored value as it is (so a value stored
 // with blanks matches nothing); none when the trimmed value is empty.
@@ -210,8 +213,8 @@ void Carregar_Tela(ValoresDirectSell& v, TelaDirectSell& tela)
     if (!v.salvar_habilitado)
         tela.Avisar(kSemFabricante);
 
-    encher_listas(v);
-    aplicar_padroes(v);
+    Encher_Listas(v);
+    Aplicar_Padroes(v);
 }
 
 void Aplicar_Tipo_Item(ValoresDirectSell& v, bool produto_acabado)
@@ -249,6 +252,39 @@ void Aplicar_ShowFactory(ValoresDirectSell& v, bool mostrar)
     v.perFabricante.habilitado = mostrar;
 }
 
+void Carregar_Fiscais(ValoresDirectSell& v, const mod_Coletor::Recordset& rs,
+                      const std::function<void()>& apos_aliquotas)
+{
+    selecionar_gravado(v.cboUnidade, rs.fields(u"prod_unit"_s), 2);
+    v.txtAliquota_ICMS = como_gravado(rs.fields(u"prod_defa_tax1"_s));
+    v.txtAliquota_IPI = como_gravado(rs.fields(u"prod_defa_tax2"_s));
+    v.txtTax3_Rate = como_gravado(rs.fields(u"prod_defa_tax3"_s));
+    v.txtBase_ICMS = como_gravado(rs.fields(u"prod_defa_tax1_base"_s));
+    if (apos_aliquotas)
+        apos_aliquotas();
+    selecionar_gravado(v.cboSituacao_Trib_A, rs.fields(u"prod_trib_situ_a"_s), 1);
+    selecionar_gravado(v.cboSituacao_Trib_B, rs.fields(u"prod_trib_situ"_s), 2);
+    v.mskClass_Fiscal = ncm_como_exibido(aparado(rs.fields(u"prod_fisc_clas"_s)));
+    v.txtAliquota_PIS = como_gravado(rs.fields(u"prod_aliquota_pis"_s));
+    v.txtAliquota_COFINS = como_gravado(rs.fields(u"prod_aliquota_cofins"_s));
+
+    // A situation not in its list keeps the default's choice; an empty one shows none (IPI:
+    // its first entry, "not subject to IPI").
+    for (auto [lista, coluna] :
+         { std::pair { &v.cboCST_PIS, u"prod_cstp_fkey"_s }, std::pair { &v.cboCST_COFINS, u"prod_cstc_fkey"_s } }) {
+        const QVariant valor = rs.fields(coluna);
+        if (aparado(valor).isEmpty())
+            lista->indice = -1;
+        else
+            lista->selecionar_prefixo(como_gravado(valor), 2);
+    }
+    const QVariant ipi = rs.fields(u"prod_csti_fkey"_s);
+    if (aparado(ipi).isEmpty())
+        v.cboCST_IPI.indice = v.cboCST_IPI.itens.isEmpty() ? -1 : 0;
+    else
+        v.cboCST_IPI.selecionar_prefixo(como_gravado(ipi), 2);
+}
+
 void KYXLoad(ValoresDirectSell& v, const QString& sProd_Pkey, TelaDirectSell& tela)
 {
     v.edicao = true;
@@ -276,34 +312,8 @@ void KYXLoad(ValoresDirectSell& v, const QString& sProd_Pkey, TelaDirectSell& te
     // takes its own stored text.
     Aplicar_Descricao(v, aparado(rs.fields(u"prod_desc"_s)));
     v.txtDescricaoTecnica = aparado(rs.fields(u"prod_desc_tecn"_s));
-    selecionar_gravado(v.cboUnidade, rs.fields(u"prod_unit"_s), 2);
-    v.txtAliquota_ICMS = como_gravado(rs.fields(u"prod_defa_tax1"_s));
-    v.txtAliquota_IPI = como_gravado(rs.fields(u"prod_defa_tax2"_s));
-    v.txtTax3_Rate = como_gravado(rs.fields(u"prod_defa_tax3"_s));
-    v.txtBase_ICMS = como_gravado(rs.fields(u"prod_defa_tax1_base"_s));
     const QVariant servico = rs.fields(u"prod_service"_s);
-    Aplicar_Tipo_Item(v, servico.isNull() || !servico.toBool());
-    selecionar_gravado(v.cboSituacao_Trib_A, rs.fields(u"prod_trib_situ_a"_s), 1);
-    selecionar_gravado(v.cboSituacao_Trib_B, rs.fields(u"prod_trib_situ"_s), 2);
-    v.mskClass_Fiscal = ncm_como_exibido(aparado(rs.fields(u"prod_fisc_clas"_s)));
-    v.txtAliquota_PIS = como_gravado(rs.fields(u"prod_aliquota_pis"_s));
-    v.txtAliquota_COFINS = como_gravado(rs.fields(u"prod_aliquota_cofins"_s));
-
-    // A situation not in its list keeps the default's choice; an empty one shows none (IPI:
-    // its first entry, "not subject to IPI").
-    for (auto [lista, coluna] :
-         { std::pair { &v.cboCST_PIS, u"prod_cstp_fkey"_s }, std::pair { &v.cboCST_COFINS, u"prod_cstc_fkey"_s } }) {
-        const QVariant valor = rs.fields(coluna);
-        if (aparado(valor).isEmpty())
-            lista->indice = -1;
-        else
-            lista->selecionar_prefixo(como_gravado(valor), 2);
-    }
-    const QVariant ipi = rs.fields(u"prod_csti_fkey"_s);
-    if (aparado(ipi).isEmpty())
-        v.cboCST_IPI.indice = v.cboCST_IPI.itens.isEmpty() ? -1 : 0;
-    else
-        v.cboCST_IPI.selecionar_prefixo(como_gravado(ipi), 2);
+    Carregar_Fiscais(v, rs, [&] { Aplicar_Tipo_Item(v, servico.isNull() || !servico.toBool()); });
 
     v.cboSPED_Tipo.indice = -1;
     const QString sped = aparado(rs.fields(u"prod_spti_fkey"_s));
@@ -313,8 +323,8 @@ void KYXLoad(ValoresDirectSell& v, const QString& sProd_Pkey, TelaDirectSell& te
     v.txtDimensoes = aparado(rs.fields(u"prod_dimensoes"_s));
     v.txtAcabamento = aparado(rs.fields(u"prod_acabamento"_s));
     v.cboDesigner = aparado(rs.fields(u"prod_designer"_s));
-    carregar_foto(v.imgFoto[0], rs.fields(u"prod_picture_small"_s));
-    carregar_foto(v.imgFoto[1], rs.fields(u"prod_picture_large"_s));
+    Carregar_Foto(v.imgFoto[0], rs.fields(u"prod_picture_small"_s));
+    Carregar_Foto(v.imgFoto[1], rs.fields(u"prod_picture_large"_s));
 }
 
 } // namespace disposable_products

@@ -1,6 +1,7 @@
 #include "core/Cls_Security.h"
 #include "core/mod_Coletor.h"
 #include "disposable_products/DirectSell_Regras.h"
+#include "disposable_products/DirectSell_Validacao_Comum.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +16,33 @@ double numero(const QString& texto)
 }
 
 } // namespace
+
+void Verificar_Situacoes(const Pendencia& pendencia, const Lista& trib_a, const Lista& trib_b, const Lista& pis,
+                         const Lista& cofins, const Lista& ipi, const QString& ncm)
+{
+    const std::pair<const Lista*, QString> listas[] = {
+        { &trib_a, u"CST ICMS - Origem"_s }, { &trib_b, u"CST ICMS"_s }, { &pis, u"CST PIS"_s },
+        { &cofins, u"CST COFINS"_s },        { &ipi, u"CST IPI"_s },
+    };
+    for (const auto& [lista, descricao] : listas)
+        if (!lista->selecionado())
+            pendencia(descricao);
+    if (mod_Coletor::Somente_Numeros(ncm).size() != 8)
+        pendencia(u"Classificação Fiscal do Produto (Código NCM) deve ter 8 dígitos."_s);
+}
+
+void Verificar_Aliquotas(const Pendencia& pendencia, const QString& icms, const QString& base_icms, const QString& ipi,
+                         const QString& iss)
+{
+    if (numero(icms) > 99)
+        pendencia(u"Alíquota do ICMS"_s);
+    if (numero(base_icms) > 100)
+        pendencia(u"Base de Cálculo do ICMS"_s);
+    if (numero(ipi) > 99)
+        pendencia(u"Alíquota do IPI"_s);
+    if (numero(iss) > 99)
+        pendencia(u"Alíquota do ISS"_s);
+}
 
 bool ValuesValidation(ValoresDirectSell& v, TelaDirectSell& tela)
 {
@@ -33,29 +61,11 @@ bool ValuesValidation(ValoresDirectSell& v, TelaDirectSell& tela)
     if (!v.cboUnidade.selecionado())
         pendencia(u"Unidade de Medida do Produto ou Serviço"_s);
 
-    if (v.optTipo_ProdutoAcabado) {
-        const std::pair<const Lista*, QString> listas[] = {
-            { &v.cboSituacao_Trib_A, u"CST ICMS - Origem"_s },
-            { &v.cboSituacao_Trib_B, u"CST ICMS"_s },
-            { &v.cboCST_PIS, u"CST PIS"_s },
-            { &v.cboCST_COFINS, u"CST COFINS"_s },
-            { &v.cboCST_IPI, u"CST IPI"_s },
-        };
-        for (const auto& [lista, descricao] : listas)
-            if (!lista->selecionado())
-                pendencia(descricao);
-        if (mod_Coletor::Somente_Numeros(v.mskClass_Fiscal).size() != 8)
-            pendencia(u"Classificação Fiscal do Produto (Código NCM) deve ter 8 dígitos."_s);
-    }
+    if (v.optTipo_ProdutoAcabado)
+        Verificar_Situacoes(pendencia, v.cboSituacao_Trib_A, v.cboSituacao_Trib_B, v.cboCST_PIS, v.cboCST_COFINS,
+                            v.cboCST_IPI, v.mskClass_Fiscal);
 
-    if (numero(v.txtAliquota_ICMS) > 99)
-        pendencia(u"Alíquota do ICMS"_s);
-    if (numero(v.txtBase_ICMS) > 100)
-        pendencia(u"Base de Cálculo do ICMS"_s);
-    if (numero(v.txtAliquota_IPI) > 99)
-        pendencia(u"Alíquota do IPI"_s);
-    if (numero(v.txtTax3_Rate) > 99)
-        pendencia(u"Alíquota do ISS"_s);
+    Verificar_Aliquotas(pendencia, v.txtAliquota_ICMS, v.txtBase_ICMS, v.txtAliquota_IPI, v.txtTax3_Rate);
 
     const bool forcar_preco = mod_Coletor::Ler_Setting(u"DS_FORCAR_PRECO"_s) == u"1"_s;
     if (forcar_preco && numero(v.txtSell_Pric) == 0)

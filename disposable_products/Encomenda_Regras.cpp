@@ -1,6 +1,7 @@
 #include "disposable_products/Encomenda_Regras.h"
 
 #include "core/mod_Coletor.h"
+#include "disposable_products/DirectSell_Gravacao_Comum.h"
 #include "disposable_products/Guia_Encomenda.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,22 +62,9 @@ void Montar_Dimensoes(ValoresEncomenda& v)
 
 void cmdClose_Click(ValoresEncomenda& v, TelaEncomenda& tela)
 {
-    if (!v.salvar_habilitado)
-        return;
-    if (!ValuesValidation(v, tela))
-        return;
-    v.salvar_habilitado = false;
-    if (tela.Perguntar_Sim_Nao_Cancelar(u"Confirma a gravação dos dados?"_s)
-        != disposable_products::TelaDirectSell::Resposta::Sim) {
-        v.salvar_habilitado = true;
-        return;
-    }
-    if (KYXSave(v, tela)) {
-        v.Sucess = true;
-        return;
-    }
-    tela.Avisar_Critico(u"Registro não atualizado!"_s);
-    v.salvar_habilitado = true;
+    disposable_products::gravacao::Salvar_Com_Confirmacao(
+        v.salvar_habilitado, v.Sucess, tela, [&] { return ValuesValidation(v, tela); },
+        [&] { return KYXSave(v, tela); });
 }
 
 } // namespace encomenda

@@ -88,6 +88,11 @@ public:
 
 // ---- screen load and calling document --------------------------------------------------------
 
+// The screen as it opens: the NCM zeroed, the default manufacturer checked, the unit and fiscal
+// lists filled and the fiscal defaults applied. The type, name, line and designer lists stay
+// empty until a supplier and a type are chosen.
+void Carregar_Tela(ValoresEncomenda& v, TelaEncomenda& tela);
+
 // The default manufacturer check: true, save enabled, when FACTORY_DEFAULT holds anything;
 // otherwise its warning and the save disabled for the screen's life. The value is not looked up.
 bool Verificar_Fabricante_Padrao(ValoresEncomenda& v, TelaEncomenda& tela);
