@@ -51,25 +51,6 @@ const QString kSemImagem = u"Dimensões: 0 x 0 Pixels"_s;
 const QString kImagemInvalida
     = u"Não foi possível carregar a imagem. Certifique-se de que ela é uma imagem válida do tipo BMP ou JPG."_s;
 
-// While the screen fills its lists at load it has nothing to tell: the default manufacturer is
-// checked by its own rule here, not looked up.
-class TelaCalada : public disposable_products::TelaDirectSell
-{
-public:
-    void Avisar(const QString&) override { }
-    void Avisar_Critico(const QString&) override { }
-    void Exibir_Erro(const platform::Error&) override { }
-    bool Perguntar(const QString&) override { return false; }
-    Resposta Perguntar_Sim_Nao_Cancelar(const QString&) override { return Resposta::Cancelar; }
-    QString Pesquisa_Generica(const QString&, const QString&, const QString&, const QString&, const QString&,
-                              const QString&) override
-    {
-        return {};
-    }
-    QString Pesquisa_Fornecedor() override { return {}; }
-    QString Pesquisa_Cliente() override { return {}; }
-};
-
 void colorir(QWidget* w, const QColor& cor)
 {
     QPalette p = w->palette();
@@ -97,13 +78,6 @@ template <typename W> W* campo(QWidget* pai, const QString& nome, const QRect& t
     if (tab_index >= 0)
         w->setProperty("TabIndex", tab_index);
     return w;
-}
-
-void encher_combo(QComboBox* combo, const disposable_products::Lista& lista)
-{
-    combo->clear();
-    combo->addItems(lista.itens);
-    combo->setCurrentIndex(lista.selecionado() ? lista.indice : -1);
 }
 
 // The keys that write into a field (and so are discarded where the field takes no typing).
@@ -409,34 +383,11 @@ QWidget* frm_DirectSell_BELQON::build_pagina_fiscal()
 
 void frm_DirectSell_BELQON::Form_Load()
 {
-    mod_Coletor::Definir_Texto_Mascara(mskClass_Fiscal, u"00000000"_s);
-
     txtDimensoes->setReadOnly(true);
     colorir(txtDimensoes, kFundo);
-
-    encomenda::ValoresEncomenda padrao;
-    encomenda::Verificar_Fabricante_Padrao(padrao, *this);
-    cmdClose->setEnabled(padrao.salvar_habilitado);
-
-    // The lists and fiscal defaults are the standard screen's.
-    disposable_products::ValoresDirectSell v;
-    TelaCalada calada;
-    disposable_products::Carregar_Tela(v, calada);
-    encher_combo(cboUnidade, v.cboUnidade);
-    encher_combo(cboSituacao_Trib_A, v.cboSituacao_Trib_A);
-    encher_combo(cboSituacao_Trib_B, v.cboSituacao_Trib_B);
-    encher_combo(cboCST_PIS, v.cboCST_PIS);
-    encher_combo(cboCST_COFINS, v.cboCST_COFINS);
-    encher_combo(cboCST_IPI, v.cboCST_IPI);
-    encher_combo(cboHistorico, v.cboHistorico);
-    encher_combo(cboHistorico_Usar, v.cboHistorico_Usar);
-    cboHistorico_Usar->setEnabled(v.historico_usar_habilitado());
-    txtAliquota_ICMS->setText(v.txtAliquota_ICMS);
-    txtBase_ICMS->setText(v.txtBase_ICMS);
-    txtAliquota_IPI->setText(v.txtAliquota_IPI);
-    txtAliquota_PIS->setText(v.txtAliquota_PIS);
-    txtAliquota_COFINS->setText(v.txtAliquota_COFINS);
-
+    encomenda::ValoresEncomenda v = valores();
+    encomenda::Carregar_Tela(v, *this);
+    mostrar(v);
     colorir(txtDesc_Prod, kFundo);
     colorir(txtDescricaoTecnica, kFundo);
 }
