@@ -207,6 +207,8 @@ private slots:
     void opener();
     void no_default_manufacturer();
     void keys();
+    void activation_data();
+    void activation();
     void guide_data();
     void guide();
     void supplier_change_notification();
@@ -353,6 +355,24 @@ void TestFrmDirectSellBelqon::keys()
     QVERIFY(!fechou_antes);
     QVERIFY(!tela.isVisible());
     QVERIFY(!tela.Sucess());
+}
+
+void TestFrmDirectSellBelqon::activation_data()
+{
+    QTest::addColumn<bool>("show_factory");
+    QTest::newRow("ShowFactory: the type list") << true;
+    QTest::newRow("otherwise where it was") << false;
+}
+
+void TestFrmDirectSellBelqon::activation()
+{
+    QFETCH(bool, show_factory);
+    frm_DirectSell_BELQON tela;
+    tela.set_ShowFactory(show_factory);
+    ModalScript script;
+    bool no_tipo = false;
+    mostrar(tela, script, [&](QDialog&) { no_tipo = QApplication::focusWidget() == tela.cboTipo_Produto; });
+    QCOMPARE(no_tipo, show_factory);
 }
 
 void TestFrmDirectSellBelqon::guide_data()

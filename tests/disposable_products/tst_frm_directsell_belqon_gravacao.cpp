@@ -99,6 +99,7 @@ private slots:
     }
 
     void saved_from_the_guide();
+    void refused_by_the_checks();
     void another_family_data();
     void another_family();
     void a_height_alone();
@@ -142,6 +143,36 @@ void TestFrmDirectSellBelqonGravacao::saved_from_the_guide()
     QCOMPARE(db->raw_text(u"SELECT prext_varchar_01 FROM Product_Extensao WHERE prext_prod_fkey = "
                           u"'##00000000000001'"_s),
              u"LUA"_s);
+}
+
+void TestFrmDirectSellBelqonGravacao::refused_by_the_checks()
+{
+    // Nobody may release the pending items: the save stops before its question.
+    JanelaFalsa::botao_habilitado = false;
+    Cls_Security::Definir_Janela_Autorizacao([] {
+        auto janela = std::make_unique<JanelaFalsa>();
+        janela->set_cmdAutorizar_Enabled(false);
+        return janela;
+    });
+    frm_DirectSell_BELQON tela;
+    ModalScript script;
+    bool aberta = false, habilitado = false;
+    script.answer([&](QDialog& d) {
+        ativar(d);
+        tela.cmdClose->setFocus();
+        QTest::keyClick(tela.cmdClose, Qt::Key_Space);
+        aberta = d.isVisible();
+        habilitado = tela.cmdClose->isEnabled();
+        d.reject();
+    });
+    platform::ui::run_modal(tela);
+    QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    QVERIFY(aberta);
+    QVERIFY(habilitado);
+    QVERIFY(!tela.Sucess());
+    QVERIFY(!JanelaFalsa::itens.isEmpty());
+    QCOMPARE(textos(script), QStringList());
+    QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Product"_s).toInt(), 0);
 }
 
 void TestFrmDirectSellBelqonGravacao::another_family_data()
