@@ -415,6 +415,10 @@ void TestFrmDirectSellBelqon::guide_data()
         << u"20"_s << QString() << 0 << true << QStringList { u"POLTRONA"_s } << u"POLTRONA"_s
         << QStringList { u"NUVEM"_s, u"ONDA"_s } << u"NUVEM"_s << QStringList { u"LINHA AÇO"_s } << u"LINHA AÇO"_s
         << QStringList { u"CAIO"_s } << u"CAIO"_s << false << false;
+    QTest::newRow("one type, one name: its line and designer stay chosen")
+        << u"9367"_s << QString() << -1 << true << QStringList { u"SOFÁ"_s } << u"SOFÁ"_s << QStringList { u"CANTO"_s }
+        << u"CANTO"_s << QStringList { u"LINHA OURO"_s } << u"LINHA OURO"_s << QStringList { u"DIVA"_s } << u"DIVA"_s
+        << false << false;
     QTest::newRow("no guide: every type and line, earlier designers")
         << u"30"_s << u"MESA"_s << -1 << false << todos << u"MESA"_s << QStringList() << QString() << linhas
         << QString() << QStringList { u"ZECA"_s } << u"ZECA"_s << true << true;
