@@ -1,6 +1,7 @@
 #include "disposable_products/Fabrica_Telas.h"
 
 #include "disposable_products/frm_DirectSell.h"
+#include "disposable_products/frm_DirectSell_BELQON.h"
 #include "products/Cls_Product_DirectSell.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::unique_ptr<TelaProdutoDescartavel> criar_tela(VarianteTelaDescartavel varia
         return tela;
     }
     case VarianteTelaDescartavel::Encomenda:
-        return nullptr; // the made-to-order screen
+        return std::make_unique<frm_DirectSell_BELQON>();
     }
     return nullptr;
 }
