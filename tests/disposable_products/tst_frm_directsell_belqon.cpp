@@ -3,7 +3,9 @@
 #include "core/mod_API.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "disposable_products/Fabrica_Telas.h"
 #include "disposable_products/Guia_Encomenda.h"
+#include "disposable_products/frm_DirectSell.h"
 #include "disposable_products/frm_DirectSell_BELQON.h"
 #include "platform/Format.h"
 #include "platform/ui/CodeDescriptionEdit.h"
@@ -205,6 +207,7 @@ private slots:
 
     void opener_data();
     void opener();
+    void the_program_opens_each_screen_for_its_database();
     void no_default_manufacturer();
     void keys();
     void activation_data();
@@ -248,6 +251,37 @@ void TestFrmDirectSellBelqon::opener_data()
                                            << u"habilitado"_s << u"visível"_s << u"visível"_s;
     QTest::newRow("a longer name opens the standard screen")
         << u"BELQON_DORVIA2"_s << u"0072"_s << QString() << false << QString() << QString() << QString() << QString();
+}
+
+// The screens the program installs: the made-to-order one for its database, whatever the
+// letter case; the standard one for any other.
+void TestFrmDirectSellBelqon::the_program_opens_each_screen_for_its_database()
+{
+    instalar_telas_descartaveis();
+    for (const QString& banco : { u"Belqon_Dorvia"_s, u"BELQON_DORVIA2"_s }) {
+        mod_Coletor::gsDatabase_Name = banco;
+        QString aberta;
+        ModalScript script;
+        // The standard screen tells what it is for before it shows; that notice is passed.
+        const auto responder = [&](QDialog& d) {
+            if (qobject_cast<frm_DirectSell_BELQON*>(&d))
+                aberta = u"encomenda"_s;
+            else if (qobject_cast<frm_DirectSell*>(&d))
+                aberta = u"padrao"_s;
+            else
+                return d.accept();
+            d.reject();
+        };
+        script.answer(responder);
+        if (banco != u"Belqon_Dorvia"_s)
+            script.answer(responder);
+        Cls_Product_DirectSell ds;
+        ds.Create(false);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(aberta, banco == u"Belqon_Dorvia"_s ? u"encomenda"_s : u"padrao"_s);
+        QVERIFY(!ds.Sucess());
+    }
+    Cls_Product_DirectSell::Definir_Tela({});
 }
 
 void TestFrmDirectSellBelqon::opener()
