@@ -3,6 +3,7 @@
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
 #include "disposable_products/Cls_Search.h"
+#include "disposable_products/Dialogos_Descartavel.h"
 #include "disposable_products/DirectSell_Regras.h"
 #include "disposable_products/aparencia.h"
 #include "disposable_products/frm_DirectSell_Foto.h"
@@ -860,12 +861,12 @@ void frm_DirectSell::cmdFoto_Click()
 
 void frm_DirectSell::Avisar(const QString& texto)
 {
-    platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, texto, QMessageBox::Ok, this);
+    dialogos_descartavel::avisar(this, texto);
 }
 
 void frm_DirectSell::Avisar_Critico(const QString& texto)
 {
-    platform::ui::message_box(QMessageBox::Critical, mod_Coletor::TITULO_SISTEMA, texto, QMessageBox::Ok, this);
+    dialogos_descartavel::avisar_critico(this, texto);
 }
 
 void frm_DirectSell::Exibir_Erro(const platform::Error& erro)
@@ -875,50 +876,30 @@ void frm_DirectSell::Exibir_Erro(const platform::Error& erro)
 
 bool frm_DirectSell::Perguntar(const QString& texto)
 {
-    return platform::ui::message_box(QMessageBox::Question, mod_Coletor::TITULO_SISTEMA, texto,
-                                     QMessageBox::Yes | QMessageBox::No, this)
-        == QMessageBox::Yes;
+    return dialogos_descartavel::perguntar(this, texto);
 }
 
 TelaDirectSell::Resposta frm_DirectSell::Perguntar_Sim_Nao_Cancelar(const QString& texto)
 {
     // The save button is disabled while the operator decides.
     cmdClose->setEnabled(m_v.salvar_habilitado);
-    switch (platform::ui::message_box(QMessageBox::Question, mod_Coletor::TITULO_SISTEMA, texto,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
-    case QMessageBox::Yes:
-        return Resposta::Sim;
-    case QMessageBox::No:
-        return Resposta::Nao;
-    default:
-        return Resposta::Cancelar;
-    }
+    return dialogos_descartavel::perguntar_sim_nao_cancelar(this, texto);
 }
 
 QString frm_DirectSell::Pesquisa_Generica(const QString& tabela, const QString& campo_pesquisa,
                                           const QString& campo_retorno, const QString& condicao,
                                           const QString& complemento, const QString& titulo)
 {
-    Cls_Search pesquisa;
-    pesquisa.Generic.Table = tabela;
-    pesquisa.Generic.SearchField = campo_pesquisa;
-    pesquisa.Generic.ReturnField = campo_retorno;
-    pesquisa.Generic.WHEREClause = condicao;
-    pesquisa.Generic.Complement = complemento;
-    pesquisa.Generic.ShowSearch(titulo);
-    return pesquisa.Generic.GenericPkey;
+    return dialogos_descartavel::pesquisa_generica(tabela, campo_pesquisa, campo_retorno, condicao, complemento,
+                                                   titulo);
 }
 
 QString frm_DirectSell::Pesquisa_Fornecedor()
 {
-    Cls_Search pesquisa;
-    pesquisa.Distributor.ShowSearch();
-    return pesquisa.Distributor.DistributorKey;
+    return dialogos_descartavel::pesquisa_fornecedor();
 }
 
 QString frm_DirectSell::Pesquisa_Cliente()
 {
-    Cls_Search pesquisa;
-    pesquisa.Customer.ShowSearch();
-    return pesquisa.Customer.CustomerKey;
+    return dialogos_descartavel::pesquisa_cliente();
 }

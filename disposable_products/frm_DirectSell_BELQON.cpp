@@ -3,6 +3,7 @@
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
 #include "disposable_products/Cls_Search.h"
+#include "disposable_products/Dialogos_Descartavel.h"
 #include "disposable_products/DirectSell_Regras.h"
 #include "disposable_products/Guia_Encomenda.h"
 #include "disposable_products/aparencia.h"
@@ -694,12 +695,12 @@ void frm_DirectSell_BELQON::mostrar_foto(int i)
 
 void frm_DirectSell_BELQON::Avisar(const QString& texto)
 {
-    platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, texto, QMessageBox::Ok, this);
+    dialogos_descartavel::avisar(this, texto);
 }
 
 void frm_DirectSell_BELQON::Avisar_Critico(const QString& texto)
 {
-    platform::ui::message_box(QMessageBox::Critical, mod_Coletor::TITULO_SISTEMA, texto, QMessageBox::Ok, this);
+    dialogos_descartavel::avisar_critico(this, texto);
 }
 
 void frm_DirectSell_BELQON::Exibir_Erro(const platform::Error& erro)
@@ -709,50 +710,30 @@ void frm_DirectSell_BELQON::Exibir_Erro(const platform::Error& erro)
 
 bool frm_DirectSell_BELQON::Perguntar(const QString& texto)
 {
-    return platform::ui::message_box(QMessageBox::Question, mod_Coletor::TITULO_SISTEMA, texto,
-                                     QMessageBox::Yes | QMessageBox::No, this)
-        == QMessageBox::Yes;
+    return dialogos_descartavel::perguntar(this, texto);
 }
 
 disposable_products::TelaDirectSell::Resposta frm_DirectSell_BELQON::Perguntar_Sim_Nao_Cancelar(const QString& texto)
 {
-    switch (platform::ui::message_box(QMessageBox::Question, mod_Coletor::TITULO_SISTEMA, texto,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this)) {
-    case QMessageBox::Yes:
-        return Resposta::Sim;
-    case QMessageBox::No:
-        return Resposta::Nao;
-    default:
-        return Resposta::Cancelar;
-    }
+    return dialogos_descartavel::perguntar_sim_nao_cancelar(this, texto);
 }
 
 QString frm_DirectSell_BELQON::Pesquisa_Generica(const QString& tabela, const QString& campo_pesquisa,
                                                  const QString& campo_retorno, const QString& condicao,
                                                  const QString& complemento, const QString& titulo)
 {
-    Cls_Search busca;
-    busca.Generic.Table = tabela;
-    busca.Generic.SearchField = campo_pesquisa;
-    busca.Generic.ReturnField = campo_retorno;
-    busca.Generic.WHEREClause = condicao;
-    busca.Generic.Complement = complemento;
-    busca.Generic.ShowSearch(titulo);
-    return busca.Generic.GenericPkey;
+    return dialogos_descartavel::pesquisa_generica(tabela, campo_pesquisa, campo_retorno, condicao, complemento,
+                                                   titulo);
 }
 
 QString frm_DirectSell_BELQON::Pesquisa_Fornecedor()
 {
-    Cls_Search busca;
-    busca.Distributor.ShowSearch();
-    return busca.Distributor.DistributorKey;
+    return dialogos_descartavel::pesquisa_fornecedor();
 }
 
 QString frm_DirectSell_BELQON::Pesquisa_Cliente()
 {
-    Cls_Search busca;
-    busca.Customer.ShowSearch();
-    return busca.Customer.CustomerKey;
+    return dialogos_descartavel::pesquisa_cliente();
 }
 
 // ---- the guide's steps for the rules ---------------------------------------------------------
