@@ -6,10 +6,13 @@
 // It is measured through the rules and against the very statements it ran, recorded once and
 // replayed on the raw SQLite handle. Both sides run inside a transaction rolled back after every
 // iteration, so the database keeps its state. Before the benchmarks it prints the query plan of
-// every statement, flagging a plan that reads a whole table "FULL SCAN".
+// every statement, flagging a plan that reads a whole table "FULL SCAN". After them it cancels the
+// document on a file while a second process's exit of one of its products waits for the write
+// lock, and prints both times.
 //
 //   build/bench/bench_nf_saida [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/espera_estoque.h"
 #include "bench/relatorio.h"
 #include "bench/repeticao.h"
 #include "bench/tamanho.h"
@@ -31,6 +34,7 @@ using bench::g_raw;
 const int kItens = bench::tamanho(200, 20);
 const int kLedger = bench::tamanho(100'000, 2'000);
 const QString kNota = QStringLiteral("{D0C00000-0000-4000-8000-000000000001}");
+const char* kVariavel = "COLETOR_BENCH_NF_SAIDA_TERMINAL";
 
 class AnfitriaoMudo final : public stock::AnfitriaoEstoque
 {
@@ -50,13 +54,9 @@ void exec_texto(const QString& sql)
     exec_raw(sql.toUtf8().constData());
 }
 
-void preparar()
+// The plant, on whichever file g_raw names.
+void plantar()
 {
-    bench::abrir_banco_em_memoria();
-    auto gravador = std::make_unique<bench::Gravador>(std::move(mod_Coletor::gobjConexao));
-    g_gravador = gravador.get();
-    mod_Coletor::gobjConexao = std::move(gravador);
-
     exec_raw("BEGIN");
     exec_raw("INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('A1', 'EXPEDICAO')");
     exec_raw("INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto) VALUES ('ENT', 'ENTRADA', "
@@ -122,6 +122,15 @@ void preparar()
                               "'{5E100000-0000-4000-8000-000000000001}', '{5E000000-0000-4000-8000-000000000001}', 10)")
                    .arg(kNota));
     exec_raw("COMMIT");
+}
+
+void preparar()
+{
+    bench::abrir_banco_em_memoria();
+    auto gravador = std::make_unique<bench::Gravador>(std::move(mod_Coletor::gobjConexao));
+    g_gravador = gravador.get();
+    mod_Coletor::gobjConexao = std::move(gravador);
+    plantar();
     stock::definir_anfitriao(std::make_shared<AnfitriaoMudo>());
 }
 
@@ -173,6 +182,9 @@ BENCHMARK(BM_Cancelamento_Raw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QByteArray papel = qgetenv(kVariavel);
+    if (!papel.isEmpty())
+        return bench::mover_no_segundo_processo(QString::fromUtf8(papel));
     benchmark::Initialize(&argc, argv);
     preparar();
 
@@ -196,7 +208,19 @@ int main(int argc, char** argv)
     std::printf("\n");
     relatorio.razao("cancelamento de NF de saída / bruto", "BM_Cancelamento", "BM_Cancelamento_Raw", 2.0);
     benchmark::Shutdown();
-    stock::definir_anfitriao({});
     mod_Coletor::gobjConexao.reset();
+    bench::medir_espera(
+        kVariavel, "cancelamento",
+        [](sqlite3* db) {
+            sqlite3* anterior = g_raw;
+            g_raw = db;
+            plantar();
+            g_raw = anterior;
+        },
+        [] {
+            QString selo;
+            return Cls_Stock().Document_Out_Cancel(kNota, true, true, selo);
+        });
+    stock::definir_anfitriao({});
     return 0;
 }

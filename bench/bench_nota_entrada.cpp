@@ -8,18 +8,14 @@
 //
 //   build/bench/bench_nota_entrada [--benchmark_filter=...]
 #include "bench/banco_em_memoria.h"
+#include "bench/espera_estoque.h"
 #include "bench/relatorio.h"
 #include "bench/repeticao.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "stock/Cls_Stock.h"
-#include "tests/support/Terminais.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
@@ -157,80 +153,7 @@ bench::Comandos g_comandos;
 
 void BM_Remocao_Nota_Bruto(benchmark::State& state)
 {
-    bench::Replay replay(g_raw, g_comandos);
-    if (!replay.pronto(state))
-        return;
-    for (auto _ : state) {
-        bench::exec_raw("BEGIN IMMEDIATE");
-        replay.executar();
-        bench::exec_raw("ROLLBACK");
-    }
-}
-
-// The second process: on the file, once the removal holds the write lock, one exit of a product
-// of the invoice; prints how long it took, almost all of it waiting for the lock.
-int segundo_processo(const QString& papel)
-{
-    const QStringList p = papel.split(u'|');
-    qint64 ms = -1;
-    const int saida = testsupport::trabalhar_como_terminal(p.at(0), [&] {
-        testsupport::esperar_largada(p.at(1));
-        QElapsedTimer relogio;
-        relogio.start();
-        QString kard;
-        QString documento;
-        QString lote;
-        if (!Cls_Stock().Make_Moviment_New(mod_Coletor::Data_Hora_Servidor(), QStringLiteral("SAI"),
-                                           QStringLiteral("P000000000000001"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                                           kard, 1, documento, 0, {}, QStringLiteral("A1"), {}, {}, {}, {}, lote, {},
-                                           {}, false))
-            throw std::runtime_error("movimento recusado");
-        ms = relogio.elapsed();
-    });
-    std::printf("%lld\n", static_cast<long long>(ms));
-    return saida;
-}
-
-// The removal on a file while a second process's movement waits for it.
-void medir_espera()
-{
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("nota.db"));
-    {
-        auto c = database::create_database(arquivo);
-        plantar(platform::db::sqlite_handle(*c));
-    }
-    const QString largada = pasta.filePath(QStringLiteral("largada"));
-    auto anterior = std::move(mod_Coletor::gobjConexao);
-    mod_Coletor::gobjConexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing, 60);
-    mod_Coletor::gobjConexao->set_command_timeout(120);
-    database::prepare_embedded(*mod_Coletor::gobjConexao);
-
-    testsupport::Terminais segundo(kVariavel, 1, [&](int) { return arquivo + u'|' + largada; });
-    if (!segundo.iniciados()) {
-        std::printf("espera: o segundo processo não começou\n");
-        return;
-    }
-    // Time for the second process to open the file and wait at the start line.
-    QThread::msleep(500);
-    QElapsedTimer relogio;
-    relogio.start();
-    {
-        mod_Coletor::NivelTransacao nivel;
-        QFile(largada).open(QIODevice::WriteOnly);
-        if (!Cls_Stock().Document_In_Cancel(kNota, QString()))
-            std::printf("espera: remoção recusada\n");
-        nivel.commit();
-    }
-    const qint64 remocao = relogio.elapsed();
-    const QStringList falhas = segundo.esperar();
-    const QString espera = segundo.saidas().value(0).trimmed();
-    if (!falhas.isEmpty())
-        std::printf("espera: %s\n", qPrintable(falhas.join(u'\n')));
-    else
-        std::printf("remoção no arquivo: %lld ms; movimento do segundo processo, começado junto: %s ms\n",
-                    static_cast<long long>(remocao), qPrintable(espera));
-    mod_Coletor::gobjConexao = std::move(anterior);
+    bench::repetir_desfazendo(state, g_raw, g_comandos);
 }
 
 } // namespace
@@ -243,7 +166,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QByteArray papel = qgetenv(kVariavel);
     if (!papel.isEmpty())
-        return segundo_processo(QString::fromUtf8(papel));
+        return bench::mover_no_segundo_processo(QString::fromUtf8(papel));
     benchmark::Initialize(&argc, argv);
     bench::abrir_banco_em_memoria();
     plantar(g_raw);
@@ -282,6 +205,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     relatorio.razao("BM_Remocao_Nota / bruto", "BM_Remocao_Nota", "BM_Remocao_Nota_Bruto", 2.0);
     mod_Coletor::gobjConexao.reset();
-    medir_espera();
+    bench::medir_espera(kVariavel, "remoção", plantar, [] { return Cls_Stock().Document_In_Cancel(kNota, QString()); });
     return 0;
 }
