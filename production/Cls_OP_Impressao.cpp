@@ -2,6 +2,7 @@
 // analysis, each one request to the report run.
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "platform/Error.h"
 #include "production/Cls_OP.h"
 #include "production/op_valores.h"
 #include "reports/Cls_Crystal.h"
@@ -29,6 +30,12 @@ QString chave_sem_chaves(const QString& chave)
 QString numero_formula(double valor)
 {
     return mod_Coletor::Numero_Texto_SQL(valor, 2).trimmed();
+}
+
+// Whether a row of that table has that key; a blank key has none.
+bool existe(const QString& tabela, const QString& coluna, const QString& chave)
+{
+    return !core::aparar(chave).isEmpty() && mod_Coletor::Buscar_Campo(coluna, tabela, coluna, chave).isValid();
 }
 
 } // namespace
@@ -71,6 +78,10 @@ void Cls_OP::Print_OP(const QString& sPror_Pkey, const QString& sPror_Docu_Numb,
 
 void Cls_OP::Print_OP_Agrupada(const QString& sTag)
 {
+    // Orders no group was chosen for may carry an empty tag: a blank one would list them all.
+    if (core::aparar(QString(sTag).remove(u'{').remove(u'}')).isEmpty())
+        throw platform::Error(-1, u"Cls_OP.Print_OP_Agrupada()"_s,
+                              u"Nenhum grupo de ordens de produção foi informado para a listagem."_s);
     Cls_Crystal relatorio;
     relatorio.SelectionFormula(u"{Production_Order.pror_selected_tag} = "_s + chave_sem_chaves(sTag));
     relatorio.Report_Directory(mod_Coletor::Ler_Setting(u"Report_Directory"_s));
@@ -82,6 +93,15 @@ void Cls_OP::Print_OP_Agrupada(const QString& sTag)
 
 void Cls_OP::Report_Capacidade_Atendimento(const QString& sPror_Pkey, const QString& sAlmx_Pkey)
 {
+    const QString origem = u"Cls_OP.Report_Capacidade_Atendimento()"_s;
+    // The stock read for a blank warehouse is every warehouse's, and a blank or unknown order
+    // would print an analysis of nothing: both are refused before any row is replaced.
+    if (!existe(u"Production_Order"_s, u"pror_pkey"_s, sPror_Pkey))
+        throw platform::Error(-1, origem, u"Ordem de produção não encontrada: \"%1\"."_s.arg(sPror_Pkey));
+    if (!existe(u"Almoxarifados"_s, u"almx_pkey"_s, sAlmx_Pkey))
+        throw platform::Error(-1, origem,
+                              u"Almoxarifado não informado ou não cadastrado: \"%1\". Informe o almoxarifado cujo "
+                              u"estoque será analisado."_s.arg(sAlmx_Pkey));
     double possivel = 0;
     double pendente = 0;
     Capacidade_Atendimento(sPror_Pkey, sAlmx_Pkey, true, possivel, pendente);

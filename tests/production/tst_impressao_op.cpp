@@ -1,6 +1,7 @@
 // The order's prints: what the order document, the group list and the capacity analysis ask
 // of the report run, and what the shipped report files then print and export.
 #include "core/mod_Coletor.h"
+#include "platform/Error.h"
 #include "platform/report_engine/Layout.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
@@ -219,6 +220,42 @@ private slots:
         QVERIFY2(texto.contains(u"C2 - PARAFUSO"_s), qPrintable(texto));
         QVERIFY(!texto.contains(u"CHAPA"_s));
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Report_OP_Componentes"_s).toInt(), 2);
+    }
+
+    // A blank key would read every warehouse's stock, or list every order without a group; an
+    // unknown one analyses nothing. Each is refused before any row is replaced or shown.
+    void blank_or_unknown_key_refused_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QString>("almx");
+        QTest::newRow("capacity, blank warehouse") << 2 << OP1 << u"  "_s;
+        QTest::newRow("capacity, unknown warehouse") << 2 << OP1 << u"XX"_s;
+        QTest::newRow("capacity, blank order") << 2 << QString() << MP;
+        QTest::newRow("capacity, unknown order") << 2 << u"{0B000000-0000-4000-8000-0000000000FF}"_s << MP;
+        QTest::newRow("group, blank tag") << 1 << u" "_s << QString();
+        QTest::newRow("group, only braces") << 1 << u"{}"_s << QString();
+    }
+    void blank_or_unknown_key_refused()
+    {
+        QFETCH(int, qual);
+        QFETCH(QString, chave);
+        QFETCH(QString, almx);
+        estoque(C1, MP, 6);
+        estoque(C1, WIP, 100);
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = '' WHERE pror_id = 2"_s);
+        double possivel = 0;
+        double pendente = 0;
+        Cls_OP().Capacidade_Atendimento(OP1, MP, true, possivel, pendente);
+        const QString antes = db->table_text(u"Report_OP_Componentes"_s);
+        Cls_OP op;
+        if (qual == 1)
+            QVERIFY_THROWS_EXCEPTION(platform::Error, op.Print_OP_Agrupada(chave));
+        else
+            QVERIFY_THROWS_EXCEPTION(platform::Error, op.Report_Capacidade_Atendimento(chave, almx));
+        QCOMPARE(anfitriao.previas + anfitriao.impressos, 0);
+        QCOMPARE(db->table_text(u"Report_OP_Componentes"_s), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
     }
 
     void renders_to_pdf_data()
