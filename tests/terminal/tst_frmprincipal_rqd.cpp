@@ -83,6 +83,37 @@ private slots:
         QCOMPARE(tela->estado(), terminal::Estado::Apontamento_Em_Andamento);
         QCOMPARE(tela->contexto().dSaldo_Pendente, pendente - 2);
     }
+
+    // An RQD of the last pending units: the replayed scan is refused, so the badge is not
+    // replayed and the terminal ends on the idle page, not back in an appointment.
+    void last_pending_units_leave_the_badge_alone()
+    {
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), u"X000000011"_s);
+        planta::escanear(teclado(), u"B3M1002"_s);
+        const double pendente = tela->contexto().dSaldo_Pendente;
+        QVERIFY(pendente > 0);
+
+        ModalScript script;
+        script.answer([pendente](QDialog& d) {
+            auto& rqd = static_cast<frmRQD&>(d);
+            rqd.optItem_PA->click();
+            rqd.txtQtde->set_value(pendente);
+            rqd.cboArea->setCurrentIndex(1);
+            rqd.cboNaoConformidade->setCurrentIndex(0);
+            rqd.txtMotivo->setPlainText(u"Peças amassadas"_s);
+            rqd.optDisposicao_Sucata->setChecked(true);
+            rqd.cmdSim->click();
+        });
+        script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(planta::sim());
+        script.answer(platform::ui::click(u"Não"_s));
+        script.answer(platform::ui::expire_timers());
+        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().size(), 5);
+        QCOMPARE(tela->estado(), terminal::Estado::Livre);
+    }
 };
 
 QTEST_MAIN(TestFrmPrincipalRQD)
