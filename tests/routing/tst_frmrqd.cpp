@@ -9,8 +9,10 @@
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/ReportRecord.h"
 #include "platform/ui/modal.h"
+#include "production/Cls_OP.h"
 #include "routing/Cls_RQD.h"
 #include "routing/RQD_Impressao.h"
+#include "routing/RQD_Tela.h"
 #include "routing/Sequencia_Retrabalho.h"
 #include "routing/frmOP_FlowProcess_Sequ.h"
 #include "routing/frmRQD.h"
@@ -234,6 +236,36 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_qtde = 2 AND rrqd_ncon_fkey = 'NC1'"_s), 1);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Process_Flow_Report WHERE flcr_order = -1"_s), 2);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order WHERE pror_docu_numb = 'RQ01312261'"_s), 1);
+    }
+
+    // A batch that is not there stops the confirmation with a notice, records nothing and keeps
+    // the screen open; an order whose copied data is NULL reads as empty text and the zero
+    // date-time.
+    void batch_missing_or_null()
+    {
+        auto t = tela();
+        t->setProm_Pkey(u"{A0000000-0000-4000-8000-00000000FFFF}"_s);
+        escolher(*t, { u"PA"_s, 2, u"D01"_s, QString(), u"O"_s });
+        ModalScript script;
+        script.answer(platform::ui::click(u"Sim"_s));
+        script.answer(platform::ui::expire_timers());
+        t->cmdSim->click();
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().last().text, u"Programação não encontrada."_s);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 0);
+        QVERIFY(!t->Success());
+
+        executar(c(),
+                 u"UPDATE Production_Order SET pror_entrada_moty_fkey = NULL, pror_saida_moty_fkey = NULL, "
+                 u"pror_mp_almx_fkey = NULL, pror_wip_almx_fkey = NULL, pror_memo = NULL, pror_prev_date = NULL, "
+                 u"pror_classificacao = NULL WHERE pror_pkey = ?"_s,
+                 { kOrigem });
+        rqd_tela::Dados_Lote dados;
+        QVERIFY(rqd_tela::Ler_Dados_Lote(kLote, dados));
+        for (const QString& texto : { dados.pror_entrada_moty_fkey, dados.pror_saida_moty_fkey, dados.pror_mp_almx_fkey,
+                                      dados.pror_wip_almx_fkey, dados.pror_memo, dados.pror_classificacao })
+            QVERIFY(texto.isEmpty());
+        QCOMPARE(dados.pror_prev_date, production::DATA_HORA_ZERO);
     }
 
     // Cancelled authorisation, question or activity choice record nothing; an occurrence needs
