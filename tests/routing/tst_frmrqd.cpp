@@ -39,7 +39,7 @@ const QString kFuncao = u"{1C000000-0000-4000-8000-000000000001}"_s;
 // What the operator chooses on the screen.
 struct Escolha
 {
-    QString item = u"PA"_s; // "PA", "C" or empty
+    QString item = u"PA"_s; // "PA", "C", "C-" (the component kind, no item) or empty
     double qtde = 2;
     QString defeito = u"D01"_s; // shown code, empty for none
     QString motivo;
@@ -124,8 +124,10 @@ class TestFrmRQD : public QObject
     {
         if (e.item == u"PA"_s)
             t.optItem_PA->click();
-        else if (e.item == u"C"_s)
+        else if (e.item == u"C"_s || e.item == u"C-"_s)
             t.optItem_Componentes->click();
+        if (e.item == u"C-"_s)
+            t.cboProduto->setCurrentIndex(-1);
         t.txtQtde->set_value(e.qtde);
         t.cboArea->setCurrentIndex(0); // <TODOS>
         if (!e.defeito.isEmpty())
@@ -174,25 +176,37 @@ private slots:
         QTest::addColumn<QString>("motivo");
         QTest::addColumn<QString>("disposicao");
         QTest::addColumn<QString>("aviso");
+        QTest::addColumn<double>("alocado"); // the component's allocation in the batch; 0 for none
         QTest::newRow("no item kind") << QString() << 2.0 << u"D01"_s << QString() << u"O"_s
-                                      << u"Selecione se o RQD será sobre o Produto Acabado ou sobre o Componente"_s;
+                                      << u"Selecione se o RQD será sobre o Produto Acabado ou sobre o Componente"_s
+                                      << 0.0;
         QTest::newRow("0.004 is 0") << u"PA"_s << 0.004 << u"D01"_s << QString() << u"O"_s
-                                    << u"A quantidade informada é inválida."_s;
+                                    << u"A quantidade informada é inválida."_s << 0.0;
         QTest::newRow("above pending, also for an occurrence")
             << u"PA"_s << 10.01 << u"D01"_s << QString() << u"O"_s
-            << u"A quantidade informada é superior à quantidade pendente nesta programação."_s;
+            << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << 0.0;
         QTest::newRow("equal to pending passes")
-            << u"PA"_s << 10.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s;
+            << u"PA"_s << 10.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 0.0;
         QTest::newRow("component limit 9999 passes")
-            << u"C"_s << 9999.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s;
+            << u"C"_s << 9999.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 0.0;
         QTest::newRow("component above 9999")
             << u"C"_s << 9999.01 << QString() << QString() << u"O"_s
-            << u"A quantidade informada é superior à quantidade pendente deste item."_s;
+            << u"A quantidade informada é superior à quantidade pendente deste item."_s << 0.0;
         QTest::newRow("motive of blanks") << u"PA"_s << 2.0 << u"D02"_s << u"   "_s << u"O"_s
                                           << u"O Defeito escolhido exige que haja preenchimento do campo de \"Motivo "
-                                             u"pelo qual o RQD foi aberto\"."_s;
+                                             u"pelo qual o RQD foi aberto\"."_s
+                                          << 0.0;
         QTest::newRow("no disposition") << u"PA"_s << 2.0 << u"D03"_s << QString() << QString()
-                                        << u"Selecione o Tipo de Disposção."_s;
+                                        << u"Selecione o Tipo de Disposção."_s << 0.0;
+        // The allocated balance not yet used of the batch's history row is the component's limit.
+        QTest::newRow("component within allocated less used")
+            << u"C"_s << 3.5 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 5.0;
+        QTest::newRow("component above allocated less used")
+            << u"C"_s << 3.51 << QString() << QString() << u"O"_s
+            << u"A quantidade informada é superior à quantidade pendente deste item."_s << 5.0;
+        QTest::newRow("component kind, no item: 9999 passes, the item is asked")
+            << u"C-"_s << 9999.0 << u"D01"_s << QString() << u"O"_s << u"Informe o Item/Produto objeto do RQD."_s
+            << 5.0;
     }
 
     void checks()
@@ -203,6 +217,12 @@ private slots:
         QFETCH(QString, motivo);
         QFETCH(QString, disposicao);
         QFETCH(QString, aviso);
+        QFETCH(double, alocado);
+        if (alocado > 0)
+            executar(c(),
+                     u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+                     u"prhy_saldo_alocado, prhy_saldo_utilizado) VALUES (NEWID(), ?, 'C1', ?, 1.5)"_s,
+                     { kLote, alocado });
         auto t = tela();
         escolher(*t, { item, qtde, defeito, motivo, disposicao });
         ModalScript script;
