@@ -25,6 +25,26 @@
 using platform::ui::ModalScript;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// The RQD screen as the operator fills it: the finished product, the first area's first
+// defect, a motive and the disposition; then "&Confirmar".
+platform::ui::ModalAnswer preencher(double qtde, QRadioButton* frmRQD::*disposicao, const QString& motivo)
+{
+    return [=](QDialog& d) {
+        auto& rqd = static_cast<frmRQD&>(d);
+        rqd.optItem_PA->click();
+        rqd.txtQtde->set_value(qtde);
+        rqd.cboArea->setCurrentIndex(1);
+        rqd.cboNaoConformidade->setCurrentIndex(0);
+        rqd.txtMotivo->setPlainText(motivo);
+        (rqd.*disposicao)->setChecked(true);
+        rqd.cmdSim->click();
+    };
+}
+
+} // namespace
+
 class TestFrmPrincipalRQD : public QObject, private planta::Bancada
 {
     Q_OBJECT
@@ -49,16 +69,7 @@ private slots:
         const QString ordens = db->raw_text(u"SELECT COUNT(*) FROM Production_Order"_s);
 
         ModalScript script;
-        script.answer([](QDialog& d) {
-            auto& rqd = static_cast<frmRQD&>(d);
-            rqd.optItem_PA->click();
-            rqd.txtQtde->set_value(2);
-            rqd.cboArea->setCurrentIndex(1);
-            rqd.cboNaoConformidade->setCurrentIndex(0);
-            rqd.txtMotivo->setPlainText(u"Cordão incompleto na solda"_s);
-            rqd.optDisposicao_Retrabalho->setChecked(true);
-            rqd.cmdSim->click();
-        });
+        script.answer(preencher(2, &frmRQD::optDisposicao_Retrabalho, u"Cordão incompleto na solda"_s));
         script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
         script.answer(planta::sim());
         script.answer([](QDialog& d) {
@@ -95,16 +106,7 @@ private slots:
         QVERIFY(pendente > 0);
 
         ModalScript script;
-        script.answer([pendente](QDialog& d) {
-            auto& rqd = static_cast<frmRQD&>(d);
-            rqd.optItem_PA->click();
-            rqd.txtQtde->set_value(pendente);
-            rqd.cboArea->setCurrentIndex(1);
-            rqd.cboNaoConformidade->setCurrentIndex(0);
-            rqd.txtMotivo->setPlainText(u"Peças amassadas"_s);
-            rqd.optDisposicao_Sucata->setChecked(true);
-            rqd.cmdSim->click();
-        });
+        script.answer(preencher(pendente, &frmRQD::optDisposicao_Sucata, u"Peças amassadas"_s));
         script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
         script.answer(planta::sim());
         script.answer(platform::ui::click(u"Não"_s));
