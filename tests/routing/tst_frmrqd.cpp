@@ -9,8 +9,10 @@
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/ReportRecord.h"
 #include "platform/ui/modal.h"
+#include "production/Cls_OP.h"
 #include "routing/Cls_RQD.h"
 #include "routing/RQD_Impressao.h"
+#include "routing/RQD_Tela.h"
 #include "routing/Sequencia_Retrabalho.h"
 #include "routing/frmOP_FlowProcess_Sequ.h"
 #include "routing/frmRQD.h"
@@ -37,7 +39,7 @@ const QString kFuncao = u"{1C000000-0000-4000-8000-000000000001}"_s;
 // What the operator chooses on the screen.
 struct Escolha
 {
-    QString item = u"PA"_s; // "PA", "C" or empty
+    QString item = u"PA"_s; // "PA", "C", "C-" (the component kind, no item) or empty
     double qtde = 2;
     QString defeito = u"D01"_s; // shown code, empty for none
     QString motivo;
@@ -122,8 +124,10 @@ class TestFrmRQD : public QObject
     {
         if (e.item == u"PA"_s)
             t.optItem_PA->click();
-        else if (e.item == u"C"_s)
+        else if (e.item == u"C"_s || e.item == u"C-"_s)
             t.optItem_Componentes->click();
+        if (e.item == u"C-"_s)
+            t.cboProduto->setCurrentIndex(-1);
         t.txtQtde->set_value(e.qtde);
         t.cboArea->setCurrentIndex(0); // <TODOS>
         if (!e.defeito.isEmpty())
@@ -172,25 +176,37 @@ private slots:
         QTest::addColumn<QString>("motivo");
         QTest::addColumn<QString>("disposicao");
         QTest::addColumn<QString>("aviso");
+        QTest::addColumn<double>("alocado"); // the component's allocation in the batch; 0 for none
         QTest::newRow("no item kind") << QString() << 2.0 << u"D01"_s << QString() << u"O"_s
-                                      << u"Selecione se o RQD será sobre o Produto Acabado ou sobre o Componente"_s;
+                                      << u"Selecione se o RQD será sobre o Produto Acabado ou sobre o Componente"_s
+                                      << 0.0;
         QTest::newRow("0.004 is 0") << u"PA"_s << 0.004 << u"D01"_s << QString() << u"O"_s
-                                    << u"A quantidade informada é inválida."_s;
+                                    << u"A quantidade informada é inválida."_s << 0.0;
         QTest::newRow("above pending, also for an occurrence")
             << u"PA"_s << 10.01 << u"D01"_s << QString() << u"O"_s
-            << u"A quantidade informada é superior à quantidade pendente nesta programação."_s;
+            << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << 0.0;
         QTest::newRow("equal to pending passes")
-            << u"PA"_s << 10.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s;
+            << u"PA"_s << 10.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 0.0;
         QTest::newRow("component limit 9999 passes")
-            << u"C"_s << 9999.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s;
+            << u"C"_s << 9999.0 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 0.0;
         QTest::newRow("component above 9999")
             << u"C"_s << 9999.01 << QString() << QString() << u"O"_s
-            << u"A quantidade informada é superior à quantidade pendente deste item."_s;
+            << u"A quantidade informada é superior à quantidade pendente deste item."_s << 0.0;
         QTest::newRow("motive of blanks") << u"PA"_s << 2.0 << u"D02"_s << u"   "_s << u"O"_s
                                           << u"O Defeito escolhido exige que haja preenchimento do campo de \"Motivo "
-                                             u"pelo qual o RQD foi aberto\"."_s;
+                                             u"pelo qual o RQD foi aberto\"."_s
+                                          << 0.0;
         QTest::newRow("no disposition") << u"PA"_s << 2.0 << u"D03"_s << QString() << QString()
-                                        << u"Selecione o Tipo de Disposção."_s;
+                                        << u"Selecione o Tipo de Disposção."_s << 0.0;
+        // The allocated balance not yet used of the batch's history row is the component's limit.
+        QTest::newRow("component within allocated less used")
+            << u"C"_s << 3.5 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 5.0;
+        QTest::newRow("component above allocated less used")
+            << u"C"_s << 3.51 << QString() << QString() << u"O"_s
+            << u"A quantidade informada é superior à quantidade pendente deste item."_s << 5.0;
+        QTest::newRow("component kind, no item: 9999 passes, the item is asked")
+            << u"C-"_s << 9999.0 << u"D01"_s << QString() << u"O"_s << u"Informe o Item/Produto objeto do RQD."_s
+            << 5.0;
     }
 
     void checks()
@@ -201,6 +217,12 @@ private slots:
         QFETCH(QString, motivo);
         QFETCH(QString, disposicao);
         QFETCH(QString, aviso);
+        QFETCH(double, alocado);
+        if (alocado > 0)
+            executar(c(),
+                     u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+                     u"prhy_saldo_alocado, prhy_saldo_utilizado) VALUES (NEWID(), ?, 'C1', ?, 1.5)"_s,
+                     { kLote, alocado });
         auto t = tela();
         escolher(*t, { item, qtde, defeito, motivo, disposicao });
         ModalScript script;
@@ -234,6 +256,36 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_qtde = 2 AND rrqd_ncon_fkey = 'NC1'"_s), 1);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Process_Flow_Report WHERE flcr_order = -1"_s), 2);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order WHERE pror_docu_numb = 'RQ01312261'"_s), 1);
+    }
+
+    // A batch that is not there stops the confirmation with a notice, records nothing and keeps
+    // the screen open; an order whose copied data is NULL reads as empty text and the zero
+    // date-time.
+    void batch_missing_or_null()
+    {
+        auto t = tela();
+        t->setProm_Pkey(u"{A0000000-0000-4000-8000-00000000FFFF}"_s);
+        escolher(*t, { u"PA"_s, 2, u"D01"_s, QString(), u"O"_s });
+        ModalScript script;
+        script.answer(platform::ui::click(u"Sim"_s));
+        script.answer(platform::ui::expire_timers());
+        t->cmdSim->click();
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().last().text, u"Programação não encontrada."_s);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 0);
+        QVERIFY(!t->Success());
+
+        executar(c(),
+                 u"UPDATE Production_Order SET pror_entrada_moty_fkey = NULL, pror_saida_moty_fkey = NULL, "
+                 u"pror_mp_almx_fkey = NULL, pror_wip_almx_fkey = NULL, pror_memo = NULL, pror_prev_date = NULL, "
+                 u"pror_classificacao = NULL WHERE pror_pkey = ?"_s,
+                 { kOrigem });
+        rqd_tela::Dados_Lote dados;
+        QVERIFY(rqd_tela::Ler_Dados_Lote(kLote, dados));
+        for (const QString& texto : { dados.pror_entrada_moty_fkey, dados.pror_saida_moty_fkey, dados.pror_mp_almx_fkey,
+                                      dados.pror_wip_almx_fkey, dados.pror_memo, dados.pror_classificacao })
+            QVERIFY(texto.isEmpty());
+        QCOMPARE(dados.pror_prev_date, production::DATA_HORA_ZERO);
     }
 
     // Cancelled authorisation, question or activity choice record nothing; an occurrence needs

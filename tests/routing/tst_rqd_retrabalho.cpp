@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(valor(u"SELECT COUNT(*) FROM RQD_Disposicao"_s).toInt(), 1);
     }
 
-    // An unknown RQD writes nothing; an order the engine does not make, or a batch the
+    // An unknown RQD writes nothing; an order the engine does not store, or a batch the
     // programming refuses, raise and leave nothing.
     void unknown_rqd_and_refusals_leave_nothing()
     {
@@ -258,6 +258,17 @@ private slots:
 
         rqd(c(), u"1312261"_s);
         const QString com_rqd = retrato();
+        // An order the engine does not store (its insert ignored) is named, not carried on empty.
+        db->raw_text(
+            u"CREATE TRIGGER tst_sem_ordem BEFORE INSERT ON Production_Order BEGIN SELECT RAISE(IGNORE); END"_s);
+        try {
+            dispor_op(kRQD, { kRetA });
+            QFAIL("the disposition went on without its order");
+        } catch (const platform::Error& erro) {
+            QCOMPARE(erro.description(), u"Falha ao gerar a OP de retrabalho."_s);
+        }
+        QCOMPARE(retrato(), com_rqd);
+        db->raw_text(u"DROP TRIGGER tst_sem_ordem"_s);
         // Two exit types: the hidden programming selects none and refuses.
         executar(c(),
                  u"INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, "

@@ -25,6 +25,26 @@
 using platform::ui::ModalScript;
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// The RQD screen as the operator fills it: the finished product, the first area's first
+// defect, a motive and the disposition; then "&Confirmar".
+platform::ui::ModalAnswer preencher(double qtde, QRadioButton* frmRQD::*disposicao, const QString& motivo)
+{
+    return [=](QDialog& d) {
+        auto& rqd = static_cast<frmRQD&>(d);
+        rqd.optItem_PA->click();
+        rqd.txtQtde->set_value(qtde);
+        rqd.cboArea->setCurrentIndex(1);
+        rqd.cboNaoConformidade->setCurrentIndex(0);
+        rqd.txtMotivo->setPlainText(motivo);
+        (rqd.*disposicao)->setChecked(true);
+        rqd.cmdSim->click();
+    };
+}
+
+} // namespace
+
 class TestFrmPrincipalRQD : public QObject, private planta::Bancada
 {
     Q_OBJECT
@@ -49,16 +69,7 @@ private slots:
         const QString ordens = db->raw_text(u"SELECT COUNT(*) FROM Production_Order"_s);
 
         ModalScript script;
-        script.answer([](QDialog& d) {
-            auto& rqd = static_cast<frmRQD&>(d);
-            rqd.optItem_PA->click();
-            rqd.txtQtde->set_value(2);
-            rqd.cboArea->setCurrentIndex(1);
-            rqd.cboNaoConformidade->setCurrentIndex(0);
-            rqd.txtMotivo->setPlainText(u"Cordão incompleto na solda"_s);
-            rqd.optDisposicao_Retrabalho->setChecked(true);
-            rqd.cmdSim->click();
-        });
+        script.answer(preencher(2, &frmRQD::optDisposicao_Retrabalho, u"Cordão incompleto na solda"_s));
         script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
         script.answer(planta::sim());
         script.answer([](QDialog& d) {
@@ -82,6 +93,28 @@ private slots:
         // Back in Maria's appointment, with the pending balance 2 lower.
         QCOMPARE(tela->estado(), terminal::Estado::Apontamento_Em_Andamento);
         QCOMPARE(tela->contexto().dSaldo_Pendente, pendente - 2);
+    }
+
+    // An RQD of the last pending units: the replayed scan is refused, so the badge is not
+    // replayed and the terminal ends on the idle page, not back in an appointment.
+    void last_pending_units_leave_the_badge_alone()
+    {
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), u"X000000011"_s);
+        planta::escanear(teclado(), u"B3M1002"_s);
+        const double pendente = tela->contexto().dSaldo_Pendente;
+        QVERIFY(pendente > 0);
+
+        ModalScript script;
+        script.answer(preencher(pendente, &frmRQD::optDisposicao_Sucata, u"Peças amassadas"_s));
+        script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(planta::sim());
+        script.answer(platform::ui::click(u"Não"_s));
+        script.answer(platform::ui::expire_timers());
+        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().size(), 5);
+        QCOMPARE(tela->estado(), terminal::Estado::Livre);
     }
 };
 
