@@ -66,6 +66,17 @@ qint16 dias_do_prazo(const QString& texto, const QString& fonte)
     return qint16(dias);
 }
 
+// The grid's amount to the cent, cut; a text that is no number stops the capture as a days text
+// does, rather than become a line of nothing.
+double valor_da_linha(const QString& texto, const QString& fonte)
+{
+    bool ok = false;
+    const double valor = mod_Coletor::Numero_Texto_SQL(texto, 2).toDouble(&ok);
+    if (!ok)
+        throw platform::Error(13, fonte, u"Tipos incompatíveis: o valor '%1' não é um número."_s.arg(texto.left(40)));
+    return valor;
+}
+
 } // namespace
 
 void Cls_Payment::exigir_caixa(const QString& operacao) const
@@ -108,7 +119,7 @@ bool Cls_Payment::ShowPayment_ClosedCard(Currency cValue, Colecao_Pagamentos& ob
         auto pagamento = std::make_shared<Cls_CashDesk_Payment>();
         pagamento->Acpa_Pkey = grade.kyx_HideValue(0, linha, 1);
         pagamento->Seto_Pkey = sSeto_Pkey_AV;
-        pagamento->Valor = mod_Coletor::Numero_Texto_SQL(grade.kyx_Text(linha, 0), 2).toDouble();
+        pagamento->Valor = valor_da_linha(grade.kyx_Text(linha, 0), origem(operacao));
         pagamento->Check_Pkey = grade.kyx_Text(linha, 3);
         pagamento->Dias = dias_do_prazo(grade.kyx_Text(linha, 2), origem(operacao));
         pagamento->A_Vista = true;

@@ -84,6 +84,7 @@ void frmAbertura_Caixa::criar_controles()
     cmdAbrir = add_button(*this, u"cmdAbrir"_s, QRect(300, 3300, 4050, 1245), u"&Abrir"_s, 15.75);
     cmdFechar = add_button(*this, u"cmdFechar"_s, QRect(4650, 3300, 4050, 1245), u"&Fechar"_s, 15.75);
     cmdAbrir->setDefault(true);
+    mark_focus(*this);
     add_frame_strip(*this, 0, 60, 60, 135, 4980);
     add_frame_strip(*this, 1, 8805, 60, 135, 4980);
     add_frame_strip(*this, 2, 180, 4905, 8640, 135);

@@ -96,7 +96,8 @@ QString desk(const QString& chave, const QString& estacao, const QString& inicio
                                                        fim.isEmpty() ? u"NULL"_s : u"'%1'"_s.arg(fim), conta);
 }
 
-// A helper process: closes the workstation's desk with zeroing at the barrier, prints 1 or 0.
+// A helper process: at the barrier, closes the workstation's desk with zeroing and prints 1 or
+// 0, or (with "abrir") opens a desk on its account and prints the key it was given.
 int terminal(const QString& especificacao)
 {
     const QStringList partes = especificacao.split(u'|');
@@ -105,6 +106,10 @@ int terminal(const QString& especificacao)
         WorkstationClock::set_fixed(kFechamento);
         testsupport::ConexaoNaBarreira& conexao = testsupport::conexao_na_barreira(partes.value(1), 2);
         conexao.armar();
+        if (partes.value(2) == u"abrir"_s) {
+            std::fputs(finance::abrir_caixa(u"CX1"_s).toUtf8().constData(), stdout);
+            return;
+        }
         Cls_CashDesk caixa;
         std::fputs(caixa.Close_Cash(true) ? "1" : "0", stdout);
     });
@@ -263,6 +268,36 @@ private slots:
         QCOMPARE(finance::abrir_caixa(u"CX1"_s), u"D-ABERTA"_s);
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Cash_Desk"_s).toInt(), 1);
         QVERIFY_THROWS_EXCEPTION(platform::Error, finance::abrir_caixa(u" "_s));
+    }
+
+    // Two terminals of one workstation open at one instant: one desk, whose key both are given.
+    // On the server the re-check holds the desk rows to the insert.
+    void two_terminals_open_one_desk()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"abertura.db"_s);
+        {
+            auto c = database::create_database(arquivo);
+            c->execute(u"INSERT INTO Bank_Account (bacc_pkey) VALUES ('CX1')"_s);
+        }
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(kPapel, 2, [&](int) { return arquivo + u'|' + barreira + u"|abrir"_s; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        const QStringList chaves = terminais.saidas();
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Cash_Desk"_s).fields(0).toInt(), 1);
+        const QString aberta = c->execute(u"SELECT cade_pkey FROM Cash_Desk"_s).fields(0).toString();
+        QCOMPARE(chaves, (QStringList { aberta, aberta }));
+
+        auto gravadora = std::make_unique<testsupport::ConexaoGravadora>(std::move(mod_Coletor::gobjConexao));
+        testsupport::ConexaoGravadora* g = gravadora.get();
+        mod_Coletor::gobjConexao = std::move(gravadora);
+        finance::abrir_caixa(u"CX1"_s);
+        QVERIFY2(g->comandos.first().contains(u"FROM Cash_Desk WITH (UPDLOCK, HOLDLOCK)"_s),
+                 qPrintable(g->comandos.first()));
+        QVERIFY2(g->comandos.last().startsWith(u"INSERT INTO Cash_Desk"_s), qPrintable(g->comandos.last()));
+        QCOMPARE(g->em_transacao, QList<bool>(g->comandos.size(), true));
     }
 
     void closing_without_an_open_desk_writes_nothing()

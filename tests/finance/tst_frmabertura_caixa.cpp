@@ -6,6 +6,7 @@
 #include "finance/frmAbertura_Caixa.h"
 #include "platform/db/Clock.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/terminal_look.h"
 #include "stock/frmProgresso.h"
 #include "tests/support/TestDatabase.h"
 
@@ -55,8 +56,15 @@ private slots:
             QCOMPARE(painel(d, u"panEstacao"_s), u"CAIXA01"_s);
             QCOMPARE(painel(d, u"panOperador"_s), u"EMP01"_s);
             QCOMPARE(painel(d, u"panConta"_s), u"CX1"_s);
-            QCOMPARE(d.focusWidget(), d.findChild<QPushButton*>(u"cmdAbrir"_s));
-            QVERIFY(d.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"frmAbertura_Caixa.png"_s)));
+            auto* abrir = d.findChild<QPushButton*>(u"cmdAbrir"_s);
+            QCOMPARE(d.focusWidget(), abrir);
+            // Worked by keys: the button that has the focus wears the terminal's focus mark.
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            const QImage imagem = d.grab().toImage();
+            QCOMPARE(QColor(imagem.pixel(abrir->geometry().left() + 2, abrir->geometry().center().y())),
+                     platform::ui::kFocusMark);
+            QVERIFY(imagem.save(QDir(QCoreApplication::applicationDirPath()).filePath(u"frmAbertura_Caixa.png"_s)));
             QTest::keyClick(&d, Qt::Key_Return);
         });
         Cls_CashDesk caixa;

@@ -333,16 +333,32 @@ private slots:
         QCOMPARE(visto.total, Currency(9));
     }
 
-    void closed_card_days_that_are_no_number()
+    // A cell that is no number stops the capture; the lines before it stay.
+    void closed_card_text_that_is_no_number_data()
     {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("dias");
+        QTest::newRow("days") << u"6"_s << u"dez"_s;
+        QTest::newRow("amount") << u"R$ 6,00"_s << u"0"_s;
+    }
+    void closed_card_text_that_is_no_number()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, dias);
         instalar(false, true,
                  { { u"5"_s, u"10"_s, QString(), u"DIN"_s },
-                   { u"6"_s, u"dez"_s, QString(), u"DIN"_s },
+                   { valor, dias, QString(), u"DIN"_s },
                    { u"7"_s, u"0"_s, QString(), u"DIN"_s } });
         Cls_Payment pagamento;
         pagamento.setCashDesk_Pkey(u"D1"_s);
         Colecao_Pagamentos pagamentos;
-        QVERIFY_THROWS_EXCEPTION(platform::Error, pagamento.ShowPayment_ClosedCard(Currency(18), pagamentos, u"S1"_s));
+        try {
+            pagamento.ShowPayment_ClosedCard(Currency(18), pagamentos, u"S1"_s);
+            QFAIL("no error");
+        } catch (const platform::Error& e) {
+            QCOMPARE(e.number(), 13);
+            QCOMPARE(e.source(), u"Cls_Payment.ShowPayment_ClosedCard"_s);
+        }
         QCOMPARE(descrever(pagamentos), u"DIN|S1|5||10|1||0|0"_s);
     }
 
