@@ -256,6 +256,25 @@ private slots:
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Customer_Product"_s).toInt(), 0);
     }
 
+    // The supplier of code zero shows no code: its quotation and reference go under its own
+    // key, and the next save (an update) replaces them there.
+    void fornecedor_de_codigo_zero()
+    {
+        ValoresDirectSell v = valores_validos(tela);
+        v.txtBuy_Price = u"3"_s;
+        v.perFornecedor.codigo = u"0"_s;
+        Consultar_Fornecedor(v.perFornecedor, 1, tela);
+        QVERIFY(v.perFornecedor.codigo.isEmpty() && v.perFornecedor.preenchido());
+        v.txtReferencia_Fornecedor = u"R0"_s;
+        QVERIFY(KYXSave(v, tela));
+        QVERIFY(KYXSave(v, tela));
+        QCOMPARE(db->raw_text(u"SELECT group_concat(proq_dist_fkey || ':' || proq_unit_pric || ':' || "
+                              u"proq_preferencial) FROM Product_Quotation"_s),
+                 u"01000000:3:1"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(disp_dist_fkey || ':' || disp_refe) FROM Distributor_Product"_s),
+                 u"01000000:R0"_s);
+    }
+
     void codigo_manual_repetido()
     {
         db->exec(u"INSERT INTO Product (prod_pkey, prod_bar__code) VALUES ('P1', 'X1')"_s);
