@@ -206,9 +206,11 @@ void Carregar_Tela(ValoresDirectSell& v, TelaDirectSell& tela)
 {
     v.mskClass_Fiscal = ncm_como_exibido(u"00000000"_s);
 
-    // The default manufacturer must resolve, or nothing may be saved from this screen.
+    // The default manufacturer must resolve, or nothing may be saved from this screen. A setting
+    // without a code names none: it is not looked up as the manufacturer of code zero.
     v.perFabricante.codigo = mod_Coletor::Ler_Setting(u"FACTORY_DEFAULT"_s).mid(2);
-    Consultar_Fabricante(v.perFabricante, 1, tela);
+    if (!v.perFabricante.codigo.trimmed().isEmpty())
+        Consultar_Fabricante(v.perFabricante, 1, tela);
     v.salvar_habilitado = !v.perFabricante.descricao.isEmpty();
     if (!v.salvar_habilitado)
         tela.Avisar(kSemFabricante);

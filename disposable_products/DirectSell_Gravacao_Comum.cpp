@@ -7,6 +7,7 @@
 #include "products/Cls_Product_Quotation.h"
 #include "products/product_key.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -116,10 +117,15 @@ void Gravar_Fotos(const Foto (&fotos)[2], const QString& chave)
         if (tag == kTagExcluir)
             mod_Coletor::Executar_SQL(u"UPDATE Product SET "_s + colunas[i] + u" = NULL WHERE prod_pkey = ?"_s, nullptr,
                                       mod_Coletor::adExecuteNoRecords, { chave });
-        else if (!tag.isEmpty() && QFileInfo(tag).isFile())
-            mod_Coletor::Gravar_Arquivo_Em_Campo(conexao,
-                                                 u"SELECT "_s + colunas[i] + u" FROM Product WHERE prod_pkey = ?"_s,
-                                                 colunas[i], tag, { chave });
+        else if (!tag.isEmpty() && QFileInfo(tag).isFile()
+                 && !mod_Coletor::Gravar_Arquivo_Em_Campo(
+                     conexao, u"SELECT "_s + colunas[i] + u" FROM Product WHERE prod_pkey = ?"_s, colunas[i], tag,
+                     { chave }))
+            // A picture chosen but not stored must not pass for a saved product: the caller's
+            // level rolls everything back and the operator sees why.
+            throw platform::Error(-1, u"Gravar_Fotos"_s,
+                                  u"Não foi possível gravar a imagem do produto a partir do arquivo \"%1\"."_s.arg(
+                                      QDir::toNativeSeparators(tag)));
     }
 }
 

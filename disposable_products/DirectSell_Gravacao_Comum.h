@@ -77,7 +77,8 @@ QString Inserir_Produto(const QString& prefixo, const QString& familia, const QS
                         const ColunasProduto& c);
 
 // The pictures whose tags ask for it: a file chosen replaces the column with its bytes, bound on
-// the shared connection; a picture removed ("EXCLUIR") empties the column.
+// the shared connection; a picture removed ("EXCLUIR") empties the column. A chosen file that
+// cannot be stored raises, so the caller's level is rolled back.
 void Gravar_Fotos(const Foto (&fotos)[2], const QString& chave);
 
 // The fiscal history chosen (not its first entry, which stands for none) and where it applies.

@@ -8,6 +8,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -255,6 +256,25 @@ private slots:
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Customer_Product"_s).toInt(), 0);
     }
 
+    // The supplier of code zero shows no code: its quotation and reference go under its own
+    // key, and the next save (an update) replaces them there.
+    void fornecedor_de_codigo_zero()
+    {
+        ValoresDirectSell v = valores_validos(tela);
+        v.txtBuy_Price = u"3"_s;
+        v.perFornecedor.codigo = u"0"_s;
+        Consultar_Fornecedor(v.perFornecedor, 1, tela);
+        QVERIFY(v.perFornecedor.codigo.isEmpty() && v.perFornecedor.preenchido());
+        v.txtReferencia_Fornecedor = u"R0"_s;
+        QVERIFY(KYXSave(v, tela));
+        QVERIFY(KYXSave(v, tela));
+        QCOMPARE(db->raw_text(u"SELECT group_concat(proq_dist_fkey || ':' || proq_unit_pric || ':' || "
+                              u"proq_preferencial) FROM Product_Quotation"_s),
+                 u"01000000:3:1"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(disp_dist_fkey || ':' || disp_refe) FROM Distributor_Product"_s),
+                 u"01000000:R0"_s);
+    }
+
     void codigo_manual_repetido()
     {
         db->exec(u"INSERT INTO Product (prod_pkey, prod_bar__code) VALUES ('P1', 'X1')"_s);
@@ -335,6 +355,47 @@ private slots:
         QVERIFY(KYXSave(v, tela));
         QCOMPARE(db->raw_text(u"SELECT ifnull(prod_picture_small, 'NULL') || '|' || prod_picture_large FROM Product"_s),
                  gravada + u"|grande"_s);
+    }
+
+    // A picture file that is there but cannot be read: the save is not reported as done with
+    // the picture missing; everything is undone, for a new product and an existing one alike.
+    void foto_ilegivel_desfaz_tudo_data()
+    {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<bool>("novo");
+        QTest::newRow("pequena, produto novo") << 0 << true;
+        QTest::newRow("grande, produto existente") << 1 << false;
+    }
+    void foto_ilegivel_desfaz_tudo()
+    {
+        QFETCH(int, indice);
+        QFETCH(bool, novo);
+        // A file the system lists as a regular one whose reading fails.
+        const QString ilegivel = u"/proc/self/mem"_s;
+        if (!QFileInfo(ilegivel).isFile())
+            QSKIP("no unreadable regular file on this system");
+        ValoresDirectSell v = completo();
+        if (!novo) {
+            db->connection().execute(
+                u"INSERT INTO Product (prod_pkey, prod_desc, prod_picture_small, prod_picture_large) VALUES "
+                u"('##00000000000005', 'Antigo', ?, ?)"_s,
+                nullptr, { QByteArray("antiga"), QByteArray("grande") });
+            KYXLoad(v, u"##00000000000005"_s, tela);
+            v.imgFoto[1 - indice].tag = arquivo(u"boa.jpg"_s, "boa");
+        }
+        v.imgFoto[indice].tag = ilegivel;
+        const QString antes = tabelas();
+        QVERIFY(!KYXSave(v, tela));
+        QCOMPARE(tela.mostrados.size(), 1);
+        QVERIFY2(tela.mostrados.first().startsWith(u"erro: Ocorreu a falha abaixo:\n\nNão foi possível gravar a "
+                                                   u"imagem do produto"_s),
+                 qPrintable(tela.mostrados.first()));
+        QCOMPARE(tabelas(), antes);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(ifnull(prod_picture_small, 'NULL') || '|' || "
+                              u"ifnull(prod_picture_large, 'NULL')) FROM Product"_s),
+                 novo ? QString() : u"antiga|grande"_s);
+        QCOMPARE(v.CurrentKey, novo ? QString() : u"##00000000000005"_s);
+        QVERIFY(!db->connection().in_transaction());
     }
 
     // A failure at any statement of a new product's save: everything undone, the error box,

@@ -270,12 +270,19 @@ private slots:
     void fabricante_padrao_ausente_data()
     {
         QTest::addColumn<QString>("padrao");
-        QTest::newRow("sem ajuste") << "";
-        QTest::newRow("fabricante inexistente") << "01999999";
+        QTest::addColumn<bool>("codigo_zero"); // a manufacturer keyed "01" and six zeros exists
+        QTest::newRow("sem ajuste") << "" << false;
+        QTest::newRow("fabricante inexistente") << "01999999" << false;
+        // A blank code is no manufacturer: it is never zero-filled into the one of code zero.
+        QTest::newRow("sem ajuste, fabricante de código zero") << "" << true;
+        QTest::newRow("só a empresa, fabricante de código zero") << "01" << true;
     }
     void fabricante_padrao_ausente()
     {
         QFETCH(QString, padrao);
+        QFETCH(bool, codigo_zero);
+        if (codigo_zero)
+            db->exec(u"INSERT INTO Factory (fact_pkey, fact_code, fact_desc) VALUES ('01000000', '000000', 'ZERO')"_s);
         if (padrao.isEmpty())
             db->exec(u"DELETE FROM KYX_Setting WHERE sett_pkey = 'FACTORY_DEFAULT'"_s);
         else
