@@ -91,6 +91,14 @@ void mover_disponivel(Cls_Stock& estoque, const QString& produto, const QString&
     }
 }
 
+// A service or a direct-sale product: its movements record no stock, so a reversal has none of
+// it to give back.
+bool sem_estoque(Cls_Stock& estoque, const QString& produto)
+{
+    return estoque.IsVendaDireta(produto)
+        || core::sim(um_valor(QStringLiteral("SELECT prod_service FROM Product WHERE prod_pkey = ?"), { produto }));
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -198,7 +206,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 gravar(sql + QStringLiteral(" WHERE prom_pkey = ?"), valores << sProm_Pkey);
             } else {
                 for (const LinhaHistorico& linha : linhas) {
-                    if (linha.utilizado > 0) {
+                    if (linha.utilizado > 0 && !sem_estoque(estoque, linha.produto)) {
                         // A ledger row in no warehouse would be stock nobody can see.
                         if (mp.isEmpty())
                             return false;
@@ -223,7 +231,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                            "NULL, prhy_saldo_utilizado = 0, prhy_saldo_desvio = 0 WHERE prhy_pkey = ?"),
                             { linha.chave });
                 }
-                if (boa < 0) {
+                if (boa < 0 && !sem_estoque(estoque, m_prod_pkey)) {
                     const double G = -boa;
                     const Recordset quarentena = consulta(
                         QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "

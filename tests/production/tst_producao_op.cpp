@@ -254,6 +254,46 @@ private slots:
         QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens"_s).toInt(), 2);
     }
 
+    // A service or a direct-sale product leaves no stock on a posting: the reversal gives none
+    // of it back (no stock row, no reversal row), while the other components still return.
+    void estorno_do_que_nao_tem_estoque_data()
+    {
+        QTest::addColumn<QString>("produto"); // the one that keeps no stock
+        QTest::addColumn<QString>("grupo");
+        QTest::addColumn<int>("servico");
+        QTest::newRow("componente de serviço") << u"SV"_s << u"01000001"_s << 1;
+        QTest::newRow("componente de venda direta") << u"SV"_s << u"01999999"_s << 0;
+        QTest::newRow("produto acabado de serviço") << PA << u"01000001"_s << 1;
+    }
+    void estorno_do_que_nao_tem_estoque()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QString, grupo);
+        QFETCH(int, servico);
+        exec(u"INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service, prod_buy__pric) VALUES "
+             u"('SV', 'SERVICO', '01000001', 0, 3)"_s);
+        exec(u"UPDATE Product SET prod_fal3_fkey = '%1', prod_service = %2 WHERE prod_pkey = '%3'"_s.arg(grupo)
+                 .arg(servico)
+                 .arg(produto));
+        entrada(u"SV"_s, WIP, 10, 3);
+        historico(H3, u"SV"_s, 2, QString());
+        Cls_OP op;
+        Lancamento l;
+        QVERIFY(lancar(op, l));
+        const QString estoque = texto(u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_almx_fkey || ':' "
+                                      u"|| printf('%.2f', stoc_actu_qty) AS t FROM Stock WHERE stoc_prod_fkey = '%1' "
+                                      u"ORDER BY 1)"_s.arg(produto));
+        const int linhas = valor(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = '%1'"_s.arg(produto)).toInt();
+        Lancamento r = reverso();
+        QVERIFY(lancar(op, r));
+        QCOMPARE(texto(u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_almx_fkey || ':' || printf('%.2f', "
+                       u"stoc_actu_qty) AS t FROM Stock WHERE stoc_prod_fkey = '%1' ORDER BY 1)"_s.arg(produto)),
+                 estoque);
+        QCOMPARE(valor(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = '%1'"_s.arg(produto)).toInt(), linhas);
+        QCOMPARE(disponivel(C1, MP), 2.34);
+        QCOMPARE(estado(), u"0.00 0.00 0.00 - 1 7.777"_s);
+    }
+
     // The reversal's costs when the links are gone: a row without its consumption at the
     // component's purchase price; the goods at the first entry of the programming, else at the
     // product's purchase price. A row that used nothing moves nothing and is still reset.
