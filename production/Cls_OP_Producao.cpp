@@ -205,8 +205,11 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 }
                 gravar(sql + QStringLiteral(" WHERE prom_pkey = ?"), valores << sProm_Pkey);
             } else {
+                // Exits of a type that moves no stock took none of the components: none goes back.
+                const bool saida_movimenta = core::sim(um_valor(
+                    QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Saida }));
                 for (const LinhaHistorico& linha : linhas) {
-                    if (linha.utilizado > 0 && !sem_estoque(estoque, linha.produto)) {
+                    if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(estoque, linha.produto)) {
                         // A ledger row in no warehouse would be stock nobody can see.
                         if (mp.isEmpty())
                             return false;

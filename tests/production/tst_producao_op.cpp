@@ -254,44 +254,58 @@ private slots:
         QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens"_s).toInt(), 2);
     }
 
-    // A service or a direct-sale product leaves no stock on a posting: the reversal gives none
-    // of it back (no stock row, no reversal row), while the other components still return.
+    // What a posting took no stock of (a service or a direct-sale product, components whose exit
+    // type moves no stock) the reversal gives none of back: no stock row, no reversal row; the
+    // rest still returns.
     void estorno_do_que_nao_tem_estoque_data()
     {
-        QTest::addColumn<QString>("produto"); // the one that keeps no stock
-        QTest::addColumn<QString>("grupo");
-        QTest::addColumn<int>("servico");
-        QTest::newRow("componente de serviço") << u"SV"_s << u"01000001"_s << 1;
-        QTest::newRow("componente de venda direta") << u"SV"_s << u"01999999"_s << 0;
-        QTest::newRow("produto acabado de serviço") << PA << u"01000001"_s << 1;
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<QStringList>("intactos"); // products whose stock and ledger the reversal leaves
+        QTest::addColumn<double>("c1_devolvido"); // C1 back in raw material
+        QTest::newRow("componente de serviço")
+            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s } << 2.34;
+        QTest::newRow("componente de venda direta")
+            << u"UPDATE Product SET prod_fal3_fkey = '01999999' WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s }
+            << 2.34;
+        QTest::newRow("produto acabado de serviço")
+            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'PA01'"_s << QStringList { PA } << 2.34;
+        QTest::newRow("saída que não movimenta estoque") << u"UPDATE Production_Order SET pror_saida_moty_fkey = "
+                                                            u"'SAINM'"_s
+                                                         << QStringList { u"SV"_s, C1, C2 } << 0.0;
     }
     void estorno_do_que_nao_tem_estoque()
     {
-        QFETCH(QString, produto);
-        QFETCH(QString, grupo);
-        QFETCH(int, servico);
+        QFETCH(QString, ajuste);
+        QFETCH(QStringList, intactos);
+        QFETCH(double, c1_devolvido);
         exec(u"INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service, prod_buy__pric) VALUES "
              u"('SV', 'SERVICO', '01000001', 0, 3)"_s);
-        exec(u"UPDATE Product SET prod_fal3_fkey = '%1', prod_service = %2 WHERE prod_pkey = '%3'"_s.arg(grupo)
-                 .arg(servico)
-                 .arg(produto));
+        exec(ajuste);
         entrada(u"SV"_s, WIP, 10, 3);
         historico(H3, u"SV"_s, 2, QString());
+        const auto rastro = [&] {
+            QString r;
+            for (const QString& produto : intactos)
+                r += texto(
+                         u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_almx_fkey || ':' || "
+                         u"printf('%.2f', stoc_actu_qty) AS t FROM Stock WHERE stoc_prod_fkey = '%1' ORDER BY 1)"_s.arg(
+                             produto))
+                    + u" / "_s + texto(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = '%1'"_s.arg(produto))
+                    + u"; "_s;
+            return r;
+        };
         Cls_OP op;
         Lancamento l;
         QVERIFY(lancar(op, l));
-        const QString estoque = texto(u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_almx_fkey || ':' "
-                                      u"|| printf('%.2f', stoc_actu_qty) AS t FROM Stock WHERE stoc_prod_fkey = '%1' "
-                                      u"ORDER BY 1)"_s.arg(produto));
-        const int linhas = valor(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = '%1'"_s.arg(produto)).toInt();
+        const QString antes = rastro();
         Lancamento r = reverso();
         QVERIFY(lancar(op, r));
-        QCOMPARE(texto(u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_almx_fkey || ':' || printf('%.2f', "
-                       u"stoc_actu_qty) AS t FROM Stock WHERE stoc_prod_fkey = '%1' ORDER BY 1)"_s.arg(produto)),
-                 estoque);
-        QCOMPARE(valor(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = '%1'"_s.arg(produto)).toInt(), linhas);
-        QCOMPARE(disponivel(C1, MP), 2.34);
+        QCOMPARE(rastro(), antes);
+        QCOMPARE(disponivel(C1, MP), c1_devolvido);
         QCOMPARE(estado(), u"0.00 0.00 0.00 - 1 7.777"_s);
+        QCOMPARE(
+            valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_History WHERE prhy_saldo_utilizado <> 0"_s).toInt(),
+            0);
     }
 
     // The reversal's costs when the links are gone: a row without its consumption at the
