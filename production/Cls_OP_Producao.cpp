@@ -243,7 +243,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                         { sProm_Pkey });
                     // Goods wholly still in quarantine leave it; otherwise they leave the caller's warehouse.
                     if (quarentena.is_open() && !quarentena.eof() && core::sim(quarentena.fields(0))
-                        && Numero_Texto_SQL(estoque.Get_Saldo_Pendente_Quarentena(m_prod_pkey, {}, {}, sProm_Pkey), 2)
+                        && Numero_Texto_SQL(production::pendente_quarentena_travado(estoque, m_prod_pkey, sProm_Pkey),
+                                            2)
                             == Numero_Texto_SQL(G, 2))
                         sPA_Almx_Pkey = aparado(quarentena.fields(1));
                     if (core::aparar(sPA_Almx_Pkey).isEmpty())
