@@ -91,12 +91,14 @@ void mover_disponivel(Cls_Stock& estoque, const QString& produto, const QString&
     }
 }
 
-// A service or a direct-sale product: its movements record no stock, so a reversal has none of
-// it to give back.
-bool sem_estoque(Cls_Stock& estoque, const QString& produto)
+// A service or a product of the direct-sale family: its movements record no stock, so a
+// reversal has none of it to give back.
+bool sem_estoque(const QString& produto)
 {
-    return estoque.IsVendaDireta(produto)
-        || core::sim(um_valor(QStringLiteral("SELECT prod_service FROM Product WHERE prod_pkey = ?"), { produto }));
+    return core::numero(um_valor(QStringLiteral("SELECT COUNT(0) AS Total FROM Product WHERE prod_pkey = ? AND "
+                                                "(prod_service = 1 OR prod_fal3_fkey = ?)"),
+                                 { produto, QStringLiteral("01999999") }))
+        > 0;
 }
 
 struct LinhaHistorico
@@ -209,7 +211,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 const bool saida_movimenta = core::sim(um_valor(
                     QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Saida }));
                 for (const LinhaHistorico& linha : linhas) {
-                    if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(estoque, linha.produto)) {
+                    if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(linha.produto)) {
                         // A ledger row in no warehouse would be stock nobody can see.
                         if (mp.isEmpty())
                             return false;
@@ -234,7 +236,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                            "NULL, prhy_saldo_utilizado = 0, prhy_saldo_desvio = 0 WHERE prhy_pkey = ?"),
                             { linha.chave });
                 }
-                if (boa < 0 && !sem_estoque(estoque, m_prod_pkey)) {
+                if (boa < 0 && !sem_estoque(m_prod_pkey)) {
                     const double G = -boa;
                     const Recordset quarentena = consulta(
                         QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "
