@@ -101,6 +101,14 @@ bool sem_estoque(const QString& produto)
         > 0;
 }
 
+// A warehouse that is named and exists: stock and ledger rows go into no other.
+bool almoxarifado_existe(const QString& almoxarifado)
+{
+    return !core::aparar(almoxarifado).isEmpty()
+        && um_valor(QStringLiteral("SELECT almx_pkey FROM Almoxarifados WHERE almx_pkey = ?"), { almoxarifado })
+               .isValid();
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -210,10 +218,11 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 // Exits of a type that moves no stock took none of the components: none goes back.
                 const bool saida_movimenta = core::sim(um_valor(
                     QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Saida }));
+                const bool mp_existe = almoxarifado_existe(mp);
                 for (const LinhaHistorico& linha : linhas) {
                     if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(linha.produto)) {
-                        // A ledger row in no warehouse would be stock nobody can see.
-                        if (mp.isEmpty())
+                        // A ledger row in no warehouse, or in one that is not there, is stock nobody can see.
+                        if (!mp_existe)
                             return false;
                         mover_disponivel(estoque, linha.produto, mp, linha.utilizado);
                         const QVariant consumo = linha.baixa.isEmpty()
@@ -249,7 +258,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                             2)
                             == Numero_Texto_SQL(G, 2))
                         sPA_Almx_Pkey = aparado(quarentena.fields(1));
-                    if (core::aparar(sPA_Almx_Pkey).isEmpty())
+                    if (!almoxarifado_existe(sPA_Almx_Pkey))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
                     QVariant entrada = aparado(programacao.fields(3));

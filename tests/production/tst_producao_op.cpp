@@ -496,6 +496,42 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
+    void estorno_recusado_data()
+    {
+        QTest::addColumn<QString>("mp");
+        QTest::addColumn<QString>("pa");
+        QTest::newRow("matéria-prima em branco") << u" "_s << PA_ALMX;
+        QTest::newRow("matéria-prima que não existe") << u"SUMIU"_s << PA_ALMX;
+        QTest::newRow("acabado em branco") << MP << QString();
+        QTest::newRow("acabado que não existe") << MP << u"SUMIU"_s;
+    }
+    // A reversal with nowhere to put the components back or to take the goods out of (a blank
+    // warehouse or one that does not exist): False, nothing of it remains, and the caller's
+    // transaction is undone.
+    void estorno_recusado()
+    {
+        QFETCH(QString, mp);
+        QFETCH(QString, pa);
+        {
+            Cls_OP op;
+            Lancamento l;
+            QVERIFY(lancar(op, l));
+        }
+        exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = '%1'"_s.arg(mp));
+        const QString antes = retrato();
+        Cls_OP op;
+        Lancamento r = reverso();
+        r.pa = pa;
+        {
+            mod_Coletor::NivelTransacao chamador(u"teste"_s);
+            exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MARCA', 'DO CHAMADOR')"_s);
+            QVERIFY(!lancar(op, r));
+            QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
+        }
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
     // Each statement of a posting and of a reversal failing in turn, inside a caller's
     // transaction: the database as before, the caller's write gone, no level left open.
     void falha_em_cada_comando_data()
