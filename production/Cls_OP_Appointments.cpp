@@ -41,6 +41,11 @@ void Cls_OP_Appointments::getMedia_Apontamentos(const QString&, const QString&, 
 
 bool Cls_OP_Appointments::Adicionar(QString& sRET_Prmd_Pkey)
 {
+    // An appointment of no programming would belong to nothing that ever deletes it.
+    if (core::aparar(m_prom_pkey).isEmpty()) {
+        sRET_Prmd_Pkey.clear();
+        return false;
+    }
     sRET_Prmd_Pkey = mod_Coletor::novo_guid();
     Cls_Record registro;
     registro.setDatabaseType(2);

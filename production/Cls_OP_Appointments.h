@@ -27,7 +27,7 @@ public:
                                const QString& sOper_Pkey, const QString& sOuqu_Pkey, const QString& sTcpr_Pkey);
     void Prom_Pkey(const QString& value) { m_prom_pkey = value; }
     // Inserts the row, registered at the server's clock; its new key goes to sRET_Prmd_Pkey.
-    // Always true (a database error raises).
+    // False, with nothing written, when no programming was given; a database error raises.
     bool Adicionar(QString& sRET_Prmd_Pkey);
     void Qtde(double value) { m_qtde = value; }
     void Tcpr_Pkey(const QString& value) { m_tcpr_pkey = value; }

@@ -79,7 +79,8 @@ bool quarentena_parcial(const QString& sProm_Pkey, const Programacao& p)
                                       nullptr, kPadrao, { sProm_Pkey });
     if (!rs.is_open() || rs.eof() || !core::sim(rs.fields(u"almx_quarentena"_s)))
         return false;
-    const double pendente = Cls_Stock().Get_Saldo_Pendente_Quarentena(p.prod_pkey, {}, {}, sProm_Pkey);
+    Cls_Stock estoque;
+    const double pendente = production::pendente_quarentena_travado(estoque, p.prod_pkey, sProm_Pkey);
     const double bom = p.produzido - p.perdido;
     return pendente > 0 && std::abs(pendente - bom) >= 0.005;
 }

@@ -91,6 +91,24 @@ void mover_disponivel(Cls_Stock& estoque, const QString& produto, const QString&
     }
 }
 
+// A service or a product of the direct-sale family: its movements record no stock, so a
+// reversal has none of it to give back.
+bool sem_estoque(const QString& produto)
+{
+    return core::numero(um_valor(QStringLiteral("SELECT COUNT(0) AS Total FROM Product WHERE prod_pkey = ? AND "
+                                                "(prod_service = 1 OR prod_fal3_fkey = ?)"),
+                                 { produto, QStringLiteral("01999999") }))
+        > 0;
+}
+
+// A warehouse that is named and exists: stock and ledger rows go into no other.
+bool almoxarifado_existe(const QString& almoxarifado)
+{
+    return !core::aparar(almoxarifado).isEmpty()
+        && um_valor(QStringLiteral("SELECT almx_pkey FROM Almoxarifados WHERE almx_pkey = ?"), { almoxarifado })
+               .isValid();
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -197,10 +215,14 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 }
                 gravar(sql + QStringLiteral(" WHERE prom_pkey = ?"), valores << sProm_Pkey);
             } else {
+                // Exits of a type that moves no stock took none of the components: none goes back.
+                const bool saida_movimenta = core::sim(um_valor(
+                    QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Saida }));
+                const bool mp_existe = almoxarifado_existe(mp);
                 for (const LinhaHistorico& linha : linhas) {
-                    if (linha.utilizado > 0) {
-                        // A ledger row in no warehouse would be stock nobody can see.
-                        if (mp.isEmpty())
+                    if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(linha.produto)) {
+                        // A ledger row in no warehouse, or in one that is not there, is stock nobody can see.
+                        if (!mp_existe)
                             return false;
                         mover_disponivel(estoque, linha.produto, mp, linha.utilizado);
                         const QVariant consumo = linha.baixa.isEmpty()
@@ -223,7 +245,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                            "NULL, prhy_saldo_utilizado = 0, prhy_saldo_desvio = 0 WHERE prhy_pkey = ?"),
                             { linha.chave });
                 }
-                if (boa < 0) {
+                if (boa < 0 && !sem_estoque(m_prod_pkey)) {
                     const double G = -boa;
                     const Recordset quarentena = consulta(
                         QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "
@@ -232,10 +254,11 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                         { sProm_Pkey });
                     // Goods wholly still in quarantine leave it; otherwise they leave the caller's warehouse.
                     if (quarentena.is_open() && !quarentena.eof() && core::sim(quarentena.fields(0))
-                        && Numero_Texto_SQL(estoque.Get_Saldo_Pendente_Quarentena(m_prod_pkey, {}, {}, sProm_Pkey), 2)
+                        && Numero_Texto_SQL(production::pendente_quarentena_travado(estoque, m_prod_pkey, sProm_Pkey),
+                                            2)
                             == Numero_Texto_SQL(G, 2))
                         sPA_Almx_Pkey = aparado(quarentena.fields(1));
-                    if (core::aparar(sPA_Almx_Pkey).isEmpty())
+                    if (!almoxarifado_existe(sPA_Almx_Pkey))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
                     QVariant entrada = aparado(programacao.fields(3));

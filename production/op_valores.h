@@ -5,6 +5,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "production/Cls_OP.h"
+#include "stock/Cls_Stock.h"
 
 #include <QVariant>
 #include <cmath>
@@ -36,6 +37,19 @@ inline qint16 inteiro_16(double valor, const QString& origem)
 inline QVariant primeiro(const platform::db::Recordset& rs)
 {
     return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
+}
+
+// The goods of a programming still pending in quarantine, for a reversal deciding where they
+// leave from. The release from quarantine reads the product's quarantine stock under the
+// server's update and range locks before it moves anything; reading it the same way here keeps
+// a release from moving part of the goods between this answer and the reversal's writes.
+inline double pendente_quarentena_travado(Cls_Stock& estoque, const QString& produto, const QString& programacao)
+{
+    mod_Coletor::Executar_SQL(QStringLiteral("SELECT COUNT(0) AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) "
+                                             "INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey "
+                                             "WHERE stoc_prod_fkey = ? AND almx_quarentena = 1"),
+                              nullptr, mod_Coletor::adOptionUnspecified, { produto });
+    return estoque.Get_Saldo_Pendente_Quarentena(produto, {}, {}, programacao);
 }
 
 } // namespace production

@@ -83,6 +83,20 @@ private slots:
         QCOMPARE(linha(chave).section(u'|', 12), u"0|0|"_s + fim);
     }
 
+    // Without a programming the appointment would belong to nothing: refused, nothing written.
+    void adicionar_sem_programacao()
+    {
+        for (const QString& programacao : { QString(), u"  "_s }) {
+            Cls_OP_Appointments a;
+            a.Prom_Pkey(programacao);
+            a.Qtde(1);
+            QString chave = u"ANTERIOR"_s;
+            QVERIFY(!a.Adicionar(chave));
+            QCOMPARE(chave, QString());
+        }
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail"_s), u"0"_s);
+    }
+
     // The slices and answers of the appointment go with it; another appointment's stay.
     void delete_remove_tres_tipos()
     {

@@ -415,6 +415,44 @@ private slots:
             QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));
     }
 
+    void quarentena_lida_travada_data()
+    {
+        QTest::addColumn<int>("operacao"); // 0 deletion, 1 reversal, 2 the reversal's own call
+        QTest::newRow("exclusão") << 0;
+        QTest::newRow("estorno") << 1;
+        QTest::newRow("reversão chamada direto") << 2;
+    }
+
+    // Goods wholly in quarantine: each time the pending balance decides whether and where they
+    // leave (the refusal's check, then the reversal itself), the product's quarantine stock is
+    // read first under the locks the release from quarantine takes, in the level that reverses
+    // them, so that no release moves part of them in between.
+    void quarentena_lida_travada()
+    {
+        QFETCH(int, operacao);
+        produzida(u"QUA"_s, 8);
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        QString pa = u"PA"_s;
+        if (operacao == 0)
+            QVERIFY(Cls_OP().Delete_Moviment(agora, PROM1));
+        else if (operacao == 1)
+            QVERIFY(Cls_OP().Estornar_Movimento(agora, PROM1));
+        else
+            QVERIFY(Cls_OP().Produzir(agora, PROM1, -10, -2, agora, 0, 2, WIP, pa, 0));
+        QCOMPARE(disponivel(u"PA01"_s, u"QUA"_s), 0.0);
+        QStringList lidas;
+        for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
+            const QString& c = gravadora.comandos[i];
+            const bool trava = c.contains(u"FROM Stock WITH (UPDLOCK, HOLDLOCK)"_s) && c.contains(u"almx_quarentena"_s);
+            if (trava || c.contains(u"AS Pendente FROM Kardex_Lote"_s))
+                lidas << (gravadora.em_transacao.value(i) ? u"[T] "_s : u"[ ] "_s)
+                        + (trava ? u"trava"_s : u"pendente"_s);
+        }
+        const QStringList par { u"[T] trava"_s, u"[T] pendente"_s };
+        QCOMPARE(lidas, operacao < 2 ? par + par : par);
+    }
+
     void falha_em_cada_comando_data()
     {
         QTest::addColumn<bool>("postada");

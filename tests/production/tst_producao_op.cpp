@@ -254,6 +254,60 @@ private slots:
         QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_Itens"_s).toInt(), 2);
     }
 
+    // What a posting took no stock of (a service or a direct-sale product, components whose exit
+    // type moves no stock) the reversal gives none of back: no stock row, no reversal row; the
+    // rest still returns.
+    void estorno_do_que_nao_tem_estoque_data()
+    {
+        QTest::addColumn<QString>("ajuste");
+        QTest::addColumn<QStringList>("intactos"); // products whose stock and ledger the reversal leaves
+        QTest::addColumn<double>("c1_devolvido"); // C1 back in raw material
+        QTest::newRow("componente de serviço")
+            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s } << 2.34;
+        QTest::newRow("componente de venda direta")
+            << u"UPDATE Product SET prod_fal3_fkey = '01999999' WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s }
+            << 2.34;
+        QTest::newRow("produto acabado de serviço")
+            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'PA01'"_s << QStringList { PA } << 2.34;
+        QTest::newRow("saída que não movimenta estoque") << u"UPDATE Production_Order SET pror_saida_moty_fkey = "
+                                                            u"'SAINM'"_s
+                                                         << QStringList { u"SV"_s, C1, C2 } << 0.0;
+    }
+    void estorno_do_que_nao_tem_estoque()
+    {
+        QFETCH(QString, ajuste);
+        QFETCH(QStringList, intactos);
+        QFETCH(double, c1_devolvido);
+        exec(u"INSERT INTO Product (prod_pkey, prod_desc, prod_fal3_fkey, prod_service, prod_buy__pric) VALUES "
+             u"('SV', 'SERVICO', '01000001', 0, 3)"_s);
+        exec(ajuste);
+        entrada(u"SV"_s, WIP, 10, 3);
+        historico(H3, u"SV"_s, 2, QString());
+        const auto rastro = [&] {
+            QString r;
+            for (const QString& produto : intactos)
+                r += texto(
+                         u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_almx_fkey || ':' || "
+                         u"printf('%.2f', stoc_actu_qty) AS t FROM Stock WHERE stoc_prod_fkey = '%1' ORDER BY 1)"_s.arg(
+                             produto))
+                    + u" / "_s + texto(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = '%1'"_s.arg(produto))
+                    + u"; "_s;
+            return r;
+        };
+        Cls_OP op;
+        Lancamento l;
+        QVERIFY(lancar(op, l));
+        const QString antes = rastro();
+        Lancamento r = reverso();
+        QVERIFY(lancar(op, r));
+        QCOMPARE(rastro(), antes);
+        QCOMPARE(disponivel(C1, MP), c1_devolvido);
+        QCOMPARE(estado(), u"0.00 0.00 0.00 - 1 7.777"_s);
+        QCOMPARE(
+            valor(u"SELECT COUNT(*) FROM Production_Order_Moviment_History WHERE prhy_saldo_utilizado <> 0"_s).toInt(),
+            0);
+    }
+
     // The reversal's costs when the links are gone: a row without its consumption at the
     // component's purchase price; the goods at the first entry of the programming, else at the
     // product's purchase price. A row that used nothing moves nothing and is still reset.
@@ -436,6 +490,42 @@ private slots:
             mod_Coletor::NivelTransacao chamador(u"teste"_s);
             exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MARCA', 'DO CHAMADOR')"_s);
             QVERIFY(!lancar(op, l));
+            QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
+        }
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    void estorno_recusado_data()
+    {
+        QTest::addColumn<QString>("mp");
+        QTest::addColumn<QString>("pa");
+        QTest::newRow("matéria-prima em branco") << u" "_s << PA_ALMX;
+        QTest::newRow("matéria-prima que não existe") << u"SUMIU"_s << PA_ALMX;
+        QTest::newRow("acabado em branco") << MP << QString();
+        QTest::newRow("acabado que não existe") << MP << u"SUMIU"_s;
+    }
+    // A reversal with nowhere to put the components back or to take the goods out of (a blank
+    // warehouse or one that does not exist): False, nothing of it remains, and the caller's
+    // transaction is undone.
+    void estorno_recusado()
+    {
+        QFETCH(QString, mp);
+        QFETCH(QString, pa);
+        {
+            Cls_OP op;
+            Lancamento l;
+            QVERIFY(lancar(op, l));
+        }
+        exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = '%1'"_s.arg(mp));
+        const QString antes = retrato();
+        Cls_OP op;
+        Lancamento r = reverso();
+        r.pa = pa;
+        {
+            mod_Coletor::NivelTransacao chamador(u"teste"_s);
+            exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('MARCA', 'DO CHAMADOR')"_s);
+            QVERIFY(!lancar(op, r));
             QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
         }
         QCOMPARE(retrato(), antes);
