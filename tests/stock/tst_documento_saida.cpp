@@ -31,6 +31,10 @@ const QString OSIT2 = u"{05100000-0000-4000-8000-000000000002}"_s;
 const QString VALE = u"VALE"_s;
 
 const QString kAvisoMovimento = u"Não foi possível remover o movimento R1-001 do título."_s;
+const QString kAvisoCnab
+    = u"ATENÇÃO! A nota fiscal [000777] possui uma ou mais duplicatas que já foram processadas pelo CNAB no "
+      u"financeiro. Isto impede que a nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas "
+      u"submetidas ao CNAB precisam ser manualmente excluídas no financeiro."_s;
 
 // Production's service-order reservation as the cancellation reaches it: each call recorded,
 // answered as the case sets (an undone answer rolls its own level back first).
@@ -73,6 +77,29 @@ protected:
         }
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
+};
+
+// Passes everything on, and right after the first look at the collection files lets another
+// terminal put a receivable of the document into one, as between the check and the begin.
+class CnabDepoisDaChecagem final : public testsupport::ConexaoRepassada
+{
+public:
+    using ConexaoRepassada::ConexaoRepassada;
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        platform::db::Recordset rs = ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+        if (!m_feito && sql.contains(u"FROM CNAB_File_Tore"_s)) {
+            m_feito = true;
+            inner().execute(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R1')"_s);
+        }
+        return rs;
+    }
+
+private:
+    bool m_feito = false;
 };
 
 // Fails the Nth statement from now, as a lost connection or a constraint would fail it, and
@@ -330,11 +357,7 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("aviso");
         QTest::newRow("cupom eletrônico") << u"59"_s << QString();
-        QTest::newRow("duplicata no CNAB")
-            << u"cnab"_s
-            << u"ATENÇÃO! A nota fiscal [000777] possui uma ou mais duplicatas que já foram processadas pelo CNAB no "
-               u"financeiro. Isto impede que a nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas "
-               u"submetidas ao CNAB precisam ser manualmente excluídas no financeiro."_s;
+        QTest::newRow("duplicata no CNAB") << u"cnab"_s << kAvisoCnab;
         QTest::newRow("sem tipo de movimento") << u"sem tipo"_s << QString();
         QTest::newRow("documento desconhecido") << u"desconhecido"_s << QString();
     }
@@ -359,6 +382,18 @@ private slots:
         QCOMPARE(anfitriao->avisos, aviso.isEmpty() ? QStringList() : QStringList { aviso });
         QCOMPARE(gravadora.em_transacao.count(true), 0);
         QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+    }
+
+    // A title put into a collection file after the first check is seen again inside the
+    // transaction: refused, with nothing of the cancellation written.
+    void cnab_depois_da_checagem()
+    {
+        documento_completo();
+        const auto antes = digestos(*db);
+        mod_Coletor::gobjConexao = std::make_unique<CnabDepoisDaChecagem>(std::move(mod_Coletor::gobjConexao));
+        QVERIFY(!cancelar());
+        QCOMPARE(anfitriao->avisos, QStringList { kAvisoCnab });
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList { u"CNAB_File_Tore"_s });
     }
 
     // The stock given back by the movement type: an exit back with 4 decimals, an entry out
@@ -639,6 +674,10 @@ private slots:
         QVERIFY(banco >= 0);
         QVERIFY(banco < primeiro(u"Kardex WITH (TABLOCKX)"_s));
         QVERIFY(gravadora.em_transacao.value(banco));
+        // The titles' collection files are read again under the lock hints, after the bank's lock.
+        const qsizetype cnab = primeiro(u"CNAB_File_Tore WITH (UPDLOCK, HOLDLOCK)"_s);
+        QVERIFY(cnab > banco);
+        QVERIFY(gravadora.em_transacao.value(cnab));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Bank_Account_Moviment"_s), 0);
     }
 
@@ -701,16 +740,21 @@ private slots:
     }
 
     // Whatever statement fails (one inside a recalculation too, whose critical exit is
-    // recorded), every table is as it was, with or without a caller's transaction.
+    // recorded), every table is as it was, with or without a caller's transaction, and whether
+    // or not the caller asked the cancellation for a transaction of its own.
     void falha_em_cada_comando_data()
     {
         QTest::addColumn<bool>("chamador");
-        QTest::newRow("sozinho") << false;
-        QTest::newRow("na transação do chamador") << true;
+        QTest::addColumn<bool>("transacao_propria");
+        QTest::newRow("sozinho") << false << true;
+        QTest::newRow("na transação do chamador") << true << true;
+        QTest::newRow("sozinho, sem transação pedida") << false << false;
+        QTest::newRow("na transação do chamador, sem transação pedida") << true << false;
     }
     void falha_em_cada_comando()
     {
         QFETCH(bool, chamador);
+        QFETCH(bool, transacao_propria);
         stock::definir_saida_critica([this](const QString& m) { saidas_criticas << m; });
         int comandos = 0;
         {
@@ -745,7 +789,8 @@ private slots:
                 std::optional<mod_Coletor::NivelTransacao> nivel;
                 if (chamador)
                     nivel.emplace();
-                cancelar();
+                QString selo;
+                Cls_Stock().Document_Out_Cancel(DOC, transacao_propria, true, selo);
             } catch (const std::exception&) {
                 lancou = true;
             }
