@@ -110,6 +110,9 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     // none: a cancellation is never written statement by statement.
     Q_UNUSED(bUseTransaction);
     const stock::detalhe::Ampulheta ampulheta;
+    // A blank key names no document; its titles would be those of no document at all.
+    if (core::aparar(sFiou_Pkey).isEmpty())
+        return false;
     const QVariantList documento { sFiou_Pkey };
 
     if (no_cnab(documento, false)) {

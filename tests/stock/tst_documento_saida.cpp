@@ -360,6 +360,8 @@ private slots:
         QTest::newRow("duplicata no CNAB") << u"cnab"_s << kAvisoCnab;
         QTest::newRow("sem tipo de movimento") << u"sem tipo"_s << QString();
         QTest::newRow("documento desconhecido") << u"desconhecido"_s << QString();
+        // A title without a document, in a collection file, names no document to refuse.
+        QTest::newRow("documento em branco") << u"em branco"_s << QString();
     }
     void recusas()
     {
@@ -372,12 +374,15 @@ private slots:
             db->exec(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R2')"_s);
         else if (caso == u"sem tipo"_s)
             db->exec(u"UPDATE Fiscal_Document_Out SET fiou_moty_fkey = 'NENHUM'"_s);
-        else
+        else if (caso == u"em branco"_s) {
+            db->exec(u"UPDATE Account_ToReceive SET tore_fiou_fkey = ' ' WHERE tore_pkey = 'R2'"_s);
+            db->exec(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R2')"_s);
+        } else
             db->exec(u"DELETE FROM Fiscal_Document_Out"_s);
         const auto antes = digestos(*db);
         testsupport::ConexaoGravadora& gravadora = testsupport::gravar_conexao_compartilhada();
         QString selo = u"antes"_s;
-        QVERIFY(!Cls_Stock().Document_Out_Cancel(DOC, true, true, selo));
+        QVERIFY(!Cls_Stock().Document_Out_Cancel(caso == u"em branco"_s ? u" "_s : DOC, true, true, selo));
         QCOMPARE(selo, u"antes"_s);
         QCOMPARE(anfitriao->avisos, aviso.isEmpty() ? QStringList() : QStringList { aviso });
         QCOMPARE(gravadora.em_transacao.count(true), 0);
