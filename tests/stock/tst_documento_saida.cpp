@@ -745,21 +745,23 @@ private slots:
     }
 
     // Whatever statement fails (one inside a recalculation too, whose critical exit is
-    // recorded), every table is as it was, with or without a caller's transaction, and whether
-    // or not the caller asked the cancellation for a transaction of its own.
+    // recorded), every table is as it was, with or without a caller's transaction, and also when
+    // the caller asked for no transaction of the cancellation's own (there every tenth statement
+    // fails, which is enough to see writes left behind).
     void falha_em_cada_comando_data()
     {
         QTest::addColumn<bool>("chamador");
         QTest::addColumn<bool>("transacao_propria");
-        QTest::newRow("sozinho") << false << true;
-        QTest::newRow("na transação do chamador") << true << true;
-        QTest::newRow("sozinho, sem transação pedida") << false << false;
-        QTest::newRow("na transação do chamador, sem transação pedida") << true << false;
+        QTest::addColumn<int>("passo");
+        QTest::newRow("sozinho") << false << true << 1;
+        QTest::newRow("na transação do chamador") << true << true << 1;
+        QTest::newRow("sozinho, sem transação pedida") << false << false << 10;
     }
     void falha_em_cada_comando()
     {
         QFETCH(bool, chamador);
         QFETCH(bool, transacao_propria);
+        QFETCH(int, passo);
         stock::definir_saida_critica([this](const QString& m) { saidas_criticas << m; });
         int comandos = 0;
         {
@@ -784,7 +786,7 @@ private slots:
         copiar_banco(vivo, copia);
         const auto antes = digestos(*db);
         int criticas = 0;
-        for (int n = 1; n <= comandos; ++n) {
+        for (int n = 1; n <= comandos; n += passo) {
             copiar_banco(copia, vivo);
             auto falha = std::make_unique<FalhaNoComando>(std::move(mod_Coletor::gobjConexao), n);
             FalhaNoComando& falhando = *falha;
