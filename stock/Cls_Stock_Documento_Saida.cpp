@@ -78,6 +78,29 @@ double quantidade_devolvida(double faturado, double comprimento, double largura,
     return g;
 }
 
+// Whether a receivable of the document already went to the bank in a collection file. Inside
+// the level the read holds the titles on the server, so that no file takes one of them before
+// the cancellation commits.
+bool no_cnab(const QVariantList& documento, bool travar)
+{
+    const QString trava = travar ? u" WITH (UPDLOCK, HOLDLOCK)"_s : QString();
+    return core::numero(valor(u"SELECT COUNT(*) FROM CNAB_File_Tore"_s + trava
+                                  + u" WHERE cnft_tore_fkey IN (SELECT tore_pkey FROM Account_ToReceive"_s + trava
+                                  + u" WHERE tore_fiou_fkey = ?)"_s,
+                              documento))
+        > 0;
+}
+
+void recusar_cnab(const QString& sFiou_Pkey)
+{
+    const QString numero = core::texto(
+        mod_Coletor::Buscar_Campo(u"fiou_docu_numb"_s, u"Fiscal_Document_Out"_s, u"fiou_pkey"_s, sFiou_Pkey));
+    avisar(u"ATENÇÃO! A nota fiscal ["_s + numero
+           + u"] possui uma ou mais duplicatas que já foram processadas pelo CNAB no financeiro. Isto impede que a "
+             u"nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas submetidas ao CNAB precisam "
+             u"ser manualmente excluídas no financeiro."_s);
+}
+
 } // namespace
 
 bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransaction, bool bReturn_SellOrder,
@@ -87,17 +110,13 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     // none: a cancellation is never written statement by statement.
     Q_UNUSED(bUseTransaction);
     const stock::detalhe::Ampulheta ampulheta;
+    // A blank key names no document; its titles would be those of no document at all.
+    if (core::aparar(sFiou_Pkey).isEmpty())
+        return false;
     const QVariantList documento { sFiou_Pkey };
 
-    if (core::numero(
-            valor(u"SELECT COUNT(*) FROM CNAB_File_Tore WHERE cnft_tore_fkey IN ("_s + kReceber + u")"_s, documento))
-        > 0) {
-        const QString numero = core::texto(
-            mod_Coletor::Buscar_Campo(u"fiou_docu_numb"_s, u"Fiscal_Document_Out"_s, u"fiou_pkey"_s, sFiou_Pkey));
-        avisar(u"ATENÇÃO! A nota fiscal ["_s + numero
-               + u"] possui uma ou mais duplicatas que já foram processadas pelo CNAB no financeiro. Isto impede que a "
-                 u"nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas submetidas ao CNAB precisam "
-                 u"ser manualmente excluídas no financeiro."_s);
+    if (no_cnab(documento, false)) {
+        recusar_cnab(sFiou_Pkey);
         return false;
     }
 
@@ -138,6 +157,14 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                       + novos + u") AND ISNULL(pamo_bamo_fkey, '') <> ''"_s,
                   documento))
         finance::travar_movimentos_bancarios();
+
+    // A collection file may have taken a title since the check above: asked again under lock,
+    // and refused with nothing written.
+    if (no_cnab(documento, true)) {
+        nivel.commit();
+        recusar_cnab(sFiou_Pkey);
+        return false;
+    }
 
     // Items, read inside the level so that another cancellation of the document waits for this one.
     const Recordset itens = sql(u"SELECT fiot_pkey, fiot_prod_fkey, fiot_qty, fiot_kard_fkey, fiot_remessa_kard_fkey, "

@@ -31,6 +31,10 @@ const QString OSIT2 = u"{05100000-0000-4000-8000-000000000002}"_s;
 const QString VALE = u"VALE"_s;
 
 const QString kAvisoMovimento = u"Não foi possível remover o movimento R1-001 do título."_s;
+const QString kAvisoCnab
+    = u"ATENÇÃO! A nota fiscal [000777] possui uma ou mais duplicatas que já foram processadas pelo CNAB no "
+      u"financeiro. Isto impede que a nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas "
+      u"submetidas ao CNAB precisam ser manualmente excluídas no financeiro."_s;
 
 // Production's service-order reservation as the cancellation reaches it: each call recorded,
 // answered as the case sets (an undone answer rolls its own level back first).
@@ -73,6 +77,29 @@ protected:
         }
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
+};
+
+// Passes everything on, and right after the first look at the collection files lets another
+// terminal put a receivable of the document into one, as between the check and the begin.
+class CnabDepoisDaChecagem final : public testsupport::ConexaoRepassada
+{
+public:
+    using ConexaoRepassada::ConexaoRepassada;
+
+protected:
+    platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
+                                       int timeout_seconds) override
+    {
+        platform::db::Recordset rs = ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
+        if (!m_feito && sql.contains(u"FROM CNAB_File_Tore"_s)) {
+            m_feito = true;
+            inner().execute(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R1')"_s);
+        }
+        return rs;
+    }
+
+private:
+    bool m_feito = false;
 };
 
 // Fails the Nth statement from now, as a lost connection or a constraint would fail it, and
@@ -330,13 +357,11 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("aviso");
         QTest::newRow("cupom eletrônico") << u"59"_s << QString();
-        QTest::newRow("duplicata no CNAB")
-            << u"cnab"_s
-            << u"ATENÇÃO! A nota fiscal [000777] possui uma ou mais duplicatas que já foram processadas pelo CNAB no "
-               u"financeiro. Isto impede que a nota seja cancelada.\r\n\r\nPara liberar o cancelamento, as duplicatas "
-               u"submetidas ao CNAB precisam ser manualmente excluídas no financeiro."_s;
+        QTest::newRow("duplicata no CNAB") << u"cnab"_s << kAvisoCnab;
         QTest::newRow("sem tipo de movimento") << u"sem tipo"_s << QString();
         QTest::newRow("documento desconhecido") << u"desconhecido"_s << QString();
+        // A title without a document, in a collection file, names no document to refuse.
+        QTest::newRow("documento em branco") << u"em branco"_s << QString();
     }
     void recusas()
     {
@@ -349,16 +374,31 @@ private slots:
             db->exec(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R2')"_s);
         else if (caso == u"sem tipo"_s)
             db->exec(u"UPDATE Fiscal_Document_Out SET fiou_moty_fkey = 'NENHUM'"_s);
-        else
+        else if (caso == u"em branco"_s) {
+            db->exec(u"UPDATE Account_ToReceive SET tore_fiou_fkey = ' ' WHERE tore_pkey = 'R2'"_s);
+            db->exec(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R2')"_s);
+        } else
             db->exec(u"DELETE FROM Fiscal_Document_Out"_s);
         const auto antes = digestos(*db);
         testsupport::ConexaoGravadora& gravadora = testsupport::gravar_conexao_compartilhada();
         QString selo = u"antes"_s;
-        QVERIFY(!Cls_Stock().Document_Out_Cancel(DOC, true, true, selo));
+        QVERIFY(!Cls_Stock().Document_Out_Cancel(caso == u"em branco"_s ? u" "_s : DOC, true, true, selo));
         QCOMPARE(selo, u"antes"_s);
         QCOMPARE(anfitriao->avisos, aviso.isEmpty() ? QStringList() : QStringList { aviso });
         QCOMPARE(gravadora.em_transacao.count(true), 0);
         QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+    }
+
+    // A title put into a collection file after the first check is seen again inside the
+    // transaction: refused, with nothing of the cancellation written.
+    void cnab_depois_da_checagem()
+    {
+        documento_completo();
+        const auto antes = digestos(*db);
+        mod_Coletor::gobjConexao = std::make_unique<CnabDepoisDaChecagem>(std::move(mod_Coletor::gobjConexao));
+        QVERIFY(!cancelar());
+        QCOMPARE(anfitriao->avisos, QStringList { kAvisoCnab });
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList { u"CNAB_File_Tore"_s });
     }
 
     // The stock given back by the movement type: an exit back with 4 decimals, an entry out
@@ -639,6 +679,10 @@ private slots:
         QVERIFY(banco >= 0);
         QVERIFY(banco < primeiro(u"Kardex WITH (TABLOCKX)"_s));
         QVERIFY(gravadora.em_transacao.value(banco));
+        // The titles' collection files are read again under the lock hints, after the bank's lock.
+        const qsizetype cnab = primeiro(u"CNAB_File_Tore WITH (UPDLOCK, HOLDLOCK)"_s);
+        QVERIFY(cnab > banco);
+        QVERIFY(gravadora.em_transacao.value(cnab));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Bank_Account_Moviment"_s), 0);
     }
 
@@ -701,16 +745,23 @@ private slots:
     }
 
     // Whatever statement fails (one inside a recalculation too, whose critical exit is
-    // recorded), every table is as it was, with or without a caller's transaction.
+    // recorded), every table is as it was, with or without a caller's transaction, and also when
+    // the caller asked for no transaction of the cancellation's own (there every tenth statement
+    // fails, which is enough to see writes left behind).
     void falha_em_cada_comando_data()
     {
         QTest::addColumn<bool>("chamador");
-        QTest::newRow("sozinho") << false;
-        QTest::newRow("na transação do chamador") << true;
+        QTest::addColumn<bool>("transacao_propria");
+        QTest::addColumn<int>("passo");
+        QTest::newRow("sozinho") << false << true << 1;
+        QTest::newRow("na transação do chamador") << true << true << 1;
+        QTest::newRow("sozinho, sem transação pedida") << false << false << 10;
     }
     void falha_em_cada_comando()
     {
         QFETCH(bool, chamador);
+        QFETCH(bool, transacao_propria);
+        QFETCH(int, passo);
         stock::definir_saida_critica([this](const QString& m) { saidas_criticas << m; });
         int comandos = 0;
         {
@@ -735,7 +786,7 @@ private slots:
         copiar_banco(vivo, copia);
         const auto antes = digestos(*db);
         int criticas = 0;
-        for (int n = 1; n <= comandos; ++n) {
+        for (int n = 1; n <= comandos; n += passo) {
             copiar_banco(copia, vivo);
             auto falha = std::make_unique<FalhaNoComando>(std::move(mod_Coletor::gobjConexao), n);
             FalhaNoComando& falhando = *falha;
@@ -745,7 +796,8 @@ private slots:
                 std::optional<mod_Coletor::NivelTransacao> nivel;
                 if (chamador)
                     nivel.emplace();
-                cancelar();
+                QString selo;
+                Cls_Stock().Document_Out_Cancel(DOC, transacao_propria, true, selo);
             } catch (const std::exception&) {
                 lancou = true;
             }
