@@ -116,10 +116,13 @@ void Gravar_Fotos(const Foto (&fotos)[2], const QString& chave)
         if (tag == kTagExcluir)
             mod_Coletor::Executar_SQL(u"UPDATE Product SET "_s + colunas[i] + u" = NULL WHERE prod_pkey = ?"_s, nullptr,
                                       mod_Coletor::adExecuteNoRecords, { chave });
-        else if (!tag.isEmpty() && QFileInfo(tag).isFile())
-            mod_Coletor::Gravar_Arquivo_Em_Campo(conexao,
-                                                 u"SELECT "_s + colunas[i] + u" FROM Product WHERE prod_pkey = ?"_s,
-                                                 colunas[i], tag, { chave });
+        else if (!tag.isEmpty() && QFileInfo(tag).isFile()
+                 && !mod_Coletor::Gravar_Arquivo_Em_Campo(
+                     conexao, u"SELECT "_s + colunas[i] + u" FROM Product WHERE prod_pkey = ?"_s, colunas[i], tag,
+                     { chave }))
+            // A picture chosen but not stored is no saved product: the caller's level rolls back.
+            throw platform::Error(0, u"Gravar_Fotos"_s,
+                                  u"Não foi possível ler a imagem \"%1\"; o produto não foi gravado."_s.arg(tag));
     }
 }
 
