@@ -7,7 +7,6 @@
 #include "products/Cls_Product_Quotation.h"
 #include "products/product_key.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,11 +120,9 @@ void Gravar_Fotos(const Foto (&fotos)[2], const QString& chave)
                  && !mod_Coletor::Gravar_Arquivo_Em_Campo(
                      conexao, u"SELECT "_s + colunas[i] + u" FROM Product WHERE prod_pkey = ?"_s, colunas[i], tag,
                      { chave }))
-            // A picture chosen but not stored must not pass for a saved product: the caller's
-            // level rolls everything back and the operator sees why.
-            throw platform::Error(-1, u"Gravar_Fotos"_s,
-                                  u"Não foi possível gravar a imagem do produto a partir do arquivo \"%1\"."_s.arg(
-                                      QDir::toNativeSeparators(tag)));
+            // A picture chosen but not stored is no saved product: the caller's level rolls back.
+            throw platform::Error(0, u"Gravar_Fotos"_s,
+                                  u"Não foi possível ler a imagem \"%1\"; o produto não foi gravado."_s.arg(tag));
     }
 }
 

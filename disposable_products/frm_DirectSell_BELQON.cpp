@@ -256,13 +256,14 @@ void frm_DirectSell_BELQON::build()
         setTabOrder(ordem.at(i - 1), ordem.at(i));
 
     connect(perFornecedor, &platform::ui::CodeDescriptionEdit::lookup, this,
-            &frm_DirectSell_BELQON::perFornecedor_Lookup);
+            [this](QString& key, bool& valid, int& mode) { tratar([&] { perFornecedor_Lookup(key, valid, mode); }); });
     connect(perFornecedor, &platform::ui::CodeDescriptionEdit::changed, this,
             &frm_DirectSell_BELQON::perFornecedor_Changed);
-    connect(cboTipo_Produto, &QComboBox::currentIndexChanged, this, &frm_DirectSell_BELQON::cboTipo_Produto_Click);
+    connect(cboTipo_Produto, &QComboBox::currentIndexChanged, this,
+            [this] { tratar([this] { cboTipo_Produto_Click(); }); });
     connect(cboNome_Produto, &QComboBox::currentIndexChanged, this, [this](int indice) {
         if (indice >= 0)
-            cboNome_Produto_Click(cboNome_Produto->itemText(indice));
+            tratar([&] { cboNome_Produto_Click(cboNome_Produto->itemText(indice)); });
     });
     connect(cboNome_Produto, &QComboBox::editTextChanged, this, &frm_DirectSell_BELQON::Build_Description);
     for (auto* t : { txtAcabamento, txtDimensoes, txtInfo_Adiconal })
@@ -275,7 +276,7 @@ void frm_DirectSell_BELQON::build()
     connect(cboHistorico, &QComboBox::currentIndexChanged, this,
             [this](int indice) { cboHistorico_Usar->setEnabled(indice > 0); });
     connect(cmdClose, &QPushButton::clicked, this, &frm_DirectSell_BELQON::cmdClose_Click);
-    connect(cmdCancelar, &QPushButton::clicked, this, &frm_DirectSell_BELQON::cmdCancelar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { tratar([this] { cmdCancelar_Click(); }); });
 
     // The screen sees every key before the field that has the focus.
     const QList<QWidget*> filhos = findChildren<QWidget*>();
@@ -320,7 +321,7 @@ QWidget* frm_DirectSell_BELQON::build_pagina_foto()
         lblFoto_Dimensao[i]->setText(kSemImagem);
 
         connect(cmdFoto_Novo[i], &QPushButton::clicked, this, [this, i] { cmdFoto_Novo_Click(i); });
-        connect(cmdFoto_Abrir[i], &QPushButton::clicked, this, [this, i] { cmdFoto_Abrir_Click(i); });
+        connect(cmdFoto_Abrir[i], &QPushButton::clicked, this, [this, i] { tratar([&] { cmdFoto_Abrir_Click(i); }); });
         connect(chkFoto_Redimensionar[i], &QCheckBox::toggled, this, [this, i] { mostrar_foto(i); });
     }
     return pagina;
@@ -382,8 +383,32 @@ QWidget* frm_DirectSell_BELQON::build_pagina_fiscal()
 
 // ---- load ----------------------------------------------------------------------------------
 
+// ---- errors ------------------------------------------------------------------------------------
+
+// One catch site per handler: the operator's action that started it shows the error box and the
+// screen stays as it is. A rule reached from inside another (a list the rules fill choosing its
+// only entry, the opener's load) lets its error go to that outer one, so the opener's own calls
+// report to the opener.
+void frm_DirectSell_BELQON::tratar(const std::function<void()>& passo)
+{
+    if (m_em_curso > 0) {
+        passo();
+        return;
+    }
+    ++m_em_curso;
+    try {
+        passo();
+    } catch (const std::exception& erro) {
+        m_em_curso = 0;
+        mod_Coletor::Exibir_Erro(erro);
+        return;
+    }
+    m_em_curso = 0;
+}
+
 void frm_DirectSell_BELQON::Form_Load()
 {
+    const Em_Curso em_curso(m_em_curso);
     txtDimensoes->setReadOnly(true);
     colorir(txtDimensoes, kFundo);
     encomenda::ValoresEncomenda v = valores();
@@ -395,6 +420,7 @@ void frm_DirectSell_BELQON::Form_Load()
 
 void frm_DirectSell_BELQON::KYXLoad(const QString& sProd_Pkey, bool bAlteracao_Descricao)
 {
+    const Em_Curso em_curso(m_em_curso);
     encomenda::ValoresEncomenda v = valores();
     encomenda::KYXLoad(v, sProd_Pkey, bAlteracao_Descricao, *this);
     mostrar(v);
@@ -404,6 +430,7 @@ void frm_DirectSell_BELQON::KYXLoad(const QString& sProd_Pkey, bool bAlteracao_D
 
 void frm_DirectSell_BELQON::set_Moty_Pkey(const QString& value)
 {
+    const Em_Curso em_curso(m_em_curso);
     encomenda::ValoresEncomenda v = valores();
     encomenda::Aplicar_Moty_Pkey(v, value, *this);
     mostrar(v);
@@ -625,11 +652,27 @@ void frm_DirectSell_BELQON::cmdCancelar_Click()
 
 void frm_DirectSell_BELQON::cmdClose_Click()
 {
+    tratar([this] {
+        encomenda::ValoresEncomenda v = valores();
+        encomenda::cmdClose_Click(v, *this);
+        mostrar(v);
+        if (m_sucess)
+            accept();
+    });
+}
+
+bool frm_DirectSell_BELQON::ValuesValidation()
+{
     encomenda::ValoresEncomenda v = valores();
-    encomenda::cmdClose_Click(v, *this);
+    return encomenda::ValuesValidation(v, *this);
+}
+
+bool frm_DirectSell_BELQON::KYXSave()
+{
+    encomenda::ValoresEncomenda v = valores();
+    const bool gravou = encomenda::KYXSave(v, *this);
     mostrar(v);
-    if (m_sucess)
-        accept();
+    return gravou;
 }
 
 // ---- pictures ------------------------------------------------------------------------------

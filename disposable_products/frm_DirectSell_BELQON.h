@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -60,6 +61,10 @@ public:
 
     // The save button: validation, confirmation, save.
     void cmdClose_Click();
+    // What the save button runs: the checks (pending items, released or not) and the save of
+    // what the screen shows; the save sets CurrentKey for a new product.
+    bool ValuesValidation();
+    bool KYXSave();
 
     // ---- what the screen holds, for its callers' checks
     bool Modo_Guia() const { return m_modo_guia; }
@@ -94,6 +99,22 @@ protected:
 
 private:
     static int idx(int index) { return index == 1 ? 1 : 0; }
+    // A handler's work with its one catch site (see the source).
+    void tratar(const std::function<void()>& passo);
+    // Marks the opener's calls under way: their errors reach the opener.
+    struct Em_Curso
+    {
+        explicit Em_Curso(int& n)
+            : m_n(n)
+        {
+            ++m_n;
+        }
+        ~Em_Curso() { --m_n; }
+        Em_Curso(const Em_Curso&) = delete;
+        Em_Curso& operator=(const Em_Curso&) = delete;
+        int& m_n;
+    };
+    int m_em_curso = 0;
     void build();
     QWidget* build_pagina_foto();
     QWidget* build_pagina_fiscal();

@@ -8,6 +8,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -330,6 +331,26 @@ private slots:
         }
         qInfo("the save runs %d statements", comandos);
         QVERIFY(comandos > 10);
+    }
+
+    // A picture file that is there but cannot be read: nothing is written, the error box says
+    // why, and the product is still new.
+    void foto_que_nao_se_le()
+    {
+        // Exists as a plain file, yet every read of it fails.
+        const QString ilegivel = u"/proc/self/mem"_s;
+        if (!QFileInfo(ilegivel).isFile())
+            QSKIP("no file here that exists and cannot be read");
+        ValoresEncomenda v = completo();
+        v.imgFoto[1].tag = ilegivel;
+        const QString antes = tabelas();
+        QVERIFY(!KYXSave(v, tela));
+        QCOMPARE(tela.base.mostrados.size(), 1);
+        QVERIFY2(
+            tela.base.mostrados.first().startsWith(u"erro: Ocorreu a falha abaixo:\n\nNão foi possível ler a imagem"_s),
+            qPrintable(tela.base.mostrados.first()));
+        QCOMPARE(tabelas(), antes);
+        QVERIFY(v.CurrentKey.isEmpty());
     }
 
     void produto_removido_no_meio()

@@ -215,6 +215,8 @@ private slots:
     void guide_data();
     void guide();
     void supplier_change_notification();
+    void a_failing_read_data();
+    void a_failing_read();
     void dimensions_data();
     void dimensions();
     void descriptions();
@@ -536,6 +538,62 @@ void TestFrmDirectSellBelqon::supplier_change_notification()
         QCOMPARE(tela.txtDescricaoTecnica->toPlainText(), u"POLTRONA NUVEM LACA"_s);
         d.reject();
     });
+}
+
+// A read of the guide that fails under the operator's action: the error box, the screen open,
+// and the same action works again once the database answers.
+void TestFrmDirectSellBelqon::a_failing_read_data()
+{
+    QTest::addColumn<QString>("passo");
+    QTest::newRow("supplier looked up") << u"fornecedor"_s;
+    QTest::newRow("type chosen") << u"tipo"_s;
+    QTest::newRow("name chosen") << u"nome"_s;
+}
+
+void TestFrmDirectSellBelqon::a_failing_read()
+{
+    QFETCH(QString, passo);
+    int vez = 0;
+    const auto agir = [&](frm_DirectSell_BELQON& tela) {
+        // The field takes a code it has already looked up as checked: the retry names it anew.
+        if (passo == u"fornecedor"_s)
+            digitar_fornecedor(tela, ++vez == 1 ? u"10"_s : u"000010"_s);
+        else if (passo == u"tipo"_s)
+            QVERIFY(escolher(tela.cboTipo_Produto, u"MESA"_s));
+        else
+            tela.cboNome_Produto->setCurrentIndex(0);
+    };
+    frm_DirectSell_BELQON tela;
+    ModalScript script;
+    bool aberta = false;
+    QStringList tipos, nomes, linhas;
+    mostrar(tela, script, [&](QDialog& d) {
+        if (passo != u"fornecedor"_s)
+            digitar_fornecedor(tela, u"10"_s);
+        if (passo == u"nome"_s)
+            QVERIFY(escolher(tela.cboTipo_Produto, u"MESA"_s));
+        script.answer(platform::ui::press(QMessageBox::Ok));
+        db->fail_statement(1);
+        agir(tela);
+        aberta = d.isVisible();
+        // Once more, the database answering.
+        tela.cboTipo_Produto->setCurrentIndex(-1);
+        if (passo == u"nome"_s)
+            QVERIFY(escolher(tela.cboTipo_Produto, u"MESA"_s));
+        agir(tela);
+        tipos = descricoes(tela.cboTipo_Produto);
+        nomes = itens(tela.cboNome_Produto);
+        linhas = descricoes(tela.cboLinhaProduto);
+        d.reject();
+    });
+    QVERIFY(aberta);
+    QCOMPARE(script.shown().size(), 2);
+    QVERIFY2(script.shown().at(1).text.startsWith(u"Ocorreu a falha abaixo:"_s), qPrintable(script.shown().at(1).text));
+    QCOMPARE(tipos, (QStringList { u"CADEIRA"_s, u"MESA"_s }));
+    if (passo != u"fornecedor"_s)
+        QCOMPARE(nomes, (QStringList { u"ARCO"_s, u"LUA D'ÁGUA"_s, u"LUA D'ÁGUA"_s, u"LUA D'ÁGUA"_s }));
+    if (passo == u"nome"_s)
+        QCOMPARE(linhas, QStringList { u"LINHA BRONZE"_s });
 }
 
 void TestFrmDirectSellBelqon::dimensions_data()

@@ -99,11 +99,39 @@ private slots:
     }
 
     void saved_from_the_guide();
+    void checks_and_save_called_on_the_screen();
     void refused_by_the_checks();
     void another_family_data();
     void another_family();
     void a_height_alone();
 };
+
+// The pending-item window with its release button disabled: nobody may release them.
+void ninguem_libera()
+{
+    Cls_Security::Definir_Janela_Autorizacao([] {
+        auto janela = std::make_unique<JanelaFalsa>();
+        janela->set_cmdAutorizar_Enabled(false);
+        return janela;
+    });
+}
+
+// A product of the supplier's guide put together by keys, every check satisfied.
+void montar_da_guia(frm_DirectSell_BELQON& tela)
+{
+    digitar(tela.perFornecedor->code_box(), u"7"_s);
+    QVERIFY(tela.Modo_Guia());
+    tela.cboTipo_Produto->setCurrentIndex(indice(tela.cboTipo_Produto, u"MESA"_s));
+    tela.cboNome_Produto->setCurrentIndex(indice(tela.cboNome_Produto, u"LUA"_s));
+    digitar(tela.txtAcabamento, u"LACA"_s);
+    digitar(tela.txtCubagem[2], u"30"_s);
+    digitar(tela.txtReferencia_Fornecedor, u"REF-1"_s);
+    for (QComboBox* lista :
+         { tela.cboUnidade, tela.cboSituacao_Trib_A, tela.cboSituacao_Trib_B, tela.cboCST_PIS, tela.cboCST_COFINS })
+        lista->setCurrentIndex(0);
+    mod_Coletor::Definir_Texto_Mascara(tela.mskClass_Fiscal, u"12345678"_s);
+    digitar(tela.txtSell_Pric, u"10"_s);
+}
 
 void TestFrmDirectSellBelqonGravacao::saved_from_the_guide()
 {
@@ -111,20 +139,10 @@ void TestFrmDirectSellBelqonGravacao::saved_from_the_guide()
     ModalScript script;
     script.answer([&](QDialog& d) {
         ativar(d);
-        digitar(tela.perFornecedor->code_box(), u"7"_s);
-        QVERIFY(tela.Modo_Guia());
-        tela.cboTipo_Produto->setCurrentIndex(indice(tela.cboTipo_Produto, u"MESA"_s));
-        tela.cboNome_Produto->setCurrentIndex(indice(tela.cboNome_Produto, u"LUA"_s));
+        montar_da_guia(tela);
+        // The name chosen from the guide brought its line and designer.
         QCOMPARE(tela.cboLinhaProduto->currentText().left(9), u"LINHA AÇO"_s);
         QCOMPARE(tela.cboDesigner->currentText(), u"ANA"_s);
-        digitar(tela.txtAcabamento, u"LACA"_s);
-        digitar(tela.txtCubagem[2], u"30"_s);
-        digitar(tela.txtReferencia_Fornecedor, u"REF-1"_s);
-        for (QComboBox* lista :
-             { tela.cboUnidade, tela.cboSituacao_Trib_A, tela.cboSituacao_Trib_B, tela.cboCST_PIS, tela.cboCST_COFINS })
-            lista->setCurrentIndex(0);
-        mod_Coletor::Definir_Texto_Mascara(tela.mskClass_Fiscal, u"12345678"_s);
-        digitar(tela.txtSell_Pric, u"10"_s);
         tela.cmdClose->setFocus();
         QTest::keyClick(tela.cmdClose, Qt::Key_Space);
     });
@@ -145,15 +163,43 @@ void TestFrmDirectSellBelqonGravacao::saved_from_the_guide()
              u"LUA"_s);
 }
 
+// The checks and the save the save button runs, called on the screen by a caller of its own:
+// the checks read what the screen shows, the save writes it and gives the new key.
+void TestFrmDirectSellBelqonGravacao::checks_and_save_called_on_the_screen()
+{
+    // Nobody may release the pending items.
+    ninguem_libera();
+    frm_DirectSell_BELQON tela;
+    ModalScript script;
+    bool sem_linha = true, completo = false, gravou = false;
+    script.answer([&](QDialog& d) {
+        ativar(d);
+        montar_da_guia(tela);
+        const int linha = tela.cboLinhaProduto->currentIndex();
+        tela.cboLinhaProduto->setCurrentIndex(-1);
+        sem_linha = tela.ValuesValidation();
+        tela.cboLinhaProduto->setCurrentIndex(linha);
+        completo = tela.ValuesValidation();
+        gravou = tela.KYXSave();
+        d.reject();
+    });
+    platform::ui::run_modal(tela);
+    QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    QVERIFY(!sem_linha);
+    QCOMPARE(JanelaFalsa::itens.size(), 1);
+    QVERIFY(JanelaFalsa::itens.first().startsWith(u"O campo \"Linha do Produto\" é de preenchimento obrigatório."_s));
+    QVERIFY(completo);
+    QVERIFY(gravou);
+    QCOMPARE(tela.CurrentKey(), u"##00000000000001"_s);
+    QCOMPARE(db->raw_text(u"SELECT prod_desc FROM Product WHERE prod_pkey = '##00000000000001'"_s),
+             u"MESA LUA 30 H LACA"_s);
+}
+
 void TestFrmDirectSellBelqonGravacao::refused_by_the_checks()
 {
     // Nobody may release the pending items: the save stops before its question.
     JanelaFalsa::botao_habilitado = false;
-    Cls_Security::Definir_Janela_Autorizacao([] {
-        auto janela = std::make_unique<JanelaFalsa>();
-        janela->set_cmdAutorizar_Enabled(false);
-        return janela;
-    });
+    ninguem_libera();
     frm_DirectSell_BELQON tela;
     ModalScript script;
     bool aberta = false, habilitado = false;
