@@ -387,8 +387,7 @@ private slots:
         const QString antes = tabelas();
         QVERIFY(!KYXSave(v, tela));
         QCOMPARE(tela.mostrados.size(), 1);
-        QVERIFY2(tela.mostrados.first().startsWith(u"erro: Ocorreu a falha abaixo:\n\nNão foi possível gravar a "
-                                                   u"imagem do produto"_s),
+        QVERIFY2(tela.mostrados.first().startsWith(u"erro: Ocorreu a falha abaixo:\n\nNão foi possível ler a imagem"_s),
                  qPrintable(tela.mostrados.first()));
         QCOMPARE(tabelas(), antes);
         QCOMPARE(db->raw_text(u"SELECT group_concat(ifnull(prod_picture_small, 'NULL') || '|' || "
