@@ -101,6 +101,25 @@ void recusar_cnab(const QString& sFiou_Pkey)
              u"ser manualmente excluídas no financeiro."_s);
 }
 
+// Whether the document is cancelled already: a second cancellation would give its stock, lots
+// and orders back again. Inside the level the read holds the document on the server, so that two
+// terminals cancelling it at once cannot both pass.
+bool ja_cancelado(const QVariantList& documento, bool travar)
+{
+    return core::aparar(core::texto(valor(u"SELECT fiou_stat FROM Fiscal_Document_Out"_s
+                                              + (travar ? u" WITH (UPDLOCK, HOLDLOCK)"_s : QString())
+                                              + u" WHERE fiou_pkey = ?"_s,
+                                          documento)))
+        == u"6"_s;
+}
+
+void recusar_cancelado(const QString& sFiou_Pkey)
+{
+    const QString numero = core::texto(
+        mod_Coletor::Buscar_Campo(u"fiou_docu_numb"_s, u"Fiscal_Document_Out"_s, u"fiou_pkey"_s, sFiou_Pkey));
+    avisar(u"A nota fiscal ["_s + numero + u"] já está cancelada."_s);
+}
+
 } // namespace
 
 bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransaction, bool bReturn_SellOrder,
@@ -117,6 +136,10 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
 
     if (no_cnab(documento, false)) {
         recusar_cnab(sFiou_Pkey);
+        return false;
+    }
+    if (ja_cancelado(documento, false)) {
+        recusar_cancelado(sFiou_Pkey);
         return false;
     }
 
@@ -163,6 +186,11 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     if (no_cnab(documento, true)) {
         nivel.commit();
         recusar_cnab(sFiou_Pkey);
+        return false;
+    }
+    if (ja_cancelado(documento, true)) {
+        nivel.commit();
+        recusar_cancelado(sFiou_Pkey);
         return false;
     }
 

@@ -362,6 +362,8 @@ private slots:
         QTest::newRow("documento desconhecido") << u"desconhecido"_s << QString();
         // A title without a document, in a collection file, names no document to refuse.
         QTest::newRow("documento em branco") << u"em branco"_s << QString();
+        // Cancelled once already: a second run would give its stock back twice.
+        QTest::newRow("já cancelada") << u"cancelada"_s << u"A nota fiscal [000777] já está cancelada."_s;
     }
     void recusas()
     {
@@ -374,6 +376,8 @@ private slots:
             db->exec(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R2')"_s);
         else if (caso == u"sem tipo"_s)
             db->exec(u"UPDATE Fiscal_Document_Out SET fiou_moty_fkey = 'NENHUM'"_s);
+        else if (caso == u"cancelada"_s)
+            db->exec(u"UPDATE Fiscal_Document_Out SET fiou_stat = '6'"_s);
         else if (caso == u"em branco"_s) {
             db->exec(u"UPDATE Account_ToReceive SET tore_fiou_fkey = ' ' WHERE tore_pkey = 'R2'"_s);
             db->exec(u"INSERT INTO CNAB_File_Tore (cnft_pkey, cnft_tore_fkey) VALUES ('C1', 'R2')"_s);
@@ -687,9 +691,24 @@ private slots:
     }
 
     // A cancellation and another terminal's exit of the same product from the same warehouse, at
-    // one instant on one file: both land, and the stock row is the ledger's last balance.
+    // one instant on one file: both land, and the stock row is the ledger's last balance. Two
+    // terminals cancelling the document at once: one cancels, the other is refused, and the stock
+    // comes back once.
+    void cancelamento_e_saida_ao_mesmo_tempo_data()
+    {
+        QTest::addColumn<QString>("outro");
+        QTest::addColumn<QStringList>("respostas");
+        QTest::addColumn<double>("estoque");
+        QTest::addColumn<int>("estornos");
+        QTest::newRow("saída") << u"sai"_s << QStringList { u"1"_s, u"1"_s } << 55.0 << 1;
+        QTest::newRow("outro cancelamento") << u"cancela"_s << QStringList { u"0"_s, u"1"_s } << 60.0 << 1;
+    }
     void cancelamento_e_saida_ao_mesmo_tempo()
     {
+        QFETCH(QString, outro);
+        QFETCH(QStringList, respostas);
+        QFETCH(double, estoque);
+        QFETCH(int, estornos);
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(u"nf.db"_s);
         database::create_database(arquivo).reset();
@@ -729,18 +748,21 @@ private slots:
                  0);
         const QString barreira = pasta.filePath(u"barreira"_s);
         testsupport::Terminais terminais(
-            kVariavel, 2, [&](int i) { return arquivo + u'|' + barreira + u'|' + (i == 0 ? u"cancela"_s : u"sai"_s); });
+            kVariavel, 2, [&](int i) { return arquivo + u'|' + barreira + u'|' + (i == 0 ? u"cancela"_s : outro); });
         const QStringList falhas = terminais.esperar();
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
-        QCOMPARE(terminais.saidas(), (QStringList { u"1"_s, u"1"_s }));
+        QStringList saidas = terminais.saidas();
+        saidas.sort();
+        QCOMPARE(saidas, respostas);
         auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         database::prepare_embedded(*c);
-        QCOMPARE(c->execute(u"SELECT stoc_actu_qty FROM Stock"_s).fields(0).toDouble(), 55.0);
+        QCOMPARE(c->execute(u"SELECT stoc_actu_qty FROM Stock"_s).fields(0).toDouble(), estoque);
         QCOMPARE(c->execute(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex ORDER BY kard_data DESC, "
                             u"kard_orde DESC"_s)
                      .fields(0)
                      .toDouble(),
-                 55.0);
+                 estoque);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s).fields(0).toInt(), estornos);
         QCOMPARE(c->execute(u"SELECT fiou_stat FROM Fiscal_Document_Out"_s).fields(0).toString(), u"6"_s);
     }
 
