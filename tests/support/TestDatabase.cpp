@@ -87,12 +87,34 @@ QDateTime default_now()
     return QDateTime(QDate(2026, 3, 10), QTime(8, 0, 0));
 }
 
+namespace {
+
+// Building the schema is most of a small test's time: it is built once per test program and
+// each fresh database is a page copy of it.
+std::unique_ptr<platform::db::Connection> copia_do_esquema()
+{
+    static const std::unique_ptr<platform::db::Connection> modelo
+        = database::create_database(QStringLiteral(":memory:"));
+    auto conexao = platform::db::open_embedded(QStringLiteral(":memory:"), platform::db::EmbeddedOpen::CreateIfMissing);
+    sqlite3_backup* copia = sqlite3_backup_init(platform::db::sqlite_handle(*conexao), "main",
+                                                platform::db::sqlite_handle(*modelo), "main");
+    bool copiado = copia && sqlite3_backup_step(copia, -1) == SQLITE_DONE;
+    if (copia)
+        copiado = sqlite3_backup_finish(copia) == SQLITE_OK && copiado;
+    if (!copiado)
+        throw platform::Error(-1, QStringLiteral("SharedDatabase"), QStringLiteral("schema copy failed"));
+    database::prepare_embedded(*conexao, database::NewDatabase::Refuse);
+    return conexao;
+}
+
+} // namespace
+
 SharedDatabase::SharedDatabase()
 {
     mod_Coletor::Reiniciar_Estado();
     mod_Coletor::Inicializar_Globais();
     platform::db::Clock::set_fixed(default_now());
-    mod_Coletor::gobjConexao = database::create_database(QStringLiteral(":memory:"));
+    mod_Coletor::gobjConexao = copia_do_esquema();
     mod_Coletor::gobjConexao->set_command_timeout(120);
     m_raw = platform::db::sqlite_handle(*mod_Coletor::gobjConexao);
 }
