@@ -40,11 +40,7 @@ ColunasProduto colunas(const ValoresDirectSell& v)
 // loaded, at its stored replacement cost.
 void gravar_fornecedor(const ValoresDirectSell& v, const QString& chave, bool novo)
 {
-    // The supplier of code zero shows no code: its rows go under the key its lookup returned,
-    // never under the company code alone.
-    const bool codigo_zero
-        = v.perFornecedor.preenchido() && v.perFornecedor.codigo.isEmpty() && !v.perFornecedor.chave.isEmpty();
-    const QString fornecedor = codigo_zero ? v.perFornecedor.chave : mod_Coletor::gsEnte + v.perFornecedor.codigo;
+    const QString fornecedor = Chave_Fornecedor(v.perFornecedor);
     Currency preco;
     if (v.perFornecedor.preenchido())
         preco = novo ? Currency::from_text(mod_Coletor::Numero_Texto_SQL(v.txtBuy_Price, 2))

@@ -167,6 +167,13 @@ void Save_Distributor_Product(const QString& sDist_Pkey, const QString& sProd_Pk
     mod_Coletor::Executar_SQL(rec, nullptr, mod_Coletor::adExecuteNoRecords);
 }
 
+QString Chave_Fornecedor(const CampoCodigoDescricao& fornecedor)
+{
+    if (fornecedor.preenchido() && fornecedor.codigo.isEmpty() && !fornecedor.chave.isEmpty())
+        return fornecedor.chave;
+    return mod_Coletor::gsEnte + fornecedor.codigo;
+}
+
 void Gravar_Fornecedor(const QString& chave, const QString& fornecedor, bool encontrado, const Currency& preco,
                        const QString& ipi, const QString& icms, const QString& referencia)
 {

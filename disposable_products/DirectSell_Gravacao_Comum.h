@@ -89,6 +89,10 @@ void Gravar_Historico(const Lista& historico, const Lista& usar, const QString& 
 void Save_Distributor_Product(const QString& sDist_Pkey, const QString& sProd_Pkey, const QString& sReferencia,
                               const QString& sDescricao);
 
+// The supplier key of the screen's supplier field. The supplier of code zero shows no code: its
+// rows go under the key its lookup returned, never under the company code alone.
+QString Chave_Fornecedor(const CampoCodigoDescricao& fornecedor);
+
 // The supplier's quotation and link replace the ones stored for the product: both are deleted
 // for that supplier key, then, for a supplier found, a preferred quotation at the price and, with
 // a reference, a link are written.

@@ -124,8 +124,9 @@ Resultado gravar(const ValoresEncomenda& v, QString& chave)
     Gravar_Fotos(v.imgFoto, chave);
     if (novo && v.cboHistorico.indice > 0)
         Gravar_Historico(v.cboHistorico, v.cboHistorico_Usar, chave);
-    Gravar_Fornecedor(chave, mod_Coletor::gsEnte + v.perFornecedor.codigo, v.perFornecedor.preenchido(),
-                      preco_cotacao(v), v.txtAliquota_IPI, v.txtAliquota_ICMS, v.txtReferencia_Fornecedor.trimmed());
+    Gravar_Fornecedor(chave, disposable_products::gravacao::Chave_Fornecedor(v.perFornecedor),
+                      v.perFornecedor.preenchido(), preco_cotacao(v), v.txtAliquota_IPI, v.txtAliquota_ICMS,
+                      v.txtReferencia_Fornecedor.trimmed());
     nivel.commit();
     return Resultado::Gravado;
 }
