@@ -7,12 +7,14 @@
 #include "database/Schema.h"
 #include "platform/Error.h"
 #include "platform/os/single_instance.h"
+#include "platform/os/x_display.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <cstdio>
 
 namespace mod_Coletor {
 
@@ -128,7 +130,20 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
 
 int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
 {
+    // Without its display the terminal says which one it could not reach and ends with a status
+    // of its own (2), instead of Qt's abort.
+    platform::os::XDisplayProbe tela(argc, argv);
+    if (tela.applies() && !tela.reachable()) {
+        const QString qual = tela.name().isEmpty() ? QStringLiteral("(DISPLAY não definido)")
+                                                   : QStringLiteral("\"%1\"").arg(tela.name());
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(
+                         QStringLiteral("Coletor: não foi possível conectar à tela X %1; o terminal não foi iniciado.")
+                             .arg(qual)));
+        return 2;
+    }
     QApplication app(argc, argv);
+    tela.close();
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));

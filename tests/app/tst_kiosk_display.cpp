@@ -164,21 +164,22 @@ class TestKioskDisplay : public QObject
         terminal.setProcessEnvironment(env);
         terminal.setWorkingDirectory(root.path());
         die_with_parent(terminal);
-        // The database choice is the first window. On a two-core machine a terminal started right
-        // after a killed one has now and then shown nothing for a minute while running: it is
-        // started once more, with a warning, so that the walk itself is what the test judges.
+        terminal.start(program, {});
+        QVERIFY(terminal.waitForStarted());
+        // The database choice is the first window. waitForFinished reaps the child, so a terminal
+        // that ends before showing it is told at once, with what it said.
+        QElapsedTimer clock;
+        clock.start();
         bool shown = false;
-        for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
-            terminal.start(program, {});
-            QVERIFY(terminal.waitForStarted());
-            shown = wait_until([&] { return visible_windows() > 0; }, 60000);
-            if (!shown) {
-                qWarning("the terminal showed no window in 60 s (state %d); starting it again", int(terminal.state()));
-                terminal.kill();
-                terminal.waitForFinished(5000);
-            }
+        while (!shown && clock.elapsed() < 60000) {
+            if (terminal.waitForFinished(100))
+                QFAIL(qPrintable(QStringLiteral("the terminal ended before showing a window: status %1 (%2); %3")
+                                     .arg(terminal.exitCode())
+                                     .arg(terminal.exitStatus() == QProcess::NormalExit ? "normal" : "crash")
+                                     .arg(QString::fromLocal8Bit(terminal.readAllStandardError()).trimmed())));
+            shown = visible_windows() > 0;
         }
-        QVERIFY(shown);
+        QVERIFY2(shown, "the terminal showed no window in 60 s");
         QThread::msleep(300);
     }
 
@@ -194,9 +195,12 @@ private slots:
             }
         // Xvfb picks a free display itself and tells its number.
         die_with_parent(xvfb);
+        // Without -noreset the server resets whenever its last client leaves (a killed terminal, each
+        // xdotool call), and a terminal connecting during that reset is refused its display.
         xvfb.start(QStringLiteral("Xvfb"),
                    { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                     QStringLiteral("-noreset") });
         QVERIFY(xvfb.waitForStarted());
         QVERIFY(wait_until([&] { return xvfb.canReadLine() || (xvfb.waitForReadyRead(100) && xvfb.canReadLine()); },
                            15000));
@@ -241,6 +245,31 @@ private slots:
             xvfb.kill();
             xvfb.waitForFinished(5000);
         }
+    }
+
+    void a_display_it_cannot_reach_ends_with_its_own_status()
+    {
+        // A display number with no server behind it: neither its socket nor its lock file exists.
+        int free = 90;
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free))
+               || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(free)))
+            ++free;
+        QProcessEnvironment sem_tela = env;
+        sem_tela.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(free));
+        QProcess terminal;
+        terminal.setProcessEnvironment(sem_tela);
+        terminal.setWorkingDirectory(root.path());
+        die_with_parent(terminal);
+        terminal.start(program, {});
+        QVERIFY(terminal.waitForFinished(30000));
+        QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(terminal.exitCode(), 2);
+        const QStringList linhas = QString::fromUtf8(terminal.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas.first(),
+                 QStringLiteral("Coletor: não foi possível conectar à tela X \":%1\"; o terminal "
+                                "não foi iniciado.")
+                     .arg(free));
     }
 
     void leaving_the_database_choice_ends_with_a_refusal_status()

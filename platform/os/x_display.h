@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+struct xcb_connection_t;
+
+namespace platform::os {
+
+// The X display the program's windows will go to, tried before the GUI starts: Qt ends the
+// process with an abort when it cannot connect, which a kiosk script cannot tell from a crash.
+// The probe's connection stays open until close(), so that the program is never without a client
+// while Qt connects: an X server started without -noreset resets when its last client leaves,
+// and a connection made during that reset is refused.
+class XDisplayProbe
+{
+public:
+    XDisplayProbe(int argc, char** argv);
+    ~XDisplayProbe();
+    XDisplayProbe(const XDisplayProbe&) = delete;
+    XDisplayProbe& operator=(const XDisplayProbe&) = delete;
+
+    // False when the windows go elsewhere (another platform plug-in was asked for): nothing to try.
+    bool applies() const { return m_applies; }
+    bool reachable() const;
+    // The display as given ("-display" or DISPLAY), for the message.
+    QString name() const { return m_name; }
+    void close();
+
+private:
+    bool m_applies = false;
+    QString m_name;
+    xcb_connection_t* m_connection = nullptr;
+};
+
+} // namespace platform::os
