@@ -4,8 +4,8 @@
 
 // Every benchmark also runs in CI, at a small size, so that none stops working unseen:
 // COLETOR_BENCH_PEQUENO=1 (ctest sets it) makes each one fill a small database and run few
-// iterations. The figures of such a run say nothing; the full sizes are for the README's
-// commands.
+// iterations. The figures of such a run say nothing; the full sizes are for the commands of
+// docs/benchmarks.md.
 namespace bench {
 
 inline bool pequeno()
