@@ -68,12 +68,30 @@ class TestKioskDisplay : public QObject
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
-    int visible_windows()
+    QStringList coletor_windows()
     {
-        return int(xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                             QStringLiteral("coletor") })
-                       .split(u'\n', Qt::SkipEmptyParts)
-                       .size());
+        QStringList ids = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--class"), QStringLiteral("coletor") })
+                              .split(u'\n', Qt::SkipEmptyParts);
+        ids.sort();
+        return ids;
+    }
+
+    int visible_windows() { return int(coletor_windows().size()); }
+
+    // The dialog that follows another in a flow: as many windows as before, but the one that
+    // asked has gone. Counting alone would take the first dialog, still open while the terminal
+    // works (a sign-in's password check on a busy machine), for the next one.
+    bool next_dialog(const QStringList& before, int ms)
+    {
+        const bool shown = wait_until(
+            [&] {
+                const QStringList now = coletor_windows();
+                return now.size() == before.size() && now != before;
+            },
+            ms);
+        QThread::msleep(300);
+        return shown;
     }
 
     QRect geometry(const QString& window)
@@ -481,23 +499,23 @@ private slots:
         key(QStringLiteral("Tab"));
         type(QStringLiteral("coletor123"));
         screenshot(QStringLiteral("17-rqd-authorisation"));
+        const QStringList autorizacao = coletor_windows();
         key(QStringLiteral("alt+o"));
         // The confirmation follows the sign-in in a window of its own.
-        QThread::msleep(1500);
-        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 30000));
+        QVERIFY(next_dialog(autorizacao, 30000));
+        const QStringList confirmacao = coletor_windows();
         key(QStringLiteral("alt+s"));
-        QThread::msleep(1500);
-        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 30000));
+        QVERIFY(next_dialog(confirmacao, 30000));
         // A tick moves the focus to "Confirmar": back into the grid for each row; the first
         // arrow selects the first row.
         key(QStringLiteral("shift+Tab Down space"));
         key(QStringLiteral("shift+Tab Down Down Down space"));
         QThread::msleep(300);
         screenshot(QStringLiteral("18-rqd-activities"));
+        const QStringList atividades_tela = coletor_windows();
         key(QStringLiteral("alt+c"));
         // The records are written and committed before the print question shows.
-        QThread::msleep(1500);
-        QVERIFY(wait_until([&] { return visible_windows() == 3; }, 45000));
+        QVERIFY(next_dialog(atividades_tela, 45000));
         screenshot(QStringLiteral("19-rqd-print-question"));
         key(QStringLiteral("Return")); // the default answer: No
         QVERIFY(wait_until([&] { return visible_windows() == 1; }, 30000));
