@@ -453,7 +453,8 @@ private slots:
         for (const Linha& l : linhas)
             for (int caminho = 0; caminho < 3; ++caminho)
                 QTest::addRow("%s, %s", l.nome, caminhos[caminho])
-                    << l.produzir << l.perda << caminho << QString::fromLatin1(l.boa) << QString::fromLatin1(l.media_pa);
+                    << l.produzir << l.perda << caminho << QString::fromLatin1(l.boa)
+                    << QString::fromLatin1(l.media_pa);
     }
     // A posting and its reversal, by each of the three roads, with raw material and work in
     // process one warehouse: every stock row, ledger balance and component average as before;
@@ -516,11 +517,12 @@ private slots:
         QTest::addColumn<double>("perda");
         QTest::addColumn<bool>("aceito");
         for (const char* entrada : { "ENT", "ENTNM" }) {
-            QTest::addRow("%s, segundo estorno", entrada) << QString::fromLatin1(entrada) << true << -10.0 << -2.0
-                                                          << false;
+            QTest::addRow("%s, segundo estorno", entrada)
+                << QString::fromLatin1(entrada) << true << -10.0 << -2.0 << false;
             QTest::addRow("%s, produzido além", entrada)
                 << QString::fromLatin1(entrada) << false << -10.01 << -2.0 << false;
-            QTest::addRow("%s, perda além", entrada) << QString::fromLatin1(entrada) << false << -10.0 << -2.01 << false;
+            QTest::addRow("%s, perda além", entrada)
+                << QString::fromLatin1(entrada) << false << -10.0 << -2.01 << false;
             QTest::addRow("%s, só a perda além", entrada)
                 << QString::fromLatin1(entrada) << false << -4.0 << -2.5 << false;
             QTest::addRow("%s, além só na terceira casa", entrada)
