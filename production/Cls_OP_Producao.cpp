@@ -9,6 +9,7 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 
+#include <cmath>
 #include <vector>
 
 using mod_Coletor::Executar_SQL;
@@ -48,6 +49,12 @@ QString aparado(const QVariant& v)
 double cortado(double valor, int casas)
 {
     return Numero_Texto_SQL(valor, casas).toDouble();
+}
+
+// A two-decimal quantity as a whole number of hundredths, to compare without binary noise.
+qint64 centesimos(double valor)
+{
+    return std::llround(valor * 100);
 }
 
 double preco_compra(const QString& produto)
@@ -131,15 +138,26 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Produzir()"));
     const bool custo_medio = eSaida_Componentes == 1 || eSaida_Componentes == 3;
     const bool postagem = dSaldo_Produzir >= 0;
-    const double boa = dSaldo_Produzir - dSaldo_Perda;
+    // The produced and lost quantities as the programming records them (two decimals each): the
+    // goods a posting enters are the very ones its reversal takes back.
+    const double produzido = cortado(dSaldo_Produzir, 2);
+    const double perdido = cortado(dSaldo_Perda, 2);
+    const double boa = cortado(produzido - perdido, 2);
     const QDateTime fim_producao(dData_Producao.date(), QTime(0, 0));
 
     // Held until the end, so that two terminals never post or reverse one programming at once.
     const Recordset programacao
-        = consulta(QStringLiteral("SELECT prom_pror_fkey, prom_qty_sequencia, prom_regi_date, prom_kard_fkey "
+        = consulta(QStringLiteral("SELECT prom_pror_fkey, prom_qty_sequencia, prom_regi_date, prom_kard_fkey, "
+                                  "prom_qty_produzido, prom_qty_perdido "
                                   "FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"),
                    { sProm_Pkey });
     if (programacao.is_open() && !programacao.eof()) {
+        // A reversal takes back no more than is posted: a second one, or one of more than the
+        // programming records, would take the goods out again.
+        if (!postagem
+            && (centesimos(-produzido) > centesimos(duas_casas(programacao.fields(4)))
+                || centesimos(-perdido) > centesimos(duas_casas(programacao.fields(5)))))
+            return false;
         // What the order says, never what the object held before: an order not found moves nothing.
         m_pror_pkey = aparado(programacao.fields(0));
         m_prod_pkey.clear();
@@ -229,7 +247,9 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                             ? QVariant()
                             : um_valor(QStringLiteral("SELECT kard_custo FROM Kardex WHERE kard_pkey = ?"),
                                        { linha.baixa.toLongLong() });
-                        const double custo = linha.baixa.isEmpty() ? preco_compra(linha.produto) : duas_casas(consumo);
+                        // The full cost of the consumption it undoes: the average it took comes back whole.
+                        const double custo
+                            = linha.baixa.isEmpty() ? preco_compra(linha.produto) : core::numero(consumo);
                         QString kardex, documento, lote;
                         estoque.Make_Kardex_Moviment_New(
                             dData_Referencia, linha.produto, msMoty_Saida, QStringLiteral("C"),
@@ -272,7 +292,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                         : um_valor(QStringLiteral("SELECT kard_custo FROM Kardex WHERE kard_pkey = ?"),
                                    { chave_entrada.toLongLong() });
                     const double custo
-                        = custo_entrada.isValid() ? duas_casas(custo_entrada) : preco_compra(m_prod_pkey);
+                        = custo_entrada.isValid() ? core::numero(custo_entrada) : preco_compra(m_prod_pkey);
                     QString kardex, documento, lote;
                     estoque.Make_Kardex_Moviment_New(dData_Referencia, m_prod_pkey, msMoty_Entrada, QStringLiteral("C"),
                                                      mod_Coletor::value_text(G), {}, {}, {}, {}, m_pror_pkey,

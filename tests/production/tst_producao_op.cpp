@@ -10,6 +10,7 @@
 #include "tests/support/ConexaoRepassada.h"
 
 #include <QtTest>
+#include <utility>
 
 using namespace producao_teste;
 
@@ -21,8 +22,14 @@ const QString WIP2 = u"WIP2"_s;
 const QString H1 = u"{B0000000-0000-4000-8000-000000000001}"_s;
 const QString H2 = u"{B0000000-0000-4000-8000-000000000002}"_s;
 const QString H3 = u"{B0000000-0000-4000-8000-000000000003}"_s;
+const QString H4 = u"{B0000000-0000-4000-8000-000000000004}"_s;
+const QString H5 = u"{B0000000-0000-4000-8000-000000000005}"_s;
+const QString IT4 = u"{90000000-0000-4000-8000-000000000004}"_s;
+const QString IT5 = u"{90000000-0000-4000-8000-000000000005}"_s;
 const QDateTime REFERENCIA(QDate(2026, 3, 15), QTime(10, 0));
 const QDateTime PRODUCAO(QDate(2026, 3, 15), QTime(14, 30));
+const QDateTime ESTORNO(QDate(2026, 3, 16), QTime(9, 0));
+const QDateTime SEM_DATA(QDate(1900, 1, 1), QTime(0, 0));
 
 // The arguments of a call, with the values most tests pass.
 struct Lancamento
@@ -373,6 +380,180 @@ private slots:
         QCOMPARE(texto(u"SELECT kard_almx_fkey FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C'"_s),
                  almoxarifado);
         QCOMPARE(disponivel(PA, almoxarifado), almoxarifado == QUA ? 0.0 : -8.0);
+    }
+
+    // A second order whose raw material and work in process are one warehouse (X3): C1 entered
+    // at 1 @ 3.00 and 2 @ 3.50, C2 at 2 @ 3.00 and 1 @ 4.00 (both averaging 3.333), the goods at
+    // 5 @ 10.000 in finished goods; its programming uses 1 of C1 and 1.239 of C2 (1.23 consumed).
+    void plantar_mp_igual_wip()
+    {
+        ordem(*db, 2, OP2, 10);
+        exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = 'X3', pror_wip_almx_fkey = 'X3', "
+             u"pror_romaneio_concluido = 1 WHERE pror_id = 2"_s);
+        item(*db, IT4, OP2, C1, 1);
+        item(*db, IT5, OP2, C2, 1);
+        producao_teste::programacao(*db, 2, PROM2, OP2, 10);
+        exec(u"INSERT INTO Production_Order_Moviment_History (prhy_pkey, prhy_prom_fkey, prhy_prod_fkey, "
+             u"prhy_saldo_utilizado, prhy_poit_fkey) VALUES ('%1', '%3', 'C1', 1, '%4'), ('%2', '%3', 'C2', 1.239, "
+             u"'%5')"_s.arg(H4, H5, PROM2, IT4, IT5));
+        entrada(C1, X3, 1, 3);
+        entrada(C1, X3, 2, 3.5);
+        entrada(C2, X3, 2, 3);
+        entrada(C2, X3, 1, 4);
+        entrada(PA, PA_ALMX, 5, 10);
+    }
+    // The last ledger row's average of a product in a warehouse.
+    QString media(const QString& produto, const QString& almx)
+    {
+        return texto(u"SELECT printf('%.3f', kard_custo_medio) FROM Kardex WHERE kard_prod_fkey = '%1' AND "
+                     u"kard_almx_fkey = '%2' ORDER BY kard_data DESC, kard_orde DESC LIMIT 1"_s.arg(produto, almx));
+    }
+    // What a posting and its reversal touch in that plant: each stock row, each ledger's last
+    // balance, and each component's average (the goods' average is compared on its own).
+    QString saldos_mp_igual_wip()
+    {
+        QString r;
+        for (const auto& [produto, almx] : { std::pair { C1, X3 }, { C2, X3 }, { PA, PA_ALMX } }) {
+            r += produto + u' ' + almx + u": estoque "_s
+                + texto(u"SELECT GROUP_CONCAT(printf('%.6f/%.6f', stoc_actu_qty, stoc_lock_qty), ' ') FROM Stock "
+                        u"WHERE stoc_prod_fkey = '%1' AND stoc_almx_fkey = '%2'"_s.arg(produto, almx))
+                + u", razão "_s
+                + texto(u"SELECT printf('%.6f', kard_actu_qtde + kard_lock_qtde) FROM Kardex WHERE kard_prod_fkey = "
+                        u"'%1' AND kard_almx_fkey = '%2' ORDER BY kard_data DESC, kard_orde DESC LIMIT 1"_s.arg(produto,
+                                                                                                                almx));
+            if (produto != PA)
+                r += u" @"_s + media(produto, almx);
+            r += u"; "_s;
+        }
+        return r;
+    }
+
+    void identidade_mp_igual_wip_data()
+    {
+        QTest::addColumn<double>("produzir");
+        QTest::addColumn<double>("perda");
+        QTest::addColumn<int>("caminho"); // 0 Produzir with the recorded quantities negated, 1 reversal, 2 deletion
+        QTest::addColumn<QString>("boa"); // the good quantity entered and taken back
+        QTest::addColumn<QString>("media_pa"); // the goods' average after the reversal
+        // The goods' average after the reversal is where the ledger's three-decimal average puts
+        // it: 5 @ 10 and 3 @ 12.345 average 10.879, less 3 @ 12.345 leaves 9.999; with 7.66 the
+        // posting leaves 11.418 and the reversal 9.997; with 7.77, 11.426 and 9.997.
+        struct Linha
+        {
+            const char* nome;
+            double produzir;
+            double perda;
+            const char* boa;
+            const char* media_pa;
+        };
+        const Linha linhas[] = { { "3 a 12,345", 3, 0, "3.000", "9.999" },
+                                 { "10 com 2,345 perdidos", 10, 2.345, "7.660", "9.997" },
+                                 { "7,777", 7.777, 0, "7.770", "9.997" } };
+        const char* caminhos[] = { "Produzir", "Estornar_Movimento", "Delete_Moviment" };
+        for (const Linha& l : linhas)
+            for (int caminho = 0; caminho < 3; ++caminho)
+                QTest::addRow("%s, %s", l.nome, caminhos[caminho])
+                    << l.produzir << l.perda << caminho << QString::fromLatin1(l.boa)
+                    << QString::fromLatin1(l.media_pa);
+    }
+    // A posting and its reversal, by each of the three roads, with raw material and work in
+    // process one warehouse: every stock row, ledger balance and component average as before;
+    // the goods entered and taken back are the produced less the lost as the programming
+    // records them (two decimals each); each reversal row carries the full cost of the row it
+    // undoes.
+    void identidade_mp_igual_wip()
+    {
+        QFETCH(double, produzir);
+        QFETCH(double, perda);
+        QFETCH(int, caminho);
+        QFETCH(QString, boa);
+        QFETCH(QString, media_pa);
+        plantar_mp_igual_wip();
+        const QString antes = saldos_mp_igual_wip();
+        QCOMPARE(media(C1, X3), u"3.333"_s);
+        QCOMPARE(media(C2, X3), u"3.333"_s);
+        QCOMPARE(media(PA, PA_ALMX), u"10.000"_s);
+
+        Cls_OP op;
+        QString pa = PA_ALMX;
+        QVERIFY(op.Produzir(REFERENCIA, PROM2, produzir, perda, PRODUCAO, 12.345, 1, X3, pa, 0));
+        const QString entrou = texto(u"SELECT printf('%.3f', kard_qtde) FROM Kardex WHERE kard_prod_fkey = 'PA01' AND "
+                                     u"kard_prom_fkey = '%1'"_s.arg(PROM2));
+        QCOMPARE(texto(u"SELECT printf('%.3f', prom_qty_produzido - prom_qty_perdido) FROM Production_Order_Moviment "
+                       u"WHERE prom_pkey = '%1'"_s.arg(PROM2)),
+                 boa);
+
+        switch (caminho) {
+        case 0: {
+            const double produzido
+                = valor(u"SELECT prom_qty_produzido FROM Production_Order_Moviment WHERE prom_id = 2"_s).toDouble();
+            const double perdido
+                = valor(u"SELECT prom_qty_perdido FROM Production_Order_Moviment WHERE prom_id = 2"_s).toDouble();
+            QVERIFY(op.Produzir(ESTORNO, PROM2, -produzido, -perdido, SEM_DATA, 0, 2, X3, pa, 0));
+            break;
+        }
+        case 1:
+            QVERIFY(Cls_OP().Estornar_Movimento(ESTORNO, PROM2));
+            break;
+        default:
+            QVERIFY(Cls_OP().Delete_Moviment(ESTORNO, PROM2));
+            QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_id = 2"_s).toInt(), 0);
+        }
+        QCOMPARE(saldos_mp_igual_wip(), antes);
+        QCOMPARE(entrou, boa);
+        QCOMPARE(media(PA, PA_ALMX), media_pa);
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(t, '; ') FROM (SELECT kard_prod_fkey || ' ' || printf('%.3f', kard_qtde) "
+                       u"|| ' @' || printf('%.3f', kard_custo) || ' ' || kard_almx_fkey AS t FROM Kardex WHERE "
+                       u"kard_tipo = 'C' ORDER BY kard_pkey)"_s),
+                 u"C1 1.000 @3.333 X3; C2 1.230 @3.333 X3; PA01 %1 @12.345 PA"_s.arg(boa));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    void estorno_alem_do_lancado_data()
+    {
+        QTest::addColumn<QString>("entrada"); // the order's entry type: one that moves stock, one that does not
+        QTest::addColumn<bool>("estornado_antes"); // the posting reversed whole once already
+        QTest::addColumn<double>("produzir");
+        QTest::addColumn<double>("perda");
+        QTest::addColumn<bool>("aceito");
+        for (const char* entrada : { "ENT", "ENTNM" }) {
+            QTest::addRow("%s, segundo estorno", entrada)
+                << QString::fromLatin1(entrada) << true << -10.0 << -2.0 << false;
+            QTest::addRow("%s, produzido além", entrada)
+                << QString::fromLatin1(entrada) << false << -10.01 << -2.0 << false;
+            QTest::addRow("%s, perda além", entrada)
+                << QString::fromLatin1(entrada) << false << -10.0 << -2.01 << false;
+            QTest::addRow("%s, só a perda além", entrada)
+                << QString::fromLatin1(entrada) << false << -4.0 << -2.5 << false;
+            QTest::addRow("%s, além só na terceira casa", entrada)
+                << QString::fromLatin1(entrada) << false << -10.009 << -2.009 << true;
+        }
+    }
+    // A reversal of more than the programming records (produced or lost, cut to two decimals),
+    // in either branch: False, and nothing written. A reversal of what it records still runs.
+    void estorno_alem_do_lancado()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(bool, estornado_antes);
+        QFETCH(double, produzir);
+        QFETCH(double, perda);
+        QFETCH(bool, aceito);
+        exec(u"UPDATE Production_Order SET pror_entrada_moty_fkey = '%1'"_s.arg(entrada));
+        Cls_OP op;
+        Lancamento l;
+        QVERIFY(lancar(op, l));
+        if (estornado_antes) {
+            Lancamento r = reverso();
+            QVERIFY(lancar(op, r));
+        }
+        const QString antes = retrato();
+        Lancamento r = reverso(produzir, perda);
+        QCOMPARE(lancar(op, r), aceito);
+        if (aceito)
+            QVERIFY(estado().startsWith(u"0.00 0.00 "_s));
+        else
+            QCOMPARE(retrato(), antes);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
     // An order whose entry type moves no stock: the quantities and the end date only. A posting
