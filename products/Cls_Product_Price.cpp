@@ -270,11 +270,12 @@ void Cls_Product_Price::atualizar_item(const Price_Update_Item& item, QString& s
                 arredondar = mod_Coletor::gsDatabase_Name.toUpper() == u"JNQ_SOLVANE"_s;
             } else {
                 QString formula = products::texto_aparado(formulas.fields(u"prpf_formula"_s));
-                formula.replace(u"@CUSTO_REPOSICAO"_s, item.New_Cust.to_text(2));
+                formula.replace(u"@CUSTO_REPOSICAO"_s, products::operando_formula(item.New_Cust.to_text(2)));
                 for (; !formulas.eof(); formulas.move_next()) {
                     const QString nome = formulas.fields(u"prpr_formula_name"_s).toString();
                     if (!nome.isEmpty())
-                        formula.replace(nome, mod_Coletor::Numero_Texto_SQL(formulas.fields(u"pppr_valor"_s), 2));
+                        formula.replace(nome, products::operando_formula(mod_Coletor::Numero_Texto_SQL(
+                                                  formulas.fields(u"pppr_valor"_s), 2)));
                 }
                 QString erro;
                 if (const auto valor = products::avaliar_formula(formula, &erro))

@@ -339,6 +339,91 @@ private slots:
         }
     }
 
+    void parametro_negativo_apos_menos_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("custo");
+        QTest::addColumn<QString>("preco");
+        QTest::newRow("parâmetro negativo") << u"@CUSTO_REPOSICAO-AJUSTE"_s << u"10"_s << u"12"_s;
+        QTest::newRow("custo negativo") << u"AJUSTE-@CUSTO_REPOSICAO"_s << u"-3"_s << u"1"_s;
+        QTest::newRow("negativo após vezes e menos") << u"@CUSTO_REPOSICAO*-AJUSTE"_s << u"10"_s << u"20"_s;
+    }
+
+    void parametro_negativo_apos_menos()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, custo);
+        QFETCH(QString, preco);
+        produto(P1, 1);
+        exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
+             u"('F', ?, 'PV')"_s,
+             { formula });
+        exec(u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'AJUSTE', 'F')"_s);
+        exec(u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', -2)"_s,
+             { P1 });
+        Cls_Product_Price lista;
+        lista.AddProduct(P1, Currency::from_text(custo));
+        QVERIFY(atualizar(lista));
+        QVERIFY2(host->avisos.isEmpty(), qPrintable(host->avisos.join(u'\n')));
+        QStringList dez;
+        QStringList logs;
+        for (int n = 1; n <= 10; ++n) {
+            dez << preco;
+            logs << QString::number(n) + u"="_s + preco;
+        }
+        QCOMPARE(texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
+                       u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
+                       u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
+                 dez.join(u','));
+        QCOMPARE(logs_de_preco(P1), logs.join(u','));
+    }
+
+    void formula_extrema_no_meio_da_lista_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("preco"); // of the middle product; "" when its prices stay
+        // Places past every digit: the price is 0, as the server rounds it.
+        QTest::newRow("casas muito negativas") << u"ROUND(@CUSTO_REPOSICAO * FATOR, -2147483646)"_s << u"0"_s;
+        // Rounding 38 nines up needs 39 digits: an overflow, the warning, and the list goes on.
+        QTest::newRow("38 noves") << u"ROUND(99999999999999999999999999999999999999, -38) * FATOR"_s << u""_s;
+    }
+
+    void formula_extrema_no_meio_da_lista()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, preco);
+        produto(P1, 1);
+        produto(P2, 1);
+        produto(KIT, 1, 50);
+        exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
+             u"('F', ?, 'PV')"_s,
+             { formula });
+        exec(u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'FATOR', 'F')"_s);
+        exec(u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', 1.5)"_s,
+             { P2 });
+        Cls_Product_Price lista;
+        lista.AddProduct(P1, 10);
+        lista.AddProduct(P2, 20);
+        lista.AddProduct(KIT, 30);
+        QVERIFY(atualizar(lista));
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(prod_buy__pric, ',') FROM (SELECT prod_buy__pric FROM Product ORDER BY "
+                       u"prod_pkey)"_s),
+                 u"10,20,30"_s);
+        QCOMPARE(precos(P1), u"10,10,10"_s);
+        QCOMPARE(precos(KIT), u"45,45,45"_s);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Produto_Custo_Log"_s), 3);
+        if (preco.isEmpty()) {
+            QCOMPARE(precos(P2), u"1234.5,0,0"_s);
+            QCOMPARE(logs_de_preco(P2), QString());
+            QCOMPARE(host->avisos.size(), 1);
+            QVERIFY(host->avisos[0].contains(u"[COD-2] - [Produto 2]"_s));
+        } else {
+            QCOMPARE(precos(P2), preco + u","_s + preco + u","_s + preco);
+            QCOMPARE(contar(u"SELECT COUNT(*) FROM Produto_Preco_Log WHERE prplg_prod_fkey = '"_s + P2 + u"'"_s), 10);
+            QVERIFY(host->avisos.isEmpty());
+        }
+    }
+
     void colunas_escritas()
     {
         // Cost mark off, with the purchase date and quotation date set: only those columns.
