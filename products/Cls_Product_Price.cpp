@@ -274,8 +274,9 @@ void Cls_Product_Price::atualizar_item(const Price_Update_Item& item, QString& s
                 for (; !formulas.eof(); formulas.move_next()) {
                     const QString nome = formulas.fields(u"prpr_formula_name"_s).toString();
                     if (!nome.isEmpty())
-                        formula.replace(nome, products::operando_formula(mod_Coletor::Numero_Texto_SQL(
-                                                  formulas.fields(u"pppr_valor"_s), 2)));
+                        formula.replace(nome,
+                                        products::operando_formula(
+                                            mod_Coletor::Numero_Texto_SQL(formulas.fields(u"pppr_valor"_s), 2)));
                 }
                 QString erro;
                 if (const auto valor = products::avaliar_formula(formula, &erro))

@@ -45,13 +45,12 @@ private slots:
         QTest::newRow("round a casas muito negativas") << u"ROUND(1.55, -2147483646)"_s << u"0.00"_s;
         QTest::newRow("round ao menor int") << u"ROUND(15.5, -2147483647 - 1)"_s << u"0.0"_s;
         QTest::newRow("round ao menor int mais um") << u"ROUND(15.5, -2147483647)"_s << u"0.0"_s;
-        QTest::newRow("round a 39 casas negativas") << u"ROUND(-99999999999999999999999999999999999999, -39)"_s
-                                                    << u"0"_s;
+        QTest::newRow("round a 39 casas negativas")
+            << u"ROUND(-99999999999999999999999999999999999999, -39)"_s << u"0"_s;
         QTest::newRow("round a casas muito positivas") << u"ROUND(-12.5, 2147483647)"_s << u"-12.5"_s;
-        QTest::newRow("round de 38 dígitos para cima") << u"ROUND(49999999999999999999999999999999999999, -37)"_s
-                                                       << u"50000000000000000000000000000000000000"_s;
-        QTest::newRow("round corta 38 dígitos") << u"ROUND(99999999999999999999999999999999999999, -38, 1)"_s
-                                                << u"0"_s;
+        QTest::newRow("round de 38 dígitos para cima")
+            << u"ROUND(49999999999999999999999999999999999999, -37)"_s << u"50000000000000000000000000000000000000"_s;
+        QTest::newRow("round corta 38 dígitos") << u"ROUND(99999999999999999999999999999999999999, -38, 1)"_s << u"0"_s;
     }
 
     void avalia()
@@ -192,8 +191,8 @@ private slots:
         QTest::newRow("negativo após menos") << u"10-X"_s << -2.0 << u"10-(-2.00)"_s << 12.0;
         QTest::newRow("negativo após vezes") << u"10*-X"_s << -2.5 << u"10*-(-2.50)"_s << 25.0;
         QTest::newRow("positivo sem parênteses") << u"10-X"_s << 2.0 << u"10-2.00"_s << 8.0;
-        QTest::newRow("casas muito negativas") << u"ROUND(X * 1.5, -2147483646)"_s << 10.0
-                                               << u"ROUND(10.00 * 1.5, -2147483646)"_s << 0.0;
+        QTest::newRow("casas muito negativas")
+            << u"ROUND(X * 1.5, -2147483646)"_s << 10.0 << u"ROUND(10.00 * 1.5, -2147483646)"_s << 0.0;
         QTest::newRow("38 noves arredondados")
             << u"ROUND(99999999999999999999999999999999999999, -38) + X"_s << 1.0
             << u"ROUND(99999999999999999999999999999999999999, -38) + 1.00"_s << recusada;

@@ -358,7 +358,8 @@ private slots:
         exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
              u"('F', ?, 'PV')"_s,
              { formula });
-        exec(u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'AJUSTE', 'F')"_s);
+        exec(
+            u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'AJUSTE', 'F')"_s);
         exec(u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', -2)"_s,
              { P1 });
         Cls_Product_Price lista;
@@ -371,10 +372,11 @@ private slots:
             dez << preco;
             logs << QString::number(n) + u"="_s + preco;
         }
-        QCOMPARE(texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
-                       u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
-                       u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
-                 dez.join(u','));
+        QCOMPARE(
+            texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
+                  u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
+                  u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
+            dez.join(u','));
         QCOMPARE(logs_de_preco(P1), logs.join(u','));
     }
 
@@ -398,9 +400,11 @@ private slots:
         exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
              u"('F', ?, 'PV')"_s,
              { formula });
-        exec(u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'FATOR', 'F')"_s);
-        exec(u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', 1.5)"_s,
-             { P2 });
+        exec(
+            u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'FATOR', 'F')"_s);
+        exec(
+            u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', 1.5)"_s,
+            { P2 });
         Cls_Product_Price lista;
         lista.AddProduct(P1, 10);
         lista.AddProduct(P2, 20);
