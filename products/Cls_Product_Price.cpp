@@ -363,9 +363,22 @@ bool Cls_Product_Price::UpdatePrice(bool bUseTransaction, QString& sFonte_Altera
 {
     QStringList avisos;
     if (bUseTransaction) {
-        mod_Coletor::NivelTransacao nivel(u"Cls_Product_Price.UpdatePrice()"_s);
-        executar(true, sFonte_Alteracao, avisos);
-        nivel.commit();
+        // A rollback undoes every write of the call, so the lists go back to what they held
+        // before it: a retry on the same object then applies the same update again, instead of
+        // the kits alone at costs taken from writes that no longer exist.
+        const QList<Price_Update_Item> itens = m_itens;
+        const QStringList confeccionados = m_confected;
+        const QStringList montados = m_mounted;
+        try {
+            mod_Coletor::NivelTransacao nivel(u"Cls_Product_Price.UpdatePrice()"_s);
+            executar(true, sFonte_Alteracao, avisos);
+            nivel.commit();
+        } catch (...) {
+            m_itens = itens;
+            m_confected = confeccionados;
+            m_mounted = montados;
+            throw;
+        }
     } else {
         executar(false, sFonte_Alteracao, avisos);
     }

@@ -521,6 +521,90 @@ private slots:
         QCOMPARE(lista.Count(), qint16(0));
     }
 
+    void transacao_desfeita_deixa_o_objeto_como_antes()
+    {
+        // P1 with its invoice and P2 feed KIT (confected from P1) and KIT2 (mounted from both):
+        // an update of two passes.
+        const auto montar = [this] {
+            produto(P1, 1, 10);
+            produto(P2, 1);
+            produto(KIT, 100);
+            produto(KIT2, 200, 5);
+            exec(u"UPDATE Product SET prod_prco_fkey = 'C' WHERE prod_pkey = ?"_s, { KIT });
+            exec(u"UPDATE Product SET prod_prmo_fkey = 'M' WHERE prod_pkey = ?"_s, { KIT2 });
+            exec(u"INSERT INTO Product_Composition (prco_pkey, prco_prod_fkey, prco_base_qty) VALUES ('C', ?, 4)"_s,
+                 { P1 });
+            exec(u"INSERT INTO Product_Mount (prmo_pkey, prmo_add__cust) VALUES ('M', 0.5)"_s);
+            exec(u"INSERT INTO Product_Mount_Iten (prmi_pkey, prmi_prmo_fkey, prmi_prod_fkey, prmi_qty) VALUES "
+                 u"(NEWID(), 'M', ?, 2), (NEWID(), 'M', ?, 1)"_s,
+                 { P1, P2 });
+            nota(P1);
+        };
+        const auto preparar = [](Cls_Product_Price& lista) {
+            lista.setUpdateConfected(true);
+            lista.setUpdateMounted(true);
+            lista.setLast_Fiin_Date(QDate(2026, 2, 1));
+            lista.AddProduct(P1, 2, 1, FIIN);
+            lista.AddProduct(P2, 3, 0, QString(), true, false);
+        };
+        const auto estado = [this] {
+            return texto(u"SELECT GROUP_CONCAT(prod_pkey || '=' || prod_buy__pric || '/' || prod_sell_price || '/' || "
+                         u"prod_sell_pric10 || '/' || IFNULL(prod_last_fiin_cust, '-'), ',') FROM (SELECT * FROM "
+                         u"Product ORDER BY prod_pkey)"_s)
+                + u"\n"_s
+                + texto(u"SELECT GROUP_CONCAT(prclg_prod_fkey || '=' || prclg_custo || '|' || prclg_fonte, ',') FROM "
+                        u"(SELECT * FROM Produto_Custo_Log ORDER BY prclg_id)"_s)
+                + u"\n"_s
+                + texto(u"SELECT GROUP_CONCAT(prplg_prod_fkey || ':' || prplg_lista || '=' || prplg_preco, ',') FROM "
+                        u"(SELECT * FROM Produto_Preco_Log ORDER BY prplg_id)"_s)
+                + u"\n"_s + texto(u"SELECT IFNULL(fiit_upda_cust, 'nulo') FROM Fiscal_Document_In_Item"_s);
+        };
+        const auto entradas = [](const Cls_Product_Price& lista) {
+            QStringList e { QString::number(lista.Count()) };
+            for (qint16 i = 1; i <= lista.Count(); ++i) {
+                const Price_Update_Item& item = lista.Item(i);
+                e << item.Prod_Pkey + u"|"_s + item.New_Cust.to_text() + u"|"_s + QString::number(item.Fiit_Qtde)
+                        + u"|"_s + item.Fiin_Pkey + u"|"_s + QString::number(item.Selected_Custo) + u"|"_s
+                        + QString::number(item.Selected_Listas_de_Preco);
+            }
+            return e.join(u',') + u" kits "_s + QString::number(lista.Count_Confected()) + u"/"_s
+                + QString::number(lista.Count_Mounted());
+        };
+
+        montar();
+        {
+            Cls_Product_Price lista;
+            preparar(lista);
+            QVERIFY(atualizar(lista, true));
+        }
+        const QString limpo = estado();
+        // Confection 4 × 2 = 8 for KIT; mount 2 × 2 + 3 + 0.5 = 7.5 for KIT2.
+        QVERIFY2(limpo.contains(KIT + u"=8/8/8/8,"_s) && limpo.contains(KIT2 + u"=7.5/7.875/7.875/7.5"_s),
+                 qPrintable(limpo));
+
+        int comando = 1;
+        for (;; ++comando) {
+            db.reset();
+            db = std::make_unique<testsupport::SharedDatabase>();
+            montar();
+            Cls_Product_Price lista;
+            preparar(lista);
+            const QString antes = entradas(lista);
+            db->fail_statement(comando);
+            try {
+                atualizar(lista, true);
+                break; // past the last statement
+            } catch (const platform::Error&) {
+            }
+            QCOMPARE(entradas(lista), antes);
+            // The same object, asked again, makes the same update as a clean run.
+            QVERIFY(atualizar(lista, true));
+            QCOMPARE(estado(), limpo);
+            QCOMPARE(lista.Count(), qint16(0));
+        }
+        QVERIFY2(comando > 20, qPrintable(QString::number(comando)));
+    }
+
     void transacao_desfaz_tudo()
     {
         int comando = 1;
