@@ -15,6 +15,7 @@ constexpr int kMaxProfundidade = 200;
 constexpr Inteiro128 kIntMin = -2147483648LL;
 constexpr Inteiro128 kIntMax = 2147483647LL;
 
+// 10^n for n from 0 to 38; every caller bounds n, as 10^39 is past 128 bits.
 Inteiro128 potencia10(int n)
 {
     Inteiro128 p = 1;
@@ -88,7 +89,9 @@ private:
 
     static ValorFormula valor(Inteiro128 mantissa, int escala, bool inteiro)
     {
-        if (absoluto(mantissa) >= kLimite)
+        // Compared on both sides rather than through its magnitude: a product may be exactly
+        // -2^127, which has none in 128 bits.
+        if (mantissa >= kLimite || mantissa <= -kLimite)
             falhar(u"estouro no cálculo"_s);
         if (inteiro && (mantissa < kIntMin || mantissa > kIntMax))
             falhar(u"estouro no cálculo de inteiros"_s);
@@ -110,10 +113,14 @@ private:
         return r;
     }
 
-    // Cut (toward zero) to `escala` decimals.
+    // Cut (toward zero) to `escala` decimals. A product's mantissa may hold 39 digits and its
+    // decimals up to 76: cutting more than 38 digits leaves nothing, and no power of ten past
+    // 10^38 is ever formed.
     static Inteiro128 cortar(Inteiro128 mantissa, int de, int para)
     {
-        return de <= para ? mantissa : mantissa / potencia10(de - para);
+        if (de <= para)
+            return mantissa;
+        return de - para > kMaxDigitos ? 0 : mantissa / potencia10(de - para);
     }
 
     static ValorFormula somar(const ValorFormula& a, const ValorFormula& b, int sinal)

@@ -50,6 +50,10 @@ private slots:
         QTest::newRow("round a casas muito positivas") << u"ROUND(-12.5, 2147483647)"_s << u"-12.5"_s;
         QTest::newRow("round de 38 dígitos para cima")
             << u"ROUND(49999999999999999999999999999999999999, -37)"_s << u"50000000000000000000000000000000000000"_s;
+        // 76 decimals cut to 20: nothing is left, and no power of ten past 128 bits is formed.
+        QTest::newRow("produto de decimais minúsculos")
+            << u"0.00000000000000000000000000000000000001 * -0.00000000000000000000000000000000000001"_s
+            << u"0.00000000000000000000"_s;
         QTest::newRow("round corta 38 dígitos") << u"ROUND(99999999999999999999999999999999999999, -38, 1)"_s << u"0"_s;
     }
 
@@ -111,6 +115,8 @@ private slots:
         QTest::newRow("menos do menor int") << u"-(-2147483647 - 1)"_s;
         QTest::newRow("menor int dividido por menos um") << u"(-2147483647 - 1) / -1"_s;
         QTest::newRow("abs do menor int") << u"ABS(-2147483647 - 1)"_s;
+        // Exactly -2^127: it fits in 128 bits, its magnitude does not.
+        QTest::newRow("produto de -2^127") << u"18446744073709551616 * -9223372036854775808"_s;
     }
 
     void estouro()
