@@ -576,7 +576,8 @@ double Cls_Product::Resolver_Formula(const QList<Cls_Dicionario>& objCol_Diciona
 {
     for (const Cls_Dicionario& item : objCol_Dicionario)
         if (!item.Texto.isEmpty())
-            sFormula.replace(item.Texto, mod_Coletor::Numero_Texto_SQL(item.Valor, 2), Qt::CaseSensitive);
+            sFormula.replace(item.Texto, products::operando_formula(mod_Coletor::Numero_Texto_SQL(item.Valor, 2)),
+                             Qt::CaseSensitive);
     QString erro;
     const auto valor = products::avaliar_formula(sFormula, &erro);
     if (!valor)

@@ -270,11 +270,13 @@ void Cls_Product_Price::atualizar_item(const Price_Update_Item& item, QString& s
                 arredondar = mod_Coletor::gsDatabase_Name.toUpper() == u"JNQ_SOLVANE"_s;
             } else {
                 QString formula = products::texto_aparado(formulas.fields(u"prpf_formula"_s));
-                formula.replace(u"@CUSTO_REPOSICAO"_s, item.New_Cust.to_text(2));
+                formula.replace(u"@CUSTO_REPOSICAO"_s, products::operando_formula(item.New_Cust.to_text(2)));
                 for (; !formulas.eof(); formulas.move_next()) {
                     const QString nome = formulas.fields(u"prpr_formula_name"_s).toString();
                     if (!nome.isEmpty())
-                        formula.replace(nome, mod_Coletor::Numero_Texto_SQL(formulas.fields(u"pppr_valor"_s), 2));
+                        formula.replace(nome,
+                                        products::operando_formula(
+                                            mod_Coletor::Numero_Texto_SQL(formulas.fields(u"pppr_valor"_s), 2)));
                 }
                 QString erro;
                 if (const auto valor = products::avaliar_formula(formula, &erro))
@@ -361,9 +363,22 @@ bool Cls_Product_Price::UpdatePrice(bool bUseTransaction, QString& sFonte_Altera
 {
     QStringList avisos;
     if (bUseTransaction) {
-        mod_Coletor::NivelTransacao nivel(u"Cls_Product_Price.UpdatePrice()"_s);
-        executar(true, sFonte_Alteracao, avisos);
-        nivel.commit();
+        // A rollback undoes every write of the call, so the lists go back to what they held
+        // before it: a retry on the same object then applies the same update again, instead of
+        // the kits alone at costs taken from writes that no longer exist.
+        const QList<Price_Update_Item> itens = m_itens;
+        const QStringList confeccionados = m_confected;
+        const QStringList montados = m_mounted;
+        try {
+            mod_Coletor::NivelTransacao nivel(u"Cls_Product_Price.UpdatePrice()"_s);
+            executar(true, sFonte_Alteracao, avisos);
+            nivel.commit();
+        } catch (...) {
+            m_itens = itens;
+            m_confected = confeccionados;
+            m_mounted = montados;
+            throw;
+        }
     } else {
         executar(false, sFonte_Alteracao, avisos);
     }

@@ -85,11 +85,15 @@ public:
     // Applies the list: costs, the ten sale prices, logs and invoice-item marks, then the
     // confected and mounted products that contain an updated product (one level). With
     // bUseTransaction everything from the kit lists to the end is one transaction, and an
-    // error leaves nothing written; without it each write stands alone. An error ends the
-    // update and reaches the caller; at the normal end the lists are emptied and it is true.
+    // error leaves nothing written and the update list and both kit lists as they were before
+    // the call; without it each write stands alone and the lists stay as the error left them.
+    // An error ends the update and reaches the caller; at the normal end the lists are emptied
+    // and it is true.
     bool UpdatePrice(bool bUseTransaction, QString& sFonte_Alteracao);
 
 private:
+    friend class TestProductPrice;
+
     void Load_Confected();
     void Load_Mounted();
     qint16 Count_Confected() const { return qint16(m_confected.size()); }

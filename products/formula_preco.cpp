@@ -15,6 +15,7 @@ constexpr int kMaxProfundidade = 200;
 constexpr Inteiro128 kIntMin = -2147483648LL;
 constexpr Inteiro128 kIntMax = 2147483647LL;
 
+// 10^n for n from 0 to 38; every caller bounds n, as 10^39 is past 128 bits.
 Inteiro128 potencia10(int n)
 {
     Inteiro128 p = 1;
@@ -39,6 +40,19 @@ int digitos(Inteiro128 v)
         ++n;
     }
     return n;
+}
+
+// The mantissa divided by 10^casas (0 to 38), half away from zero or cut toward zero. The
+// remainder is compared with what the step leaves above it, since twice a remainder of 38
+// digits does not fit in 128 bits.
+Inteiro128 quociente_arredondado(Inteiro128 mantissa, int casas, bool truncar)
+{
+    const Inteiro128 passo = potencia10(casas);
+    Inteiro128 q = mantissa / passo;
+    const Inteiro128 resto = absoluto(mantissa % passo);
+    if (!truncar && resto != 0 && resto >= passo - resto)
+        q += mantissa < 0 ? -1 : 1;
+    return q;
 }
 
 struct Falha
@@ -75,7 +89,9 @@ private:
 
     static ValorFormula valor(Inteiro128 mantissa, int escala, bool inteiro)
     {
-        if (absoluto(mantissa) >= kLimite)
+        // Compared on both sides rather than through its magnitude: a product may be exactly
+        // -2^127, which has none in 128 bits.
+        if (mantissa >= kLimite || mantissa <= -kLimite)
             falhar(u"estouro no cálculo"_s);
         if (inteiro && (mantissa < kIntMin || mantissa > kIntMax))
             falhar(u"estouro no cálculo de inteiros"_s);
@@ -97,10 +113,14 @@ private:
         return r;
     }
 
-    // Cut (toward zero) to `escala` decimals.
+    // Cut (toward zero) to `escala` decimals. A product's mantissa may hold 39 digits and its
+    // decimals up to 76: cutting more than 38 digits leaves nothing, and no power of ten past
+    // 10^38 is ever formed.
     static Inteiro128 cortar(Inteiro128 mantissa, int de, int para)
     {
-        return de <= para ? mantissa : mantissa / potencia10(de - para);
+        if (de <= para)
+            return mantissa;
+        return de - para > kMaxDigitos ? 0 : mantissa / potencia10(de - para);
     }
 
     static ValorFormula somar(const ValorFormula& a, const ValorFormula& b, int sinal)
@@ -108,7 +128,11 @@ private:
         const int escala = std::max(a.m_escala, b.m_escala);
         const Inteiro128 x = escalar(a.m_mantissa, escala - a.m_escala);
         const Inteiro128 y = escalar(b.m_mantissa, escala - b.m_escala);
-        return valor(sinal > 0 ? x + y : x - y, escala, a.m_inteiro && b.m_inteiro);
+        // Two magnitudes below 10^38 may add up past 128 bits.
+        Inteiro128 r = 0;
+        if (sinal > 0 ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r))
+            falhar(u"estouro no cálculo"_s);
+        return valor(r, escala, a.m_inteiro && b.m_inteiro);
     }
 
     static ValorFormula multiplicar(const ValorFormula& a, const ValorFormula& b)
@@ -145,19 +169,18 @@ private:
         }
     }
 
-    static ValorFormula arredondar(const ValorFormula& x, int casas, bool truncar)
+    // The places come from the formula and may be any integer: the digits cut are counted in
+    // 64 bits. Past 38 digits the step is larger than any value, which rounds to 0 as on the
+    // server; a rounding up to 10^38 overflows as it does there.
+    static ValorFormula arredondar(const ValorFormula& x, qint64 casas, bool truncar)
     {
         if (casas >= x.m_escala)
             return x;
-        const int cortadas = x.m_escala - casas;
+        const qint64 cortadas = x.m_escala - casas;
         if (cortadas > kMaxDigitos)
             return valor(0, x.m_escala, x.m_inteiro);
-        const Inteiro128 passo = potencia10(cortadas);
-        Inteiro128 q = x.m_mantissa / passo;
-        const Inteiro128 resto = absoluto(x.m_mantissa % passo);
-        if (!truncar && resto * 2 >= passo)
-            q += x.m_mantissa < 0 ? -1 : 1;
-        return valor(escalar(q, cortadas), x.m_escala, x.m_inteiro);
+        const Inteiro128 q = quociente_arredondado(x.m_mantissa, int(cortadas), truncar);
+        return valor(escalar(q, int(cortadas)), x.m_escala, x.m_inteiro);
     }
 
     static ValorFormula teto_ou_piso(const ValorFormula& x, bool teto)
@@ -310,7 +333,7 @@ private:
                 if (!args[i].m_inteiro)
                     falhar(u"ROUND pede casas inteiras"_s);
             const bool truncar = args.size() == 3 && args[2].m_mantissa != 0;
-            return arredondar(args[0], int(args[1].m_mantissa), truncar);
+            return arredondar(args[0], qint64(args[1].m_mantissa), truncar);
         }
         if (args.size() != 1)
             falhar(u"%1 pede um argumento"_s.arg(nome));
@@ -343,16 +366,16 @@ QString ValorFormula::texto() const
 QString ValorFormula::texto_arredondado(int casas) const
 {
     casas = std::max(casas, 0);
-    ValorFormula v = *this;
-    if (m_escala > casas) {
-        const Inteiro128 passo = potencia10(m_escala - casas);
-        Inteiro128 q = m_mantissa / passo;
-        if (absoluto(m_mantissa % passo) * 2 >= passo)
-            q += m_mantissa < 0 ? -1 : 1;
-        v.m_mantissa = q;
-    } else {
-        v.m_mantissa = m_mantissa * potencia10(casas - m_escala);
+    if (m_escala <= casas) {
+        // More places than the value has: zeros written, not multiplied in, so that a pattern
+        // of any length cannot overflow.
+        QString t = texto();
+        if (casas > m_escala)
+            t += (m_escala == 0 ? u"."_s : QString()) + QString(casas - m_escala, u'0');
+        return t;
     }
+    ValorFormula v = *this;
+    v.m_mantissa = quociente_arredondado(m_mantissa, m_escala - casas, false);
     v.m_escala = casas;
     return v.texto();
 }
@@ -376,6 +399,11 @@ QString formatar_numero(const ValorFormula& valor, const QString& formato)
 std::optional<Currency> ValorFormula::moeda() const
 {
     return Currency::parse(texto());
+}
+
+QString operando_formula(const QString& numero)
+{
+    return numero.trimmed().startsWith(u'-') ? u'(' + numero + u')' : numero;
 }
 
 std::optional<ValorFormula> avaliar_formula(const QString& formula, QString* erro)

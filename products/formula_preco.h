@@ -38,6 +38,11 @@ private:
 // name or sign left over, a division by zero, an overflow, a malformed expression.
 std::optional<ValorFormula> avaliar_formula(const QString& formula, QString* erro = nullptr);
 
+// A number's text as it goes into a formula in place of a name: a negative one in parentheses,
+// so that after a minus sign it still reads as a number ("10.00-(-2.00)", not the start of a
+// comment "10.00--2.00").
+QString operando_formula(const QString& numero);
+
 // The value as text in a number format pattern: its decimals are those the pattern shows after
 // its "." ("0.00", "#,##0.000"; none without a "."), the named formats "Standard", "Fixed" and
 // "Currency" show two, an empty pattern or "General Number" every one. "." is the decimal sign

@@ -24,6 +24,8 @@ QColor cor_bgr(double bgr)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+constexpr int kColunaDescricao = 3;
+
 const QStringList kTitulos { u"Custo"_s,       u"Preços"_s,     u"Código"_s,      u"Descrição"_s,
                              u"Custo Atual"_s, u"Novo Custo"_s, u"Direção"_s,     u"Variação"_s,
                              u"Qtde NF"_s,     u"Estoque"_s,    u"Preço Venda"_s, u"Chave"_s };
@@ -74,6 +76,15 @@ void frmAtualiza_Preco::criar_controles()
     flgPrice->setObjectName(u"flgPrice"_s);
     flgPrice->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgPrice->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every column but the description as wide as its content; the description takes the
+    // rest of the width, cut with "…" when longer, so that nothing scrolls sideways.
+    flgPrice->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    flgPrice->horizontalHeader()->setStretchLastSection(false);
+    flgPrice->verticalHeader()->hide(); // row numbers would only take width from the description
+    flgPrice->setWordWrap(false);
+    flgPrice->setTextElideMode(Qt::ElideRight);
+    // The grid takes Space for its own selection: here it toggles the mark under the cursor.
+    flgPrice->installEventFilter(this);
     cmdOk = new QPushButton(u"&OK"_s, this);
     cmdOk->setObjectName(u"cmdOk"_s);
     cmdOk->setAutoDefault(false);
@@ -97,6 +108,7 @@ void frmAtualiza_Preco::FormatGrid(qint32& Mode)
     flgPrice->setRowCount(0);
     flgPrice->setColumnCount(int(kTitulos.size()));
     flgPrice->setHorizontalHeaderLabels(kTitulos);
+    flgPrice->horizontalHeader()->setSectionResizeMode(kColunaDescricao, QHeaderView::Stretch);
 }
 
 void frmAtualiza_Preco::adicionar_linha(const Linha_Atualiza_Preco& linha)
@@ -165,12 +177,22 @@ void frmAtualiza_Preco::alternar_marca(int linha, int coluna)
         item->setText(item->text() == u"x"_s ? QString() : u"x"_s);
 }
 
+bool frmAtualiza_Preco::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == flgPrice && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        const int coluna = flgPrice->currentColumn();
+        if (coluna == 0 || coluna == 1) {
+            alternar_marca(flgPrice->currentRow(), coluna);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void frmAtualiza_Preco::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Space:
-        alternar_marca(flgPrice->currentRow(), flgPrice->currentColumn());
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         cmdOk_Click();

@@ -8,8 +8,9 @@ class QPushButton;
 class QTableWidget;
 
 // The review of a price update: one row per product with its cost-update mark (column 0) and
-// price-lists mark (column 1), which Space or a click on either column toggles; Enter
-// confirms, Esc leaves unconfirmed. Sucess is false at every showing until it is confirmed.
+// price-lists mark (column 1), which Space on the grid's current cell or a click on either
+// column toggles; Enter confirms, Esc leaves unconfirmed. Sucess is false at every showing
+// until it is confirmed.
 class frmAtualiza_Preco : public QDialog, public Formulario_Atualiza_Preco
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     QPushButton* cmdCancelar = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

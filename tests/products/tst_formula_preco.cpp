@@ -5,6 +5,8 @@
 #include "products/formula_preco.h"
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,6 +41,20 @@ private slots:
         QTest::newRow("número sem inteiros") << u".5 * 4"_s << u"2.0"_s;
         QTest::newRow("inteiro além do int é decimal") << u"3000000000 / 7"_s << u"428571428.571428"_s;
         QTest::newRow("grande exato") << u"99999999999999.9999 + 0.0001"_s << u"100000000000000.0000"_s;
+        // Places beyond every digit round to 0 at the value's scale, whatever their size.
+        QTest::newRow("round a casas muito negativas") << u"ROUND(1.55, -2147483646)"_s << u"0.00"_s;
+        QTest::newRow("round ao menor int") << u"ROUND(15.5, -2147483647 - 1)"_s << u"0.0"_s;
+        QTest::newRow("round ao menor int mais um") << u"ROUND(15.5, -2147483647)"_s << u"0.0"_s;
+        QTest::newRow("round a 39 casas negativas")
+            << u"ROUND(-99999999999999999999999999999999999999, -39)"_s << u"0"_s;
+        QTest::newRow("round a casas muito positivas") << u"ROUND(-12.5, 2147483647)"_s << u"-12.5"_s;
+        QTest::newRow("round de 38 dígitos para cima")
+            << u"ROUND(49999999999999999999999999999999999999, -37)"_s << u"50000000000000000000000000000000000000"_s;
+        // 76 decimals cut to 20: nothing is left, and no power of ten past 128 bits is formed.
+        QTest::newRow("produto de decimais minúsculos")
+            << u"0.00000000000000000000000000000000000001 * -0.00000000000000000000000000000000000001"_s
+            << u"0.00000000000000000000"_s;
+        QTest::newRow("round corta 38 dígitos") << u"ROUND(99999999999999999999999999999999999999, -38, 1)"_s << u"0"_s;
     }
 
     void avalia()
@@ -83,6 +99,47 @@ private slots:
         QVERIFY(!erro.isEmpty());
     }
 
+    void estouro_data()
+    {
+        QTest::addColumn<QString>("formula");
+        // 10^38 is past the widest decimal: rounding up to it overflows rather than giving 0.
+        QTest::newRow("round de 38 noves") << u"ROUND(99999999999999999999999999999999999999, -38)"_s;
+        QTest::newRow("round de 38 noves negativos") << u"ROUND(-99999999999999999999999999999999999999, -38)"_s;
+        QTest::newRow("round a dez de 37 decimais") << u"ROUND(9.9999999999999999999999999999999999999, 0)"_s;
+        QTest::newRow("round a um de 38 decimais") << u"ROUND(0.99999999999999999999999999999999999999, 0)"_s;
+        QTest::newRow("soma além de 128 bits")
+            << u"99999999999999999999999999999999999999 + 99999999999999999999999999999999999999"_s;
+        QTest::newRow("diferença além de 128 bits")
+            << u"-99999999999999999999999999999999999999 - 99999999999999999999999999999999999999"_s;
+        QTest::newRow("round de inteiro além do int") << u"ROUND(2147483647, -1)"_s;
+        QTest::newRow("menos do menor int") << u"-(-2147483647 - 1)"_s;
+        QTest::newRow("menor int dividido por menos um") << u"(-2147483647 - 1) / -1"_s;
+        QTest::newRow("abs do menor int") << u"ABS(-2147483647 - 1)"_s;
+        // Exactly -2^127: it fits in 128 bits, its magnitude does not.
+        QTest::newRow("produto de -2^127") << u"18446744073709551616 * -9223372036854775808"_s;
+    }
+
+    void estouro()
+    {
+        QFETCH(QString, formula);
+        QString erro;
+        QVERIFY(!products::avaliar_formula(formula, &erro).has_value());
+        QVERIFY2(erro.contains(u"estouro"_s), qPrintable(erro));
+    }
+
+    void formato_com_muitas_casas()
+    {
+        // More places than the value holds are written as zeros, never multiplied in.
+        const auto valor = products::avaliar_formula(u"1.25 * 1.000000000000000000"_s);
+        QVERIFY(valor);
+        QCOMPARE(valor->texto(), u"1.25000000000000000000"_s);
+        QCOMPARE(products::formatar_numero(*valor, u"0."_s + QString(60, u'0')), u"1.25"_s + QString(58, u'0'));
+        QCOMPARE(products::formatar_numero(*products::avaliar_formula(u"7"_s), u"0.000"_s), u"7.000"_s);
+        const auto longo = products::avaliar_formula(u"0.99999999999999999999999999999999999999 * 1"_s);
+        QVERIFY(longo);
+        QCOMPARE(products::formatar_numero(*longo, u"0"_s), u"1"_s);
+    }
+
     void moeda_arredonda_na_quarta_casa()
     {
         QCOMPARE(products::avaliar_formula(u"10.00005 * 1"_s)->moeda()->to_text(), u"10.0001"_s);
@@ -125,6 +182,45 @@ private slots:
             }
         } else {
             QCOMPARE(produto.Resolver_Formula(dicionario, texto, formato), resultado);
+        }
+        QCOMPARE(texto, substituida);
+    }
+
+    void resolver_formula_extremos_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("substituida");
+        QTest::addColumn<double>("resultado"); // NaN when refused
+        const double recusada = std::numeric_limits<double>::quiet_NaN();
+        // A negative value after a minus sign reads as a number, not as a comment.
+        QTest::newRow("negativo após menos") << u"10-X"_s << -2.0 << u"10-(-2.00)"_s << 12.0;
+        QTest::newRow("negativo após vezes") << u"10*-X"_s << -2.5 << u"10*-(-2.50)"_s << 25.0;
+        QTest::newRow("positivo sem parênteses") << u"10-X"_s << 2.0 << u"10-2.00"_s << 8.0;
+        QTest::newRow("casas muito negativas")
+            << u"ROUND(X * 1.5, -2147483646)"_s << 10.0 << u"ROUND(10.00 * 1.5, -2147483646)"_s << 0.0;
+        QTest::newRow("38 noves arredondados")
+            << u"ROUND(99999999999999999999999999999999999999, -38) + X"_s << 1.0
+            << u"ROUND(99999999999999999999999999999999999999, -38) + 1.00"_s << recusada;
+    }
+
+    void resolver_formula_extremos()
+    {
+        QFETCH(QString, formula);
+        QFETCH(double, valor);
+        QFETCH(QString, substituida);
+        QFETCH(double, resultado);
+        QString texto = formula;
+        if (std::isnan(resultado)) {
+            try {
+                Cls_Product().Resolver_Formula({ { u"X"_s, valor } }, texto, u"0.00"_s);
+                QFAIL("a fórmula foi aceita");
+            } catch (const platform::Error& e) {
+                QCOMPARE(e.number(), -1);
+                QVERIFY2(e.description().contains(u"estouro"_s), qPrintable(e.description()));
+            }
+        } else {
+            QCOMPARE(Cls_Product().Resolver_Formula({ { u"X"_s, valor } }, texto, u"0.00"_s), resultado);
         }
         QCOMPARE(texto, substituida);
     }

@@ -1,9 +1,15 @@
-// The price-review form driven from the price update: marks toggled by key and click, Enter
-// confirms and reads the marks back, Esc leaves unconfirmed, and each showing starts unconfirmed.
+// The price-review form driven from the price update, as a user works it: marks toggled by
+// Space on the focused grid and by a click on its cells, Enter confirms and reads the marks
+// back, Esc leaves unconfirmed, each showing starts unconfirmed, and at its own size every
+// column shows without scrolling sideways. COLETOR_SCREENSHOT_DIR keeps a picture of it.
 #include "platform/ui/modal.h"
 #include "products/frmAtualiza_Preco.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -13,6 +19,26 @@ namespace {
 
 const QString P1 = u"##00000000000001"_s;
 const QString P2 = u"##00000000000002"_s;
+
+// The dialog in front with the keyboard in it, as the user finds it.
+bool ativar(QDialog& d)
+{
+    d.activateWindow();
+    return QTest::qWaitForWindowActive(&d);
+}
+
+// A key where the keyboard sends it: to the widget that has the focus.
+void tecla(Qt::Key key)
+{
+    QWidget* foco = QApplication::focusWidget();
+    QVERIFY(foco);
+    QTest::keyClick(foco, key);
+}
+
+void clicar(QTableWidget& grade, int linha, int coluna)
+{
+    QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, grade.visualItemRect(grade.item(linha, coluna)).center());
+}
 
 } // namespace
 
@@ -45,25 +71,41 @@ private slots:
         script.answer([](QDialog& d) {
             auto* grade = d.findChild<QTableWidget*>(u"flgPrice"_s);
             QVERIFY(grade);
+            QVERIFY(ativar(d));
+            QCOMPARE(QApplication::focusWidget(), grade);
             QCOMPARE(grade->rowCount(), 2);
             QCOMPARE(grade->item(0, 6)->text(), u"DESCE"_s);
             QCOMPARE(grade->item(0, 6)->foreground().color(), QColor(255, 0, 0));
             QCOMPARE(grade->item(1, 6)->foreground().color(), QColor(0, 128, 0));
-            grade->setCurrentCell(0, 0);
-            QTest::keyClick(&d, Qt::Key_Space); // row 1, cost on
-            grade->setCurrentCell(1, 1);
-            QTest::keyClick(&d, Qt::Key_Space); // row 2, prices on
-            grade->setCurrentCell(1, 3);
-            QTest::keyClick(&d, Qt::Key_Space); // another column: nothing
-            emit grade->cellClicked(1, 0); // row 2, cost on
-            emit grade->cellClicked(1, 0); // and off again
-            emit grade->cellClicked(0, 1); // row 1, prices on
-            QTest::keyClick(&d, Qt::Key_Return);
+            QCOMPARE(grade->currentRow(), 0);
+            QCOMPARE(grade->currentColumn(), 0);
+            tecla(Qt::Key_Space); // row 1, cost on
+            tecla(Qt::Key_Down);
+            tecla(Qt::Key_Right);
+            tecla(Qt::Key_Space); // row 2, prices on
+            tecla(Qt::Key_Right);
+            tecla(Qt::Key_Right);
+            QCOMPARE(grade->currentColumn(), 3);
+            tecla(Qt::Key_Space); // the description: nothing
+            QCOMPARE(grade->item(1, 3)->text(), u"Dois"_s);
+            clicar(*grade, 1, 0); // row 2, cost on
+            clicar(*grade, 1, 0); // and off again
+            clicar(*grade, 0, 1); // row 1, prices on
+            clicar(*grade, 0, 5); // another column: nothing
+            QCOMPARE(QApplication::focusWidget(), grade);
+            tecla(Qt::Key_Return);
         });
         QVERIFY(preco.Show(false, false, QString()));
         QVERIFY(script.failures().isEmpty());
         QVERIFY(preco.Item(1).Selected_Custo && preco.Item(1).Selected_Listas_de_Preco);
         QVERIFY(!preco.Item(2).Selected_Custo && preco.Item(2).Selected_Listas_de_Preco);
+
+        // What the marks store: the cost of the first product only.
+        QString fonte;
+        QVERIFY(preco.UpdatePrice(false, fonte));
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(prod_buy__pric, ',') FROM (SELECT prod_buy__pric FROM Product "
+                              u"ORDER BY prod_pkey)"_s),
+                 u"8,10"_s);
     }
 
     void esc_nao_confirma_e_a_proxima_comeca_sem_confirmar()
@@ -72,19 +114,66 @@ private slots:
         preco.AddProduct(P1, 8);
         platform::ui::ModalScript script;
         script.answer([](QDialog& d) {
-            auto* grade = d.findChild<QTableWidget*>(u"flgPrice"_s);
-            grade->setCurrentCell(0, 0);
-            QTest::keyClick(&d, Qt::Key_Space);
-            QTest::keyClick(&d, Qt::Key_Escape);
+            QVERIFY(ativar(d));
+            tecla(Qt::Key_Space);
+            tecla(Qt::Key_Escape);
         });
         QVERIFY(!preco.Show(false, false, QString()));
         QVERIFY(preco.Item(1).Selected_Custo && preco.Item(1).Selected_Listas_de_Preco); // as they were
 
         // Confirmed once, then shown again and closed: not confirmed.
-        script.answer([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Enter); });
+        script.answer([](QDialog& d) {
+            QVERIFY(ativar(d));
+            tecla(Qt::Key_Enter);
+        });
         QVERIFY(preco.Show(false, false, QString()));
         QVERIFY(!preco.Item(1).Selected_Custo && !preco.Item(1).Selected_Listas_de_Preco);
         script.answer([](QDialog& d) { d.reject(); });
+        QVERIFY(!preco.Show(false, false, QString()));
+        QVERIFY(script.failures().isEmpty());
+    }
+
+    void tudo_a_vista_no_tamanho_da_tela()
+    {
+        // A description of 120 characters and figures in the thousands.
+        db->exec(u"UPDATE Product SET prod_desc = '"_s + QString(12, u'X') + QString(108, u'd')
+                 + u"', prod_bar__code = '7891234567890', prod_buy__pric = 1234.8912, prod_sell_price = "
+                   u"9876.54 WHERE prod_pkey = '##00000000000001'"_s);
+        db->exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('FIIN_UPD_CUSTO_DEFAULT', '1')"_s);
+        Cls_Product_Price preco;
+        preco.AddProduct(P1, Currency::from_text(u"2345.9876"_s), 1234.5);
+        preco.AddProduct(P2, 12);
+        platform::ui::ModalScript script;
+        script.answer([](QDialog& d) {
+            auto* grade = d.findChild<QTableWidget*>(u"flgPrice"_s);
+            QVERIFY(ativar(d));
+            QCOMPARE(d.size(), QSize(1000, 500));
+            QCoreApplication::processEvents();
+            QCOMPARE(grade->item(0, 0)->text(), u"x"_s);
+            tecla(Qt::Key_Down);
+            tecla(Qt::Key_Right);
+            tecla(Qt::Key_Space); // the second row's prices on, for the picture
+            const QString pasta = qEnvironmentVariable("COLETOR_SCREENSHOT_DIR");
+            if (!pasta.isEmpty())
+                QVERIFY(d.grab().save(QDir(pasta).filePath(u"frmAtualiza_Preco.png"_s)));
+            QVERIFY(!grade->horizontalScrollBar()->isVisible());
+            const QAbstractItemView* vista = grade; // where sizeHintForColumn is public
+            for (int coluna = 0; coluna < grade->columnCount(); ++coluna) {
+                QVERIFY(!grade->isColumnHidden(coluna));
+                if (coluna != 3)
+                    QVERIFY2(grade->columnWidth(coluna) >= vista->sizeHintForColumn(coluna),
+                             qPrintable(u"coluna %1: %2 < %3"_s.arg(coluna)
+                                            .arg(grade->columnWidth(coluna))
+                                            .arg(vista->sizeHintForColumn(coluna))));
+            }
+            // The description keeps a good part of the width, cut where it is longer.
+            QVERIFY2(grade->columnWidth(3) >= 120, qPrintable(QString::number(grade->columnWidth(3))));
+            int total = grade->verticalHeader()->isVisible() ? grade->verticalHeader()->width() : 0;
+            for (int coluna = 0; coluna < grade->columnCount(); ++coluna)
+                total += grade->columnWidth(coluna);
+            QVERIFY(total <= grade->width());
+            tecla(Qt::Key_Escape);
+        });
         QVERIFY(!preco.Show(false, false, QString()));
         QVERIFY(script.failures().isEmpty());
     }

@@ -339,6 +339,95 @@ private slots:
         }
     }
 
+    void parametro_negativo_apos_menos_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("custo");
+        QTest::addColumn<QString>("preco");
+        QTest::newRow("parâmetro negativo") << u"@CUSTO_REPOSICAO-AJUSTE"_s << u"10"_s << u"12"_s;
+        QTest::newRow("custo negativo") << u"AJUSTE-@CUSTO_REPOSICAO"_s << u"-3"_s << u"1"_s;
+        QTest::newRow("negativo após vezes e menos") << u"@CUSTO_REPOSICAO*-AJUSTE"_s << u"10"_s << u"20"_s;
+    }
+
+    void parametro_negativo_apos_menos()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, custo);
+        QFETCH(QString, preco);
+        produto(P1, 1);
+        exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
+             u"('F', ?, 'PV')"_s,
+             { formula });
+        exec(
+            u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'AJUSTE', 'F')"_s);
+        exec(u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', -2)"_s,
+             { P1 });
+        Cls_Product_Price lista;
+        lista.AddProduct(P1, Currency::from_text(custo));
+        QVERIFY(atualizar(lista));
+        QVERIFY2(host->avisos.isEmpty(), qPrintable(host->avisos.join(u'\n')));
+        QStringList dez;
+        QStringList logs;
+        for (int n = 1; n <= 10; ++n) {
+            dez << preco;
+            logs << QString::number(n) + u"="_s + preco;
+        }
+        QCOMPARE(
+            texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
+                  u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
+                  u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
+            dez.join(u','));
+        QCOMPARE(logs_de_preco(P1), logs.join(u','));
+    }
+
+    void formula_extrema_no_meio_da_lista_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("preco"); // of the middle product; "" when its prices stay
+        // Places past every digit: the price is 0, as the server rounds it.
+        QTest::newRow("casas muito negativas") << u"ROUND(@CUSTO_REPOSICAO * FATOR, -2147483646)"_s << u"0"_s;
+        // Rounding 38 nines up needs 39 digits: an overflow, the warning, and the list goes on.
+        QTest::newRow("38 noves") << u"ROUND(99999999999999999999999999999999999999, -38) * FATOR"_s << u""_s;
+    }
+
+    void formula_extrema_no_meio_da_lista()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, preco);
+        produto(P1, 1);
+        produto(P2, 1);
+        produto(KIT, 1, 50);
+        exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
+             u"('F', ?, 'PV')"_s,
+             { formula });
+        exec(
+            u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES ('A', 'FATOR', 'F')"_s);
+        exec(
+            u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, 'A', 1.5)"_s,
+            { P2 });
+        Cls_Product_Price lista;
+        lista.AddProduct(P1, 10);
+        lista.AddProduct(P2, 20);
+        lista.AddProduct(KIT, 30);
+        QVERIFY(atualizar(lista));
+        QCOMPARE(texto(u"SELECT GROUP_CONCAT(prod_buy__pric, ',') FROM (SELECT prod_buy__pric FROM Product ORDER BY "
+                       u"prod_pkey)"_s),
+                 u"10,20,30"_s);
+        QCOMPARE(precos(P1), u"10,10,10"_s);
+        QCOMPARE(precos(KIT), u"45,45,45"_s);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Produto_Custo_Log"_s), 3);
+        if (preco.isEmpty()) {
+            QCOMPARE(precos(P2), u"1234.5,0,0"_s);
+            QCOMPARE(logs_de_preco(P2), QString());
+            QCOMPARE(host->avisos.size(), 1);
+            QVERIFY(host->avisos[0].contains(u"[COD-2] - [Produto 2]"_s));
+        } else {
+            QCOMPARE(precos(P2), preco + u","_s + preco + u","_s + preco);
+            QCOMPARE(contar(u"SELECT COUNT(*) FROM Produto_Preco_Log WHERE prplg_prod_fkey = '"_s + P2 + u"'"_s), 10);
+            QVERIFY(host->avisos.isEmpty());
+        }
+    }
+
     void colunas_escritas()
     {
         // Cost mark off, with the purchase date and quotation date set: only those columns.
@@ -430,6 +519,90 @@ private slots:
                  u"8,7.5"_s);
         QCOMPARE(texto(u"SELECT prod_buy__pric FROM Product WHERE prod_pkey = '"_s + KIT2 + u"'"_s), u"200"_s);
         QCOMPARE(lista.Count(), qint16(0));
+    }
+
+    void transacao_desfeita_deixa_o_objeto_como_antes()
+    {
+        // P1 with its invoice and P2 feed KIT (confected from P1) and KIT2 (mounted from both):
+        // an update of two passes.
+        const auto montar = [this] {
+            produto(P1, 1, 10);
+            produto(P2, 1);
+            produto(KIT, 100);
+            produto(KIT2, 200, 5);
+            exec(u"UPDATE Product SET prod_prco_fkey = 'C' WHERE prod_pkey = ?"_s, { KIT });
+            exec(u"UPDATE Product SET prod_prmo_fkey = 'M' WHERE prod_pkey = ?"_s, { KIT2 });
+            exec(u"INSERT INTO Product_Composition (prco_pkey, prco_prod_fkey, prco_base_qty) VALUES ('C', ?, 4)"_s,
+                 { P1 });
+            exec(u"INSERT INTO Product_Mount (prmo_pkey, prmo_add__cust) VALUES ('M', 0.5)"_s);
+            exec(u"INSERT INTO Product_Mount_Iten (prmi_pkey, prmi_prmo_fkey, prmi_prod_fkey, prmi_qty) VALUES "
+                 u"(NEWID(), 'M', ?, 2), (NEWID(), 'M', ?, 1)"_s,
+                 { P1, P2 });
+            nota(P1);
+        };
+        const auto preparar = [](Cls_Product_Price& lista) {
+            lista.setUpdateConfected(true);
+            lista.setUpdateMounted(true);
+            lista.setLast_Fiin_Date(QDate(2026, 2, 1));
+            lista.AddProduct(P1, 2, 1, FIIN);
+            lista.AddProduct(P2, 3, 0, QString(), true, false);
+        };
+        const auto estado = [this] {
+            return texto(u"SELECT GROUP_CONCAT(prod_pkey || '=' || prod_buy__pric || '/' || prod_sell_price || '/' || "
+                         u"prod_sell_pric10 || '/' || IFNULL(prod_last_fiin_cust, '-'), ',') FROM (SELECT * FROM "
+                         u"Product ORDER BY prod_pkey)"_s)
+                + u"\n"_s
+                + texto(u"SELECT GROUP_CONCAT(prclg_prod_fkey || '=' || prclg_custo || '|' || prclg_fonte, ',') FROM "
+                        u"(SELECT * FROM Produto_Custo_Log ORDER BY prclg_id)"_s)
+                + u"\n"_s
+                + texto(u"SELECT GROUP_CONCAT(prplg_prod_fkey || ':' || prplg_lista || '=' || prplg_preco, ',') FROM "
+                        u"(SELECT * FROM Produto_Preco_Log ORDER BY prplg_id)"_s)
+                + u"\n"_s + texto(u"SELECT IFNULL(fiit_upda_cust, 'nulo') FROM Fiscal_Document_In_Item"_s);
+        };
+        const auto entradas = [](const Cls_Product_Price& lista) {
+            QStringList e { QString::number(lista.Count()) };
+            for (qint16 i = 1; i <= lista.Count(); ++i) {
+                const Price_Update_Item& item = lista.Item(i);
+                e << item.Prod_Pkey + u"|"_s + item.New_Cust.to_text() + u"|"_s + QString::number(item.Fiit_Qtde)
+                        + u"|"_s + item.Fiin_Pkey + u"|"_s + QString::number(item.Selected_Custo) + u"|"_s
+                        + QString::number(item.Selected_Listas_de_Preco);
+            }
+            return e.join(u',') + u" kits "_s + QString::number(lista.Count_Confected()) + u"/"_s
+                + QString::number(lista.Count_Mounted());
+        };
+
+        montar();
+        {
+            Cls_Product_Price lista;
+            preparar(lista);
+            QVERIFY(atualizar(lista, true));
+        }
+        const QString limpo = estado();
+        // Confection 4 × 2 = 8 for KIT; mount 2 × 2 + 3 + 0.5 = 7.5 for KIT2.
+        QVERIFY2(limpo.contains(KIT + u"=8/8/8/8,"_s) && limpo.contains(KIT2 + u"=7.5/7.875/7.875/7.5"_s),
+                 qPrintable(limpo));
+
+        int comando = 1;
+        for (;; ++comando) {
+            db.reset();
+            db = std::make_unique<testsupport::SharedDatabase>();
+            montar();
+            Cls_Product_Price lista;
+            preparar(lista);
+            const QString antes = entradas(lista);
+            db->fail_statement(comando);
+            try {
+                atualizar(lista, true);
+                break; // past the last statement
+            } catch (const platform::Error&) {
+            }
+            QCOMPARE(entradas(lista), antes);
+            // The same object, asked again, makes the same update as a clean run.
+            QVERIFY(atualizar(lista, true));
+            QCOMPARE(estado(), limpo);
+            QCOMPARE(lista.Count(), qint16(0));
+        }
+        QVERIFY2(comando > 20, qPrintable(QString::number(comando)));
     }
 
     void transacao_desfaz_tudo()
