@@ -34,8 +34,9 @@ inline QString retrato_do_estoque(testsupport::SharedDatabase& db)
 inline double medio_do_kardex(testsupport::SharedDatabase& db, const QString& produto, const QString& almx)
 {
     using namespace Qt::Literals::StringLiterals;
-    return db.raw_text(u"SELECT kard_custo_medio FROM Kardex WHERE kard_prod_fkey = '%1' AND kard_almx_fkey = '%2' "
-                       u"ORDER BY kard_data DESC, kard_orde DESC LIMIT 1"_s.arg(produto, almx))
+    return db
+        .raw_text(u"SELECT kard_custo_medio FROM Kardex WHERE kard_prod_fkey = '%1' AND kard_almx_fkey = '%2' "
+                  u"ORDER BY kard_data DESC, kard_orde DESC LIMIT 1"_s.arg(produto, almx))
         .toDouble();
 }
 
