@@ -12,6 +12,7 @@
 #include "stock/Cls_Stock_Interno.h"
 
 #include <QLoggingCategory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
@@ -120,6 +121,18 @@ void recusar_cancelado(const QString& sFiou_Pkey)
     avisar(u"A nota fiscal ["_s + numero + u"] já está cancelada."_s);
 }
 
+// A reservation that cannot be made again stops the cancellation: its level is rolled back
+// first, so that no lock is held while the operator reads why.
+void recusar_reservas(std::optional<mod_Coletor::NivelTransacao>& nivel, const QVariantList& documento,
+                      const QString& de_quem)
+{
+    const QString numero
+        = core::texto(valor(u"SELECT fiou_docu_numb FROM Fiscal_Document_Out WHERE fiou_pkey = ?"_s, documento));
+    nivel.reset();
+    avisar(u"Não foi possível refazer as reservas "_s + de_quem + u"; a nota fiscal ["_s + core::aparar(numero)
+           + u"] não foi cancelada."_s);
+}
+
 } // namespace
 
 bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransaction, bool bReturn_SellOrder,
@@ -164,7 +177,8 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
             return false;
     }
 
-    mod_Coletor::NivelTransacao nivel(kOrigem);
+    std::optional<mod_Coletor::NivelTransacao> nivel;
+    nivel.emplace(kOrigem);
     platform::db::NestedTransaction& niveis = mod_Coletor::conexao_compartilhada(kOrigem).nested();
 
     // Titles with bank movements: the bank movements' table is held before the kardex, as by
@@ -184,12 +198,12 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     // A collection file may have taken a title since the check above: asked again under lock,
     // and refused with nothing written.
     if (no_cnab(documento, true)) {
-        nivel.commit();
+        nivel->commit();
         recusar_cnab(sFiou_Pkey);
         return false;
     }
     if (ja_cancelado(documento, true)) {
-        nivel.commit();
+        nivel->commit();
         recusar_cancelado(sFiou_Pkey);
         return false;
     }
@@ -227,11 +241,13 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                     QString chave;
                     QString numero;
                     QString lote;
+                    // The goods come back at the exit's cost as the ledger keeps it: a cut one would
+                    // move the average that the exit left alone.
                     Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s,
                                              mod_Coletor::value_text(Q), QString(), sFiou_Pkey, QString(), QString(),
-                                             QString(), QString(), chave, numero, cortar(saida.fields(1), 2), QString(),
-                                             W, QString(), QString(), QString(), QString(), lote, QString(), QString(),
-                                             0, 0, true, QString(), QString());
+                                             QString(), QString(), chave, numero, core::numero(saida.fields(1)),
+                                             QString(), W, QString(), QString(), QString(), QString(), lote, QString(),
+                                             QString(), 0, 0, true, QString(), QString());
                 }
             }
 
@@ -253,7 +269,7 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                 Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s,
                                          mod_Coletor::value_text(Q), QString(), sFiou_Pkey, QString(), QString(),
                                          QString(), QString(), chave, numero,
-                                         tem_envio ? cortar(envio.fields(0), 2) : 0.0, QString(), remessa_almx,
+                                         tem_envio ? core::numero(envio.fields(0)) : 0.0, QString(), remessa_almx,
                                          QString(), QString(), QString(), QString(), lote, QString(), QString(), 0, 0,
                                          false, tem_envio ? core::texto(envio.fields(1)) : QString(),
                                          tem_envio ? core::texto(envio.fields(2)) : QString());
@@ -360,8 +376,10 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
             Clear_Lock(produto, serie_lock, QString(), QString(), seli, QString(), QString(), almx);
             if (R > 0) {
                 QString serie_nova;
-                if (!Add_Lock(produto, R, serie_nova, QString(), QString(), seli, QString(), almx, QString()))
+                if (!Add_Lock(produto, R, serie_nova, QString(), QString(), seli, QString(), almx, QString())) {
+                    recusar_reservas(nivel, documento, u"do pedido de venda"_s);
                     return false;
+                }
             }
         }
         const Recordset contas
@@ -384,8 +402,10 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                                       u"A reserva de ordens de serviço não está disponível neste programa."_s);
             // A false with nothing undone only says the order had nothing to reserve.
             for (const QString& ordem : ordens)
-                if (!empenhar(ordem) && niveis.undone())
+                if (!empenhar(ordem) && niveis.undone()) {
+                    recusar_reservas(nivel, documento, u"da ordem de serviço"_s);
                     return false;
+                }
             sql(u"UPDATE Fiscal_Document_Out_Item SET fiot_osit_fkey = NULL WHERE fiot_fiou_fkey = ?"_s, documento);
         }
     }
@@ -402,6 +422,6 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     sql(u"UPDATE Solicitacao_Liberacao SET solbp_situacao = 0 WHERE solbp_fiou_fkey = ?"_s, documento);
     sql(u"UPDATE Solicitacao_Liberacao SET solbp_fiou_fkey = NULL WHERE solbp_fiou_fkey = ?"_s, documento);
 
-    nivel.commit();
+    nivel->commit();
     return true;
 }

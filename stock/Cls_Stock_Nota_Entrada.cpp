@@ -115,7 +115,10 @@ bool tem_rqd(const QString& nota)
 }
 
 // Whether a lot of an item has left quarantine: each lot's pending quantity against that lot's
-// share of the item's entry (an item received in several lots has several shares).
+// share of the item's entry (an item received in several lots has several shares). An item
+// received without lots has no share by which its pending quantity could be told: any release
+// of it on record counts, or its removal would take out of quarantine goods that already left
+// and leave the released ones with no invoice behind them.
 bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
 {
     if (core::numero(valor(u"SELECT COUNT(0) AS Total FROM Historico_Quarentena WITH (UPDLOCK, HOLDLOCK) INNER JOIN "
@@ -123,6 +126,12 @@ bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
                            { nota }))
         <= 0)
         return false;
+    if (core::numero(valor(u"SELECT COUNT(0) AS Total FROM Fiscal_Document_In_Item INNER JOIN Historico_Quarentena ON "
+                           u"hsqr_fiit_fkey = fiit_pkey WHERE fiit_fiin_fkey = ? AND NOT EXISTS (SELECT 1 FROM "
+                           u"Kardex_Lote WHERE klot_kard_fkey = fiit_kard_fkey)"_s,
+                           { nota }))
+        > 0)
+        return true;
     for (Recordset lotes = sql(u"SELECT fiit_prod_fkey, klot_lote_numero_fkey, fiit_pkey, SUM(klot_qtde) AS Parte "
                                u"FROM Fiscal_Document_In_Item INNER JOIN Kardex_Lote ON fiit_kard_fkey = "
                                u"klot_kard_fkey WHERE fiit_fiin_fkey = ? GROUP BY fiit_pkey, fiit_prod_fkey, "
@@ -247,6 +256,10 @@ void apagar_item(Cls_Stock& estoque, const ItemNota& item)
     sql(u"DELETE FROM Fiscal_Document_In_Item_Source WHERE fitsr_fiit_pkey = ?"_s, chave);
     sql(u"DELETE FROM Fiscal_Document_Out_Dependency WHERE fddp_origem_fiit_fkey = ?"_s, chave);
     sql(u"DELETE FROM Ressarcimento_ICMS_CAT42 WHERE rict_fiit_fkey = ?"_s, chave);
+    // The item's accounting lines go with their cost-centre shares, none left naming a lost line.
+    sql(u"DELETE FROM Lancamentos_Contabeis_Detalhe_CC WHERE lcdcc_lacod_id IN (SELECT lacod_id FROM "
+        u"Lancamentos_Contabeis_Detalhe WHERE lacod_fiit_id = ?)"_s,
+        { item.id });
     sql(u"DELETE FROM Lancamentos_Contabeis_Detalhe WHERE lacod_fiit_id = ?"_s, { item.id });
     sql(u"DELETE FROM Fiscal_Document_In_Item WHERE fiit_pkey = ?"_s, chave);
 }

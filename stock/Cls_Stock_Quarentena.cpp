@@ -261,7 +261,7 @@ void Cls_Stock::Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey
                 = liberar(estoque, entrada, saida, core::texto(itens.fields(u"kard_almx_fkey"_s)),
                           core::texto(itens.fields(u"fiin_almx_fkey"_s)), core::texto(itens.fields(u"fiin_code"_s)),
                           core::texto(itens.fields(u"fiit_prod_fkey"_s)), cortar(lotes.fields(1), 2),
-                          cortar(itens.fields(u"kard_custo"_s), 2), lote, core::texto(itens.fields(u"fiit_pkey"_s)),
+                          core::numero(itens.fields(u"kard_custo"_s)), lote, core::texto(itens.fields(u"fiit_pkey"_s)),
                           QString(), QString(), memo, mod_Coletor::USUARIO_PADRAO);
             // A refused share (its quarantine stock already gone) is skipped; a failed one
             // undoes the whole run.

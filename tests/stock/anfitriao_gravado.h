@@ -1,8 +1,10 @@
 #pragma once
 
-// The stock host of the tests: it notes the warnings and counts the hourglass and the arrow it
-// is asked for, answers every question No and has no progress window.
+// The stock host of the tests: it notes the warnings (and how many came while a transaction was
+// open, its locks held behind the box) and counts the hourglass and the arrow it is asked for,
+// answers every question No and has no progress window.
 
+#include "core/mod_Coletor.h"
 #include "stock/Anfitriao_Estoque.h"
 
 #include <QStringList>
@@ -14,8 +16,14 @@ public:
     QStringList avisos;
     int ampulhetas = 0;
     int cursores = 0;
+    int avisos_em_transacao = 0;
 
-    void avisar(const QString& m) override { avisos << m; }
+    void avisar(const QString& m) override
+    {
+        avisos << m;
+        if (mod_Coletor::gbTransacao_Aberta)
+            ++avisos_em_transacao;
+    }
     bool perguntar(const QString&) override { return false; }
     void ampulheta() override { ++ampulhetas; }
     void cursor_padrao() override { ++cursores; }

@@ -35,9 +35,11 @@ inline void plantar_quarentena(const std::function<void(const QString&)>& exec)
          u"('{F1000000-0000-4000-8000-000000000001}', '000123', 'D1', 'A1')"_s);
 }
 
-// An invoice item received into a warehouse, in lots (lot, quantity) or in none.
+// An invoice item received into a warehouse, in lots (lot, quantity) or in none, at a unit
+// cost and an instant.
 inline QString receber(testsupport::SharedDatabase& db, const QString& item, const QList<QPair<QString, double>>& lotes,
-                       double qtde_item, const QString& almx = Q1, const QString& produto = P1)
+                       double qtde_item, const QString& almx = Q1, const QString& produto = P1, double custo = 12.5,
+                       const QDateTime& data = t0())
 {
     db.exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_prod_bar__code, "
             u"fiit_qty) VALUES ('%1', '%2', '%3', ' CH-01 ', %4)"_s.arg(item, NF1, produto)
@@ -48,8 +50,8 @@ inline QString receber(testsupport::SharedDatabase& db, const QString& item, con
         QString kard;
         QString doc;
         QString l = lote;
-        if (!estoque.Make_Moviment_New(t0(), ENT, produto, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, qtde, doc,
-                                       12.5, u"NF"_s, almx, {}, {}, {}, item, l, {}, {}, false))
+        if (!estoque.Make_Moviment_New(data, ENT, produto, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, qtde, doc,
+                                       custo, u"NF"_s, almx, {}, {}, {}, item, l, {}, {}, false))
             qFatal("entrada recusada");
         if (primeira.isEmpty())
             primeira = kard;

@@ -7,6 +7,7 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "tests/stock/anfitriao_gravado.h"
 #include "tests/stock/estoque_fixture.h"
+#include "tests/stock/retrato_estoque.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
@@ -30,6 +31,10 @@ const QString OSIT1 = u"{05100000-0000-4000-8000-000000000001}"_s;
 const QString OSIT2 = u"{05100000-0000-4000-8000-000000000002}"_s;
 const QString VALE = u"VALE"_s;
 
+const QString kAvisoReservaPedido = u"Não foi possível refazer as reservas do pedido de venda; a nota fiscal "
+                                    u"[000777] não foi cancelada."_s;
+const QString kAvisoReservaOrdem = u"Não foi possível refazer as reservas da ordem de serviço; a nota fiscal [000777] "
+                                   u"não foi cancelada."_s;
 const QString kAvisoMovimento = u"Não foi possível remover o movimento R1-001 do título."_s;
 const QString kAvisoCnab
     = u"ATENÇÃO! A nota fiscal [000777] possui uma ou mais duplicatas que já foram processadas pelo CNAB no "
@@ -495,6 +500,62 @@ private slots:
             u"1:0:- 2:0:- 3:2:-"_s);
     }
 
+    // An exit made by the stock movement and its cancellation leave every stock row, ledger
+    // balance, lot balance and average as before the exit: the goods come back at the exit's and
+    // the shipment's full costs, of three decimals.
+    void saida_e_cancelamento_data()
+    {
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<bool>("remessa");
+        QTest::newRow("saída") << QString() << false;
+        QTest::newRow("saída em lote") << u"L1"_s << false;
+        QTest::newRow("saída com remessa a terceiros") << QString() << true;
+    }
+    void saida_e_cancelamento()
+    {
+        QFETCH(QString, lote);
+        QFETCH(bool, remessa);
+        documento(SAI);
+        Movimento m;
+        m.data = t0().addSecs(-7200);
+        m.qtde = 30.375;
+        m.custo = 6.666;
+        m.lote = lote;
+        QVERIFY(mover(m));
+        if (remessa) {
+            m.almx = T3;
+            m.qtde = 5.5;
+            m.lote.clear();
+            QVERIFY(mover(m));
+        }
+        const QString antes = retrato_do_estoque(*db);
+
+        m = {};
+        m.tipo = SAI;
+        m.data = t0().addSecs(-3600);
+        m.qtde = 10.125;
+        m.custo = 6.666;
+        m.lote = lote;
+        QString saida;
+        QVERIFY(mover(m, &saida));
+        QString envio;
+        if (remessa) {
+            m.tipo = ENT;
+            m.almx = T3;
+            m.lote.clear();
+            QVERIFY(mover(m, &envio));
+            db->exec(u"UPDATE Kardex SET kard_terceiros_cust_fkey = 'C1' WHERE kard_pkey = %1"_s.arg(envio));
+        }
+        item(IT1, P1, 10.125, saida, envio, remessa ? T3 : QString());
+        QVERIFY(retrato_do_estoque(*db) != antes);
+
+        QVERIFY(cancelar());
+        QCOMPARE(retrato_do_estoque(*db), antes);
+        QCOMPARE(medio_do_kardex(*db, P1, A1), 6.666);
+        if (remessa)
+            QCOMPARE(medio_do_kardex(*db, P1, T3), 6.666);
+    }
+
     // A product that is never stocked loses its lot movements only; a ledger row without a
     // warehouse gives no stock back and writes no reversal.
     void sem_estoque_data()
@@ -579,17 +640,18 @@ private slots:
 
     // The reservation is cleared and re-made for what the item still lacks; an item with
     // nothing pending keeps it at 0, one without a warehouse keeps what it had, one whose
-    // reservation cannot be made stops the cancellation.
+    // reservation cannot be made stops the cancellation and says so once everything is undone.
     void reservas_do_pedido_data()
     {
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("almx");
         QTest::addColumn<bool>("resultado");
         QTest::addColumn<double>("reservado");
-        QTest::newRow("pendente") << 25.0 << A1 << true << 25.0;
-        QTest::newRow("nada pendente") << 0.0 << A1 << true << 0.0;
-        QTest::newRow("sem almoxarifado") << 25.0 << QString() << true << 3.0;
-        QTest::newRow("reserva recusada") << 25.0 << u"ZZ"_s << false << 3.0;
+        QTest::addColumn<QStringList>("avisos");
+        QTest::newRow("pendente") << 25.0 << A1 << true << 25.0 << QStringList();
+        QTest::newRow("nada pendente") << 0.0 << A1 << true << 0.0 << QStringList();
+        QTest::newRow("sem almoxarifado") << 25.0 << QString() << true << 3.0 << QStringList();
+        QTest::newRow("reserva recusada") << 25.0 << u"ZZ"_s << false << 3.0 << QStringList { kAvisoReservaPedido };
     }
     void reservas_do_pedido()
     {
@@ -597,12 +659,15 @@ private slots:
         QFETCH(QString, almx);
         QFETCH(bool, resultado);
         QFETCH(double, reservado);
+        QFETCH(QStringList, avisos);
         documento(SAI);
         estoque(P1, A1, 50);
         venda(0, 0, 20, almx, total);
         const auto antes = digestos(*db);
         QCOMPARE(cancelar(), resultado);
         QCOMPARE(numero(u"SELECT SUM(stol_qty) FROM Stock_Lock"_s), reservado);
+        QCOMPARE(anfitriao->avisos, avisos);
+        QCOMPARE(anfitriao->avisos_em_transacao, 0);
         if (!resultado)
             QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
     }
@@ -620,24 +685,30 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Fiscal_Document_Out_Buyer_Account"_s), 0);
     }
 
-    // Production's answer: nothing to reserve is no failure; a reservation undone is.
+    // Production's answer: nothing to reserve is no failure; a reservation undone is, and says
+    // so once everything is undone.
     void empenho_de_ordens_data()
     {
         QTest::addColumn<int>("resposta");
         QTest::addColumn<bool>("resultado");
-        QTest::newRow("reservou") << int(EmpenhoFalso::Resposta::Sim) << true;
-        QTest::newRow("nada a reservar") << int(EmpenhoFalso::Resposta::NadaAReservar) << true;
-        QTest::newRow("desfeito") << int(EmpenhoFalso::Resposta::Desfeito) << false;
+        QTest::addColumn<QStringList>("avisos");
+        QTest::newRow("reservou") << int(EmpenhoFalso::Resposta::Sim) << true << QStringList();
+        QTest::newRow("nada a reservar") << int(EmpenhoFalso::Resposta::NadaAReservar) << true << QStringList();
+        QTest::newRow("desfeito") << int(EmpenhoFalso::Resposta::Desfeito) << false
+                                  << QStringList { kAvisoReservaOrdem };
     }
     void empenho_de_ordens()
     {
         QFETCH(int, resposta);
         QFETCH(bool, resultado);
+        QFETCH(QStringList, avisos);
         empenho.resposta = EmpenhoFalso::Resposta(resposta);
         documento_completo();
         const auto antes = digestos(*db);
         QCOMPARE(cancelar(), resultado);
         QCOMPARE(empenho.chamadas.size(), resultado ? 2 : 1);
+        QCOMPARE(anfitriao->avisos, avisos);
+        QCOMPARE(anfitriao->avisos_em_transacao, 0);
         if (!resultado)
             QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
         else

@@ -7,6 +7,7 @@
 #include "stock/Cls_NotaFiscal.h"
 #include "tests/stock/anfitriao_gravado.h"
 #include "tests/stock/quarentena_fixture.h"
+#include "tests/stock/retrato_estoque.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
@@ -132,10 +133,13 @@ class TestNotaEntrada : public QObject
         db->exec(u"INSERT INTO Fiscal_Document_Out_Dependency (fddp_pkey, fddp_origem_fiit_fkey) VALUES (NEWID(), "
                  u"'%1')"_s.arg(it));
         db->exec(u"INSERT INTO Ressarcimento_ICMS_CAT42 (rict_pkey, rict_fiit_fkey) VALUES (NEWID(), '%1')"_s.arg(it));
-        // An accounting line of the item outside the invoice's entries.
+        // An accounting line of the item outside the invoice's entries, with its cost-centre share.
         db->exec(u"INSERT INTO Lancamentos_Contabeis_Detalhe (lacod_id, lacod_lacon_id, lacod_fiit_id) VALUES (%1, "
                  u"NULL, %2)"_s.arg(1000 + id)
                      .arg(id));
+        db->exec(
+            u"INSERT INTO Lancamentos_Contabeis_Detalhe_CC (lcdcc_id, lcdcc_lacod_id) VALUES (%1, %2)"_s.arg(2000 + id)
+                .arg(1000 + id));
         db->exec(u"INSERT INTO Fiscal_Document_In_Item_Buy_Order_item (fioi_pkey, fioi_fiit_fkey, fioi_buoi_fkey, "
                  u"fioi_qty) VALUES (NEWID(), '%1', '%2', 30.456)"_s.arg(it, BUOI));
     }
@@ -220,7 +224,9 @@ private slots:
         QCOMPARE(db->raw_text(u"SELECT group_concat(lacod_id) FROM (SELECT lacod_id FROM Lancamentos_Contabeis_Detalhe "
                               u"ORDER BY 1)"_s),
                  u"30,1002"_s);
-        QCOMPARE(db->raw_text(u"SELECT group_concat(lcdcc_id) FROM Lancamentos_Contabeis_Detalhe_CC"_s), u"300"_s);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(lcdcc_id) FROM (SELECT lcdcc_id FROM "
+                              u"Lancamentos_Contabeis_Detalhe_CC ORDER BY 1)"_s),
+                 u"300,2002"_s);
         // Stock by a reversal row; the entry row loses its invoice link.
         QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, A1), 0.0);
         QCOMPARE(db->raw_text(u"SELECT kard_tipo || '|' || kard_moty_fkey || '|' || kard_qtde || '|' || kard_custo || "
@@ -273,6 +279,8 @@ private slots:
         QCOMPARE(dependentes_do_item(IT2) + dependentes_do_item(IT1), 0);
         QCOMPARE(db->raw_text(u"SELECT group_concat(fiin_id) FROM Fiscal_Document_In"_s), u"502"_s);
         QCOMPARE(dependentes_da_nota(), 0);
+        // No cost-centre share is left of a line that went.
+        QCOMPARE(db->raw_text(u"SELECT group_concat(lcdcc_id) FROM Lancamentos_Contabeis_Detalhe_CC"_s), u"300"_s);
         // The pre-document stays, unlinked.
         QCOMPARE(db->raw_text(u"SELECT pdnfe_chave || '|' || ifnull(pdnfe_fiin_id, 'nulo') FROM Pre_DFe_NFe"_s),
                  u"CHAVE|nulo"_s);
@@ -321,6 +329,10 @@ private slots:
         QTest::newRow("RQD, na transação do chamador") << u"rqd"_s << true << kMensagemRqd;
         QTest::newRow("liberada em parte") << u"parcial"_s << false << kMensagemQuarentena;
         QTest::newRow("liberada em parte, na transação do chamador") << u"parcial"_s << true << kMensagemQuarentena;
+        // Without lots the pending quantity cannot be told by item: any release refuses.
+        QTest::newRow("sem lotes, liberada em parte") << u"sem lotes"_s << false << kMensagemQuarentena;
+        QTest::newRow("sem lotes, liberada em parte, na transação do chamador")
+            << u"sem lotes"_s << true << kMensagemQuarentena;
     }
     // Nothing written; a caller's transaction stays open and unharmed.
     void recusas()
@@ -328,13 +340,15 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(bool, chamador);
         QFETCH(QString, mensagem);
-        item(IT1, 1, { { u"L1"_s, 100 } }, 100, Q1);
-        item(IT2, 2, { { u"L2"_s, 10 } }, 10, A1);
+        const QString lote = caso == u"sem lotes"_s ? QString() : u"L1"_s;
+        item(IT1, 1, { { lote, 100 } }, 100, Q1);
+        // An item in lots outside quarantine refuses by itself once any release is on record.
+        item(IT2, 2, { { lote.isEmpty() ? QString() : u"L2"_s, 10 } }, 10, A1);
         if (caso == u"rqd"_s)
             db->exec(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_fiit_fkey, rrqd_prod_fkey) VALUES (NEWID(), '%1', "
                      u"'P000000000000001')"_s.arg(IT2));
         else
-            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, u"L1"_s, IT1, {}, {},
+            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, lote, IT1, {}, {},
                                                    u"LIBERADO"_s, u"0000000007"_s));
         const auto antes = digestos(*db);
         std::optional<mod_Coletor::NivelTransacao> nivel;
@@ -377,6 +391,39 @@ private slots:
         QVERIFY(anfitriao->avisos.isEmpty());
         QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, Q1), 0.0);
         QCOMPARE(n(u"SELECT COUNT(*) FROM Historico_Quarentena"_s), 0);
+    }
+
+    // A receipt made by the stock movement, in lots or in none, and its cancellation leave every
+    // stock row, ledger balance, lot balance and average as before the receipt.
+    void entrada_e_cancelamento_data()
+    {
+        QTest::addColumn<QList<double>>("lotes");
+        QTest::newRow("em lotes") << QList<double> { 6.125, 4.0 };
+        QTest::newRow("sem lotes") << QList<double> { 10.125 };
+    }
+    void entrada_e_cancelamento()
+    {
+        QFETCH(QList<double>, lotes);
+        const bool em_lotes = lotes.size() > 1;
+        Movimento m;
+        m.data = t0().addSecs(-7200);
+        m.qtde = 30.375;
+        m.custo = 6.666;
+        if (em_lotes)
+            m.lote = u"L1"_s;
+        QVERIFY(mover(m));
+        const QString antes = retrato_do_estoque(*db);
+
+        QList<QPair<QString, double>> partes;
+        for (qsizetype i = 0; i < lotes.size(); ++i)
+            partes << qMakePair(em_lotes ? u"L%1"_s.arg(i + 1) : QString(), lotes[i]);
+        receber(*db, IT1, partes, 10.125, A1, P1, 6.666, t0().addSecs(-3600));
+        db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_id = 1, fiit_unit_cust = 6.666"_s);
+        QVERIFY(retrato_do_estoque(*db) != antes);
+
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QCOMPARE(retrato_do_estoque(*db), antes);
+        QCOMPARE(medio_do_kardex(*db, P1, A1), 6.666);
     }
 
     void sem_estoque_data()

@@ -279,6 +279,18 @@ private slots:
         QVERIFY(anfitriao->perguntas.isEmpty());
     }
 
+    // The goods enter their destination at the full cost they entered quarantine at.
+    void automatica_custo_da_entrada()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 }, { u"L2"_s, 40 } }, 100, Q1, P1, 12.345);
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(printf('%.4f', kard_custo), ' ') FROM Kardex WHERE kard_moty_fkey "
+                              u"= 'QENT'"_s),
+                 u"12.3450 12.3450"_s);
+        QCOMPARE(numero(u"SELECT kard_custo_medio FROM Kardex WHERE kard_almx_fkey = 'A1' ORDER BY kard_orde DESC"_s),
+                 12.345);
+    }
+
     void automatica_nao()
     {
         receber(*db, IT1, { { u"L1"_s, 60 } }, 60);
