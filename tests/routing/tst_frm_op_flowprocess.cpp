@@ -410,6 +410,56 @@ private slots:
                  true);
     }
 
+    // "CodBar 2" filtered on a component or on the order's own product prints exactly that
+    // product's rows, each naming its product, under a heading that names the order only.
+    void codbar2_with_filter_data()
+    {
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QStringList>("dentro");
+        QTest::addColumn<QStringList>("fora");
+        QTest::newRow("component") << u"Bucha"_s << QStringList { u"X000000002"_s }
+                                   << QStringList { u"X000000001"_s, u"X000000003"_s, u"Eixo"_s };
+        QTest::newRow("order's product") << u"Eixo"_s << QStringList { u"X000000001"_s, u"X000000003"_s }
+                                         << QStringList { u"X000000002"_s, u"Bucha"_s };
+    }
+    void codbar2_with_filter()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QStringList, dentro);
+        QFETCH(QStringList, fora);
+        QTemporaryDir pasta;
+        RecordingHost host;
+        install_report_host(&host);
+        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
+             { QFINDTESTDATA("../reports/report_files/Process_Flow.report").section(u'/', 0, -2) });
+        exec(u"UPDATE Production_Order SET pror_docu_numb = '4711'"_s);
+        exec(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
+             u"VALUES (?, ?, 10, '2')"_s,
+             { LOTE, ORDEM });
+        for (int i = 1; i <= 3; ++i)
+            linha(u"X00000000%1"_s.arg(i), i, TORNEAR, QString(), i);
+        exec(u"UPDATE Process_Flow_Report SET flcr_prod_fkey = 'BUCHA' WHERE flcr_id = 'X000000002'"_s);
+        abrir();
+        auto* filtro = controle<QComboBox>("cboFichaParcial");
+        int indice = 1;
+        while (indice < filtro->count() && !filtro->itemText(indice).startsWith(produto))
+            ++indice;
+        QVERIFY(indice < filtro->count());
+        filtro->setFocus();
+        for (int i = 0; i < indice; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(grid().rows().count(), dentro.size());
+        clicar("PushButton1");
+        install_report_host(nullptr);
+        QCOMPARE(host.previews.size(), 1);
+        const QString texto = texto_pdf(*host.previews[0].first, pasta.path());
+        QVERIFY2(texto.contains(u"OP 4711"_s) && texto.contains(produto), qPrintable(texto));
+        for (const QString& d : dentro)
+            QVERIFY2(texto.contains(d), qPrintable(d + u"\n"_s + texto));
+        for (const QString& f : fora)
+            QVERIFY2(!texto.contains(f), qPrintable(f + u"\n"_s + texto));
+    }
+
     void screenshot()
     {
         linha(u"X000000001"_s, 1, SOLDAR, ROTA_SOLDA, 4);
