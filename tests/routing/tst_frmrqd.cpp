@@ -180,8 +180,8 @@ private slots:
         QTest::newRow("no item kind") << QString() << 2.0 << u"D01"_s << QString() << u"O"_s
                                       << u"Selecione se o RQD será sobre o Produto Acabado ou sobre o Componente"_s
                                       << 0.0;
-        QTest::newRow("0.004 is 0") << u"PA"_s << 0.004 << u"D01"_s << QString() << u"O"_s
-                                    << u"A quantidade informada é inválida."_s << 0.0;
+        QTest::newRow("0.0004 is 0") << u"PA"_s << 0.0004 << u"D01"_s << QString() << u"O"_s
+                                     << u"A quantidade informada é inválida."_s << 0.0;
         QTest::newRow("above pending, also for an occurrence")
             << u"PA"_s << 10.01 << u"D01"_s << QString() << u"O"_s
             << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << 0.0;
@@ -233,6 +233,56 @@ private slots:
         QCOMPARE(script.shown().first().text, aviso);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 0);
         QVERIFY(!t->Success());
+    }
+
+    // The quantity as typed into the focused field, cut to three decimals, is both what the
+    // checks judge and what is recorded.
+    void typed_quantity_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<double>("pendente");
+        QTest::addColumn<QString>("defeito");
+        QTest::addColumn<QString>("aviso"); // empty: recorded
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("three decimals recorded") << u"1,239"_s << 10.0 << u"D01"_s << QString() << u"1.239"_s;
+        QTest::newRow("fourth decimal cut") << u"1,2399"_s << 10.0 << u"D01"_s << QString() << u"1.239"_s;
+        QTest::newRow("2,009 above a pending 2")
+            << u"2,009"_s << 2.0 << u"D01"_s
+            << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << QString();
+        QTest::newRow("0,004 is a quantity") << u"0,004"_s << 10.0 << QString() << u"Selecione o Defeito."_s
+                                             << QString();
+    }
+    void typed_quantity()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(double, pendente);
+        QFETCH(QString, defeito);
+        QFETCH(QString, aviso);
+        QFETCH(QString, gravado);
+        auto t = tela(pendente);
+        escolher(*t, { u"PA"_s, 0, defeito, QString(), u"O"_s });
+        t->txtQtde->clear();
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        t->activateWindow();
+        t->txtQtde->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t->txtQtde));
+        QTest::keyClicks(QApplication::focusWidget(), digitado);
+        ModalScript script;
+        if (aviso.isEmpty())
+            script.answer(platform::ui::click(u"Sim"_s));
+        else
+            script.answer(platform::ui::expire_timers());
+        QTest::mouseClick(t->cmdSim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        if (aviso.isEmpty()) {
+            QVERIFY(t->Success());
+            QCOMPARE(db->raw_text(u"SELECT rrqd_qtde FROM RQD"_s), gravado);
+        } else {
+            QCOMPARE(script.shown().last().text, aviso);
+            QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 0);
+            QVERIFY(!t->Success());
+        }
     }
 
     // The road of a rework order: authorised, confirmed, two activities; one transaction, then
