@@ -16,6 +16,7 @@
 #include "routing/RQD_Registro.h"
 #include "routing/RQD_Tela.h"
 #include "routing/frmOP_FlowProcess_Sequ.h"
+#include "routing/frmOP_Moviment.h"
 #include "routing/tela_comum.h"
 
 #include <QComboBox>
@@ -312,8 +313,14 @@ void frmRQD::cmdSim_Click()
         hide();
     } catch (const std::exception& erro) {
         // Whatever was begun is rolled back by its level; the screen stays open to try again.
+        // The rework order's batch refused by its programming is told as the batch screen
+        // tells it, not as a failure of the program.
         m_success = false;
-        mod_Coletor::Exibir_Erro(erro);
+        QString recusa;
+        if (programacao_lote::Recusa_Da_Programacao(erro, recusa))
+            frmOP_Moviment::Mensagem(this, recusa);
+        else
+            mod_Coletor::Exibir_Erro(erro);
     }
 }
 

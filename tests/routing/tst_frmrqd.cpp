@@ -308,6 +308,41 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order WHERE pror_docu_numb = 'RQ01312261'"_s), 1);
     }
 
+    // Two entry movement types qualify, so the rework order's batch cannot be programmed: the
+    // refusal shows in the batch screen's own box, nothing is written, the screen stays open.
+    void rework_order_batch_refused()
+    {
+        executar(c(),
+                 u"INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, moty_stat, "
+                 u"moty_gera_nota, moty_transf_almx, moty_transf_picking) VALUES "
+                 u"('E02', 'E02', 'ENTRADA 2', 'E', 1, 0, 0, 1, 0)"_s);
+        const QString antes = retrato();
+        auto t = tela();
+        t->setEscolha_Atividades([](QStringList& atividades) {
+            atividades = { kRetA };
+            return true;
+        });
+        escolher(*t, {});
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        ModalScript script;
+        script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(platform::ui::click(u"Sim"_s));
+        script.answer(platform::ui::click(u"OK"_s));
+        QTest::mouseClick(t->cmdSim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        const auto& caixa = script.shown().last();
+        QCOMPARE(caixa.title, mod_Coletor::TITULO_SISTEMA);
+        QVERIFY2(caixa.text.contains(u"Programação de Produção"_s)
+                     && caixa.text.contains(u"Selecione os tipos movimentos utilizados nas transferências entre "
+                                            u"almoxarifados primeiro."_s)
+                     && !caixa.text.contains(u"Ocorreu a falha"_s),
+                 qPrintable(caixa.text));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!t->Success());
+        QVERIFY(t->isVisible());
+    }
+
     // A batch that is not there stops the confirmation with a notice, records nothing and keeps
     // the screen open; an order whose copied data is NULL reads as empty text and the zero
     // date-time.
