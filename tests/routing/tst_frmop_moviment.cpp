@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QInputDialog>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -264,6 +266,29 @@ private slots:
         QTest::mouseClick(tela->cmdCopiar, Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
         QCOMPARE(script.shown().last().text, u"Ordem de Produção não encontrada."_s);
+    }
+
+    // A picture of the entry list opened by F4, with two types to choose from.
+    void open_list_screenshot()
+    {
+        tipo(c(), u"E02"_s, u"E"_s);
+        abrir(10);
+        tela->cboEntrada->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QWidget* lista = tela->cboEntrada->view()->window();
+        QTRY_VERIFY(lista->isVisible());
+        QCOMPARE(tela->cboEntrada->count(), 2);
+        QImage imagem = tela->grab().toImage();
+        {
+            QPainter pintor(&imagem);
+            pintor.drawPixmap(tela->mapFromGlobal(lista->mapToGlobal(QPoint(0, 0))), lista->grab());
+        }
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        QVERIFY(imagem.save(destino.isEmpty()
+                                ? QDir(QCoreApplication::applicationDirPath()).filePath(u"frmOP_Moviment_lista.png"_s)
+                                : destino));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!lista->isVisible());
     }
 
     // The old loader shows a stored batch with its type locked; the screenshot goes with it.

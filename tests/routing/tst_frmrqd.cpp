@@ -606,6 +606,17 @@ private slots:
         QCOMPARE(sequencia(), u"A RETRABALHO:1:10;C RETRABALHO:2:20;B RETRABALHO:3:30"_s);
     }
 
+    // A picture of the screen with its choices made.
+    void screenshot()
+    {
+        auto t = tela();
+        escolher(*t, { u"PA"_s, 1.239, u"D02"_s, u"Cordão falhado"_s, u"R"_s });
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        QVERIFY(t->grab().save(destino.isEmpty() ? QDir::temp().filePath(u"frmRQD.png"_s) : destino));
+    }
+
     // The prints' selections.
     void print_formulas()
     {
