@@ -15,13 +15,13 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFrame>
-#include <QShowEvent>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace platform::ui;

@@ -9,13 +9,13 @@
 #include "tests/routing/programacao_lote_fixture.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QInputDialog>
-#include <QAbstractItemView>
 #include <QLabel>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>

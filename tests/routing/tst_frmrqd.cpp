@@ -249,8 +249,8 @@ private slots:
         QTest::newRow("2,009 above a pending 2")
             << u"2,009"_s << 2.0 << u"D01"_s
             << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << QString();
-        QTest::newRow("0,004 is a quantity") << u"0,004"_s << 10.0 << QString() << u"Selecione o Defeito."_s
-                                             << QString();
+        QTest::newRow("0,004 is a quantity")
+            << u"0,004"_s << 10.0 << QString() << u"Selecione o Defeito."_s << QString();
     }
     void typed_quantity()
     {
