@@ -367,6 +367,15 @@ QString Programar_Sem_Exibir(const QString& sPror_Pkey, double dQtde, const QStr
     return chave;
 }
 
+bool Recusa_Da_Programacao(const std::exception& erro, QString& sRecusa)
+{
+    const auto* e = dynamic_cast<const platform::Error*>(&erro);
+    if (!e || e->source() != kFonteBotao)
+        return false;
+    sRecusa = e->description();
+    return true;
+}
+
 bool Copiar_Observacao(const QString& sResposta, const QString& sMemo_Atual, QString& sNovo_Memo, QString& sMensagem)
 {
     sMensagem.clear();

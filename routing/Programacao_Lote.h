@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 // The programming of a quantity of a production order as a new batch: the material check
 // list, the text of the units the batch covers, the movement types offered for the transfers
@@ -115,6 +116,9 @@ bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<
 // maximum, the planned lot, the movement types preselected when each list holds exactly one.
 // Returns the new batch's key; a refusal raises with its text, so that the caller stops.
 QString Programar_Sem_Exibir(const QString& sPror_Pkey, double dQtde, const QString& sLote);
+// True, with its text, when the error is Programar_Sem_Exibir's refusal (the save's checks
+// or its maximum), which the batch screen's own box shows; false for any other error.
+bool Recusa_Da_Programacao(const std::exception& erro, QString& sRecusa);
 
 // The memo copy from the order typed (filled with zeros to ten characters). Empty answer: false
 // and no message. Otherwise false with the message of a missing order or memo, or true with the

@@ -166,8 +166,9 @@ frmOP_FlowProcess::frmOP_FlowProcess(QWidget* parent)
     rotulo(grpRotas, QStringLiteral("Total de Minutos Previstos:"), 8580, 2640, true);
     panTotal_Oper_Minutos = painel(grpRotas, QStringLiteral("0,00"), twips(10980, 2580, 1335, 315));
     panTotal_Oper_Minutos->setObjectName(QStringLiteral("panTotal_Oper_Minutos"));
+    // On two lines, as the suite's button wraps it: on one the caption does not fit the width.
     auto* cmdRemover
-        = botao(grpRotas, "cmdRemover", QStringLiteral("&Remover Atividade"), twips(12360, 600, 1335, 495));
+        = botao(grpRotas, "cmdRemover", QStringLiteral("&Remover\nAtividade"), twips(12360, 600, 1335, 495));
     auto* cmdAddFlow = botao(grpRotas, "cmdAddFlow", QStringLiteral("Levar para Ficha"), twips(12360, 1140, 1335, 495));
 
     auto* grpFicha = new QGroupBox(QStringLiteral(" Configuração da Ficha Circulante"), this);
@@ -207,6 +208,14 @@ frmOP_FlowProcess::frmOP_FlowProcess(QWidget* parent)
     cmdDown->setEnabled(false);
 
     connect(lvwItens, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { proteger([&] { Carregar_Rotas(item->text(1)); }); });
+    // The arrow keys and Enter choose a product as a click does, so that the route shown is
+    // always the highlighted product's and "Levar para Ficha" carries its activities.
+    connect(lvwItens, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            proteger([&] { Carregar_Rotas(item->text(1)); });
+    });
+    connect(lvwItens, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { proteger([&] { Carregar_Rotas(item->text(1)); }); });
     connect(cboGrupo, &QComboBox::currentIndexChanged, this,
             [this] { proteger([&] { Carregar_Rota_Selecionada(); }); });
@@ -477,10 +486,22 @@ void frmOP_FlowProcess::Mover(bool bAcima)
     const platform::ui::ReportRow* row = Linha_Selecionada();
     if (!row)
         return;
-    const int indice = row->index();
-    if (!Mover_Atividade(m_prom_pkey, row->record()->item(ColPkey)->value().toString(), bAcima))
+    const QString chave = row->record()->item(ColPkey)->value().toString();
+    if (!Mover_Atividade(m_prom_pkey, chave, bAcima))
         return;
-    Carregar_Ficha(m_prom_pkey, bAcima ? indice - 1 : indice + 1);
+    Carregar_Ficha(m_prom_pkey, -1);
+    // The moved row stays selected, so that it can go on moving: found by its key, since a
+    // rework sequence or the product filter may put another row at the neighbouring index.
+    const platform::ui::ReportRows& linhas = rptFicha->rows();
+    for (int i = 0; i < linhas.count(); ++i) {
+        platform::ui::ReportRow* linha = linhas.row(i);
+        if (linha && linha->record() && linha->record()->item(ColPkey)->value().toString() == chave) {
+            rptFicha->selected_rows().clear();
+            linha->set_selected(true);
+            linha->ensure_visible();
+            break;
+        }
+    }
     Selecao_Ficha();
 }
 

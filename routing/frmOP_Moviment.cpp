@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace platform::ui;
@@ -29,8 +30,6 @@ namespace {
 
 const QString kTitulo = u"Programação de Produção"_s;
 // Keys of the lists: movement types and batch types are short codes.
-constexpr qsizetype kLarguraChave = 10;
-
 QLabel* rotulo(QWidget& pai, const QString& nome, const QRect& twips, const QString& texto, bool negrito = false)
 {
     auto* l = new QLabel(texto, &pai);
@@ -58,9 +57,16 @@ QGroupBox* grupo(QWidget& pai, const QString& nome, const QRect& twips, const QS
     return g;
 }
 
+// The lists show their texts only; each entry's key rides in its data, not at the right edge
+// of a text the operator can widen the list to see.
+void adicionar(QComboBox* lista, const QString& texto, const QString& chave_item)
+{
+    lista->addItem(texto, chave_item);
+}
+
 QString chave(const QComboBox* lista)
 {
-    return lista->currentIndex() < 0 ? QString() : core::chave_do_item(lista->currentText(), kLarguraChave);
+    return lista->currentIndex() < 0 ? QString() : lista->currentData().toString();
 }
 
 // Runs an event's work; an error shows the error box and leaves the screen as it is.
@@ -177,6 +183,11 @@ void frmOP_Moviment::build()
     setTabOrder(txtMemo, cmdSalvar);
     setTabOrder(cmdSalvar, cmdFechar);
     txtMemo->setTabChangesFocus(true);
+    // Enter in a field neither copies a memo nor saves: no button is the dialog's default.
+    for (QPushButton* botao : { cmdCopiar, cmdSalvar, cmdFechar }) {
+        botao->setAutoDefault(false);
+        botao->setDefault(false);
+    }
 
     txtQtde->installEventFilter(this);
     connect(cmdSalvar, &QPushButton::clicked, this, [this] { protegido([this] { cmdSalvar_Click(); }); });
@@ -194,8 +205,8 @@ void frmOP_Moviment::Form_Load()
     panUsuario->setText(u"SISTEMA ORVENAR"_s);
     dtpInicio->setDateTime(agora);
     dtpPrevisao->setDateTime(agora);
-    cboTipo->addItem(core::item_com_chave(u"DESTINADO A PRODUÇÃO"_s, u"1"_s));
-    cboTipo->addItem(core::item_com_chave(u"DESTINADO A RETRABALHO"_s, u"2"_s));
+    adicionar(cboTipo, u"DESTINADO A PRODUÇÃO"_s, u"1"_s);
+    adicionar(cboTipo, u"DESTINADO A RETRABALHO"_s, u"2"_s);
     cboTipo->setCurrentIndex(-1);
 
     const auto grade = [this] {
@@ -232,12 +243,28 @@ void frmOP_Moviment::Form_Load()
     protegido([this] {
         const programacao_lote::Tipos_Transferencia tipos = programacao_lote::Tipos_Movimento();
         for (const auto& t : tipos.Entrada)
-            cboEntrada->addItem(core::item_com_chave(t.Texto, t.Chave));
+            adicionar(cboEntrada, t.Texto, t.Chave);
         for (const auto& t : tipos.Saida)
-            cboSaida->addItem(core::item_com_chave(t.Texto, t.Chave));
+            adicionar(cboSaida, t.Texto, t.Chave);
         cboEntrada->setCurrentIndex(cboEntrada->count() == 1 ? 0 : -1);
         cboSaida->setCurrentIndex(cboSaida->count() == 1 ? 0 : -1);
     });
+}
+
+void frmOP_Moviment::showEvent(QShowEvent* event)
+{
+    // Each showing is a new question to the caller: a save of an earlier showing does not
+    // answer a showing closed by Esc or the title bar.
+    if (!event->spontaneous())
+        m_sucess = false;
+    QDialog::showEvent(event);
+}
+
+int frmOP_Moviment::Mensagem(QWidget* dono, const QString& texto, bool pergunta)
+{
+    return mod_Coletor::Exibir_TaskDialog(dono, kTitulo, texto, {}, mod_Coletor::TITULO_SISTEMA, {},
+                                          pergunta ? mod_Coletor::TD_SIM | mod_Coletor::TD_NAO : mod_Coletor::TD_OK, 1,
+                                          3);
 }
 
 void frmOP_Moviment::setPror_Pkey(const QString& chave_op)
@@ -319,16 +346,17 @@ programacao_lote::Programacao frmOP_Moviment::reunir() const
     p.Saida = chave(cboSaida);
     p.Inicio = dtpInicio->dateTime();
     p.Previsao = dtpPrevisao->dateTime();
-    p.Memo = txtMemo->toPlainText();
+    // The wider suite reads a memo's lines ended by CR LF; the text box gives LF alone.
+    QString memo = txtMemo->toPlainText();
+    memo.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u"\n"_s, u"\r\n"_s);
+    p.Memo = memo;
     p.Lote = cboLote->currentText();
     return p;
 }
 
 int frmOP_Moviment::mensagem(const QString& texto, bool pergunta)
 {
-    return mod_Coletor::Exibir_TaskDialog(this, kTitulo, texto, {}, mod_Coletor::TITULO_SISTEMA, {},
-                                          pergunta ? mod_Coletor::TD_SIM | mod_Coletor::TD_NAO : mod_Coletor::TD_OK, 1,
-                                          3);
+    return Mensagem(this, texto, pergunta);
 }
 
 void frmOP_Moviment::cmdSalvar_Click()
@@ -392,7 +420,7 @@ bool frmOP_Moviment::KYXLoad_OLD(const QString& sProm_Pkey)
     dtpPrevisao->setDateTime(lida.Previsao);
     txtQtde->set_value(lida.Qtde);
     for (int i = 0; i < cboTipo->count(); ++i)
-        if (core::chave_do_item(cboTipo->itemText(i), kLarguraChave) == QString::number(lida.Tipo))
+        if (cboTipo->itemData(i).toString() == QString::number(lida.Tipo))
             cboTipo->setCurrentIndex(i);
     cboTipo->setEnabled(false);
     txtMemo->setPlainText(lida.Memo);

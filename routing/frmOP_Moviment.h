@@ -49,6 +49,10 @@ public:
     void Create_MP_List();
     QString Calcular_Sequencia(double dQtde);
     bool KYXLoad_OLD(const QString& sProm_Pkey);
+    // The screen's own box ("Programação de Produção"): OK for a notice, Yes and No for a
+    // question; the answer's flag. Also shows the save's refusal when the batch is programmed
+    // without showing the screen.
+    static int Mensagem(QWidget* dono, const QString& texto, bool pergunta = false);
 
     QGroupBox* grpLabel_0 = nullptr;
     QDateTimeEdit* dtpInicio = nullptr;
@@ -72,6 +76,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

@@ -16,6 +16,7 @@
 #include "routing/RQD_Registro.h"
 #include "routing/RQD_Tela.h"
 #include "routing/frmOP_FlowProcess_Sequ.h"
+#include "routing/frmOP_Moviment.h"
 #include "routing/tela_comum.h"
 
 #include <QComboBox>
@@ -76,7 +77,9 @@ frmRQD::frmRQD(QWidget* parent)
     cboNaoConformidade = combo(*grpLabel, u"cboNaoConformidade"_s, QRect(1500, 840, 12435, 525));
     panDescricao = add_panel(*grpLabel, u"panDescricao"_s, QRect(120, 1440, 13815, 1215), 15.75);
     panDescricao->setWordWrap(true);
-    add_label(*this, u"lblLabel_1"_s, QRect(480, 5460, 13000, 435), u"Motivo pelo qual o RQD foi aberto:"_s, 15.75);
+    // Over the left edge of the motive field it names, not centred across the screen.
+    add_label(*this, u"lblLabel_1"_s, QRect(480, 5460, 13000, 435), u"Motivo pelo qual o RQD foi aberto:"_s, 15.75)
+        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtMotivo = new QPlainTextEdit(this);
     txtMotivo->setObjectName(u"txtMotivo"_s);
     txtMotivo->setGeometry(px_rect(QRect(480, 5880, 13872, 1032)));
@@ -189,7 +192,9 @@ QString frmRQD::Recusa(double dQtde) const
 void frmRQD::cmdSim_Click()
 {
     try {
-        const double qtde = mod_Coletor::Numero_Texto_SQL(txtQtde->value(), 2).toDouble();
+        // The checks judge the quantity that is recorded: cut to the three decimals the RQD
+        // keeps, so that a recorded 2.009 never passes against a pending 2.
+        const double qtde = mod_Coletor::Numero_Texto_SQL(txtQtde->value(), 3).toDouble();
         const QString recusa = Recusa(qtde);
         if (!recusa.isEmpty()) {
             aviso(recusa);
@@ -308,8 +313,14 @@ void frmRQD::cmdSim_Click()
         hide();
     } catch (const std::exception& erro) {
         // Whatever was begun is rolled back by its level; the screen stays open to try again.
+        // The rework order's batch refused by its programming is told as the batch screen
+        // tells it, not as a failure of the program.
         m_success = false;
-        mod_Coletor::Exibir_Erro(erro);
+        QString recusa;
+        if (programacao_lote::Recusa_Da_Programacao(erro, recusa))
+            frmOP_Moviment::Mensagem(this, recusa);
+        else
+            mod_Coletor::Exibir_Erro(erro);
     }
 }
 

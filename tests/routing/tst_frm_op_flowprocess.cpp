@@ -285,6 +285,53 @@ private slots:
         QCOMPARE(rodape(), u"2,00"_s);
     }
 
+    // The product list worked by keyboard: each product the arrows reach shows its own route.
+    void product_list_by_keyboard()
+    {
+        abrir();
+        auto* itens = controle<QTreeWidget>("lvwItens");
+        auto* operacoes = controle<QTreeWidget>("lvwOperacoes");
+        QCOMPARE(itens->currentItem()->text(0), u"Bucha"_s);
+        QCOMPARE(operacoes->topLevelItemCount(), 1);
+        itens->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(itens->currentItem()->text(0), u"Eixo"_s);
+        QCOMPARE(operacoes->topLevelItemCount(), 3);
+        QCOMPARE(operacoes->topLevelItem(0)->text(5), u"EIXO"_s);
+        QCOMPARE(controle<QLabel>("panTotal_Oper_Minutos")->text(), u"9,50"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(operacoes->topLevelItemCount(), 1);
+        QCOMPARE(operacoes->topLevelItem(0)->text(5), u"BUCHA"_s);
+    }
+
+    // With a rework sequence sharing the orders, the moved activity stays selected and goes on
+    // moving: a second Up takes it to order 1.
+    void move_keeps_moved_row_with_rework_sequence()
+    {
+        for (int i = 1; i <= 3; ++i)
+            linha(u"X00000000%1"_s.arg(i), i, TORNEAR, QString(), i);
+        linha(u"X000000004"_s, 1, SOLDAR, QString(), 1);
+        linha(u"X000000005"_s, 2, SOLDAR, QString(), 1);
+        exec(u"UPDATE Process_Flow_Report SET flcr_sequencia = 1 WHERE flcr_id IN ('X000000004', 'X000000005')"_s);
+        abrir();
+        const auto selecionado = [&] { return grid().selected_rows().row(0)->record()->item(5)->text(); };
+        const auto ordem = [&](const QString& id) {
+            return db->scalar(u"SELECT flcr_order FROM Process_Flow_Report WHERE flcr_id = '%1'"_s.arg(id)).toInt();
+        };
+        selecionar(grid().rows().count() - 1);
+        QCOMPARE(selecionado(), u"X000000003"_s);
+        clicar("cmdUp");
+        QCOMPARE(ordem(u"X000000003"_s), 2);
+        QCOMPARE(selecionado(), u"X000000003"_s);
+        clicar("cmdUp");
+        QCOMPARE(ordem(u"X000000003"_s), 1);
+        QCOMPARE(ordem(u"X000000001"_s), 2);
+        QCOMPARE(ordem(u"X000000002"_s), 3);
+        QCOMPARE(ordem(u"X000000005"_s), 2);
+        QCOMPARE(selecionado(), u"X000000003"_s);
+        QCOMPARE(botoes(), u"01"_s);
+    }
+
     // The chooser's alternate is shown and stored, the footer unchanged; a row without route is
     // refused. The custom-activity button only says it is not available here.
     void equipment_choice_and_notices()
@@ -408,6 +455,56 @@ private slots:
         QCOMPARE(host.previews.size(), 0);
         QCOMPARE(ficha_circulante::Formula_Ficha(LOTE, u"EIXO"_s).endsWith(u" AND {Product.prod_pkey} = 'EIXO'"_s),
                  true);
+    }
+
+    // "CodBar 2" filtered on a component or on the order's own product prints exactly that
+    // product's rows, each naming its product, under a heading that names the order only.
+    void codbar2_with_filter_data()
+    {
+        QTest::addColumn<QString>("produto");
+        QTest::addColumn<QStringList>("dentro");
+        QTest::addColumn<QStringList>("fora");
+        QTest::newRow("component") << u"Bucha"_s << QStringList { u"X000000002"_s }
+                                   << QStringList { u"X000000001"_s, u"X000000003"_s, u"Eixo"_s };
+        QTest::newRow("order's product") << u"Eixo"_s << QStringList { u"X000000001"_s, u"X000000003"_s }
+                                         << QStringList { u"X000000002"_s, u"Bucha"_s };
+    }
+    void codbar2_with_filter()
+    {
+        QFETCH(QString, produto);
+        QFETCH(QStringList, dentro);
+        QFETCH(QStringList, fora);
+        QTemporaryDir pasta;
+        RecordingHost host;
+        install_report_host(&host);
+        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
+             { QFINDTESTDATA("../reports/report_files/Process_Flow.report").section(u'/', 0, -2) });
+        exec(u"UPDATE Production_Order SET pror_docu_numb = '4711'"_s);
+        exec(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
+             u"VALUES (?, ?, 10, '2')"_s,
+             { LOTE, ORDEM });
+        for (int i = 1; i <= 3; ++i)
+            linha(u"X00000000%1"_s.arg(i), i, TORNEAR, QString(), i);
+        exec(u"UPDATE Process_Flow_Report SET flcr_prod_fkey = 'BUCHA' WHERE flcr_id = 'X000000002'"_s);
+        abrir();
+        auto* filtro = controle<QComboBox>("cboFichaParcial");
+        int indice = 1;
+        while (indice < filtro->count() && !filtro->itemText(indice).startsWith(produto))
+            ++indice;
+        QVERIFY(indice < filtro->count());
+        filtro->setFocus();
+        for (int i = 0; i < indice; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(grid().rows().count(), dentro.size());
+        clicar("PushButton1");
+        install_report_host(nullptr);
+        QCOMPARE(host.previews.size(), 1);
+        const QString texto = texto_pdf(*host.previews[0].first, pasta.path());
+        QVERIFY2(texto.contains(u"OP 4711"_s) && texto.contains(produto), qPrintable(texto));
+        for (const QString& d : dentro)
+            QVERIFY2(texto.contains(d), qPrintable(d + u"\n"_s + texto));
+        for (const QString& f : fora)
+            QVERIFY2(!texto.contains(f), qPrintable(f + u"\n"_s + texto));
     }
 
     void screenshot()

@@ -9,11 +9,13 @@
 #include "tests/routing/programacao_lote_fixture.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -86,7 +88,9 @@ private slots:
         abrir(10);
         QCOMPARE(tela->windowTitle(), u"Programação de Produção"_s);
         QCOMPARE(tela->cboEntrada->currentIndex(), 0);
-        QVERIFY(tela->cboEntrada->currentText().startsWith(u"E01 - TIPO E01 "_s));
+        // The lists show their texts only, no key at the right edge.
+        QCOMPARE(tela->cboEntrada->currentText(), u"E01 - TIPO E01"_s);
+        QCOMPARE(tela->cboTipo->itemText(1), u"DESTINADO A RETRABALHO"_s);
         QCOMPARE(tela->cboSaida->currentIndex(), 0);
         QCOMPARE(tela->cboTipo->count(), 2);
         QCOMPARE(tela->cboTipo->currentIndex(), -1);
@@ -153,6 +157,73 @@ private slots:
         QVERIFY(!tela->Sucess());
     }
 
+    // A second showing closed by Esc answers the caller "not saved", whatever the first did.
+    void each_showing_starts_unsaved()
+    {
+        abrir(10);
+        preencher(u"2"_s);
+        tela->setNoMessages(true);
+        QTest::mouseClick(tela->cmdSalvar, Qt::LeftButton);
+        QVERIFY(tela->isHidden());
+        QVERIFY(tela->Sucess());
+        tela->show();
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        tela->txtSequencia->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(tela->isHidden());
+        QVERIFY(!tela->Sucess());
+    }
+
+    // Enter in a field opens nothing and saves nothing: no button is the default.
+    void enter_in_a_field_does_nothing_data()
+    {
+        QTest::addColumn<QString>("campo");
+        for (const char* nome : { "txtSequencia", "cboLote", "txtQtde", "dtpInicio", "cboTipo" })
+            QTest::newRow(nome) << QString::fromLatin1(nome);
+    }
+    void enter_in_a_field_does_nothing()
+    {
+        QFETCH(QString, campo);
+        abrir(10);
+        preencher(u"2"_s);
+        tela->setNoMessages(true);
+        ModalScript script; // any box that opens is unscripted and fails the test
+        tela->findChild<QWidget*>(campo)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().size(), 0);
+        QVERIFY(tela->isVisible());
+        QVERIFY(!tela->Sucess());
+        QCOMPARE(c().execute(u"SELECT COUNT(*) FROM Production_Order_Moviment"_s).fields(0).toInt(), 0);
+    }
+
+    // A memo typed over two lines and another order's memo copied below it are stored with
+    // CR LF line ends.
+    void memo_stored_with_cr_lf()
+    {
+        executar(c(), u"UPDATE Production_Order SET pror_memo = 'B'"_s);
+        abrir(10);
+        preencher(u"2"_s);
+        tela->txtMemo->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), u"A"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), u"C"_s);
+        ModalScript script;
+        script.answer([](QDialog& d) {
+            static_cast<QInputDialog&>(d).setTextValue(u"123"_s);
+            d.accept();
+        });
+        QTest::mouseClick(tela->cmdCopiar, Qt::LeftButton);
+        tela->setNoMessages(true);
+        QTest::mouseClick(tela->cmdSalvar, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QVERIFY(tela->Sucess());
+        QCOMPARE(c().execute(u"SELECT prom_memo FROM Production_Order_Moviment"_s).fields(0).toString(),
+                 u"A\r\nC\r\nOBS OP 123: B"_s);
+    }
+
     // A failing save shows the error box, leaves the screen open and the earlier batch's key.
     void failing_save_keeps_the_screen()
     {
@@ -195,6 +266,29 @@ private slots:
         QTest::mouseClick(tela->cmdCopiar, Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
         QCOMPARE(script.shown().last().text, u"Ordem de Produção não encontrada."_s);
+    }
+
+    // A picture of the entry list opened by F4, with two types to choose from.
+    void open_list_screenshot()
+    {
+        tipo(c(), u"E02"_s, u"E"_s);
+        abrir(10);
+        tela->cboEntrada->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QWidget* lista = tela->cboEntrada->view()->window();
+        QTRY_VERIFY(lista->isVisible());
+        QCOMPARE(tela->cboEntrada->count(), 2);
+        QImage imagem = tela->grab().toImage();
+        {
+            QPainter pintor(&imagem);
+            pintor.drawPixmap(tela->mapFromGlobal(lista->mapToGlobal(QPoint(0, 0))), lista->grab());
+        }
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        QVERIFY(imagem.save(destino.isEmpty()
+                                ? QDir(QCoreApplication::applicationDirPath()).filePath(u"frmOP_Moviment_lista.png"_s)
+                                : destino));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!lista->isVisible());
     }
 
     // The old loader shows a stored batch with its type locked; the screenshot goes with it.

@@ -180,8 +180,8 @@ private slots:
         QTest::newRow("no item kind") << QString() << 2.0 << u"D01"_s << QString() << u"O"_s
                                       << u"Selecione se o RQD será sobre o Produto Acabado ou sobre o Componente"_s
                                       << 0.0;
-        QTest::newRow("0.004 is 0") << u"PA"_s << 0.004 << u"D01"_s << QString() << u"O"_s
-                                    << u"A quantidade informada é inválida."_s << 0.0;
+        QTest::newRow("0.0004 is 0") << u"PA"_s << 0.0004 << u"D01"_s << QString() << u"O"_s
+                                     << u"A quantidade informada é inválida."_s << 0.0;
         QTest::newRow("above pending, also for an occurrence")
             << u"PA"_s << 10.01 << u"D01"_s << QString() << u"O"_s
             << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << 0.0;
@@ -235,6 +235,56 @@ private slots:
         QVERIFY(!t->Success());
     }
 
+    // The quantity as typed into the focused field, cut to three decimals, is both what the
+    // checks judge and what is recorded.
+    void typed_quantity_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<double>("pendente");
+        QTest::addColumn<QString>("defeito");
+        QTest::addColumn<QString>("aviso"); // empty: recorded
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("three decimals recorded") << u"1,239"_s << 10.0 << u"D01"_s << QString() << u"1.239"_s;
+        QTest::newRow("fourth decimal cut") << u"1,2399"_s << 10.0 << u"D01"_s << QString() << u"1.239"_s;
+        QTest::newRow("2,009 above a pending 2")
+            << u"2,009"_s << 2.0 << u"D01"_s
+            << u"A quantidade informada é superior à quantidade pendente nesta programação."_s << QString();
+        QTest::newRow("0,004 is a quantity")
+            << u"0,004"_s << 10.0 << QString() << u"Selecione o Defeito."_s << QString();
+    }
+    void typed_quantity()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(double, pendente);
+        QFETCH(QString, defeito);
+        QFETCH(QString, aviso);
+        QFETCH(QString, gravado);
+        auto t = tela(pendente);
+        escolher(*t, { u"PA"_s, 0, defeito, QString(), u"O"_s });
+        t->txtQtde->clear();
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        t->activateWindow();
+        t->txtQtde->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t->txtQtde));
+        QTest::keyClicks(QApplication::focusWidget(), digitado);
+        ModalScript script;
+        if (aviso.isEmpty())
+            script.answer(platform::ui::click(u"Sim"_s));
+        else
+            script.answer(platform::ui::expire_timers());
+        QTest::mouseClick(t->cmdSim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        if (aviso.isEmpty()) {
+            QVERIFY(t->Success());
+            QCOMPARE(db->raw_text(u"SELECT rrqd_qtde FROM RQD"_s), gravado);
+        } else {
+            QCOMPARE(script.shown().last().text, aviso);
+            QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 0);
+            QVERIFY(!t->Success());
+        }
+    }
+
     // The road of a rework order: authorised, confirmed, two activities; one transaction, then
     // the print question.
     void rework_order_road()
@@ -256,6 +306,41 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_qtde = 2 AND rrqd_ncon_fkey = 'NC1'"_s), 1);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Process_Flow_Report WHERE flcr_order = -1"_s), 2);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order WHERE pror_docu_numb = 'RQ01312261'"_s), 1);
+    }
+
+    // Two entry movement types qualify, so the rework order's batch cannot be programmed: the
+    // refusal shows in the batch screen's own box, nothing is written, the screen stays open.
+    void rework_order_batch_refused()
+    {
+        executar(c(),
+                 u"INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, moty_stat, "
+                 u"moty_gera_nota, moty_transf_almx, moty_transf_picking) VALUES "
+                 u"('E02', 'E02', 'ENTRADA 2', 'E', 1, 0, 0, 1, 0)"_s);
+        const QString antes = retrato();
+        auto t = tela();
+        t->setEscolha_Atividades([](QStringList& atividades) {
+            atividades = { kRetA };
+            return true;
+        });
+        escolher(*t, {});
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        ModalScript script;
+        script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(platform::ui::click(u"Sim"_s));
+        script.answer(platform::ui::click(u"OK"_s));
+        QTest::mouseClick(t->cmdSim, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        const auto& caixa = script.shown().last();
+        QCOMPARE(caixa.title, mod_Coletor::TITULO_SISTEMA);
+        QVERIFY2(caixa.text.contains(u"Programação de Produção"_s)
+                     && caixa.text.contains(u"Selecione os tipos movimentos utilizados nas transferências entre "
+                                            u"almoxarifados primeiro."_s)
+                     && !caixa.text.contains(u"Ocorreu a falha"_s),
+                 qPrintable(caixa.text));
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!t->Success());
+        QVERIFY(t->isVisible());
     }
 
     // A batch that is not there stops the confirmation with a notice, records nothing and keeps
@@ -519,6 +604,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error, sequencia_retrabalho::Mover_Atividade(kLote, seq, chave_b, -1));
         mod_Coletor::encerrar_transacoes();
         QCOMPARE(sequencia(), u"A RETRABALHO:1:10;C RETRABALHO:2:20;B RETRABALHO:3:30"_s);
+    }
+
+    // A picture of the screen with its choices made.
+    void screenshot()
+    {
+        auto t = tela();
+        escolher(*t, { u"PA"_s, 1.239, u"D02"_s, u"Cordão falhado"_s, u"R"_s });
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        QVERIFY(t->grab().save(destino.isEmpty() ? QDir::temp().filePath(u"frmRQD.png"_s) : destino));
     }
 
     // The prints' selections.
