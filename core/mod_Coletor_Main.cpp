@@ -3,6 +3,7 @@
 #include "core/frmLogin.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
+#include "core/Traducao_Qt.h"
 #include "database/EmbeddedFile.h"
 #include "database/Schema.h"
 #include "platform/Error.h"
@@ -131,6 +132,7 @@ int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
+    Carregar_Traducao_Qt();
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));
     // A refusal at start-up ends with a non-zero status, so a kiosk script can tell it from
     // an operator's normal exit.
