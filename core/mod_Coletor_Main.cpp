@@ -1,9 +1,9 @@
 #include "core/mod_Coletor_Main.h"
 
+#include "core/Traducao_Qt.h"
 #include "core/frmLogin.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
-#include "core/Traducao_Qt.h"
 #include "database/EmbeddedFile.h"
 #include "database/Schema.h"
 #include "platform/Error.h"

@@ -57,9 +57,9 @@ void colorir(QWidget* w, const QColor& cor)
     // A list that takes no typing is drawn as a button, which the style shades nearly white: it
     // is given the colour by a style of its own.
     if (auto* lista = qobject_cast<QComboBox*>(w); lista && !lista->isEditable()) {
-        lista->setStyleSheet(u"QComboBox { background-color: %1; border: 1px solid #A0A0A0; border-radius: 2px; "
-                             u"padding: 1px 4px; } QComboBox:focus { border: 1px solid palette(highlight); }"_s.arg(
-                                 cor.name()));
+        lista->setStyleSheet(
+            u"QComboBox { background-color: %1; border: 1px solid #A0A0A0; border-radius: 2px; "
+            u"padding: 1px 4px; } QComboBox:focus { border: 1px solid palette(highlight); }"_s.arg(cor.name()));
         return;
     }
     QPalette p = w->palette();

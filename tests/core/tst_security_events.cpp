@@ -296,8 +296,8 @@ private slots:
         Cls_Security seguranca;
         pendencias(seguranca, false);
         QString chave;
-        QVERIFY(seguranca.VerifyPendencias(QStringLiteral("m"), QStringLiteral("PV 1"), kPedido, chave, false,
-                                           kOperador));
+        QVERIFY(
+            seguranca.VerifyPendencias(QStringLiteral("m"), QStringLiteral("PV 1"), kPedido, chave, false, kOperador));
         QVERIFY(script.shown().isEmpty());
         QVERIFY(!chave.isEmpty());
         QCOMPARE(events(), 2);

@@ -57,8 +57,7 @@ private slots:
 
     void botoes_em_portugues()
     {
-        QVERIFY2(mod_Coletor::Carregar_Traducao_Qt(),
-                 "instale o pacote qt6-translations-l10n (scripts/install-deps)");
+        QVERIFY2(mod_Coletor::Carregar_Traducao_Qt(), "instale o pacote qt6-translations-l10n (scripts/install-deps)");
         QCOMPARE(botoes_da_pergunta(u"pergunta_em_portugues.png"_s),
                  (QStringList { u"&Sim"_s, u"&Não"_s, u"Cancelar"_s }));
         // Once loaded, a second call changes nothing.

@@ -405,8 +405,8 @@ private slots:
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("pendencia");
         QTest::addColumn<QString>("fornecedor");
-        QTest::newRow("fabricante desconhecido") << u"perFabricante"_s << u"99"_s
-                                                 << u"Fabricante ou Marca do Produto"_s << QString();
+        QTest::newRow("fabricante desconhecido")
+            << u"perFabricante"_s << u"99"_s << u"Fabricante ou Marca do Produto"_s << QString();
         QTest::newRow("fornecedor exigido digitado") << u"perFornecedor"_s << u"7"_s << QString() << u"01000007"_s;
         QTest::newRow("fornecedor exigido desconhecido")
             << u"perFornecedor"_s << u"8"_s
@@ -497,11 +497,11 @@ private slots:
             QVERIFY(descricao);
             QStyleOptionFrame opcao;
             opcao.initFrom(descricao);
-            const int cabe = descricao->style()
-                                 ->sizeFromContents(QStyle::CT_LineEdit, &opcao,
-                                                    QSize(descricao->fontMetrics().horizontalAdvance(nome), 0),
-                                                    descricao)
-                                 .width();
+            const int cabe
+                = descricao->style()
+                      ->sizeFromContents(QStyle::CT_LineEdit, &opcao,
+                                         QSize(descricao->fontMetrics().horizontalAdvance(nome), 0), descricao)
+                      .width();
             QVERIFY2(descricao->width() >= cabe, qPrintable(u"%1 < %2"_s.arg(descricao->width()).arg(cabe)));
             capturar(d, u"frm_DirectSell_fornecedor.png"_s);
             d.reject();

@@ -181,9 +181,11 @@ void TestFrmDirectSellBelqonGravacao::fiscal_history_applies_always()
         tela.cboHistorico->setFocus();
         QCOMPARE(QApplication::focusWidget(), tela.cboHistorico);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        usos << tela.cboHistorico_Usar->currentText() + u'|' + (tela.cboHistorico_Usar->isEnabled() ? u"on"_s : u"off"_s);
+        usos << tela.cboHistorico_Usar->currentText() + u'|'
+                + (tela.cboHistorico_Usar->isEnabled() ? u"on"_s : u"off"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        usos << tela.cboHistorico_Usar->currentText() + u'|' + (tela.cboHistorico_Usar->isEnabled() ? u"on"_s : u"off"_s);
+        usos << tela.cboHistorico_Usar->currentText() + u'|'
+                + (tela.cboHistorico_Usar->isEnabled() ? u"on"_s : u"off"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         QTRY_VERIFY(!d.isVisible() || !tela.cmdClose->isDown());
