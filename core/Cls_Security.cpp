@@ -465,9 +465,8 @@ bool Cls_Security::VerifyPendencias(const QString& sMemo, const QString& sDocume
     }
     const QString forcado = sForcarLiberacaoAutomatica_UserPkey.trimmed();
 
-    // A forced release passes no item nobody may release, and only by a user who could have
-    // granted each item in the window.
-    if (!forcado.isEmpty() && (critico || !Possui_Funcoes(forcado, funcoes)))
+    // A forced release passes no item nobody may release.
+    if (!forcado.isEmpty() && critico)
         return false;
 
     if (!critico && !sSelo_PKey.trimmed().isEmpty()) {
@@ -482,6 +481,10 @@ bool Cls_Security::VerifyPendencias(const QString& sMemo, const QString& sDocume
     }
 
     if (!forcado.isEmpty()) {
+        // The earlier release of the sale order came first; only then does the forced user have
+        // to be one who could have granted each item in the window.
+        if (!Possui_Funcoes(forcado, funcoes))
+            return false;
         const QString chave = mod_Coletor::novo_guid();
         Gravar_Liberacao(chave, sDocumento, sSelo_PKey, sMemo, forcado, data_texto(mod_Coletor::Data_Hora_Servidor()),
                          mod_Coletor::gsComp_Name);

@@ -1,5 +1,6 @@
 #include "core/mod_Coletor_Main.h"
 
+#include "core/Traducao_Qt.h"
 #include "core/frmLogin.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
@@ -146,6 +147,7 @@ int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
     tela.close();
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
+    Carregar_Traducao_Qt();
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));
     // A refusal at start-up ends with a non-zero status, so a kiosk script can tell it from
     // an operator's normal exit.

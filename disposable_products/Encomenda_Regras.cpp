@@ -47,6 +47,12 @@ void Aplicar_Sopo_Pkey(ValoresEncomenda& v, const QString& valor)
     v.preco_visivel = true;
 }
 
+void Aplicar_Historico(ValoresEncomenda& v, int indice)
+{
+    v.cboHistorico.indice = indice;
+    v.cboHistorico_Usar.indice = indice > 0 && !v.cboHistorico_Usar.itens.isEmpty() ? 0 : -1;
+}
+
 void Montar_Textos(ValoresEncomenda& v)
 {
     const Textos t = Montar_Descricao(v.cboTipo_Produto.texto(), v.cboNome_Produto, v.txtDimensoes, v.txtAcabamento,

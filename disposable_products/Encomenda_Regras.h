@@ -103,6 +103,10 @@ void Aplicar_Moty_Pkey(ValoresEncomenda& v, const QString& valor, TelaEncomenda&
 // The calling document's sale-order kind: stored; "003" exactly shows both cost and price.
 void Aplicar_Sopo_Pkey(ValoresEncomenda& v, const QString& valor);
 
+// An entry of the fiscal history chosen: the first (none) clears where it applies, any other
+// sets it to its first entry, "SEMPRE".
+void Aplicar_Historico(ValoresEncomenda& v, int indice);
+
 // ---- load of a stored product ----------------------------------------------------------------
 
 // The text of the check of a product of another family.

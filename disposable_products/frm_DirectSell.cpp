@@ -162,8 +162,9 @@ frm_DirectSell::~frm_DirectSell() = default;
 
 void frm_DirectSell::build()
 {
-    // A little taller than the suite's 8835 twips: our type needs the room for the fiscal rows.
-    aparencia_descartavel(*this, 11970, 9555);
+    // Taller than the suite's 8835 twips: our type needs the room for the fiscal rows, and the
+    // supplier's reference has a row of its own beside the item kind.
+    aparencia_descartavel(*this, 11970, 9930);
     const QColor amarelo = bgr(0xC0FFFF);
 
     auto* principal = new QVBoxLayout(this);
@@ -247,10 +248,9 @@ void frm_DirectSell::build()
     txtReferencia_Fornecedor = new QLineEdit(this);
     txtReferencia_Fornecedor->setObjectName(u"txtReferencia_Fornecedor"_s);
     txtReferencia_Fornecedor->setMaxLength(20);
+    // The supplier has the row's whole width: its name (up to 40 characters) shows whole.
     grade->addWidget(rotulo(u"Fornecedor Preferencial:"_s, this, true), linha, 0);
-    grade->addWidget(perFornecedor, linha, 1);
-    grade->addWidget(rotulo(u"Ref. do Fornecedor:"_s, this, true), linha, 2);
-    grade->addWidget(txtReferencia_Fornecedor, linha++, 3);
+    grade->addWidget(perFornecedor, linha++, 1, 1, 3);
 
     auto* fraTipo = new QGroupBox(u"Tipo do Item"_s, this);
     fraTipo->setObjectName(u"fraTipo"_s);
@@ -265,7 +265,9 @@ void frm_DirectSell::build()
     tipo_layout->addWidget(optTipo_Servico);
     cboUnidade = new QComboBox(this);
     cboUnidade->setObjectName(u"cboUnidade"_s);
-    grade->addWidget(fraTipo, linha, 0, 2, 2);
+    grade->addWidget(fraTipo, linha, 0, 3, 2);
+    grade->addWidget(rotulo(u"Ref. do Fornecedor:"_s, this, true), linha, 2);
+    grade->addWidget(txtReferencia_Fornecedor, linha++, 3);
     grade->addWidget(rotulo(u"Unidade de Medida:"_s, this), linha, 2);
     grade->addWidget(cboUnidade, linha++, 3);
 
@@ -803,6 +805,11 @@ void frm_DirectSell::opcao_codigo(bool manual)
 
 void frm_DirectSell::cmdClose_Click()
 {
+    // A code typed and not yet confirmed (the save's shortcut pressed with the focus still in
+    // its box) is looked up first, so the checks judge what will be saved.
+    for (CodeDescriptionEdit* campo : { perFabricante, perFornecedor, perCliente })
+        if (campo->isEnabled())
+            campo->ConfirmCode();
     tratar([this] {
         recolher();
         disposable_products::cmdClose_Click(m_v, *this);

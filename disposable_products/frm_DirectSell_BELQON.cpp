@@ -54,6 +54,14 @@ const QString kImagemInvalida
 
 void colorir(QWidget* w, const QColor& cor)
 {
+    // A list that takes no typing is drawn as a button, which the style shades nearly white: it
+    // is given the colour by a style of its own.
+    if (auto* lista = qobject_cast<QComboBox*>(w); lista && !lista->isEditable()) {
+        lista->setStyleSheet(
+            u"QComboBox { background-color: %1; border: 1px solid #A0A0A0; border-radius: 2px; "
+            u"padding: 1px 4px; } QComboBox:focus { border: 1px solid palette(highlight); }"_s.arg(cor.name()));
+        return;
+    }
     QPalette p = w->palette();
     p.setColor(QPalette::Base, cor);
     w->setPalette(p);
@@ -79,6 +87,28 @@ template <typename W> W* campo(QWidget* pai, const QString& nome, const QRect& t
     if (tab_index >= 0)
         w->setProperty("TabIndex", tab_index);
     return w;
+}
+
+// What a keyed entry shows: its text before the blanks that hide its key. The whole entry, key
+// included, is the item's data, which the rules read back.
+QString visivel(const QString& item)
+{
+    static const QString brancos(200, u' ');
+    const qsizetype fim = item.indexOf(brancos);
+    return fim < 0 ? item : item.left(fim);
+}
+
+void adicionar_itens(QComboBox* combo, const QStringList& itens)
+{
+    for (const QString& item : itens)
+        combo->addItem(visivel(item), item);
+}
+
+// The whole entry at a position of the list (its key included).
+QString item_inteiro(const QComboBox* combo, int indice)
+{
+    const QVariant inteiro = combo->itemData(indice);
+    return inteiro.isValid() ? inteiro.toString() : combo->itemText(indice);
 }
 
 // The keys that write into a field (and so are discarded where the field takes no typing).
@@ -273,8 +303,12 @@ void frm_DirectSell_BELQON::build()
     // The technical description follows the description, as on the standard screen.
     connect(txtDesc_Prod, &QLineEdit::textChanged, this,
             [this](const QString& texto) { txtDescricaoTecnica->setPlainText(texto); });
-    connect(cboHistorico, &QComboBox::currentIndexChanged, this,
-            [this](int indice) { cboHistorico_Usar->setEnabled(indice > 0); });
+    connect(cboHistorico, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        // A fiscal history applies "SEMPRE" until the operator says otherwise; none clears it.
+        encomenda::ValoresEncomenda v = valores();
+        encomenda::Aplicar_Historico(v, indice);
+        mostrar(v);
+    });
     connect(cmdClose, &QPushButton::clicked, this, &frm_DirectSell_BELQON::cmdClose_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { tratar([this] { cmdCancelar_Click(); }); });
 
@@ -466,7 +500,7 @@ void frm_DirectSell_BELQON::encher(QComboBox* lista, const QStringList& itens, b
         // Emptying and filling a list chooses nothing; only the selection below is a choice.
         const QSignalBlocker bloqueio(lista);
         lista->clear();
-        lista->addItems(itens);
+        adicionar_itens(lista, itens);
         lista->setCurrentIndex(-1);
         if (lista->isEditable())
             lista->setEditText(QString());
@@ -478,7 +512,7 @@ void frm_DirectSell_BELQON::encher(QComboBox* lista, const QStringList& itens, b
 QString frm_DirectSell_BELQON::tipo_selecionado() const
 {
     const int indice = cboTipo_Produto->currentIndex();
-    return indice >= 0 ? cboTipo_Produto->itemText(indice) : QString();
+    return indice >= 0 ? item_inteiro(cboTipo_Produto, indice) : QString();
 }
 
 QString frm_DirectSell_BELQON::fornecedor_guia() const
@@ -512,7 +546,9 @@ void frm_DirectSell_BELQON::perFornecedor_Lookup(QString& key, bool& valid, int&
 
 void frm_DirectSell_BELQON::perFornecedor_Changed()
 {
-    // A changed supplier drops what its guide offered; the designer and the texts stay.
+    // A changed supplier drops what its guide offered; the designer and the texts stay. The code
+    // confirmed again, even unchanged, brings the guide back.
+    perFornecedor->ExpireCheck();
     encher(cboTipo_Produto, {}, false);
     encher(cboNome_Produto, {}, false);
     encher(cboLinhaProduto, {}, false);
@@ -758,6 +794,8 @@ bool frm_DirectSell_BELQON::Perguntar(const QString& texto)
 
 disposable_products::TelaDirectSell::Resposta frm_DirectSell_BELQON::Perguntar_Sim_Nao_Cancelar(const QString& texto)
 {
+    // The save button is disabled while the operator decides; the values show it again after.
+    cmdClose->setEnabled(false);
     return dialogos_descartavel::perguntar_sim_nao_cancelar(this, texto);
 }
 
@@ -810,7 +848,7 @@ disposable_products::Lista lista_de(const QComboBox* combo)
 {
     disposable_products::Lista lista;
     for (int i = 0; i < combo->count(); ++i)
-        lista.itens << combo->itemText(i);
+        lista.itens << item_inteiro(combo, i);
     lista.indice = combo->currentIndex();
     return lista;
 }
@@ -826,7 +864,7 @@ void mostrar_lista(QComboBox* combo, const disposable_products::Lista& lista)
     const QSignalBlocker bloqueio(combo);
     if (itens_de(combo) != lista.itens) {
         combo->clear();
-        combo->addItems(lista.itens);
+        adicionar_itens(combo, lista.itens);
     }
     combo->setCurrentIndex(lista.selecionado() ? lista.indice : -1);
 }
@@ -836,7 +874,7 @@ void mostrar_editavel(QComboBox* combo, const QStringList& itens, const QString&
     const QSignalBlocker bloqueio(combo);
     if (itens_de(combo) != itens) {
         combo->clear();
-        combo->addItems(itens);
+        adicionar_itens(combo, itens);
     }
     const int indice
         = combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == texto ? combo->currentIndex() : -1;

@@ -391,7 +391,7 @@ void Cls_OP::Capacidade_Atendimento(const QString& sPror_Pkey, const QString& sA
                                     double& dRET_Saldo_Possivel_Producao, double& dRET_OP_Saldo_Pendente)
 {
     dRET_OP_Saldo_Pendente = Get_Saldo_Pendente(sPror_Pkey);
-    dRET_Saldo_Possivel_Producao = 1E+133;
+    dRET_Saldo_Possivel_Producao = kSem_Limite_Capacidade;
     // The analytic rows of one order are replaced together: another terminal's analysis of
     // another order keeps its rows, and none sees this one half written.
     std::optional<mod_Coletor::NivelTransacao> nivel;

@@ -70,6 +70,9 @@ public:
     bool Get_Dependente_Final(const QString& sPror_Pkey, QString& sRET_Seli_Pkey, QString& sRET_Pror_Pkey);
     // The order's lead time in whole days.
     qint16 Get_Lead_Time_Total(const QString& sPror_Pkey);
+    // The possible quantity starts at kSem_Limite_Capacidade and keeps it when no component has a
+    // structure quantity above 0.
+    static constexpr double kSem_Limite_Capacidade = 1E+133;
     void Capacidade_Atendimento(const QString& sPror_Pkey, const QString& sAlmx_Pkey, bool bGerar_Analitico,
                                 double& dRET_Saldo_Possivel_Producao, double& dRET_OP_Saldo_Pendente);
     double Get_Qtde_Picking(const QString& sPoit_Pkey);

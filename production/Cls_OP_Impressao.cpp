@@ -110,7 +110,14 @@ void Cls_OP::Report_Capacidade_Atendimento(const QString& sPror_Pkey, const QStr
     relatorio.WindowTitle(u"Capacidade de Produção - PREVIEW"_s);
     relatorio.WindowState(2);
     relatorio.AddFormula(u"f_op_saldo_pendente"_s, numero_formula(pendente));
-    relatorio.AddFormula(u"f_op_saldo_possivel_fabricacao"_s, possivel > 0 ? numero_formula(possivel) : u"0"_s);
+    // The analysis's start value means no component limited it (no structure quantity above 0):
+    // there is no quantity to show, not a number of 134 digits.
+    QString possivel_texto = u"0"_s;
+    if (possivel >= kSem_Limite_Capacidade)
+        possivel_texto = u"''"_s;
+    else if (possivel > 0)
+        possivel_texto = numero_formula(possivel);
+    relatorio.AddFormula(u"f_op_saldo_possivel_fabricacao"_s, possivel_texto);
     relatorio.Report_Directory(mod_Coletor::Ler_Setting(u"Report_Directory"_s));
     relatorio.Report_Filename(u"Production_Demanda.rpt"_s);
     // The analysis keeps each order's rows apart: the report shows the order just analysed,

@@ -36,7 +36,7 @@ CodeDescriptionEdit::CodeDescriptionEdit(QWidget* parent)
 
     connect(m_code, &QLineEdit::textChanged, this, &CodeDescriptionEdit::changed);
     connect(m_description, &QLineEdit::textChanged, this, &CodeDescriptionEdit::changed);
-    connect(m_code, &QLineEdit::editingFinished, this, &CodeDescriptionEdit::confirm_code);
+    connect(m_code, &QLineEdit::editingFinished, this, &CodeDescriptionEdit::ConfirmCode);
     connect(m_search, &QPushButton::clicked, this, [this] { ForceSearch(0); });
     m_code->installEventFilter(this);
 }
@@ -89,6 +89,7 @@ void CodeDescriptionEdit::ForceSearch(int mode)
     m_key = key;
     m_valid = valid;
     m_checked_code = m_code->text();
+    m_check_expired = false;
 }
 
 void CodeDescriptionEdit::Clear()
@@ -98,12 +99,19 @@ void CodeDescriptionEdit::Clear()
     m_key.clear();
     m_valid = false;
     m_checked_code.clear();
+    m_check_expired = false;
 }
 
-void CodeDescriptionEdit::confirm_code()
+void CodeDescriptionEdit::ConfirmCode()
 {
-    if (m_code->text() != m_checked_code)
+    const QString code = m_code->text();
+    if (code != m_checked_code || (m_check_expired && !code.isEmpty()))
         ForceSearch(1);
+}
+
+void CodeDescriptionEdit::ExpireCheck()
+{
+    m_check_expired = true;
 }
 
 bool CodeDescriptionEdit::eventFilter(QObject* watched, QEvent* event)

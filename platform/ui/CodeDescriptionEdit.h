@@ -39,6 +39,13 @@ public:
     void ForceSearch(int mode);
     // Empties code, description and key.
     void Clear();
+    // Raises the lookup in mode 1 when the code in the box is not the one the latest lookup
+    // left: a code typed and not yet confirmed, as when a button's shortcut is pressed while the
+    // focus is still in the box. Nothing happens for a code already looked up.
+    void ConfirmCode();
+    // The next confirmation looks the code up again even when it comes back unchanged, for a
+    // screen that dropped what the latest lookup gave it.
+    void ExpireCheck();
 
     QLineEdit* code_box() const { return m_code; }
     QPushButton* search_button() const { return m_search; }
@@ -54,8 +61,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void confirm_code();
-
     QLineEdit* m_code;
     QLineEdit* m_description;
     QPushButton* m_search;
@@ -64,6 +69,8 @@ private:
     bool m_valid = false;
     // The code as the latest lookup left it: leaving the box without a change asks nothing.
     QString m_checked_code;
+    // The screen dropped what the latest lookup gave: the next confirmation asks again.
+    bool m_check_expired = false;
     bool m_looking_up = false;
 };
 

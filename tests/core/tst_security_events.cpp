@@ -286,6 +286,29 @@ private slots:
         QCOMPARE(seguranca.ValidateUserPkey(), kChefe);
     }
 
+    // The sale order's earlier release within the validity is tried before the forced user's
+    // rights: a forced user lacking one still passes on it, as the automatic release.
+    void liberacao_anterior_antes_do_usuario_forcado()
+    {
+        validade(u"3"_s);
+        evento(kAnterior, true, kPedido, u"2026-03-09 10:00:00"_s, QStringLiteral("OUTRO"));
+        ModalScript script; // no window is shown
+        Cls_Security seguranca;
+        pendencias(seguranca, false);
+        QString chave;
+        QVERIFY(
+            seguranca.VerifyPendencias(QStringLiteral("m"), QStringLiteral("PV 1"), kPedido, chave, false, kOperador));
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(!chave.isEmpty());
+        QCOMPARE(events(), 2);
+        QVERIFY(db->scalar(u"SELECT seev_memo FROM Security_Events WHERE seev_pkey = '%1'"_s.arg(chave))
+                    .toString()
+                    .startsWith(u"LIBERADO AUTOMATICAMENTE POR JÁ EXISTIR UMA LIBERAÇÃO ANTERIOR"_s));
+        // Granted as the earlier release was, not by the forced user.
+        QCOMPARE(event_row(chave).section(u'|', 1, 3), u"1|0000000000|0000000010"_s);
+        QCOMPARE(event_row(chave).section(u'|', 8), u"2026-03-09 10:00:00|SALA-02"_s);
+    }
+
     void liberacao_automatica_data()
     {
         QTest::addColumn<QString>("dias");

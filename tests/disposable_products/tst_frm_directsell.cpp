@@ -16,6 +16,7 @@
 #include "tests/disposable_products/tela_falsa.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -393,6 +395,119 @@ private slots:
         QCOMPARE(tela->CurrentKey(), grava ? u"##00000000000001"_s : QString());
         if (grava)
             QVERIFY(!tela->cmdClose->isEnabled()); // stays disabled after a save
+    }
+
+    // Alt+S pressed right after a code is typed, the focus still in its box: the code is looked
+    // up before the checks, which judge what the save would write.
+    void salvar_com_codigo_nao_confirmado_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("pendencia");
+        QTest::addColumn<QString>("fornecedor");
+        QTest::newRow("fabricante desconhecido")
+            << u"perFabricante"_s << u"99"_s << u"Fabricante ou Marca do Produto"_s << QString();
+        QTest::newRow("fornecedor exigido digitado") << u"perFornecedor"_s << u"7"_s << QString() << u"01000007"_s;
+        QTest::newRow("fornecedor exigido desconhecido")
+            << u"perFornecedor"_s << u"8"_s
+            << u"O campo \"Fornecedor Preferencial\" é de preenchimento obrigatório (forçado via parâmetro)"_s
+            << QString();
+    }
+    void salvar_com_codigo_nao_confirmado()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, codigo);
+        QFETCH(QString, pendencia);
+        QFETCH(QString, fornecedor);
+        padroes_completos();
+        if (campo == u"perFornecedor"_s)
+            ajuste(*db, u"DS_FORCAR_PRECO"_s, u"1"_s);
+        ModalScript script;
+        auto tela = tela_carregada();
+        tela->set_ShowFactory(true);
+        // A supplier found earlier: the code typed over it must be judged, not its description.
+        if (campo == u"perFornecedor"_s) {
+            tela->perFornecedor->setCode(u"0"_s);
+            tela->perFornecedor->ForceSearch(1);
+            QCOMPARE(tela->perFornecedor->Description(), u"Fornecedor Zero"_s);
+        }
+        QStringList itens;
+        script.answer([&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            tela->txtDesc_Prod->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), u"Caneta"_s);
+            tela->txtSell_Pric->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), u"10"_s);
+            tela->mskClass_Fiscal->setText(u"12345678"_s);
+            tela->findChild<QWidget*>(campo)->setFocus();
+            QWidget* caixa = QApplication::focusWidget();
+            QCOMPARE(caixa, tela->findChild<platform::ui::CodeDescriptionEdit*>(campo)->code_box());
+            QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(caixa, codigo);
+            QTest::keyClick(caixa, Qt::Key_S, Qt::AltModifier);
+            // The shortcut clicks once its button has shown the press.
+            QTRY_VERIFY(!tela->cmdClose->isDown());
+            if (d.isVisible()) {
+                QVERIFY(tela->cmdClose->isEnabled());
+                apertar(d, u"cmdCancelar"_s);
+            }
+        });
+        if (pendencia.isEmpty()) {
+            script.answer(press(QMessageBox::Yes));
+        } else {
+            script.answer([&](QDialog& d) {
+                auto* grade = d.findChild<QTableWidget*>(u"rptPendencias"_s);
+                QVERIFY(grade);
+                for (int i = 0; i < grade->rowCount(); ++i)
+                    itens << (grade->item(i, 0) ? grade->item(i, 0)->text() : QString());
+                apertar(d, u"cmdCancelar"_s);
+            });
+            script.answer(press(QMessageBox::Yes));
+        }
+        tela->Exibir();
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        if (!pendencia.isEmpty()) {
+            QCOMPARE(itens, QStringList { pendencia });
+            QVERIFY(!tela->Sucess());
+            QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Product"_s).toInt(), 0);
+            return;
+        }
+        QVERIFY(tela->Sucess());
+        QCOMPARE(db->raw_text(u"SELECT prod_fact_fkey FROM Product"_s), u"01000001"_s);
+        QCOMPARE(db->raw_text(u"SELECT proq_dist_fkey FROM Product_Quotation"_s), fornecedor);
+    }
+
+    // A supplier's name of 40 characters shows whole beside its code.
+    void fornecedor_de_nome_longo_inteiro()
+    {
+        const QString nome = u"FORNECEDORA NACIONAL DE EMBALAGENS LTDA."_s;
+        db->exec(u"INSERT INTO Distributor (dist_pkey, dist_code, dist_desc) VALUES ('01000040', '000040', '%1')"_s.arg(
+            nome));
+        ModalScript script;
+        auto tela = tela_carregada();
+        script.answer([&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            tela->perFornecedor->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), u"40"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(tela->perFornecedor->Description(), nome);
+            auto* descricao = tela->perFornecedor->findChild<QLineEdit*>(u"txtDescription"_s);
+            QVERIFY(descricao);
+            QStyleOptionFrame opcao;
+            opcao.initFrom(descricao);
+            const int cabe
+                = descricao->style()
+                      ->sizeFromContents(QStyle::CT_LineEdit, &opcao,
+                                         QSize(descricao->fontMetrics().horizontalAdvance(nome), 0), descricao)
+                      .width();
+            QVERIFY2(descricao->width() >= cabe, qPrintable(u"%1 < %2"_s.arg(descricao->width()).arg(cabe)));
+            capturar(d, u"frm_DirectSell_fornecedor.png"_s);
+            d.reject();
+        });
+        tela->Exibir();
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     }
 
     void pendencias_na_janela()

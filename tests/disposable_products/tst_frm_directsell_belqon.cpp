@@ -17,6 +17,7 @@
 #include "products/Cls_Product_DirectSell.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -536,6 +537,15 @@ void TestFrmDirectSellBelqon::supplier_change_notification()
         QVERIFY(tela.Modo_Guia());
         QCOMPARE(tela.txtDesc_Prod->text(), u"POLTRONA NUVEM LACA"_s);
         QCOMPARE(tela.txtDescricaoTecnica->toPlainText(), u"POLTRONA NUVEM LACA"_s);
+
+        // The code corrected back to the same supplier and confirmed: its guide is searched again,
+        // so no empty type list stays beside a valid supplier.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+        QCOMPARE(tela.perFornecedor->Code(), u"000020"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(itens(tela.cboTipo_Produto), QStringList { u"POLTRONA"_s }); // the text, not its hidden key
+        QCOMPARE(tela.cboTipo_Produto->currentIndex(), 0);
+        QCOMPARE(itens(tela.cboNome_Produto), (QStringList { u"NUVEM"_s, u"ONDA"_s }));
         d.reject();
     });
 }

@@ -7,11 +7,13 @@
 #include "platform/ui/CodeDescriptionEdit.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/NumericEdit.h"
+#include "platform/ui/TabControl.h"
 #include "platform/ui/modal.h"
 #include "products/Cls_Product_DirectSell.h"
 #include "tests/disposable_products/tela_encomenda_falsa.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -99,6 +101,7 @@ private slots:
     }
 
     void saved_from_the_guide();
+    void fiscal_history_applies_always();
     void checks_and_save_called_on_the_screen();
     void refused_by_the_checks();
     void another_family_data();
@@ -161,6 +164,44 @@ void TestFrmDirectSellBelqonGravacao::saved_from_the_guide()
     QCOMPARE(db->raw_text(u"SELECT prext_varchar_01 FROM Product_Extensao WHERE prext_prod_fkey = "
                           u"'##00000000000001'"_s),
              u"LUA"_s);
+}
+
+// A fiscal history chosen by keys applies "SEMPRE" (the first entry, none, clears it); the save
+// button is disabled while its question is open, and the history is saved with its use.
+void TestFrmDirectSellBelqonGravacao::fiscal_history_applies_always()
+{
+    frm_DirectSell_BELQON tela;
+    ModalScript script;
+    QStringList usos;
+    bool desabilitado_na_pergunta = false;
+    script.answer([&](QDialog& d) {
+        ativar(d);
+        montar_da_guia(tela);
+        QTest::mouseClick(tela.tabDescartavel->item_button(1), Qt::LeftButton);
+        tela.cboHistorico->setFocus();
+        QCOMPARE(QApplication::focusWidget(), tela.cboHistorico);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        usos << tela.cboHistorico_Usar->currentText() + u'|'
+                + (tela.cboHistorico_Usar->isEnabled() ? u"on"_s : u"off"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        usos << tela.cboHistorico_Usar->currentText() + u'|'
+                + (tela.cboHistorico_Usar->isEnabled() ? u"on"_s : u"off"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!d.isVisible() || !tela.cmdClose->isDown());
+    });
+    script.answer([&](QDialog& d) {
+        desabilitado_na_pergunta = !tela.cmdClose->isEnabled();
+        platform::ui::press(QMessageBox::Yes)(d);
+    });
+    platform::ui::run_modal(tela);
+    QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    QCOMPARE(usos, (QStringList { u"SEMPRE|on"_s, u"|off"_s }));
+    QVERIFY(desabilitado_na_pergunta);
+    QVERIFY(tela.Sucess());
+    QCOMPARE(db->raw_text(u"SELECT prhi_hifs_id || '|' || prhi_uso FROM Product_Historicos_Fiscais WHERE "
+                          u"prhi_prod_fkey = '##00000000000001'"_s),
+             u"12|S"_s);
 }
 
 // The checks and the save the save button runs, called on the screen by a caller of its own:

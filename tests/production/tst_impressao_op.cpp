@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,6 +61,20 @@ QString impresso(const Report& r)
         for (const auto& item : page.items)
             out << item.text;
     return out.join(u'\n');
+}
+
+// The report exported to a PDF file and read back as text.
+QString pdf_texto(Report& r)
+{
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(u"saida.pdf"_s);
+    r.export_options() = { platform::report_engine::FORMAT_PDF, platform::report_engine::DESTINATION_DISK_FILE, pdf };
+    platform::report_engine::export_report(r);
+    QProcess p;
+    p.start(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
+    if (!p.waitForFinished(60000))
+        return u"<pdftotext did not finish>"_s;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 const QString SELO = u"{5E000000-0000-4000-8000-000000000001}"_s;
@@ -222,6 +237,29 @@ private slots:
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Report_OP_Componentes"_s).toInt(), 2);
     }
 
+    // No component of the order has a structure quantity above 0: the analysis keeps its start
+    // value, which stands for no limit found, and the print leaves the possible quantity empty
+    // instead of writing out a number of 134 digits.
+    void capacity_without_structure_quantity()
+    {
+        estoque(C1, MP, 6);
+        db->exec(u"UPDATE Production_Order_Moviment_Itens SET poit_qty_estrutura = 0 WHERE poit_pror_fkey = '%1'"_s.arg(
+            OP1));
+        double possivel = 0;
+        double pendente = 0;
+        Cls_OP().Capacidade_Atendimento(OP1, MP, false, possivel, pendente);
+        QCOMPARE(possivel, 1E+133);
+
+        Cls_OP().Report_Capacidade_Atendimento(OP1, MP);
+        QVERIFY(anfitriao.relatorio);
+        const QString texto = pdf_texto(*anfitriao.relatorio);
+        QVERIFY2(texto.contains(u"Possível fabricar com o estoque:"_s), qPrintable(texto));
+        QVERIFY2(texto.contains(u"C1 - CHAPA"_s), qPrintable(texto));
+        QVERIFY2(!texto.contains(QRegularExpression(u"(?:\\d[.,]?){20}"_s)), qPrintable(texto));
+        QCOMPARE(formulas(*anfitriao.relatorio),
+                 (QStringList { u"f_op_saldo_pendente=10.00"_s, u"f_op_saldo_possivel_fabricacao=''"_s }));
+    }
+
     // A blank key would read every warehouse's stock, or list every order without a group; an
     // unknown one analyses nothing. Each is refused before any row is replaced or shown.
     void blank_or_unknown_key_refused_data()
@@ -281,15 +319,7 @@ private slots:
         else
             op.Report_Capacidade_Atendimento(OP1, MP);
         QVERIFY(anfitriao.relatorio);
-        QTemporaryDir pasta;
-        const QString pdf = pasta.filePath(u"saida.pdf"_s);
-        anfitriao.relatorio->export_options()
-            = { platform::report_engine::FORMAT_PDF, platform::report_engine::DESTINATION_DISK_FILE, pdf };
-        platform::report_engine::export_report(*anfitriao.relatorio);
-        QProcess p;
-        p.start(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
-        QVERIFY(p.waitForFinished(60000));
-        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        const QString texto = pdf_texto(*anfitriao.relatorio);
         for (const QString& t : textos)
             QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
     }
