@@ -72,6 +72,9 @@ bool Formato_Data_Valido(const QLocale& locale, const QDate& hoje)
 
 QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia, const Tela_Principal& tela_principal)
 {
+    // Every box from here on, the start-up's own refusals included, has Qt's standard buttons
+    // in Brazilian Portuguese, whatever language the machine is set to.
+    Carregar_Traducao_Qt();
     Inicializar_Globais();
 
     if (!Formato_Data_Valido(locale, QDate::currentDate())) {
@@ -147,7 +150,6 @@ int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
     tela.close();
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
-    Carregar_Traducao_Qt();
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));
     // A refusal at start-up ends with a non-zero status, so a kiosk script can tell it from
     // an operator's normal exit.

@@ -19,9 +19,10 @@ using Tela_Principal = std::function<QWidget*()>;
 // program. Returns the process exit code.
 int Main(int argc, char* argv[], const Tela_Principal& tela_principal = {});
 
-// Start-up on a running application, in the order the terminal has always followed: shared
-// values, date format, single instance, computer name, database choice, shared connection,
-// main screen. Returns the main screen shown, or nullptr when the program must end.
+// Start-up on a running application, in the order the terminal has always followed: Qt's
+// Brazilian Portuguese catalogue, shared values, date format, single instance, computer name,
+// database choice, shared connection, main screen. Returns the main screen shown, or nullptr
+// when the program must end.
 QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia, const Tela_Principal& tela_principal);
 
 // True when the locale writes today's date day first (the sixteen accepted forms).

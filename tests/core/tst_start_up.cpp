@@ -7,6 +7,7 @@
 #include "platform/ui/modal.h"
 #include "tests/support/FakeConnector.h"
 
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -124,6 +125,29 @@ private slots:
                  QStringLiteral("Esse Programa já está sendo Executado. Não é possível abrir mais de uma instância no "
                                 "mesmo computador."));
         QVERIFY(first.acquire());
+    }
+
+    // Whatever the machine's language (the tests run under LC_ALL=C.UTF-8), once the start-up has
+    // run, even to a refusal, the standard buttons of a question read in Brazilian Portuguese.
+    void standard_buttons_in_portuguese_after_start_up()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        ModalScript script;
+        script.answer(press(QMessageBox::Ok));
+        QStringList botoes;
+        script.answer([&botoes](QDialog& dialog) {
+            auto& caixa = static_cast<QMessageBox&>(dialog);
+            for (const auto botao : { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel })
+                botoes << (caixa.button(botao) ? caixa.button(botao)->text() : QStringLiteral("<sem botão>"));
+            press(QMessageBox::No)(dialog);
+        });
+        QVERIFY(!start());
+        message_box(QMessageBox::Question, mod_Coletor::TITULO_SISTEMA,
+                    QStringLiteral("Confirma a gravação dos dados?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(botoes, (QStringList { QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("Cancelar") }));
     }
 
     void leaving_the_choice_ends_without_a_connection()
