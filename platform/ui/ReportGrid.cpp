@@ -428,20 +428,22 @@ void GridSection::rebuild(const ReportGroupOrder* grouping)
 
 bool GridSection::append_rows(const ReportGroupOrder* grouping)
 {
-    // Records added at the end of a flat list are the one change that leaves every row before
-    // them as a rebuild would make it again: they get their rows, the rest stay. A screen that
-    // populates after each record it adds then pays for that record alone.
+    // Records added at the end of a flat list (or none) are the one change that leaves every row
+    // before them as a rebuild would make it again: they get their rows, the rest stay. A screen
+    // that populates after each record it adds then pays for that record alone.
     const int built = int(roots.size());
     const int n = records.count();
-    if (!flat || n <= built || records.shape() != built_shape || (grouping && grouping->count() > 0))
+    if (!flat || n < built || records.shape() != built_shape || (grouping && grouping->count() > 0))
         return false;
     for (int i = built; i < n; ++i)
         if (records.record(i)->has_child_records())
             return false;
-    model->begin_append(built, n - 1);
-    for (int i = built; i < n; ++i)
-        roots.push_back(record_row(records.shared(i), nullptr, i, nullptr));
-    model->end_append();
+    if (n > built) {
+        model->begin_append(built, n - 1);
+        for (int i = built; i < n; ++i)
+            roots.push_back(record_row(records.shared(i), nullptr, i, nullptr));
+        model->end_append();
+    }
     if (!shown_dirty) {
         for (int i = built; i < n; ++i) {
             ReportRow* row = roots[std::size_t(i)].get();
@@ -952,7 +954,7 @@ BodySelection remember_selection(GridSection& body)
 {
     BodySelection kept;
     const QItemSelectionModel* selection = body.view->selectionModel();
-    if (!selection)
+    if (!selection || (!selection->hasSelection() && !selection->currentIndex().isValid()))
         return kept;
     for (const QModelIndex& index : selection->selectedRows(0))
         if (const ReportRow* row = body.model->row_of(index); row && row->record()) {
@@ -972,19 +974,26 @@ void ReportGrid::populate()
 {
     // Records removed since the last populate stay alive through the old rows until here.
     const BodySelection kept = remember_selection(*m_body);
+    // The header and footer parts are sized to their rows (whose look may have changed): again
+    // unless both were empty and stay so.
+    bool resize = false;
     for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         const bool body = section == m_body.get();
+        const std::size_t before = section->roots.size();
         if (section->append_rows(body ? &m_group_order : nullptr)) {
             section->reselect(body ? kept.rows : std::vector<const ReportRow*>(), body ? kept.current_row : nullptr);
+            resize = resize || (!body && (before > 0 || !section->roots.empty()));
             continue;
         }
+        resize = resize || !body;
         section->model->begin_reset();
         section->rebuild(body ? &m_group_order : nullptr);
         section->model->end_reset();
         section->apply_view_state(body ? kept.records : std::unordered_set<const ReportRecord*>(),
                                   body ? kept.current : nullptr);
     }
-    update_section_heights();
+    if (resize)
+        update_section_heights();
 }
 
 void ReportGrid::set_footer_rows_visible(bool visible)
