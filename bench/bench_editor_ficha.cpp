@@ -63,7 +63,8 @@ void preparar()
                 "'{C0000000-0000-4000-8000-000000000001}', '030001', ((i % 200) + 1) * 10, 1.5, "
                 "printf('X%09d', i + 1), (i % 200) + 1, 0 FROM n")
                  .c_str());
-    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(2 * kPorLote - 1)
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+              + std::to_string(2 * kPorLote - 1)
               + ") INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
                 "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
                 "flcr_sequencia) SELECT printf('{%08X-0000-4000-8000-00000000F1C1}', i), '"

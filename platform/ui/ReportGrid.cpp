@@ -454,7 +454,8 @@ bool GridSection::append_rows(const ReportGroupOrder* grouping)
     // Items of the rows that stay may have changed since; a rebuild would show them.
     const int columns = grid->columns().count();
     if (built > 0 && columns > 0)
-        emit model->dataChanged(index_of(roots.front().get(), 0), index_of(roots[std::size_t(built - 1)].get(), columns - 1));
+        emit model->dataChanged(index_of(roots.front().get(), 0),
+                                index_of(roots[std::size_t(built - 1)].get(), columns - 1));
     return true;
 }
 
