@@ -2,7 +2,7 @@
 // 200-row batch, and carrying 20 activities to a batch, each through the library against the
 // same statements run raw on the SQLite handle in one write transaction; and the screen's load
 // of a 200-row batch (its order's products, routes, sheet and filter) against the statements it
-// ran, recorded once and replayed raw.
+// ran, recorded once and replayed raw, and against the load of a 400-row batch.
 //
 // After the benchmarks it prints the ratio of each pair and the query plans of the reads.
 //
@@ -37,6 +37,9 @@ const QString kOrdemDoLote
 // Routes of each of the 5,000 products the sheet rows name.
 const int kRotasPorProduto = bench::tamanho(10, 2);
 const QString kLoteNovo = QStringLiteral("{FFFFFFFF-0000-4000-8000-000000000001}");
+// A batch of twice the rows of the others, of the same order, to show the load growing with the
+// rows and no faster.
+const QString kLoteDobro = QStringLiteral("{FFFFFFFE-0000-4000-8000-000000000001}");
 const QString kOrdem = QStringLiteral("{FFFFFFFF-0000-4000-8000-000000000000}");
 
 using bench::exec_raw;
@@ -59,6 +62,16 @@ void preparar()
                 "printf('{%08X-0000-4000-8000-000000000001}', i / 200), printf('P%05d', i % 5000), "
                 "'{C0000000-0000-4000-8000-000000000001}', '030001', ((i % 200) + 1) * 10, 1.5, "
                 "printf('X%09d', i + 1), (i % 200) + 1, 0 FROM n")
+                 .c_str());
+    exec_raw(("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+              + std::to_string(2 * kPorLote - 1)
+              + ") INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+                "flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
+                "flcr_sequencia) SELECT printf('{%08X-0000-4000-8000-00000000F1C1}', i), '"
+              + kOrdemDoLote.toStdString() + "', '" + kLoteDobro.toStdString()
+              + "', printf('P%05d', i % 5000), '{C0000000-0000-4000-8000-000000000001}', '030001', "
+                "(i + 1) * 10, 1.5, printf('X%09d', i + "
+              + std::to_string(kLinhas + 1) + "), i + 1, 0 FROM n")
                  .c_str());
     exec_raw("INSERT INTO Operations_And_Activities (oper_pkey, oper_id, oper_desc) "
              "VALUES ('{C0000000-0000-4000-8000-000000000001}', 1, 'Tornear')");
@@ -260,19 +273,30 @@ const bench::Comandos& comandos_da_carga()
     return comandos;
 }
 
+// One load of the batch on a screen made for it; only the load is timed.
+void carregar_tela(benchmark::State& state, const QString& lote)
+{
+    state.PauseTiming();
+    auto tela = std::make_unique<frmOP_FlowProcess>();
+    tela->Prom_Pkey(lote);
+    state.ResumeTiming();
+    tela->KYXLoad(kOrdemDoLote);
+    state.PauseTiming();
+    tela.reset();
+    state.ResumeTiming();
+}
+
 void BM_KYXLoad(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto tela = std::make_unique<frmOP_FlowProcess>();
-        tela->Prom_Pkey(kLote);
-        state.ResumeTiming();
-        tela->KYXLoad(kOrdemDoLote);
-        state.PauseTiming();
-        tela.reset();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        carregar_tela(state, kLote);
     state.counters["statements"] = double(comandos_da_carga().size());
+}
+
+void BM_KYXLoad_Dobro(benchmark::State& state)
+{
+    for (auto _ : state)
+        carregar_tela(state, kLoteDobro);
 }
 
 void BM_KYXLoad_Bruto(benchmark::State& state)
@@ -292,6 +316,7 @@ BENCHMARK(BM_Levar_Para_Ficha)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Levar_Para_Ficha_Bruto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KYXLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KYXLoad_Bruto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KYXLoad_Dobro)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -322,6 +347,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     for (const std::string nome : { "BM_Etiquetas", "BM_Levar_Para_Ficha", "BM_KYXLoad" })
         relatorio.razao(nome + " / bruto", nome, nome + "_Bruto", 1.5);
+    // Twice the rows, at most a little over twice the time: the grid fills row by row.
+    relatorio.razao("BM_KYXLoad de 400 linhas / de 200", "BM_KYXLoad_Dobro", "BM_KYXLoad", 2.2);
     bench::imprimir_plano(QStringLiteral("Preparar_Etiquetas (linhas do lote)"),
                           platform::db::translate_tsql(kChavesTsql).toUtf8());
     bench::imprimir_plano(QStringLiteral("Preparar_Etiquetas (tabela de etiquetas)"),

@@ -12,6 +12,17 @@ QString campo(const platform::db::Recordset& rs, const char* nome)
     return core::texto(rs.fields(QString::fromLatin1(nome)));
 }
 
+// Where a field stands in the result: found once for a long read rather than again for every
+// row. A field the result lacks raises the recordset's own error, as reading it by name does.
+int coluna(const platform::db::Recordset& rs, const char* nome)
+{
+    const QString nome_campo = QString::fromLatin1(nome);
+    const int indice = rs.field_index(nome_campo);
+    if (indice < 0)
+        rs.fields(nome_campo);
+    return indice;
+}
+
 } // namespace
 
 QString Produto_Da_Ordem(const QString& sPror_Pkey)
@@ -66,22 +77,31 @@ std::vector<Linha_Ficha> Carregar_Ficha(const QString& sProm_Pkey, const QString
     sql += QStringLiteral(" ORDER BY flcr_order, flcr_sequencia, flcr_id");
     auto rs = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
     std::vector<Linha_Ficha> linhas;
-    for (; rs.is_open() && !rs.eof(); rs.move_next()) {
+    if (!rs.is_open() || rs.eof())
+        return linhas;
+    const int pkey = coluna(rs, "flcr_pkey"), oper_fkey = coluna(rs, "flcr_oper_fkey"),
+              ouqu_fkey = coluna(rs, "flcr_ouqu_fkey"), prod_desc = coluna(rs, "prod_desc"),
+              oper_code = coluna(rs, "flcr_oper_code"), oper_desc = coluna(rs, "oper_desc"),
+              ouqu_desc = coluna(rs, "ouqu_desc"), ouqu_memo = coluna(rs, "ouqu_memo"),
+              tempo_padrao = coluna(rs, "flcr_tempo_padrao"), id = coluna(rs, "flcr_id"),
+              prfl_fkey = coluna(rs, "flcr_prfl_fkey"), bloqueio = coluna(rs, "oper_bloqueio"),
+              ordem = coluna(rs, "flcr_order");
+    const auto texto = [&rs](int indice) { return core::texto(rs.fields(indice)); };
+    for (; !rs.eof(); rs.move_next()) {
         Linha_Ficha l;
-        l.flcr_pkey = campo(rs, "flcr_pkey");
-        l.flcr_oper_fkey = campo(rs, "flcr_oper_fkey");
-        l.flcr_ouqu_fkey = campo(rs, "flcr_ouqu_fkey");
-        l.prod_desc = campo(rs, "prod_desc");
-        l.flcr_oper_code = campo(rs, "flcr_oper_code");
-        l.oper_desc = campo(rs, "oper_desc");
-        l.ouqu_desc = campo(rs, "ouqu_desc");
-        l.ouqu_memo = campo(rs, "ouqu_memo");
-        l.flcr_tempo_padrao
-            = mod_Coletor::Numero_Texto_SQL(rs.fields(QStringLiteral("flcr_tempo_padrao")), 2).toDouble();
-        l.flcr_id = campo(rs, "flcr_id");
-        l.flcr_prfl_fkey = campo(rs, "flcr_prfl_fkey");
-        l.oper_bloqueio = core::sim(rs.fields(QStringLiteral("oper_bloqueio")));
-        l.flcr_order = qint16(core::numero(rs.fields(QStringLiteral("flcr_order"))));
+        l.flcr_pkey = texto(pkey);
+        l.flcr_oper_fkey = texto(oper_fkey);
+        l.flcr_ouqu_fkey = texto(ouqu_fkey);
+        l.prod_desc = texto(prod_desc);
+        l.flcr_oper_code = texto(oper_code);
+        l.oper_desc = texto(oper_desc);
+        l.ouqu_desc = texto(ouqu_desc);
+        l.ouqu_memo = texto(ouqu_memo);
+        l.flcr_tempo_padrao = mod_Coletor::Numero_Texto_SQL(rs.fields(tempo_padrao), 2).toDouble();
+        l.flcr_id = texto(id);
+        l.flcr_prfl_fkey = texto(prfl_fkey);
+        l.oper_bloqueio = core::sim(rs.fields(bloqueio));
+        l.flcr_order = qint16(core::numero(rs.fields(ordem)));
         linhas.push_back(std::move(l));
     }
     return linhas;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <unordered_set>
 
 namespace platform::ui {
@@ -133,6 +134,8 @@ struct GridSection
     }
 
     void rebuild(const ReportGroupOrder* grouping);
+    bool append_rows(const ReportGroupOrder* grouping);
+    void reselect(std::vector<const ReportRow*> selected, const ReportRow* current);
     void apply_view_state(const std::unordered_set<const ReportRecord*>& selected, const ReportRecord* current);
     const std::vector<ReportRow*>& shown_rows();
     QModelIndex index_of(const ReportRow* row, int column = 0) const;
@@ -145,6 +148,10 @@ struct GridSection
     std::vector<ReportRow*> shown;
     bool shown_dirty = true;
     bool any_children = false;
+    // The last rebuild made one row per record and nothing else (no grouping, no child rows, no
+    // merged cells), from the records as they stood at built_shape.
+    bool flat = false;
+    std::uint64_t built_shape = 0;
     ReportRows rows_handle { this };
     GridModel* model = nullptr;
     GridView* view = nullptr;
@@ -170,6 +177,8 @@ public:
 
     void begin_reset() { beginResetModel(); }
     void end_reset() { endResetModel(); }
+    void begin_append(int first, int last) { beginInsertRows(QModelIndex(), first, last); }
+    void end_append() { endInsertRows(); }
 
     ReportRow* row_of(const QModelIndex& index) const
     {
@@ -413,6 +422,64 @@ void GridSection::rebuild(const ReportGroupOrder* grouping)
             roots.push_back(record_row(records.shared(i), nullptr, i, &by_record));
     }
     mark_merges(records, by_record);
+    flat = !any_children && records.merges().empty() && !(grouping && grouping->count() > 0);
+    built_shape = records.shape();
+}
+
+bool GridSection::append_rows(const ReportGroupOrder* grouping)
+{
+    // Records added at the end of a flat list (or none) are the one change that leaves every row
+    // before them as a rebuild would make it again: they get their rows, the rest stay. A screen
+    // that populates after each record it adds then pays for that record alone.
+    const int built = int(roots.size());
+    const int n = records.count();
+    if (!flat || n < built || records.shape() != built_shape || (grouping && grouping->count() > 0))
+        return false;
+    for (int i = built; i < n; ++i)
+        if (records.record(i)->has_child_records())
+            return false;
+    if (n > built) {
+        model->begin_append(built, n - 1);
+        for (int i = built; i < n; ++i)
+            roots.push_back(record_row(records.shared(i), nullptr, i, nullptr));
+        model->end_append();
+    }
+    if (!shown_dirty) {
+        for (int i = built; i < n; ++i) {
+            ReportRow* row = roots[std::size_t(i)].get();
+            row->m_index = int(shown.size());
+            shown.push_back(row);
+        }
+    }
+    // Items of the rows that stay may have changed since; a rebuild would show them.
+    const int columns = grid->columns().count();
+    if (built > 0 && columns > 0)
+        emit model->dataChanged(index_of(roots.front().get(), 0),
+                                index_of(roots[std::size_t(built - 1)].get(), columns - 1));
+    return true;
+}
+
+void GridSection::reselect(std::vector<const ReportRow*> selected, const ReportRow* current)
+{
+    // As after a rebuild: the selection model starts empty, then the rows kept are selected
+    // whole, in display order, and the current row comes back on its first column.
+    QItemSelectionModel* model_selection = view->selectionModel();
+    if (!model_selection)
+        return;
+    if (!model_selection->hasSelection() && !model_selection->currentIndex().isValid())
+        return;
+    model_selection->reset();
+    // Only a flat list keeps its rows: the position among the roots is the display order.
+    std::sort(selected.begin(), selected.end(),
+              [](const ReportRow* a, const ReportRow* b) { return a->m_position < b->m_position; });
+    const int last_column = std::max(0, grid->columns().count() - 1);
+    QItemSelection selection;
+    for (const ReportRow* row : selected)
+        selection.select(index_of(row, 0), index_of(row, last_column));
+    if (current)
+        model_selection->setCurrentIndex(index_of(current, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty())
+        model_selection->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void GridSection::apply_view_state(const std::unordered_set<const ReportRecord*>& selected, const ReportRecord* current)
@@ -879,19 +946,26 @@ struct BodySelection
 {
     std::unordered_set<const ReportRecord*> records;
     const ReportRecord* current = nullptr;
+    // The same as rows, in display order, for when the rows stay.
+    std::vector<const ReportRow*> rows;
+    const ReportRow* current_row = nullptr;
 };
 
 BodySelection remember_selection(GridSection& body)
 {
     BodySelection kept;
     const QItemSelectionModel* selection = body.view->selectionModel();
-    if (!selection)
+    if (!selection || (!selection->hasSelection() && !selection->currentIndex().isValid()))
         return kept;
     for (const QModelIndex& index : selection->selectedRows(0))
-        if (const ReportRow* row = body.model->row_of(index); row && row->record())
+        if (const ReportRow* row = body.model->row_of(index); row && row->record()) {
             kept.records.insert(row->record());
-    if (const ReportRow* row = body.model->row_of(selection->currentIndex()))
+            kept.rows.push_back(row);
+        }
+    if (const ReportRow* row = body.model->row_of(selection->currentIndex()); row && row->record()) {
         kept.current = row->record();
+        kept.current_row = row;
+    }
     return kept;
 }
 
@@ -901,15 +975,26 @@ void ReportGrid::populate()
 {
     // Records removed since the last populate stay alive through the old rows until here.
     const BodySelection kept = remember_selection(*m_body);
+    // The header and footer parts are sized to their rows (whose look may have changed): again
+    // unless both were empty and stay so.
+    bool resize = false;
     for (GridSection* section : { m_body.get(), m_header_section.get(), m_footer_section.get() }) {
         const bool body = section == m_body.get();
+        const std::size_t before = section->roots.size();
+        if (section->append_rows(body ? &m_group_order : nullptr)) {
+            section->reselect(body ? kept.rows : std::vector<const ReportRow*>(), body ? kept.current_row : nullptr);
+            resize = resize || (!body && (before > 0 || !section->roots.empty()));
+            continue;
+        }
+        resize = resize || !body;
         section->model->begin_reset();
         section->rebuild(body ? &m_group_order : nullptr);
         section->model->end_reset();
         section->apply_view_state(body ? kept.records : std::unordered_set<const ReportRecord*>(),
                                   body ? kept.current : nullptr);
     }
-    update_section_heights();
+    if (resize)
+        update_section_heights();
 }
 
 void ReportGrid::set_footer_rows_visible(bool visible)

@@ -39,14 +39,30 @@ void ReportRecords::detach(ReportRecord& record)
     record.m_index = -1;
 }
 
+void ReportRecords::reshaped()
+{
+    // Up through the records that own child records, to the grid's own collection; a record
+    // taken out of its collection ends the walk. A loop, however deep the nesting.
+    for (ReportRecords* records = this; records;) {
+        ++records->m_shape;
+        ReportRecord* owner = records->m_owner;
+        records = owner ? owner->m_collection : nullptr;
+    }
+}
+
 ReportRecord* ReportRecords::add()
 {
     m_records.push_back(std::make_shared<ReportRecord>(ReportRecord::Key {}, this, count()));
+    // A record added at the end of the grid's own records leaves the rows before it as they
+    // are; a child record changes its parent's row.
+    if (m_owner)
+        reshaped();
     return m_records.back().get();
 }
 
 void ReportRecords::delete_all()
 {
+    reshaped();
     for (auto& record : m_records)
         detach(*record);
     m_records.clear();
@@ -58,6 +74,7 @@ void ReportRecords::remove_at(int position)
     if (position < 0 || position >= count())
         throw platform::Error(9, QStringLiteral("ReportRecords.RemoveAt"),
                               QStringLiteral("Subscrito fora do intervalo"));
+    reshaped();
     detach(*m_records[std::size_t(position)]);
     m_records.erase(m_records.begin() + position);
     for (int i = position; i < count(); ++i)
@@ -86,6 +103,7 @@ void ReportRecords::merge_cells(int first_row, int last_row, int first_column, i
         std::swap(first_row, last_row);
     if (first_column > last_column)
         std::swap(first_column, last_column);
+    reshaped();
     m_merges.push_back({ first_row, last_row, first_column, last_column });
 }
 

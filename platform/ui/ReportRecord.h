@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -99,12 +100,19 @@ public:
 
     const std::shared_ptr<ReportRecord>& shared(int position) const { return m_records[std::size_t(position)]; }
 
+    // Changes whenever these records change otherwise than by records added at the end: one
+    // removed, cells merged, or child records added or removed anywhere below. A grid compares
+    // it to know whether the rows it built still stand and only new ones are due.
+    std::uint64_t shape() const { return m_shape; }
+
 private:
     void detach(ReportRecord& record);
+    void reshaped();
 
     std::vector<std::shared_ptr<ReportRecord>> m_records;
     std::vector<Merge> m_merges;
     ReportRecord* m_owner;
+    std::uint64_t m_shape = 0;
 };
 
 // One record of a report grid: its items, one per column it fills, and its child records.

@@ -4,6 +4,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/ReportGrid.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLocale>
@@ -106,7 +107,85 @@ private slots:
     void columnsFoundByItemIndexAndMoved();
     void autoSizedColumnsShareTheRoomFixedOnesLeave();
     void fixedColumnsCellButtonAndSelectionSignal();
+    void fillRecordByRecordEqualsOneFill_data();
+    void fillRecordByRecordEqualsOneFill();
 };
+
+// How records are added in fillRecordByRecordEqualsOneFill.
+enum class Fill { Flat, Grouped, WithChildren, CaptionsChangedAfter, MergedCells };
+
+void TestReportGrid::fillRecordByRecordEqualsOneFill_data()
+{
+    QTest::addColumn<int>("fillKind");
+    QTest::addColumn<int>("selectedBefore"); // -1: no row selected before the fill
+
+    QTest::newRow("flat list") << int(Fill::Flat) << -1;
+    QTest::newRow("flat list, a row selected before") << int(Fill::Flat) << 1;
+    QTest::newRow("grouped, a row selected before") << int(Fill::Grouped) << 3;
+    QTest::newRow("a child record under each") << int(Fill::WithChildren) << 0;
+    QTest::newRow("each record changed after it was added") << int(Fill::CaptionsChangedAfter) << 2;
+    QTest::newRow("cells merged during the fill") << int(Fill::MergedCells) << 1;
+}
+
+// A screen that populates after each record it adds ends with the grid it would have with one
+// populate at the end: the same rows in the same order, groups, texts, selection, current row
+// and focus, and the next key moves from the same row.
+void TestReportGrid::fillRecordByRecordEqualsOneFill()
+{
+    QFETCH(int, fillKind);
+    const auto fill = Fill(fillKind);
+    QFETCH(int, selectedBefore);
+
+    const auto run = [&](bool each) {
+        QDialog dialog;
+        auto* grid = new ReportGrid(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(grid);
+        ::fill(*grid, { { u"Corte"_s, 1 }, { u"Solda"_s, 2 }, { u"Corte"_s, 3 } });
+        if (fill == Fill::Grouped)
+            grid->group_order().add(grid->columns().column(0));
+        grid->footer_records().add()->add_item(u"Total"_s);
+        grid->set_footer_rows_visible(true);
+        grid->populate();
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return QStringList { u"not shown"_s };
+        grid->setFocus();
+        if (selectedBefore >= 0)
+            grid->rows().row(selectedBefore)->set_selected(true);
+
+        for (int i = 0; i < 40; ++i) {
+            ReportRecord* record = grid->records().add();
+            record->add_item(i % 3 == 0 ? u"Pintura"_s : u"Corte"_s);
+            record->add_item(10 + i);
+            if (fill == Fill::WithChildren && i % 10 == 0)
+                record->child_records().add()->add_item(u"Rebarba %1"_s.arg(i));
+            if (fill == Fill::MergedCells && i == 20)
+                grid->records().merge_cells(3, 5, 0, 1);
+            if (each)
+                grid->populate();
+            if (fill == Fill::CaptionsChangedAfter)
+                record->item(0)->set_caption(u"Dobra %1"_s.arg(i));
+        }
+        grid->populate();
+
+        QStringList state = shown(*grid) + visible_texts(*grid);
+        for (int i = 0; i < grid->selected_rows().count(); ++i)
+            state << u"selected %1"_s.arg(grid->selected_rows().row(i)->index());
+        const QModelIndex current = body_view(*grid)->currentIndex();
+        state << u"current %1,%2"_s.arg(current.row()).arg(current.column());
+        state << u"focus on the rows: %1"_s.arg(QApplication::focusWidget() == body_view(*grid));
+        for (const ReportRow* row : { grid->rows().row(4), grid->rows().row(grid->rows().count() - 1) })
+            state << u"merges %1"_s.arg(row->merge_edges(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        for (int i = 0; i < grid->selected_rows().count(); ++i)
+            state << u"after Down %1"_s.arg(grid->selected_rows().row(i)->index());
+        return state;
+    };
+    const QStringList recordByRecord = run(true);
+    const QStringList once = run(false);
+    QCOMPARE(recordByRecord, once);
+    QVERIFY(recordByRecord.size() > 40);
+}
 
 // A fixed column cannot be dragged wider, another can; the in-cell button shows on record rows
 // of an editable column only and its click names the row and column; every selection change,
