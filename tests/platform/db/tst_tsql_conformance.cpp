@@ -300,6 +300,21 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text BETWEEN 0 AND 5"_s << QVariant(1) << QString();
     QTest::newRow("int column IN texts converts the texts")
         << u"SELECT COUNT(*) FROM T WHERE t_num IN ('10', '020')"_s << QVariant(2) << QString();
+    // A text expression (no bare column) compares under the server's collation: case-blind,
+    // trailing blanks ignored, in a list as against one value. Row 3's '   ' is ''.
+    const QString texts = u"UPDATE T SET t_text = '   ' WHERE t_key = 3; SELECT COUNT(*) FROM T WHERE %1"_s;
+    QTest::newRow("text expression IN texts, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') IN ('', '01', 'X')"_s) << QVariant(3) << QString();
+    QTest::newRow("text expression NOT IN texts, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') NOT IN ('', '01')"_s) << QVariant(1) << QString();
+    QTest::newRow("text expression IN a text and a function result")
+        << texts.arg(u"ISNULL(t_text, '') IN ('', LOWER('0') + '1')"_s) << QVariant(2) << QString();
+    QTest::newRow("text expression = text, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') = '' OR UPPER(t_text) = 'x  '"_s) << QVariant(2) << QString();
+    QTest::newRow("text expression <> text, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') <> '' AND LOWER(t_text) <> 'X'"_s) << QVariant(1) << QString();
+    QTest::newRow("text expression IN numbers converts the text")
+        << u"SELECT CASE WHEN LTRIM(' 01') IN (1, 2) THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
     QTest::newRow("AVG of an int column is an int")
         << u"SELECT AVG(t_num) FROM T WHERE t_key < 3 OR t_key = 3"_s << QVariant(15) << QString();
     QTest::newRow("AVG of int truncates") << u"SELECT AVG(t_key) FROM T WHERE t_key < 3"_s << QVariant(1) << QString();
@@ -615,6 +630,15 @@ void TestTsqlConformance::writes_as_the_server_data()
     QTest::newRow("a date bound with milliseconds compares with them")
         << u"SELECT COUNT(*) FROM T WHERE t_date < ?"_s
         << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 3)) } << QVariant(2) << QString();
+    // The price-list criteria's form: a text expression in a list with a bound value.
+    QTest::newRow("text expression IN ('', ?) with blanks and case")
+        << u"UPDATE T SET t_flag = ' ' WHERE t_key = 3; "
+           "SELECT COUNT(*) FROM T WHERE ISNULL(t_flag, '') IN ('', ?)"_s
+        << QVariantList { u"s"_s } << QVariant(3) << QString();
+    QTest::newRow("text expression NOT IN ('', ?) with blanks and case")
+        << u"UPDATE T SET t_flag = ' ' WHERE t_key = 3; "
+           "SELECT COUNT(*) FROM T WHERE ISNULL(t_flag, '') NOT IN ('', ?)"_s
+        << QVariantList { u"s"_s } << QVariant(0) << QString();
     QTest::newRow("NULL bound into a date column")
         << u"UPDATE T SET t_date = ? WHERE t_key = 1; SELECT COUNT(*) FROM T WHERE t_date IS NULL"_s
         << QVariantList { QVariant() } << QVariant(2) << QString();
