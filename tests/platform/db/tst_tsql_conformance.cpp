@@ -360,6 +360,20 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("ROUND half away from zero") << u"SELECT ROUND(-2.5, 0)"_s << QVariant(-3.0) << QString();
     QTest::newRow("ROUND of an int to hundreds") << u"SELECT ROUND(1250, -2)"_s << QVariant(1300) << QString();
     QTest::newRow("ROUND with truncation") << u"SELECT ROUND(123.456, 1, 1)"_s << QVariant(123.4) << QString();
+    // Rounding at the edges: halves either side of zero, a sum of values each rounded to the
+    // column's scale first, scales past the exact powers of ten of a double.
+    QTest::newRow("SUM of decimals rounds each value half away from zero")
+        << u"SELECT CAST(SUM(CAST(t_price * -1.005 AS DECIMAL(18,2))) AS VARCHAR(20)) FROM T"_s << QVariant(u"-3.77"_s)
+        << QString();
+    QTest::newRow("SUM of decimals cut at the scale of a huge value")
+        << u"SELECT CAST(SUM(CAST(t_price * 1000000000 AS DECIMAL(18,4))) AS VARCHAR(30)) FROM T"_s
+        << QVariant(u"3750000000.0000"_s) << QString();
+    QTest::newRow("ROUND to 17 places of a half")
+        << u"SELECT ROUND(CAST(0.000000000000000005 AS DECIMAL(38,18)), 17)"_s << QVariant(1e-17) << QString();
+    QTest::newRow("ROUND to -18 places") << u"SELECT ROUND(CAST(123.456 AS FLOAT), -18)"_s << QVariant(0.0)
+                                         << QString();
+    QTest::newRow("decimal % decimal at a scale past 22")
+        << u"SELECT CAST(0.5 AS DECIMAL(38,25)) % CAST(0.3 AS DECIMAL(38,25))"_s << QVariant(0.2) << QString();
     QTest::newRow("a decimal column keeps its scale when set")
         << u"UPDATE T SET t_price = 1.23456 WHERE t_key = 3; SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 3"_s
         << QVariant(u"1.2346"_s) << QString();
