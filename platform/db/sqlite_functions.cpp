@@ -38,6 +38,48 @@ QString text_of(sqlite3_value* v)
     return decode_utf8(bytes, sqlite3_value_bytes(v));
 }
 
+// The bytes of a text value when every one is ASCII, where one byte is one UTF-16 unit and
+// text_of's decoding can be skipped; nothing otherwise.
+std::optional<QByteArrayView> ascii_of(sqlite3_value* v)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (!bytes)
+        return std::nullopt;
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(bytes[i]) & 0x80)
+            return std::nullopt;
+    return QByteArrayView(bytes, n);
+}
+
+// The UTF-16 units of a text value, as text_of gives them, without an allocation for a short
+// ASCII one: most values the functions read are short codes, read once per row.
+class Units
+{
+public:
+    explicit Units(sqlite3_value* v)
+    {
+        if (const auto ascii = ascii_of(v)) {
+            m_buffer.resize(ascii->size());
+            for (qsizetype i = 0; i < ascii->size(); ++i)
+                m_buffer[i] = static_cast<char16_t>(ascii->at(i));
+            m_view = QStringView(m_buffer.constData(), m_buffer.size());
+        } else {
+            m_text = text_of(v);
+            m_view = m_text;
+        }
+    }
+    Units(const Units&) = delete;
+    Units& operator=(const Units&) = delete;
+
+    QStringView view() const { return m_view; }
+
+private:
+    QVarLengthArray<char16_t, 128> m_buffer;
+    QString m_text;
+    QStringView m_view;
+};
+
 QByteArray blob_of(sqlite3_value* v)
 {
     const auto* bytes = static_cast<const char*>(sqlite3_value_blob(v));
@@ -271,8 +313,17 @@ void fn_like(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         escape = QChar(fold_case(e.front().unicode()));
     }
     // Trailing blanks of the value may be left out of the match; those of the pattern count.
-    const QString pattern = fold_case(text_of(argv[0]));
-    const QString value = fold_case(text_of(argv[1]));
+    const auto folded = [](sqlite3_value* v, QVarLengthArray<char16_t, 128>& out) {
+        const Units units(v);
+        out.resize(units.view().size());
+        for (qsizetype i = 0; i < out.size(); ++i)
+            out[i] = fold_case(units.view()[i].unicode());
+        return QStringView(out.constData(), out.size());
+    };
+    QVarLengthArray<char16_t, 128> pattern_units;
+    QVarLengthArray<char16_t, 128> value_units;
+    const QStringView pattern = folded(argv[0], pattern_units);
+    const QStringView value = folded(argv[1], value_units);
     QStringView trimmed(value);
     while (trimmed.endsWith(u' '))
         trimmed.chop(1);
@@ -633,8 +684,8 @@ void fn_isnumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
         result = 1;
         break;
     case SQLITE_TEXT: {
-        const QString text = text_of(argv[0]);
-        QStringView s(text);
+        const Units text(argv[0]);
+        QStringView s = text.view();
         while (!s.isEmpty() && is_blank(s.front()))
             s = s.mid(1);
         while (!s.isEmpty() && is_blank(s.back()))
@@ -671,6 +722,12 @@ void result_slice(sqlite3_context* ctx, sqlite3_value* v, qint64 start, qint64 l
         result_blob(ctx, b.mid(from, to - from));
         return;
     }
+    if (const auto ascii = ascii_of(v)) {
+        const qint64 from = std::clamp<qint64>(start, 0, ascii->size());
+        const qint64 to = std::clamp<qint64>(start + length, from, ascii->size());
+        sqlite3_result_text(ctx, ascii->data() + from, static_cast<int>(to - from), SQLITE_TRANSIENT);
+        return;
+    }
     const QString s = text_of(v);
     const qint64 from = std::clamp<qint64>(start, 0, s.size());
     const qint64 to = std::clamp<qint64>(start + length, from, s.size());
@@ -681,6 +738,8 @@ qint64 length_of(sqlite3_value* v)
 {
     if (sqlite3_value_type(v) == SQLITE_BLOB)
         return sqlite3_value_bytes(v);
+    if (const auto ascii = ascii_of(v))
+        return ascii->size();
     return text_of(v).size();
 }
 
@@ -729,7 +788,9 @@ void fn_substring(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const qint64 first = std::max<qint64>(start, 1);
-    const qint64 end = start + length;
+    qint64 end = 0;
+    if (__builtin_add_overflow(start, length, &end))
+        end = std::numeric_limits<qint64>::max(); // only a positive length can overflow
     result_slice(ctx, argv[0], first - 1, std::max<qint64>(0, end - first));
 }
 
@@ -1256,8 +1317,9 @@ void fn_int(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         break;
     }
     case SQLITE_TEXT: {
-        const QString text = text_of(argv[0]);
-        const QString trimmed = text.trimmed();
+        const Units units(argv[0]);
+        const QStringView text = units.view();
+        const QStringView trimmed = text.trimmed();
         bool ok = false;
         QStringView digits(trimmed);
         if (digits.startsWith(u'+'))
