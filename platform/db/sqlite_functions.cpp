@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,48 @@ QString text_of(sqlite3_value* v)
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return decode_utf8(bytes, sqlite3_value_bytes(v));
 }
+
+// The bytes of a text value when every one is ASCII, where one byte is one UTF-16 unit and
+// text_of's decoding can be skipped; nothing otherwise.
+std::optional<QByteArrayView> ascii_of(sqlite3_value* v)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (!bytes)
+        return std::nullopt;
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(bytes[i]) & 0x80)
+            return std::nullopt;
+    return QByteArrayView(bytes, n);
+}
+
+// The UTF-16 units of a text value, as text_of gives them, without an allocation for a short
+// ASCII one: most values the functions read are short codes, read once per row.
+class Units
+{
+public:
+    explicit Units(sqlite3_value* v)
+    {
+        if (const auto ascii = ascii_of(v)) {
+            m_buffer.resize(ascii->size());
+            for (qsizetype i = 0; i < ascii->size(); ++i)
+                m_buffer[i] = static_cast<char16_t>(ascii->at(i));
+            m_view = QStringView(m_buffer.constData(), m_buffer.size());
+        } else {
+            m_text = text_of(v);
+            m_view = m_text;
+        }
+    }
+    Units(const Units&) = delete;
+    Units& operator=(const Units&) = delete;
+
+    QStringView view() const { return m_view; }
+
+private:
+    QVarLengthArray<char16_t, 128> m_buffer;
+    QString m_text;
+    QStringView m_view;
+};
 
 QByteArray blob_of(sqlite3_value* v)
 {
@@ -270,8 +313,17 @@ void fn_like(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         escape = QChar(fold_case(e.front().unicode()));
     }
     // Trailing blanks of the value may be left out of the match; those of the pattern count.
-    const QString pattern = fold_case(text_of(argv[0]));
-    const QString value = fold_case(text_of(argv[1]));
+    const auto folded = [](sqlite3_value* v, QVarLengthArray<char16_t, 128>& out) {
+        const Units units(v);
+        out.resize(units.view().size());
+        for (qsizetype i = 0; i < out.size(); ++i)
+            out[i] = fold_case(units.view()[i].unicode());
+        return QStringView(out.constData(), out.size());
+    };
+    QVarLengthArray<char16_t, 128> pattern_units;
+    QVarLengthArray<char16_t, 128> value_units;
+    const QStringView pattern = folded(argv[0], pattern_units);
+    const QStringView value = folded(argv[1], value_units);
     QStringView trimmed(value);
     while (trimmed.endsWith(u' '))
         trimmed.chop(1);
@@ -632,8 +684,8 @@ void fn_isnumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
         result = 1;
         break;
     case SQLITE_TEXT: {
-        const QString text = text_of(argv[0]);
-        QStringView s(text);
+        const Units text(argv[0]);
+        QStringView s = text.view();
         while (!s.isEmpty() && is_blank(s.front()))
             s = s.mid(1);
         while (!s.isEmpty() && is_blank(s.back()))
@@ -670,6 +722,12 @@ void result_slice(sqlite3_context* ctx, sqlite3_value* v, qint64 start, qint64 l
         result_blob(ctx, b.mid(from, to - from));
         return;
     }
+    if (const auto ascii = ascii_of(v)) {
+        const qint64 from = std::clamp<qint64>(start, 0, ascii->size());
+        const qint64 to = std::clamp<qint64>(start + length, from, ascii->size());
+        sqlite3_result_text(ctx, ascii->data() + from, static_cast<int>(to - from), SQLITE_TRANSIENT);
+        return;
+    }
     const QString s = text_of(v);
     const qint64 from = std::clamp<qint64>(start, 0, s.size());
     const qint64 to = std::clamp<qint64>(start + length, from, s.size());
@@ -680,6 +738,8 @@ qint64 length_of(sqlite3_value* v)
 {
     if (sqlite3_value_type(v) == SQLITE_BLOB)
         return sqlite3_value_bytes(v);
+    if (const auto ascii = ascii_of(v))
+        return ascii->size();
     return text_of(v).size();
 }
 
@@ -728,7 +788,9 @@ void fn_substring(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const qint64 first = std::max<qint64>(start, 1);
-    const qint64 end = start + length;
+    qint64 end = 0;
+    if (__builtin_add_overflow(start, length, &end))
+        end = std::numeric_limits<qint64>::max(); // only a positive length can overflow
     result_slice(ctx, argv[0], first - 1, std::max<qint64>(0, end - first));
 }
 
@@ -1138,6 +1200,37 @@ void fn_datetime_style(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // --- decimal rounding ------------------------------------------------------------------------
 
+// 10^0 to 10^38, each the very double std::pow gives, so that no result moves by a bit: the
+// rounding runs once or twice for every decimal value a statement reads, and pow was most of
+// the cost of a SUM over a decimal column.
+const std::array<double, 39> kPowersOfTen = [] {
+    std::array<double, 39> powers {};
+    for (size_t k = 0; k < powers.size(); ++k)
+        powers[k] = std::pow(10.0, static_cast<double>(k));
+    return powers;
+}();
+
+double power_of_ten(qint64 digits)
+{
+    if (digits >= 0 && digits < static_cast<qint64>(kPowersOfTen.size()))
+        return kPowersOfTen[static_cast<size_t>(digits)];
+    return std::pow(10.0, static_cast<double>(digits));
+}
+
+// x rounded (or cut) to a whole number when it is far enough from the edge (a half, or a whole
+// number when cutting) that binary error cannot move the result, and small enough that the
+// error stays below the distance; nothing otherwise.
+std::optional<double> whole_away_from_edge(double x, bool cut)
+{
+    if (!(std::fabs(x) < 1e9))
+        return std::nullopt;
+    const double whole = std::trunc(x);
+    const double fraction = std::fabs(x - whole);
+    if (cut)
+        return fraction > 1e-6 && fraction < 1 - 1e-6 ? std::optional<double>(whole) : std::nullopt;
+    return std::fabs(fraction - 0.5) > 1e-6 ? std::optional<double>(std::round(x)) : std::nullopt;
+}
+
 // v rounded (or cut) to `digits` places after the point, negative digits rounding to the left
 // of it, as the server rounds its exact decimals: half away from zero. The rounding is done
 // on the shortest decimal text of v, so that a value stored as 123.9995 rounds as that
@@ -1149,14 +1242,10 @@ double round_decimal(double v, qint64 digits, bool cut = false)
     // Away from the edge where the binary error could change the result, plain arithmetic
     // gives the same answer, faster.
     if (digits >= -18 && digits <= 18) {
-        const double factor = std::pow(10.0, static_cast<double>(std::abs(digits)));
+        const double factor = power_of_ten(std::abs(digits));
         const double x = digits >= 0 ? v * factor : v / factor;
-        const double fraction = std::fabs(x - std::trunc(x));
-        const bool clear = cut ? fraction > 1e-6 && fraction < 1 - 1e-6 : std::fabs(fraction - 0.5) > 1e-6;
-        if (std::fabs(x) < 1e9 && clear) {
-            const double r = cut ? std::trunc(x) : std::round(x);
-            return digits >= 0 ? r / factor : r * factor;
-        }
+        if (const auto r = whole_away_from_edge(x, cut))
+            return digits >= 0 ? *r / factor : *r * factor;
     }
     const QString text = QString::number(std::fabs(v), 'e', QLocale::FloatingPointShortest);
     const qsizetype e = text.indexOf(u'e');
@@ -1228,8 +1317,9 @@ void fn_int(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         break;
     }
     case SQLITE_TEXT: {
-        const QString text = text_of(argv[0]);
-        const QString trimmed = text.trimmed();
+        const Units units(argv[0]);
+        const QStringView text = units.view();
+        const QStringView trimmed = text.trimmed();
         bool ok = false;
         QStringView digits(trimmed);
         if (digits.startsWith(u'+'))
@@ -1567,11 +1657,6 @@ void fn_decimal_text(sqlite3_context* ctx, int, sqlite3_value** argv)
 // noise never reaches a comparison; sums of decimal columns are added as integers scaled by
 // their declared scale, which is exact.
 
-double power_of_ten(qint64 digits)
-{
-    return std::pow(10.0, static_cast<double>(digits));
-}
-
 // ROUND(x, d[, truncate]): d may be negative (ROUND(123.456, -1) is 120.000); halves round
 // away from zero; a non-zero third argument cuts instead.
 void fn_round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1606,6 +1691,13 @@ struct DecimalSum
     bool any;
 };
 
+void add_to_sum(sqlite3_context* ctx, DecimalSum* state, qint64 units)
+{
+    if (__builtin_add_overflow(state->sum, units, &state->sum))
+        return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+    state->any = true;
+}
+
 // TSQL_SUM_DECIMAL(x, scale): SUM over a DECIMAL(p, scale) or MONEY column.
 void sum_decimal_step(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -1615,12 +1707,16 @@ void sum_decimal_step(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (is_null(argv[0]))
         return;
     state->scale = std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 18);
-    const double scaled = round_decimal(sqlite3_value_double(argv[0]), state->scale) * power_of_ten(state->scale);
+    const double v = sqlite3_value_double(argv[0]);
+    const double factor = power_of_ten(state->scale);
+    // The whole number of the value's scale units at once, where round_decimal would divide
+    // by the factor and this multiply back: below 1e9 both give the same whole number.
+    if (const auto whole = std::isfinite(v) ? whole_away_from_edge(v * factor, false) : std::nullopt)
+        return add_to_sum(ctx, state, static_cast<qint64>(*whole));
+    const double scaled = round_decimal(v, state->scale) * factor;
     if (!(std::fabs(scaled) < 9.2e18))
         return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
-    if (__builtin_add_overflow(state->sum, static_cast<qint64>(std::llround(scaled)), &state->sum))
-        return result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
-    state->any = true;
+    add_to_sum(ctx, state, std::llround(scaled));
 }
 
 void sum_decimal_final(sqlite3_context* ctx)

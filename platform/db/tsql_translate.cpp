@@ -2664,6 +2664,7 @@ private:
             if (word_is(in, "IN"_L1) && punct_is(next_sig(in), u'(') && !word_is(next_sig(next_sig(in)), "SELECT"_L1)) {
                 const qsizetype open = next_sig(in);
                 bool converted = false;
+                bool text_item = false;
                 for (const auto& [item_from, item_to] : arguments(open)) {
                     const auto item = chain_at(next_sig(item_from - 1), item_to);
                     if (item && !converted && chain->type.type == Type::Text && item->type.numeric()
@@ -2673,8 +2674,14 @@ private:
                     } else if (item && item->type.type == Type::Text && chain->type.numeric()
                                && chain->type.type != Type::Number) {
                         convert_text(*item, chain->type);
+                    } else if (item && item->type.type == Type::Text) {
+                        text_item = true;
                     }
                 }
+                // SQLite compares a list with the collation of x alone, so a text x that is no
+                // bare column takes the server's, as it does against one value.
+                if (text_item && !converted && chain->type.type == Type::Text && !chain->column)
+                    collate(*chain);
                 i = next_sig(tok(open).match);
                 continue;
             }

@@ -504,6 +504,8 @@ void TestSqliteFunctions::like_as_the_server_data()
     QTest::newRow("must match to the end") << u"ba"_s << u"a%"_s << QString() << qint64(0);
     QTest::newRow("escaped %") << u"100%"_s << u"100!%"_s << u"!"_s << qint64(1);
     QTest::newRow("escaped % is literal") << u"1000"_s << u"100!%"_s << u"!"_s << qint64(0);
+    QTest::newRow("plain value, accented pattern") << u"acao"_s << u"AÇ%"_s << QString() << qint64(0);
+    QTest::newRow("accented value, plain pattern, any case") << u"ÇA"_s << u"%a"_s << QString() << qint64(1);
 }
 
 void TestSqliteFunctions::like_as_the_server()
@@ -558,6 +560,14 @@ void TestSqliteFunctions::string_and_cast_functions_data()
     QTest::newRow("SUBSTRING from -1") << u"SUBSTRING('abc', -1, 3)"_s << QVariant(u"a"_s);
     QTest::newRow("SUBSTRING inside") << u"SUBSTRING('abcdef', 2, 3)"_s << QVariant(u"bcd"_s);
     QTest::newRow("SUBSTRING past the end") << u"SUBSTRING('abc', 3, 10)"_s << QVariant(u"c"_s);
+    QTest::newRow("SUBSTRING of accented letters") << u"SUBSTRING('xação', 3, 3)"_s << QVariant(u"ção"_s);
+    QTest::newRow("SUBSTRING of a number") << u"SUBSTRING(12345, 2, 3)"_s << QVariant(u"234"_s);
+    QTest::newRow("SUBSTRING with the largest length")
+        << u"SUBSTRING('abc', 2, 9223372036854775807)"_s << QVariant(u"bc"_s);
+    QTest::newRow("RIGHT of accented letters") << u"RIGHT('ação', 3)"_s << QVariant(u"ção"_s);
+    QTest::newRow("text with blanks into INT") << u"CAST(' 42 ' AS INT) + 1"_s << QVariant(qint64(43));
+    QTest::newRow("TRY_CAST of a text that is no number")
+        << u"ISNULL(TRY_CAST('4,2' AS INT), -1)"_s << QVariant(qint64(-1));
     QTest::newRow("VARCHAR(n) cuts") << u"CAST('abcdef' AS VARCHAR(3))"_s << QVariant(u"abc"_s);
     QTest::newRow("CHAR(n) pads") << u"CAST('ab' AS CHAR(4)) + '|'"_s << QVariant(u"ab  |"_s);
     QTest::newRow("number into text") << u"'OP ' + CAST(12 AS VARCHAR(10))"_s << QVariant(u"OP 12"_s);
@@ -590,6 +600,7 @@ void TestSqliteFunctions::server_errors_data()
     QTest::newRow("not a date") << u"CAST('05/01/2026' AS DATETIME)"_s << u"date and/or time"_s;
     QTest::newRow("negative LEFT") << u"LEFT('abc', -1)"_s << u"left function"_s;
     QTest::newRow("negative SUBSTRING length") << u"SUBSTRING('abc', 1, -1)"_s << u"substring function"_s;
+    QTest::newRow("accented text into INT names it") << u"CAST('4ã' AS INT)"_s << u"'4ã'"_s;
 }
 
 void TestSqliteFunctions::server_errors()

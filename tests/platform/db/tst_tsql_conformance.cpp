@@ -300,6 +300,21 @@ void TestTsqlConformance::answers_as_the_server_data()
         << u"SELECT COUNT(*) FROM T WHERE t_key = 1 AND t_text BETWEEN 0 AND 5"_s << QVariant(1) << QString();
     QTest::newRow("int column IN texts converts the texts")
         << u"SELECT COUNT(*) FROM T WHERE t_num IN ('10', '020')"_s << QVariant(2) << QString();
+    // A text expression (no bare column) compares under the server's collation: case-blind,
+    // trailing blanks ignored, in a list as against one value. Row 3's '   ' is ''.
+    const QString texts = u"UPDATE T SET t_text = '   ' WHERE t_key = 3; SELECT COUNT(*) FROM T WHERE %1"_s;
+    QTest::newRow("text expression IN texts, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') IN ('', '01', 'X')"_s) << QVariant(3) << QString();
+    QTest::newRow("text expression NOT IN texts, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') NOT IN ('', '01')"_s) << QVariant(1) << QString();
+    QTest::newRow("text expression IN a text and a function result")
+        << texts.arg(u"ISNULL(t_text, '') IN ('', LOWER('0') + '1')"_s) << QVariant(2) << QString();
+    QTest::newRow("text expression = text, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') = '' OR UPPER(t_text) = 'x  '"_s) << QVariant(2) << QString();
+    QTest::newRow("text expression <> text, blanks and case")
+        << texts.arg(u"ISNULL(t_text, '') <> '' AND LOWER(t_text) <> 'X'"_s) << QVariant(1) << QString();
+    QTest::newRow("text expression IN numbers converts the text")
+        << u"SELECT CASE WHEN LTRIM(' 01') IN (1, 2) THEN 1 ELSE 0 END"_s << QVariant(1) << QString();
     QTest::newRow("AVG of an int column is an int")
         << u"SELECT AVG(t_num) FROM T WHERE t_key < 3 OR t_key = 3"_s << QVariant(15) << QString();
     QTest::newRow("AVG of int truncates") << u"SELECT AVG(t_key) FROM T WHERE t_key < 3"_s << QVariant(1) << QString();
@@ -345,6 +360,20 @@ void TestTsqlConformance::answers_as_the_server_data()
     QTest::newRow("ROUND half away from zero") << u"SELECT ROUND(-2.5, 0)"_s << QVariant(-3.0) << QString();
     QTest::newRow("ROUND of an int to hundreds") << u"SELECT ROUND(1250, -2)"_s << QVariant(1300) << QString();
     QTest::newRow("ROUND with truncation") << u"SELECT ROUND(123.456, 1, 1)"_s << QVariant(123.4) << QString();
+    // Rounding at the edges: halves either side of zero, a sum of values each rounded to the
+    // column's scale first, scales past the exact powers of ten of a double.
+    QTest::newRow("SUM of decimals rounds each value half away from zero")
+        << u"SELECT CAST(SUM(CAST(t_price * -1.005 AS DECIMAL(18,2))) AS VARCHAR(20)) FROM T"_s << QVariant(u"-3.77"_s)
+        << QString();
+    QTest::newRow("SUM of decimals cut at the scale of a huge value")
+        << u"SELECT CAST(SUM(CAST(t_price * 1000000000 AS DECIMAL(18,4))) AS VARCHAR(30)) FROM T"_s
+        << QVariant(u"3750000000.0000"_s) << QString();
+    QTest::newRow("ROUND to 17 places of a half")
+        << u"SELECT ROUND(CAST(0.000000000000000005 AS DECIMAL(38,18)), 17)"_s << QVariant(1e-17) << QString();
+    QTest::newRow("ROUND to -18 places") << u"SELECT ROUND(CAST(123.456 AS FLOAT), -18)"_s << QVariant(0.0)
+                                         << QString();
+    QTest::newRow("decimal % decimal at a scale past 22")
+        << u"SELECT CAST(0.5 AS DECIMAL(38,25)) % CAST(0.3 AS DECIMAL(38,25))"_s << QVariant(0.2) << QString();
     QTest::newRow("a decimal column keeps its scale when set")
         << u"UPDATE T SET t_price = 1.23456 WHERE t_key = 3; SELECT CAST(t_price AS VARCHAR(20)) FROM T WHERE t_key = 3"_s
         << QVariant(u"1.2346"_s) << QString();
@@ -615,6 +644,15 @@ void TestTsqlConformance::writes_as_the_server_data()
     QTest::newRow("a date bound with milliseconds compares with them")
         << u"SELECT COUNT(*) FROM T WHERE t_date < ?"_s
         << QVariantList { QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 3)) } << QVariant(2) << QString();
+    // The price-list criteria's form: a text expression in a list with a bound value.
+    QTest::newRow("text expression IN ('', ?) with blanks and case")
+        << u"UPDATE T SET t_flag = ' ' WHERE t_key = 3; "
+           "SELECT COUNT(*) FROM T WHERE ISNULL(t_flag, '') IN ('', ?)"_s
+        << QVariantList { u"s"_s } << QVariant(3) << QString();
+    QTest::newRow("text expression NOT IN ('', ?) with blanks and case")
+        << u"UPDATE T SET t_flag = ' ' WHERE t_key = 3; "
+           "SELECT COUNT(*) FROM T WHERE ISNULL(t_flag, '') NOT IN ('', ?)"_s
+        << QVariantList { u"s"_s } << QVariant(0) << QString();
     QTest::newRow("NULL bound into a date column")
         << u"UPDATE T SET t_date = ? WHERE t_key = 1; SELECT COUNT(*) FROM T WHERE t_date IS NULL"_s
         << QVariantList { QVariant() } << QVariant(2) << QString();
