@@ -118,10 +118,12 @@ bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 Movi
     }
 
     // Each amount grows by factor x value, cut to two decimals, added by the database to the
-    // value it holds.
+    // value it holds. The value is the one the row keeps (three decimals), so that the removal,
+    // which has only the row, takes off exactly what was added here.
+    const Currency guardado = Value.cut(3);
     const auto fator = [&](const QString& coluna) { return Currency::from_variant(tipo.fields(coluna)); };
     const auto parcela
-        = [&](Currency fator_coluna) { return dinheiro(Currency::cut_product(fator_coluna, Value, 2), 2); };
+        = [&](Currency fator_coluna) { return dinheiro(Currency::cut_product(fator_coluna, guardado, 2), 2); };
     const QString t = f->t;
     const auto incremento
         = [&](const QString& coluna) { return coluna + u" = "_s + coluna + u" + (CAST(? AS DECIMAL(19,2)))"_s; };
@@ -402,7 +404,9 @@ bool remover_movimento(const Familia& f, const QString& chave, QMap<QString, QDa
         return false;
     const qint64 lote = core::texto(mov.fields(u"Lote"_s)).toLongLong();
     const QString banco = core::aparar(core::texto(mov.fields(u"Banco"_s)));
-    const Currency valor = valor_lido(mov.fields(u"Valor"_s));
+    // The value as the row keeps it (three decimals), as the posting took each increment from
+    // it: cut to two here, a factor times the third decimal would stay on the title.
+    const Currency valor = Currency::from_variant(mov.fields(u"Valor"_s)).cut(3);
     const QString titulo = core::texto(mov.fields(u"Titulo"_s));
     const mod_Coletor::Recordset tipo
         = Executar_SQL(u"SELECT * FROM Moviment_Finance_Type (NOLOCK) WHERE mofi_pkey = ?"_s, nullptr,
