@@ -523,9 +523,8 @@ private slots:
             c->execute(movimento(u"M0"_s, u"CX1"_s, inicio.addSecs(600).toString(hora), u"150"_s, u"150"_s));
             c->execute(desk(u"D1"_s, kEstacao, inicio.toString(hora), QString()));
         }
-        testsupport::Terminais terminais(kPapel, 2, [&](int i) {
-            return arquivo + u'|' + pasta.path() + (i == 0 ? u"|receber"_s : u"|fechar"_s);
-        });
+        testsupport::Terminais terminais(
+            kPapel, 2, [&](int i) { return arquivo + u'|' + pasta.path() + (i == 0 ? u"|receber"_s : u"|fechar"_s); });
         const QStringList falhas = terminais.esperar();
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
         QCOMPARE(terminais.saidas(), (QStringList { QString(), u"1"_s }));
@@ -543,7 +542,8 @@ private slots:
             }
             return textos.join(u' ');
         };
-        const QString recebido = texto(u"SELECT bamo_pkey FROM Bank_Account_Moviment WHERE bamo_hist = 'RECEBIMENTO'"_s);
+        const QString recebido
+            = texto(u"SELECT bamo_pkey FROM Bank_Account_Moviment WHERE bamo_hist = 'RECEBIMENTO'"_s);
         const QString zerado
             = texto(u"SELECT bamo_pkey FROM Bank_Account_Moviment WHERE bamo_hist LIKE 'FECHAMENTO DE CAIXA%'"_s);
         QVERIFY(!recebido.isEmpty());
@@ -552,17 +552,17 @@ private slots:
         // balance to 0 there.
         QCOMPARE(linhas(u"SELECT bamo_pkey FROM Bank_Account_Moviment ORDER BY bamo_data_refe, bamo_sequ_refe"_s),
                  u"M0 "_s + recebido + u' ' + zerado);
-        QVERIFY(c->execute(u"SELECT bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr,
-                           { zerado })
-                    .fields(0)
-                    .toDateTime()
-                >= c->execute(u"SELECT bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr,
-                              { recebido })
-                       .fields(0)
-                       .toDateTime());
-        QCOMPARE(Currency::from_variant(
-                     c->execute(u"SELECT bamo_valu FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr, { zerado })
-                         .fields(0)),
+        QVERIFY(
+            c->execute(u"SELECT bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr, { zerado })
+                .fields(0)
+                .toDateTime()
+            >= c->execute(u"SELECT bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr,
+                          { recebido })
+                   .fields(0)
+                   .toDateTime());
+        QCOMPARE(Currency::from_variant(c->execute(u"SELECT bamo_valu FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s,
+                                                   nullptr, { zerado })
+                                            .fields(0)),
                  Currency::from_text(u"-175.50"_s));
         QCOMPARE(Currency::from_variant(c->execute(u"SELECT bamo_sald_conc FROM Bank_Account_Moviment WHERE bamo_pkey "
                                                    "= ?"_s,

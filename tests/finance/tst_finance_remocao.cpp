@@ -228,10 +228,10 @@ private slots:
                  "-0.75, 0, 1, 0, 0)"_s);
         const bool pagar = titulo.startsWith(u'P');
         const auto amounts = [&] {
-            return db->raw_text(u"SELECT %1_valu || '|' || %1_valu_liqu || '|' || %1_othe_tax__valu || '|' || "
-                                "%1_disc_valu || '|' || %1_paid_valu FROM %2 WHERE %1_pkey = '%3'"_s.arg(
-                                    pagar ? u"topa"_s : u"tore"_s,
-                                    pagar ? u"Account_ToPay"_s : u"Account_ToReceive"_s, titulo));
+            return db->raw_text(
+                u"SELECT %1_valu || '|' || %1_valu_liqu || '|' || %1_othe_tax__valu || '|' || "
+                "%1_disc_valu || '|' || %1_paid_valu FROM %2 WHERE %1_pkey = '%3'"_s.arg(
+                    pagar ? u"topa"_s : u"tore"_s, pagar ? u"Account_ToPay"_s : u"Account_ToReceive"_s, titulo));
         };
         Cls_FinanceMoviment fin;
         postar(fin, titulo, u"EMI"_s, u"100"_s);
