@@ -129,14 +129,25 @@ QString Currency::to_text(int decimals) const
     const bool negative = m_units < 0;
     // The magnitude as unsigned: the most negative value has no positive counterpart.
     const quint64 magnitude = negative ? quint64(0) - quint64(m_units) : quint64(m_units);
-    const quint64 whole = magnitude / quint64(kUnitsPerWhole);
-    const quint64 fraction = (magnitude % quint64(kUnitsPerWhole)) / quint64(power_of_ten(kDecimals - decimals));
-    QString text = QString::number(whole);
-    if (decimals > 0)
-        text += u'.' + QString::number(fraction).rightJustified(decimals, u'0');
-    if (negative && (whole != 0 || fraction != 0))
-        text.prepend(u'-');
-    return text;
+    quint64 whole = magnitude / quint64(kUnitsPerWhole);
+    quint64 fraction = (magnitude % quint64(kUnitsPerWhole)) / quint64(power_of_ten(kDecimals - decimals));
+    const bool sign = negative && (whole != 0 || fraction != 0);
+    // Written from the right into one buffer and made a string once: a ledger's rewrite formats
+    // three amounts for each of its rows.
+    std::array<char, 32> buffer {};
+    char* p = buffer.data() + buffer.size();
+    if (decimals > 0) {
+        for (int i = 0; i < decimals; ++i, fraction /= 10)
+            *--p = char('0' + fraction % 10);
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (sign)
+        *--p = '-';
+    return QString::fromLatin1(p, qsizetype(buffer.data() + buffer.size() - p));
 }
 
 Currency Currency::cut(int decimals) const

@@ -35,6 +35,21 @@ QString primeiro_texto(const mod_Coletor::Recordset& rs)
     return rs.is_open() && !rs.eof() ? core::aparar(core::texto(rs.fields(0))) : QString();
 }
 
+// Whether the desk a payment is captured for is still open; warns when it is not. A blank key
+// passes: the capture itself refuses it with its own error.
+bool caixa_aberto(const QString& chave)
+{
+    if (core::aparar(chave).isEmpty())
+        return true;
+    const mod_Coletor::Recordset caixa
+        = mod_Coletor::Executar_SQL(u"SELECT cade_end__time FROM Cash_Desk WHERE cade_pkey = ?"_s, nullptr,
+                                    mod_Coletor::adOptionUnspecified, { chave });
+    if (caixa.is_open() && !caixa.eof() && caixa.fields(0).isNull())
+        return true;
+    avisar(u"O caixa desta estação foi fechado. Abra o caixa novamente."_s);
+    return false;
+}
+
 QVariant texto_ou_nulo_aparado(const QVariant& valor)
 {
     const QString texto = core::aparar(core::texto(valor));
@@ -127,15 +142,17 @@ bool Cls_CashDesk::Close_Cash(bool bZerarCaixa)
     if (estacao.isEmpty())
         return false;
     const QString conta = GetCash_Bank_Account_Pkey(estacao);
-    // To the second, as the column keeps it: the end time and the movement's history agree.
-    QDateTime agora = platform::db::WorkstationClock::now();
-    agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
 
     // With the zeroing, the bank movements' table is held first, as by every transaction that
     // writes them, then the desk rows: two workstations never wait for each other crosswise.
     mod_Coletor::NivelTransacao nivel(kOrigemFechamento);
     if (bZerarCaixa)
         finance::travar_movimentos_bancarios();
+    // The clock is read only once the locks are held: a receipt committed while this closing
+    // waited is then dated before the end time and the zeroing that takes it into the balance.
+    // To the second, as the column keeps it: the end time and the movement's history agree.
+    QDateTime agora = platform::db::WorkstationClock::now();
+    agora.setTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
     qint64 fechados = 0;
     Executar_SQL(u"UPDATE Cash_Desk SET cade_end__time = ? WHERE cade_end__time IS NULL AND cade_comp_name = ?"_s,
                  &fechados, mod_Coletor::adExecuteNoRecords, { agora, estacao });
@@ -223,6 +240,8 @@ void Cls_CashDesk::Gerar_Resumo(const QString& sCade_Pkey)
 
 bool Cls_CashDesk::Payment_SellOrder(Currency cValue, bool bCloseFast, Colecao_Pagamentos& objPaymentTypes)
 {
+    if (!caixa_aberto(m_cashdesk_pkey))
+        return false;
     Cls_Payment pagamento;
     pagamento.setCashDesk_Pkey(m_cashdesk_pkey);
     return bCloseFast ? pagamento.SetPayment_Money(cValue, objPaymentTypes)
@@ -232,6 +251,8 @@ bool Cls_CashDesk::Payment_SellOrder(Currency cValue, bool bCloseFast, Colecao_P
 bool Cls_CashDesk::OLD__Payment_ClosedCard(Currency cValue, bool bCloseFast, Colecao_Pagamentos& objPaymentTypes,
                                            const QString& sClto_Pkey)
 {
+    if (!caixa_aberto(m_cashdesk_pkey))
+        return false;
     Cls_Payment pagamento;
     pagamento.setCashDesk_Pkey(m_cashdesk_pkey);
     return bCloseFast ? pagamento.SetPayment_Money(cValue, objPaymentTypes)

@@ -42,7 +42,8 @@ public:
     bool Close_Cash(bool bZerarCaixa);
 
     // Payment capture for the desk in CashDesk_Pkey: the whole value in cash with bCloseFast,
-    // else the sale-order or closed-card payment form.
+    // else the sale-order or closed-card payment form. A desk closed since (or gone) is
+    // refused with a warning: no form, the list as it was, false.
     bool Payment_SellOrder(Currency cValue, bool bCloseFast, Colecao_Pagamentos& objPaymentTypes);
     bool OLD__Payment_ClosedCard(Currency cValue, bool bCloseFast, Colecao_Pagamentos& objPaymentTypes,
                                  const QString& sClto_Pkey);

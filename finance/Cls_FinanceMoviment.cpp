@@ -118,10 +118,12 @@ bool Cls_FinanceMoviment::Add_Account_Moviment(bool bUseTransaction, qint32 Movi
     }
 
     // Each amount grows by factor x value, cut to two decimals, added by the database to the
-    // value it holds.
+    // value it holds. The value is the one the row keeps (three decimals), so that the removal,
+    // which has only the row, takes off exactly what was added here.
+    const Currency guardado = Value.cut(3);
     const auto fator = [&](const QString& coluna) { return Currency::from_variant(tipo.fields(coluna)); };
     const auto parcela
-        = [&](Currency fator_coluna) { return dinheiro(Currency::cut_product(fator_coluna, Value, 2), 2); };
+        = [&](Currency fator_coluna) { return dinheiro(Currency::cut_product(fator_coluna, guardado, 2), 2); };
     const QString t = f->t;
     const auto incremento
         = [&](const QString& coluna) { return coluna + u" = "_s + coluna + u" + (CAST(? AS DECIMAL(19,2)))"_s; };
@@ -328,8 +330,8 @@ bool Cls_FinanceMoviment::RecalculaSaldo(const QString& sAccount_Pkey, const QSt
     // here. The opening balances are then read with every movement committed before them.
     Nivel nivel(kOrigemRecalculo);
     const mod_Coletor::Recordset rs = mod_Coletor::Executar_SQL(
-        u"SELECT bamo_pkey, bamo_data_refe, bamo_valu, bamo_conc FROM Bank_Account_Moviment WITH (TABLOCKX) WHERE "
-        "bamo_bacc_fkey = ? AND bamo_data_refe >= ? ORDER BY bamo_data_refe, bamo_sequ_refe"_s,
+        u"SELECT bamo_pkey, bamo_data_refe, bamo_valu, bamo_conc, bamo_sequ_refe FROM Bank_Account_Moviment WITH "
+        "(TABLOCKX) WHERE bamo_bacc_fkey = ? AND bamo_data_refe >= ? ORDER BY bamo_data_refe, bamo_sequ_refe"_s,
         nullptr, mod_Coletor::adOptionUnspecified, { sAccount_Pkey, QDateTime(dia, QTime(0, 0)) });
 
     const QString vespera = dia.addDays(-1).toString(u"yyyy-MM-dd"_s);
@@ -337,12 +339,18 @@ bool Cls_FinanceMoviment::RecalculaSaldo(const QString& sAccount_Pkey, const QSt
     Currency conciliado = GetSaldo(sAccount_Pkey, 1, vespera);
     Currency nao_conciliado = GetSaldo(sAccount_Pkey, 2, vespera);
 
+    // The order within the day is written only where it changes: it is a column of the
+    // account's and the day's indexes, which a write of it rewrites even with the same value,
+    // and a rewrite from a day on leaves the order of every later day as it was.
     const QString atualizar = u"UPDATE Bank_Account_Moviment SET bamo_sald = ?, bamo_sald_conc = ?, bamo_sald_notc = "
                               "?, bamo_sequ_refe = ? WHERE bamo_pkey = ?"_s;
+    const QString atualizar_saldos = u"UPDATE Bank_Account_Moviment SET bamo_sald = ?, bamo_sald_conc = ?, "
+                                     "bamo_sald_notc = ? WHERE bamo_pkey = ?"_s;
     const int c_chave = rs.field_index(u"bamo_pkey"_s);
     const int c_data = rs.field_index(u"bamo_data_refe"_s);
     const int c_valor = rs.field_index(u"bamo_valu"_s);
     const int c_conc = rs.field_index(u"bamo_conc"_s);
+    const int c_ordem = rs.field_index(u"bamo_sequ_refe"_s);
     qint32 ordem = 1;
     QDate dia_atual = dia;
     for (const QVariantList& linha : rs.rows()) {
@@ -358,10 +366,15 @@ bool Cls_FinanceMoviment::RecalculaSaldo(const QString& sAccount_Pkey, const QSt
             conciliado += valor;
         else
             nao_conciliado += valor;
-        mod_Coletor::Executar_SQL(atualizar, nullptr, mod_Coletor::adExecuteNoRecords,
-                                  { dinheiro(total, 3), conc ? QVariant(dinheiro(conciliado, 3)) : nulo_texto(),
-                                    conc ? nulo_texto() : QVariant(dinheiro(nao_conciliado, 3)), ordem,
-                                    linha[c_chave] });
+        QVariantList valores { dinheiro(total, 3), conc ? QVariant(dinheiro(conciliado, 3)) : nulo_texto(),
+                               conc ? nulo_texto() : QVariant(dinheiro(nao_conciliado, 3)) };
+        const QVariant& ordem_gravada = linha[c_ordem];
+        const bool mesma_ordem = !ordem_gravada.isNull() && ordem_gravada.toLongLong() == ordem;
+        if (!mesma_ordem)
+            valores << ordem;
+        valores << linha[c_chave];
+        mod_Coletor::Executar_SQL(mesma_ordem ? atualizar_saldos : atualizar, nullptr, mod_Coletor::adExecuteNoRecords,
+                                  valores);
         ++ordem;
     }
     nivel.commit();
@@ -402,7 +415,9 @@ bool remover_movimento(const Familia& f, const QString& chave, QMap<QString, QDa
         return false;
     const qint64 lote = core::texto(mov.fields(u"Lote"_s)).toLongLong();
     const QString banco = core::aparar(core::texto(mov.fields(u"Banco"_s)));
-    const Currency valor = valor_lido(mov.fields(u"Valor"_s));
+    // The value as the row keeps it (three decimals), as the posting took each increment from
+    // it: cut to two here, a factor times the third decimal would stay on the title.
+    const Currency valor = Currency::from_variant(mov.fields(u"Valor"_s)).cut(3);
     const QString titulo = core::texto(mov.fields(u"Titulo"_s));
     const mod_Coletor::Recordset tipo
         = Executar_SQL(u"SELECT * FROM Moviment_Finance_Type (NOLOCK) WHERE mofi_pkey = ?"_s, nullptr,

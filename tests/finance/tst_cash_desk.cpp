@@ -13,8 +13,10 @@
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::WorkstationClock;
@@ -96,13 +98,63 @@ QString desk(const QString& chave, const QString& estacao, const QString& inicio
                                                        fim.isEmpty() ? u"NULL"_s : u"'%1'"_s.arg(fim), conta);
 }
 
+// A receipt of 25.50 on the desk's account, dated by the machine's clock, for title T1.
+void receber(Cls_FinanceMoviment& fin)
+{
+    const QDateTime agora = WorkstationClock::now();
+    QString banco;
+    if (!fin.Add_Bank_Moviment(true, agora.toString(u"yyyy-MM-dd HH:mm:ss"_s), u"CX1"_s, QString(),
+                               Currency::from_text(u"25.50"_s), 1, u"RECEBIMENTO"_s, false, nullptr, banco, QString(),
+                               QString(), QString(), u"DIN"_s, true))
+        throw std::runtime_error("o movimento bancário do recebimento não foi gravado");
+    QDateTime data(QDate(1900, 1, 1), QTime(0, 0));
+    if (!fin.Add_Account_Moviment(false, 2, u"QUI"_s, u"T1"_s, banco, Currency::from_text(u"25.50"_s), QString(), data,
+                                  0, false, QString(), QString(), u"DIN"_s, QString(), QString()))
+        throw std::runtime_error("o recebimento não foi gravado");
+}
+
+// The two sides of a closing that waits for a receipt, on the machine's clock. The receipt
+// holds the write lock first; the closing starts once it is held; the receipt, dated only
+// well after that start, then commits.
+void receber_enquanto_o_fechamento_espera(const QString& pasta)
+{
+    const QDir d(pasta);
+    mod_Coletor::NivelTransacao nivel(u"recebimento"_s);
+    QFile(d.filePath(u"recebendo"_s)).open(QIODevice::WriteOnly);
+    testsupport::esperar_largada(d.filePath(u"fechando"_s));
+    QThread::msleep(1500);
+    Cls_FinanceMoviment fin;
+    receber(fin);
+    nivel.commit();
+}
+
+void fechar_enquanto_o_recebimento_segura(const QString& pasta)
+{
+    const QDir d(pasta);
+    testsupport::esperar_largada(d.filePath(u"recebendo"_s));
+    QFile(d.filePath(u"fechando"_s)).open(QIODevice::WriteOnly);
+    Cls_CashDesk caixa;
+    const bool fechado = caixa.Close_Cash(true);
+    caixa.Gerar_Resumo(u"D1"_s);
+    std::fputs(fechado ? "1" : "0", stdout);
+}
+
 // A helper process: at the barrier, closes the workstation's desk with zeroing and prints 1 or
-// 0, or (with "abrir") opens a desk on its account and prints the key it was given.
+// 0, or (with "abrir") opens a desk on its account and prints the key it was given; with
+// "receber" or "fechar", one side of a receipt and a closing on the machine's clock.
 int terminal(const QString& especificacao)
 {
     const QStringList partes = especificacao.split(u'|');
     return testsupport::trabalhar_como_terminal(partes.value(0), [&] {
         mod_Coletor::gsComp_Name = kEstacao;
+        if (partes.value(2) == u"receber"_s) {
+            receber_enquanto_o_fechamento_espera(partes.value(1));
+            return;
+        }
+        if (partes.value(2) == u"fechar"_s) {
+            fechar_enquanto_o_recebimento_segura(partes.value(1));
+            return;
+        }
         WorkstationClock::set_fixed(kFechamento);
         testsupport::ConexaoNaBarreira& conexao = testsupport::conexao_na_barreira(partes.value(1), 2);
         conexao.armar();
@@ -449,6 +501,81 @@ private slots:
         auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Bank_Account_Moviment"_s).fields(0).toInt(), 2);
         QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Cash_Desk WHERE cade_end__time IS NULL"_s).fields(0).toInt(), 0);
+    }
+
+    // A receipt dated now commits while the closing waits for it: the closing, dated once it
+    // holds the locks, takes the receipt into its zeroing and its period. On the machine's clock
+    // in two processes: a pinned clock would date both alike.
+    void a_receipt_committed_while_the_closing_waits_is_in_the_closed_desk()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"caixa.db"_s);
+        const QDateTime inicio = QDateTime::currentDateTime().addSecs(-3600);
+        const QString hora = u"yyyy-MM-dd HH:mm:ss"_s;
+        {
+            auto c = database::create_database(arquivo);
+            c->execute(u"INSERT INTO Bank_Account (bacc_pkey) VALUES ('CX1'); INSERT INTO Cashdesk_Account_Specific "
+                       "(csac_pkey, csac_comp_name, csac_bacc_fkey) VALUES ('CS1', 'CAIXA01', 'CX1'); INSERT INTO "
+                       "Moviment_Finance_Type (mofi_pkey, mofi_desc, mofi_valo_nomina, mofi_valo_liquid, mofi_quit) "
+                       "VALUES ('EMI', 'Emissão', 1, 1, 0), ('QUI', 'Quitação', 0, -1, 1); INSERT INTO "
+                       "Account_ToReceive (tore_pkey, tore_valu, tore_valu_liqu, tore_acpa_fkey) VALUES ('T1', 25.5, "
+                       "25.5, 'DIN')"_s);
+            c->execute(movimento(u"M0"_s, u"CX1"_s, inicio.addSecs(600).toString(hora), u"150"_s, u"150"_s));
+            c->execute(desk(u"D1"_s, kEstacao, inicio.toString(hora), QString()));
+        }
+        testsupport::Terminais terminais(
+            kPapel, 2, [&](int i) { return arquivo + u'|' + pasta.path() + (i == 0 ? u"|receber"_s : u"|fechar"_s); });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QCOMPARE(terminais.saidas(), (QStringList { QString(), u"1"_s }));
+
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        const auto texto = [&](const QString& sql) { return c->execute(sql).fields(0).toString(); };
+        // Every row's columns joined with "|", the rows with " ".
+        const auto linhas = [&](const QString& sql) {
+            QStringList textos;
+            for (platform::db::Recordset rs = c->execute(sql); !rs.eof(); rs.move_next()) {
+                QStringList colunas;
+                for (int i = 0; i < rs.field_count(); ++i)
+                    colunas << (rs.fields(i).isNull() ? u"NULL"_s : rs.fields(i).toString());
+                textos << colunas.join(u'|');
+            }
+            return textos.join(u' ');
+        };
+        const QString recebido
+            = texto(u"SELECT bamo_pkey FROM Bank_Account_Moviment WHERE bamo_hist = 'RECEBIMENTO'"_s);
+        const QString zerado
+            = texto(u"SELECT bamo_pkey FROM Bank_Account_Moviment WHERE bamo_hist LIKE 'FECHAMENTO DE CAIXA%'"_s);
+        QVERIFY(!recebido.isEmpty());
+        QVERIFY(!zerado.isEmpty());
+        // In the account's order the zeroing comes after the receipt, and brings the reconciled
+        // balance to 0 there.
+        QCOMPARE(linhas(u"SELECT bamo_pkey FROM Bank_Account_Moviment ORDER BY bamo_data_refe, bamo_sequ_refe"_s),
+                 u"M0 "_s + recebido + u' ' + zerado);
+        QVERIFY(
+            c->execute(u"SELECT bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr, { zerado })
+                .fields(0)
+                .toDateTime()
+            >= c->execute(u"SELECT bamo_data_refe FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s, nullptr,
+                          { recebido })
+                   .fields(0)
+                   .toDateTime());
+        QCOMPARE(Currency::from_variant(c->execute(u"SELECT bamo_valu FROM Bank_Account_Moviment WHERE bamo_pkey = ?"_s,
+                                                   nullptr, { zerado })
+                                            .fields(0)),
+                 Currency::from_text(u"-175.50"_s));
+        QCOMPARE(Currency::from_variant(c->execute(u"SELECT bamo_sald_conc FROM Bank_Account_Moviment WHERE bamo_pkey "
+                                                   "= ?"_s,
+                                                   nullptr, { zerado })
+                                            .fields(0)),
+                 Currency());
+        // The desk ends no earlier than the receipt, and its summary lists it.
+        QCOMPARE(texto(u"SELECT COUNT(*) FROM Cash_Desk WHERE cade_end__time >= (SELECT bamo_data_refe FROM "
+                       "Bank_Account_Moviment WHERE bamo_hist = 'RECEBIMENTO')"_s),
+                 u"1"_s);
+        QCOMPARE(linhas(u"SELECT csdrs_suprimento, csdrs_sangria, csdrs_acpa_fkey, csdrs_valor FROM Cashdesk_Resume "
+                        "WHERE csdrs_cade_fkey = 'D1' ORDER BY csdrs_data, csdrs_valor DESC"_s),
+                 u"true|false|NULL|150 false|false|DIN|25.5 false|true|NULL|-175.5"_s);
     }
 
     void summary_period_data()

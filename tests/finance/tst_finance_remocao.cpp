@@ -192,6 +192,71 @@ private slots:
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
     }
 
+    // Three-decimal values under fractional factors: the removal takes off what the posting put
+    // on, to the cent, on every amount of the title and every balance of the account; a value
+    // of four decimals counts as the three the movement row keeps.
+    void removal_gives_back_what_the_posting_added_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<int>("lote"); // 0: alone; else a second movement in the batch
+        QTest::addColumn<QString>("lancado"); // valu|liqu|othe_tax|disc|paid after the posting
+        QTest::newRow("payable, factor 1.5")
+            << u"P1"_s << u"F15"_s << u"10.019"_s << 0 << u"115.02|115.02|15.02|15.02|-15.02"_s;
+        QTest::newRow("payable, factor -0.75")
+            << u"P1"_s << u"F075"_s << u"10.019"_s << 0 << u"92.49|92.49|-7.51|-7.51|7.51"_s;
+        QTest::newRow("receivable, factor 1.5")
+            << u"R1"_s << u"F15"_s << u"10.019"_s << 0 << u"115.02|115.02|15.02|15.02|-15.02"_s;
+        QTest::newRow("receivable, factor -0.75, batch of two")
+            << u"R1"_s << u"F075"_s << u"10.019"_s << 4 << u"84.98|84.98|-15.02|-15.02|15.02"_s;
+        QTest::newRow("payable, factor 1.5, batch of two")
+            << u"P1"_s << u"F15"_s << u"10.019"_s << 4 << u"130.04|130.04|30.04|30.04|-30.04"_s;
+        QTest::newRow("four decimals count as the three kept")
+            << u"P1"_s << u"F15"_s << u"10.0069"_s << 0 << u"115|115|15|15|-15"_s;
+    }
+    void removal_gives_back_what_the_posting_added()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, tipo);
+        QFETCH(QString, valor);
+        QFETCH(int, lote);
+        QFETCH(QString, lancado);
+        db->exec(u"INSERT INTO Moviment_Finance_Type (mofi_pkey, mofi_desc, mofi_valo_nomina, mofi_valo_liquid, "
+                 "mofi_valo_acresc, mofi_valo_descon, mofi_quit, mofi_estorno, mofi_emissao, mofi_credito) VALUES "
+                 "('F15', 'Fator 1,5', 1.5, 1.5, 1.5, 1.5, 1, 0, 0, 0), ('F075', 'Fator -0,75', -0.75, -0.75, -0.75, "
+                 "-0.75, 0, 1, 0, 0)"_s);
+        const bool pagar = titulo.startsWith(u'P');
+        const auto amounts = [&] {
+            return db->raw_text(
+                u"SELECT %1_valu || '|' || %1_valu_liqu || '|' || %1_othe_tax__valu || '|' || "
+                "%1_disc_valu || '|' || %1_paid_valu FROM %2 WHERE %1_pkey = '%3'"_s.arg(
+                    pagar ? u"topa"_s : u"tore"_s, pagar ? u"Account_ToPay"_s : u"Account_ToReceive"_s, titulo));
+        };
+        Cls_FinanceMoviment fin;
+        postar(fin, titulo, u"EMI"_s, u"100"_s);
+        // Movements of the account before and after the ones removed, reconciled or not.
+        banco(fin, u"BCO2"_s, u"7.125"_s, u"02/03/2026"_s, nullptr, true);
+        banco(fin, u"BCO2"_s, u"-3.333"_s, u"08/03/2026"_s);
+        banco(fin, u"BCO2"_s, u"1.001"_s, u"09/03/2026"_s, nullptr, true);
+        const QString antes = estado(*db);
+        const QString montantes_antes = amounts();
+
+        const QString b1 = banco(fin, u"BCO2"_s, valor, u"05/03/2026"_s);
+        const QString m1 = postar(fin, titulo, tipo, valor, b1, lote);
+        if (lote > 0) {
+            const QString b2 = banco(fin, u"BCO2"_s, valor, u"06/03/2026"_s, nullptr, true);
+            postar(fin, titulo, tipo, valor, b2, lote);
+        }
+        QCOMPARE(amounts(), lancado);
+
+        QVERIFY(fin.Remove_Account_Moviment(m1, pagar ? 1 : 2));
+        QCOMPARE(amounts(), montantes_antes);
+        QCOMPARE(estado(*db), antes);
+        conferir_saldos(*db, u"BCO2"_s);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
     void unknown_movement_undoes_the_callers_work()
     {
         Cls_FinanceMoviment fin;

@@ -132,6 +132,7 @@ class TestPayment : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
     Visto visto;
     Progresso progresso;
+    QStringList avisos;
 
     void instalar(bool com_progresso, bool sucesso, const QList<LinhaGrade>& grade = {})
     {
@@ -141,7 +142,19 @@ class TestPayment : public QObject
         f.gfrmPagamento_Cartao
             = [this, sucesso, grade] { return std::make_unique<CartaoFalso>(sucesso, grade, visto); };
         f.gfrmProgresso = [p]() -> Janela_Progresso* { return p; };
+        f.avisar = [this](const QString& m) { avisos << m; };
         finance::instalar_formularios_caixa(std::move(f));
+    }
+
+    // The default user is a cashier and workstation CAIXA01 has desk D1 open on account CX1.
+    void caixa_aberto_na_estacao()
+    {
+        db->exec(u"INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_empl_fkey) VALUES ('0000000000', 'padrao', "
+                 "'EMP01'); INSERT INTO Cashier (cash_pkey) VALUES ('EMP01'); INSERT INTO Cashdesk_Account_Specific "
+                 "(csac_pkey, csac_comp_name, csac_bacc_fkey) VALUES ('CS1', 'CAIXA01', 'CX1'); INSERT INTO Cash_Desk "
+                 "(cade_pkey, cade_comp_name, cade_star_time, cade_bacc_fkey) VALUES ('D1', 'CAIXA01', "
+                 "'2026-03-14 08:00:00', 'CX1')"_s);
+        mod_Coletor::gsComp_Name = u"CAIXA01"_s;
     }
 
 private slots:
@@ -150,6 +163,7 @@ private slots:
         db = std::make_unique<testsupport::SharedDatabase>();
         visto = {};
         progresso = {};
+        avisos.clear();
         db->exec(u"INSERT INTO Account_Payment_Type (acpa_pkey, acpa_dinheiro) VALUES ('CARTAO', 0), ('DIN', 1), "
                  "('AAA', 1)"_s);
     }
@@ -217,12 +231,7 @@ private slots:
 
     void sale_order_at_once_in_cash()
     {
-        db->exec(u"INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_empl_fkey) VALUES ('0000000000', 'padrao', "
-                 "'EMP01'); INSERT INTO Cashier (cash_pkey) VALUES ('EMP01'); INSERT INTO Cashdesk_Account_Specific "
-                 "(csac_pkey, csac_comp_name, csac_bacc_fkey) VALUES ('CS1', 'CAIXA01', 'CX1'); INSERT INTO Cash_Desk "
-                 "(cade_pkey, cade_comp_name, cade_star_time, cade_bacc_fkey) VALUES ('D1', 'CAIXA01', "
-                 "'2026-03-14 08:00:00', 'CX1')"_s);
-        mod_Coletor::gsComp_Name = u"CAIXA01"_s;
+        caixa_aberto_na_estacao();
         Cls_CashDesk caixa;
         Colecao_Pagamentos lista;
         try {
@@ -236,6 +245,49 @@ private slots:
         QVERIFY(caixa.Payment_SellOrder(Currency(30), true, lista));
         QVERIFY(caixa.OLD__Payment_ClosedCard(Currency(7), true, lista, u"CLTO"_s));
         QCOMPARE(descrever(lista), u"DIN||30||0|1||0|0 DIN||7||0|1||0|0"_s);
+    }
+
+    // The desk this object opened was closed since, or is gone: each capture warns, shows no
+    // form, leaves the list as it was and answers false.
+    void a_capture_on_a_closed_desk_is_refused_data()
+    {
+        QTest::addColumn<QString>("desfecho");
+        QTest::addColumn<bool>("cartao");
+        QTest::addColumn<bool>("rapido");
+        for (const QString& desfecho : { u"fechado"_s, u"apagado"_s })
+            for (const bool cartao : { false, true })
+                for (const bool rapido : { false, true })
+                    QTest::addRow("%s, %s, %s", desfecho == u"fechado"_s ? "closed" : "gone",
+                                  cartao ? "closed card" : "sale order", rapido ? "in cash" : "form")
+                        << desfecho << cartao << rapido;
+    }
+    void a_capture_on_a_closed_desk_is_refused()
+    {
+        QFETCH(QString, desfecho);
+        QFETCH(bool, cartao);
+        QFETCH(bool, rapido);
+        caixa_aberto_na_estacao();
+        instalar(true, true, { { u"1"_s, u"0"_s, QString(), u"DIN"_s } });
+        progresso.visivel = true;
+        Cls_CashDesk caixa;
+        QVERIFY(caixa.OpenCash());
+        QCOMPARE(caixa.CashDesk_Pkey(), u"D1"_s);
+        if (desfecho == u"fechado"_s)
+            QVERIFY(caixa.Close_Cash(false));
+        else
+            db->exec(u"DELETE FROM Cash_Desk"_s);
+        const QString antes = db->table_text(u"Cash_Desk"_s);
+        Colecao_Pagamentos lista { linha(u"X"_s, 1) };
+        const Colecao_Pagamentos original = lista;
+        const bool resultado = cartao ? caixa.OLD__Payment_ClosedCard(Currency(10), rapido, lista, u"S1"_s)
+                                      : caixa.Payment_SellOrder(Currency(10), rapido, lista);
+        QVERIFY(!resultado);
+        QCOMPARE(avisos, QStringList { u"O caixa desta estação foi fechado. Abra o caixa novamente."_s });
+        QCOMPARE(lista, original);
+        QCOMPARE(descrever(lista), u"X||1||0|0||0|0"_s);
+        QCOMPARE(visto.formularios, 0);
+        QCOMPARE(progresso.vezes, QStringList());
+        QCOMPARE(db->table_text(u"Cash_Desk"_s), antes);
     }
 
     void sale_order_form_data()
