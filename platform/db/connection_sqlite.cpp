@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -233,7 +234,9 @@ protected:
                 if (sqlite3_stmt_status(cached->stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared)
                     forget_translations();
                 sqlite3_reset(cached->stmt);
-                sqlite3_clear_bindings(cached->stmt);
+                // A statement without parameters holds no values to drop.
+                if (sqlite3_bind_parameter_count(cached->stmt) > 0)
+                    sqlite3_clear_bindings(cached->stmt);
                 cached->busy = false;
             });
             run_one(cached->stmt, params, run, &cached->shape);
@@ -671,7 +674,7 @@ private:
     // a kept statement, read once and then taken as it is while it still holds.
     Recordset step_all(sqlite3_stmt* stmt, const ResultTypes* expressions, Shape* shape)
     {
-        Shape fresh;
+        std::optional<Shape> fresh; // only for a statement that is not kept
         const Shape* columns = nullptr;
         QList<QVariantList> rows;
         for (bool first = true;; first = false) {
@@ -679,19 +682,19 @@ private:
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                 throw error();
             if (first) {
-                Shape& target = shape ? *shape : fresh;
+                Shape& target = shape ? *shape : fresh.emplace();
                 if (!shape || !still_holds(*shape, stmt, expressions))
                     read_shape(target, stmt, expressions);
                 columns = &target;
             }
             if (rc == SQLITE_DONE)
                 break;
+            // Each row is built where it stays, not built aside and moved in.
             const qsizetype count = columns->kinds.size();
-            QVariantList row;
+            QVariantList& row = rows.emplaceBack();
             row.reserve(count);
             for (qsizetype i = 0; i < count; ++i)
-                row << read_value(stmt, int(i), columns->kinds[i], columns->typed[i]);
-            rows << std::move(row);
+                row.emplaceBack(read_value(stmt, int(i), columns->kinds[i], columns->typed[i]));
         }
         const qsizetype count = columns->kinds.size();
         if (count == 0)
