@@ -305,6 +305,8 @@ void frmOP_FlowProcess::Formatar_Grid_Ficha()
 {
     auto& colunas = rptFicha->columns();
     rptFicha->records().delete_all();
+    // The grid's parts take the twelve columns once, at the end, not at each one.
+    colunas.begin_update();
     colunas.delete_all();
     const auto adicionar = [&](qint16 indice, const QString& titulo, int largura, int alinhamento, bool fixa) {
         auto* c = colunas.add(indice, titulo, largura, false);
@@ -325,6 +327,7 @@ void frmOP_FlowProcess::Formatar_Grid_Ficha()
         adicionar(c, QString(), 0, 0, true);
     colunas.add(ColOrdem, QStringLiteral("Ord"), 30, false)->set_fixed(true);
     colunas.column(ColOrdem)->set_editable(false);
+    colunas.end_update();
 }
 
 void frmOP_FlowProcess::Carregar_Ficha(const QString& sProm_Pkey, int iLinha)
