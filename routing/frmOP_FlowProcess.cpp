@@ -380,8 +380,14 @@ void frmOP_FlowProcess::Carregar_Filtro_Ficha(const QString& sProm_Pkey)
     cboFichaParcial->clear();
     cboFichaParcial->addItem(FICHA_COMPLETA);
     cboFichaParcial->setCurrentIndex(0);
-    for (const auto& p : ficha_circulante::Carregar_Filtro_Ficha(sProm_Pkey))
-        cboFichaParcial->addItem(Texto_Item_Filtro(p));
+    // The products go in at once: one insertion in the list rather than one (and its relayout)
+    // each.
+    const auto produtos = ficha_circulante::Carregar_Filtro_Ficha(sProm_Pkey);
+    QStringList itens;
+    itens.reserve(qsizetype(produtos.size()));
+    for (const auto& p : produtos)
+        itens << Texto_Item_Filtro(p);
+    cboFichaParcial->addItems(itens);
 }
 
 QString frmOP_FlowProcess::Produto_Filtro() const
