@@ -97,7 +97,7 @@ std::vector<Linha_Ficha> Carregar_Ficha(const QString& sProm_Pkey, const QString
         l.oper_desc = texto(oper_desc);
         l.ouqu_desc = texto(ouqu_desc);
         l.ouqu_memo = texto(ouqu_memo);
-        l.flcr_tempo_padrao = mod_Coletor::Numero_Texto_SQL(rs.fields(tempo_padrao), 2).toDouble();
+        l.flcr_tempo_padrao = mod_Coletor::Numero_SQL(rs.fields(tempo_padrao), 2);
         l.flcr_id = texto(id);
         l.flcr_prfl_fkey = texto(prfl_fkey);
         l.oper_bloqueio = core::sim(rs.fields(bloqueio));
