@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <bit>
+#include <unordered_map>
 
 using namespace ficha_circulante;
 
@@ -335,13 +337,22 @@ void frmOP_FlowProcess::Carregar_Ficha(const QString& sProm_Pkey, int iLinha)
     m_carregando = true;
     const auto linhas = ficha_circulante::Carregar_Ficha(sProm_Pkey, Produto_Filtro());
     Formatar_Grid_Ficha();
+    // A sheet repeats a few times over its rows: each is formatted once (keyed by its bits, so
+    // that a negative zero keeps its own text).
+    std::unordered_map<quint64, QString> tempos;
+    const auto tempo = [&tempos](double valor) -> const QString& {
+        auto [posicao, novo] = tempos.try_emplace(std::bit_cast<quint64>(valor));
+        if (novo)
+            posicao->second = platform::format_value(valor, kStandard);
+        return posicao->second;
+    };
     for (const Linha_Ficha& l : linhas) {
         Cls_CodeJock_Report registro;
         registro.AddItem(ColProduto, l.prod_desc);
         registro.AddItem(ColSeq, l.flcr_oper_code);
         registro.AddItem(ColAtividade, l.oper_desc);
         registro.AddItem(ColEquipamento, core::aparar(l.ouqu_desc + QStringLiteral(" - ") + l.ouqu_memo));
-        registro.AddItem(ColTempo, l.flcr_tempo_padrao, {}, kStandard);
+        registro.AddItem(ColTempo, l.flcr_tempo_padrao, tempo(l.flcr_tempo_padrao));
         registro.AddItem(ColId, l.flcr_id);
         registro.AddItem(ColPkey, l.flcr_pkey);
         registro.AddItem(ColOuqu, l.flcr_ouqu_fkey);
