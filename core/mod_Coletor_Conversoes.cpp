@@ -181,6 +181,22 @@ QString Numero_Texto_SQL(const QVariant& value, int decimals)
     return text;
 }
 
+double Numero_SQL(const QVariant& value, int decimals)
+{
+    // A double d whose d * 10^decimals comes out whole, k, with |k| below 1e14, lies within
+    // 2^-53 of k / 10^decimals relatively; its text, rounded at 15 significant digits or 9
+    // decimals, is then that decimal exactly, which nothing cuts, and which reads back as the
+    // double nearest to it: k / 10^decimals, correctly rounded. Zero comes back positive, as
+    // the text "0.00" reads.
+    static constexpr double escala[] = { 1, 10, 100, 1000, 10000 };
+    if (value.typeId() == QMetaType::Double && decimals >= 0 && decimals <= 4) {
+        const double inteiro = value.toDouble() * escala[decimals];
+        if (inteiro == std::trunc(inteiro) && std::fabs(inteiro) < 1e14)
+            return inteiro / escala[decimals] + 0.0;
+    }
+    return Numero_Texto_SQL(value, decimals).toDouble();
+}
+
 double Arredondar(double value, int decimals)
 {
     if (!std::isfinite(value))

@@ -14,6 +14,10 @@ namespace mod_Coletor {
 // a text that is not a number comes back unchanged, so the statement fails at the database.
 QString Numero_Texto_SQL(const QVariant& value, int decimals);
 
+// Numero_Texto_SQL(value, decimals).toDouble(), the same double, without writing and reading
+// the text where the value is a double that already has no more than `decimals` decimals.
+double Numero_SQL(const QVariant& value, int decimals);
+
 // The value rounded to `decimals` decimals, halves away from zero.
 double Arredondar(double value, int decimals);
 

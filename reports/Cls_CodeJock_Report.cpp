@@ -32,6 +32,9 @@ void Cls_CodeJock_Report::AddItem(qint16 iColuna, const QVariant& vValor, const 
         item.Caption = platform::format_value(vValor, sFormato);
     else if (!sCaption.isEmpty())
         item.Caption = sCaption;
+    else if (vValor.typeId() == QMetaType::QString)
+        // A text shows as itself (text_form's own answer), with no locale to look up per cell.
+        item.Caption = vValor.toString();
     else
         item.Caption = platform::text_form(vValor);
     items("AddItem").push_back(std::move(item));

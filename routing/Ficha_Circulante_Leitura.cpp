@@ -97,7 +97,7 @@ std::vector<Linha_Ficha> Carregar_Ficha(const QString& sProm_Pkey, const QString
         l.oper_desc = texto(oper_desc);
         l.ouqu_desc = texto(ouqu_desc);
         l.ouqu_memo = texto(ouqu_memo);
-        l.flcr_tempo_padrao = mod_Coletor::Numero_Texto_SQL(rs.fields(tempo_padrao), 2).toDouble();
+        l.flcr_tempo_padrao = mod_Coletor::Numero_SQL(rs.fields(tempo_padrao), 2);
         l.flcr_id = texto(id);
         l.flcr_prfl_fkey = texto(prfl_fkey);
         l.oper_bloqueio = core::sim(rs.fields(bloqueio));
@@ -116,8 +116,11 @@ std::vector<Produto_Da_Ficha> Carregar_Filtro_Ficha(const QString& sProm_Pkey)
                                                        "ORDER BY prod_desc"),
                                         nullptr, mod_Coletor::adOptionUnspecified, { sProm_Pkey });
     std::vector<Produto_Da_Ficha> produtos;
-    for (; rs.is_open() && !rs.eof(); rs.move_next())
-        produtos.push_back({ campo(rs, "flcr_prod_fkey"), campo(rs, "prod_desc") });
+    if (!rs.is_open() || rs.eof())
+        return produtos;
+    const int chave = coluna(rs, "flcr_prod_fkey"), descricao = coluna(rs, "prod_desc");
+    for (; !rs.eof(); rs.move_next())
+        produtos.push_back({ core::texto(rs.fields(chave)), core::texto(rs.fields(descricao)) });
     return produtos;
 }
 

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <bit>
+#include <unordered_map>
 
 using namespace ficha_circulante;
 
@@ -305,6 +307,8 @@ void frmOP_FlowProcess::Formatar_Grid_Ficha()
 {
     auto& colunas = rptFicha->columns();
     rptFicha->records().delete_all();
+    // The grid's parts take the twelve columns once, at the end, not at each one.
+    colunas.begin_update();
     colunas.delete_all();
     const auto adicionar = [&](qint16 indice, const QString& titulo, int largura, int alinhamento, bool fixa) {
         auto* c = colunas.add(indice, titulo, largura, false);
@@ -325,6 +329,7 @@ void frmOP_FlowProcess::Formatar_Grid_Ficha()
         adicionar(c, QString(), 0, 0, true);
     colunas.add(ColOrdem, QStringLiteral("Ord"), 30, false)->set_fixed(true);
     colunas.column(ColOrdem)->set_editable(false);
+    colunas.end_update();
 }
 
 void frmOP_FlowProcess::Carregar_Ficha(const QString& sProm_Pkey, int iLinha)
@@ -332,13 +337,22 @@ void frmOP_FlowProcess::Carregar_Ficha(const QString& sProm_Pkey, int iLinha)
     m_carregando = true;
     const auto linhas = ficha_circulante::Carregar_Ficha(sProm_Pkey, Produto_Filtro());
     Formatar_Grid_Ficha();
+    // A sheet repeats a few times over its rows: each is formatted once (keyed by its bits, so
+    // that a negative zero keeps its own text).
+    std::unordered_map<quint64, QString> tempos;
+    const auto tempo = [&tempos](double valor) -> const QString& {
+        auto [posicao, novo] = tempos.try_emplace(std::bit_cast<quint64>(valor));
+        if (novo)
+            posicao->second = platform::format_value(valor, kStandard);
+        return posicao->second;
+    };
     for (const Linha_Ficha& l : linhas) {
         Cls_CodeJock_Report registro;
         registro.AddItem(ColProduto, l.prod_desc);
         registro.AddItem(ColSeq, l.flcr_oper_code);
         registro.AddItem(ColAtividade, l.oper_desc);
         registro.AddItem(ColEquipamento, core::aparar(l.ouqu_desc + QStringLiteral(" - ") + l.ouqu_memo));
-        registro.AddItem(ColTempo, l.flcr_tempo_padrao, {}, kStandard);
+        registro.AddItem(ColTempo, l.flcr_tempo_padrao, tempo(l.flcr_tempo_padrao));
         registro.AddItem(ColId, l.flcr_id);
         registro.AddItem(ColPkey, l.flcr_pkey);
         registro.AddItem(ColOuqu, l.flcr_ouqu_fkey);
@@ -377,8 +391,14 @@ void frmOP_FlowProcess::Carregar_Filtro_Ficha(const QString& sProm_Pkey)
     cboFichaParcial->clear();
     cboFichaParcial->addItem(FICHA_COMPLETA);
     cboFichaParcial->setCurrentIndex(0);
-    for (const auto& p : ficha_circulante::Carregar_Filtro_Ficha(sProm_Pkey))
-        cboFichaParcial->addItem(Texto_Item_Filtro(p));
+    // The products go in at once: one insertion in the list rather than one (and its relayout)
+    // each.
+    const auto produtos = ficha_circulante::Carregar_Filtro_Ficha(sProm_Pkey);
+    QStringList itens;
+    itens.reserve(qsizetype(produtos.size()));
+    for (const auto& p : produtos)
+        itens << Texto_Item_Filtro(p);
+    cboFichaParcial->addItems(itens);
 }
 
 QString frmOP_FlowProcess::Produto_Filtro() const

@@ -103,19 +103,31 @@ ReportColumn* ReportColumns::find(int item_index) const
 
 ReportColumn* ReportColumns::add(int item_index, const QString& caption, int width, bool auto_size)
 {
-    m_grid->columns_about_to_change();
+    begin_update();
     m_columns.push_back(
         std::unique_ptr<ReportColumn>(new ReportColumn(m_grid, count(), item_index, caption, width, auto_size)));
-    m_grid->columns_changed();
+    end_update();
     return m_columns.back().get();
 }
 
 void ReportColumns::delete_all()
 {
-    m_grid->columns_about_to_change();
+    begin_update();
     m_grid->group_order().clear();
     m_columns.clear();
-    m_grid->columns_changed();
+    end_update();
+}
+
+void ReportColumns::begin_update()
+{
+    if (m_updating++ == 0)
+        m_grid->columns_about_to_change();
+}
+
+void ReportColumns::end_update()
+{
+    if (m_updating > 0 && --m_updating == 0)
+        m_grid->columns_changed();
 }
 
 // ---- ReportGroupOrder ---------------------------------------------------------------------

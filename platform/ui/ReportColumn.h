@@ -89,9 +89,15 @@ public:
     ReportColumn* add(int item_index, const QString& caption, int width, bool auto_size);
     // Removes every column, and with them the grid's grouping.
     void delete_all();
+    // Columns added, removed or set up between the two reach the grid's parts once, at the
+    // outermost end_update(), rather than resetting every part at each change; they may nest.
+    void begin_update();
+    void end_update();
+    bool updating() const { return m_updating > 0; }
 
 private:
     ReportGrid* m_grid;
+    int m_updating = 0;
     std::vector<std::unique_ptr<ReportColumn>> m_columns;
 };
 

@@ -1084,13 +1084,19 @@ bool ReportGrid::eventFilter(QObject* watched, QEvent* event)
 
 // ---- columns ------------------------------------------------------------------------------
 
+// While the columns are being changed in one go, the parts are reset at the end, which shows
+// every caption and applies the columns' state then.
 void ReportGrid::column_caption_changed(int index)
 {
+    if (m_columns->updating())
+        return;
     emit m_body->model->headerDataChanged(Qt::Horizontal, index, index);
 }
 
 void ReportGrid::column_layout_changed()
 {
+    if (m_columns->updating())
+        return;
     apply_column_state();
 }
 

@@ -3,6 +3,9 @@
 
 #include <QLocale>
 #include <QTest>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,6 +29,9 @@ private slots:
 
     void numeroTextoSql_data();
     void numeroTextoSql();
+    void numeroSqlReadsAsTheText_data();
+    void numeroSqlReadsAsTheText();
+    void numeroSqlReadsAsTheTextAroundCents();
     void arredondar_data();
     void arredondar();
     void zerosEsquerda_data();
@@ -103,6 +109,89 @@ void TestConversoes::numeroTextoSql()
     QFETCH(QString, expected);
 
     QCOMPARE(mod_Coletor::Numero_Texto_SQL(value, decimals), expected);
+}
+
+void TestConversoes::numeroSqlReadsAsTheText_data()
+{
+    QTest::addColumn<QVariant>("value");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<std::pair<const char*, QVariant>> values {
+        { "zero", 0.0 },
+        { "negative zero", -0.0 },
+        { "one and a half", 1.5 },
+        { "a hair above one and a half", std::nextafter(1.5, 2.0) },
+        { "a hair below one and a half", std::nextafter(1.5, 0.0) },
+        { "0.07, whose hundredfold is not whole", 0.07 },
+        { "0.1 + 0.2", 0.1 + 0.2 },
+        { "2.675", 2.675 },
+        { "-1.005", -1.005 },
+        { "-12.34", -12.34 },
+        { "0.125", 0.125 },
+        { "0.0001", 0.0001 },
+        { "one unit in the last place above 0.01", std::nextafter(0.01, 1.0) },
+        { "the least double", std::numeric_limits<double>::denorm_min() },
+        { "a large amount with cents", 99'999'999'999.99 },
+        { "just under the bound", 999'999'999'999.99 },
+        { "beyond the bound", 123'456'789'012.34 },
+        { "whole, beyond the bound", 1e14 },
+        { "whole, very large", 1e300 },
+        { "not a number", std::numeric_limits<double>::quiet_NaN() },
+        { "infinite", inf },
+        { "minus infinite", -inf },
+        { "a whole number", 3 },
+        { "a long long", qint64(-42) },
+        { "a single", QVariant(0.7f) },
+        { "a text with a comma", u"1,5"_s },
+        { "a text not a number", u"abc"_s },
+        { "an exponent in a text", u"1E5"_s },
+        { "null", QVariant() },
+        { "null text", null_text() },
+    };
+    for (const auto& [name, value] : values)
+        QTest::newRow(name) << value;
+}
+
+// The shortcut for a double gives bit for bit what the number's text read back gives, at every
+// number of decimals the screens ask for.
+void TestConversoes::numeroSqlReadsAsTheText()
+{
+    QFETCH(QVariant, value);
+
+    for (int decimals = -1; decimals <= 6; ++decimals) {
+        const double text = mod_Coletor::Numero_Texto_SQL(value, decimals).toDouble();
+        const double direct = mod_Coletor::Numero_SQL(value, decimals);
+        quint64 a = 0, b = 0;
+        std::memcpy(&a, &text, sizeof a);
+        std::memcpy(&b, &direct, sizeof b);
+        if (!(std::isnan(text) && std::isnan(direct)))
+            QVERIFY2(a == b,
+                     qPrintable(u"%1 decimals: %2 by the text, %3 directly"_s.arg(decimals)
+                                    .arg(text, 0, 'g', 17)
+                                    .arg(direct, 0, 'g', 17)));
+    }
+}
+
+// Amounts of cents, one in 113, up to 20,000.00 either way, and the doubles next to each, as a
+// time or a quantity read from the database may be.
+void TestConversoes::numeroSqlReadsAsTheTextAroundCents()
+{
+    int differences = 0;
+    QString first;
+    for (int cents = -2'000'000; cents <= 2'000'000; cents += 113) {
+        const double amount = cents / 100.0;
+        for (const double value : { amount, std::nextafter(amount, -1e9), std::nextafter(amount, 1e9) })
+            for (const int decimals : { 0, 2, 3 }) {
+                const double text = mod_Coletor::Numero_Texto_SQL(value, decimals).toDouble();
+                const double direct = mod_Coletor::Numero_SQL(value, decimals);
+                if (std::memcmp(&text, &direct, sizeof text) != 0 && differences++ == 0)
+                    first = u"%1 at %2 decimals: %3 by the text, %4 directly"_s.arg(value, 0, 'g', 17)
+                                .arg(decimals)
+                                .arg(text, 0, 'g', 17)
+                                .arg(direct, 0, 'g', 17);
+            }
+    }
+    QVERIFY2(differences == 0, qPrintable(u"%1 differences, the first %2"_s.arg(differences).arg(first)));
 }
 
 void TestConversoes::arredondar_data()

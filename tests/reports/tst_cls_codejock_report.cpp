@@ -109,6 +109,11 @@ void TestClsCodeJockReport::captionRules_data()
     QTest::newRow("text form of the value") << QVariant(1234.5) << QString() << QString() << u"1234,5"_s;
     QTest::newRow("NULL shows empty") << QVariant(QMetaType::fromType<QString>()) << QString() << QString()
                                       << QString();
+    QTest::newRow("a text shows as itself")
+        << QVariant(u" Torno 1 - CNC "_s) << QString() << QString() << u" Torno 1 - CNC "_s;
+    QTest::newRow("an empty text") << QVariant(QString(u""_s)) << QString() << QString() << QString();
+    QTest::newRow("a number in a text is not reformatted")
+        << QVariant(u"1234.5"_s) << QString() << QString() << u"1234.5"_s;
     QTest::newRow("NULL through a format")
         << QVariant(QMetaType::fromType<double>()) << QString() << u"0.00"_s << QString();
 }

@@ -109,6 +109,8 @@ private slots:
     void fixedColumnsCellButtonAndSelectionSignal();
     void fillRecordByRecordEqualsOneFill_data();
     void fillRecordByRecordEqualsOneFill();
+    void columnsSetUpInOneGoEqualOneByOne_data();
+    void columnsSetUpInOneGoEqualOneByOne();
 };
 
 // How records are added in fillRecordByRecordEqualsOneFill.
@@ -185,6 +187,94 @@ void TestReportGrid::fillRecordByRecordEqualsOneFill()
     const QStringList once = run(false);
     QCOMPARE(recordByRecord, once);
     QVERIFY(recordByRecord.size() > 40);
+}
+
+void TestReportGrid::columnsSetUpInOneGoEqualOneByOne_data()
+{
+    QTest::addColumn<bool>("withRecords");
+    QTest::addColumn<bool>("hiddenFirst");
+    QTest::addColumn<bool>("grouped");
+
+    QTest::newRow("an empty grid") << false << false << false;
+    QTest::newRow("records kept, a row selected") << true << false << false;
+    QTest::newRow("the first column hidden") << true << true << false;
+    QTest::newRow("grouped after the columns") << true << false << true;
+}
+
+// Columns removed, added and set up between begin_update() and end_update() leave the grid as
+// the same calls one by one do: the same sections, widths, hidden columns, sizing modes,
+// captions and their alignment, rows, selection, current row and focus.
+void TestReportGrid::columnsSetUpInOneGoEqualOneByOne()
+{
+    QFETCH(bool, withRecords);
+    QFETCH(bool, hiddenFirst);
+    QFETCH(bool, grouped);
+
+    const auto run = [&](bool inOneGo) {
+        QDialog dialog;
+        auto* grid = new ReportGrid(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(grid);
+        ::fill(*grid,
+               withRecords ? QList<QPair<QString, double>> { { u"Corte"_s, 1 }, { u"Solda"_s, 2 }, { u"Corte"_s, 3 } }
+                           : QList<QPair<QString, double>> {});
+        grid->populate();
+        dialog.resize(640, 300);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return QStringList { u"not shown"_s };
+        grid->setFocus();
+        if (withRecords)
+            grid->rows().row(1)->set_selected(true);
+
+        auto& columns = grid->columns();
+        if (inOneGo)
+            columns.begin_update();
+        columns.delete_all();
+        const QStringList captions { u"Centro"_s, u"Qtde"_s, u"Atividade"_s, u"pkey"_s, u"Ord"_s };
+        for (int i = 0; i < captions.size(); ++i) {
+            auto* column = columns.add(i, captions[i], 40 + 10 * i, i == 2);
+            column->set_alignment(i % 3);
+            column->set_header_alignment(i % 3);
+            column->set_fixed(i >= 3);
+            column->set_editable(i == 1);
+        }
+        columns.column(1)->set_cell_button(true);
+        columns.column(4)->set_width(0);
+        columns.column(2)->set_caption(u"Atividade da rota"_s);
+        if (hiddenFirst)
+            columns.column(0)->set_visible(false);
+        if (inOneGo)
+            columns.end_update();
+        if (grouped) {
+            grid->group_order().add(columns.column(0));
+            grid->populate();
+        }
+
+        QTreeView* view = body_view(*grid);
+        QHeaderView* header = grid->findChild<QHeaderView*>();
+        QStringList state = shown(*grid) + visible_texts(*grid);
+        state << u"sections %1, tree at %2"_s.arg(view->header()->count()).arg(view->treePosition());
+        for (int i = 0; i < view->header()->count(); ++i)
+            state << u"%1: %2 hidden %3 width %4 mode %5 align %6"_s.arg(i)
+                         .arg(view->model()->headerData(i, Qt::Horizontal).toString())
+                         .arg(view->isColumnHidden(i))
+                         .arg(view->columnWidth(i))
+                         .arg(int(header->sectionResizeMode(i)))
+                         .arg(view->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        for (int i = 0; i < grid->selected_rows().count(); ++i)
+            state << u"selected %1"_s.arg(grid->selected_rows().row(i)->index());
+        const QModelIndex current = view->currentIndex();
+        state << u"current %1,%2"_s.arg(current.row()).arg(current.column());
+        state << u"focus on the rows: %1"_s.arg(QApplication::focusWidget() == view);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        for (int i = 0; i < grid->selected_rows().count(); ++i)
+            state << u"after Down %1"_s.arg(grid->selected_rows().row(i)->index());
+        return state;
+    };
+    const QStringList oneByOne = run(false);
+    const QStringList inOneGo = run(true);
+    QCOMPARE(inOneGo, oneByOne);
+    QVERIFY(oneByOne.size() > 6);
 }
 
 // A fixed column cannot be dragged wider, another can; the in-cell button shows on record rows
