@@ -7,35 +7,27 @@ namespace platform::os {
 
 namespace {
 
-// The platform plug-in Qt will load: the "-platform" argument, else QT_QPA_PLATFORM; empty
-// for Qt's default, which on this system is xcb unless the session says Wayland.
-QByteArray platform_asked(int argc, char** argv)
+// A setting of Qt's that a command-line option overrides: "-platform" over QT_QPA_PLATFORM (empty
+// for Qt's default, which on this system is xcb unless the session says Wayland), "-display" over
+// DISPLAY.
+QByteArray option_or_environment(int argc, char** argv, const char* option, const char* variable)
 {
-    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QByteArray value = qgetenv(variable);
+    const QByteArray single = QByteArray("-") + option;
+    const QByteArray twice = QByteArray("--") + option;
     for (int i = 1; i + 1 < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "-platform" || arg == "--platform")
-            platform = argv[i + 1];
+        if (arg == single || arg == twice)
+            value = argv[i + 1];
     }
-    return platform;
-}
-
-QByteArray display_asked(int argc, char** argv)
-{
-    QByteArray display = qgetenv("DISPLAY");
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-display" || arg == "--display")
-            display = argv[i + 1];
-    }
-    return display;
+    return value;
 }
 
 } // namespace
 
 XDisplayProbe::XDisplayProbe(int argc, char** argv)
 {
-    const QByteArray platform = platform_asked(argc, argv);
+    const QByteArray platform = option_or_environment(argc, argv, "platform", "QT_QPA_PLATFORM");
     // A list of plug-ins ("wayland;xcb") lets Qt fall back: only a lone xcb is judged here.
     if (platform.isEmpty())
         m_applies = qgetenv("XDG_SESSION_TYPE") != "wayland";
@@ -43,7 +35,7 @@ XDisplayProbe::XDisplayProbe(int argc, char** argv)
         m_applies = platform.split(':').first() == "xcb";
     if (!m_applies)
         return;
-    const QByteArray display = display_asked(argc, argv);
+    const QByteArray display = option_or_environment(argc, argv, "display", "DISPLAY");
     m_name = QString::fromLocal8Bit(display);
     m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
 }
