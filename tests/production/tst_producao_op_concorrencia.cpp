@@ -78,6 +78,19 @@ void criar_banco(const QString& arquivo)
         c->execute(sql);
 }
 
+// A product's stock in a warehouse and the last balance of its ledger there, both as expected.
+void saldo_confere(platform::db::Connection& c, const QString& produto, const QString& almx, double esperado)
+{
+    const auto estoque = c.execute(u"SELECT SUM(stoc_actu_qty + stoc_lock_qty) FROM Stock WHERE stoc_prod_fkey = ? "
+                                   u"AND stoc_almx_fkey = ?"_s,
+                                   nullptr, { produto, almx });
+    QCOMPARE(estoque.fields(0).toDouble(), esperado);
+    const auto ultimo = c.execute(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex WHERE kard_prod_fkey = ? "
+                                  u"AND kard_almx_fkey = ? ORDER BY kard_data DESC, kard_orde DESC"_s,
+                                  nullptr, { produto, almx });
+    QCOMPARE(ultimo.fields(0).toDouble(), esperado);
+}
+
 } // namespace
 
 class TestProducaoOPConcorrencia : public QObject
@@ -113,15 +126,7 @@ private slots:
         for (const auto& [produto, almx, esperado] : { std::tuple { u"C1"_s, u"WIP"_s, 100 - 2.34 * kProcessos },
                                                        { u"C2"_s, u"WIP"_s, 100 - 3.0 * kProcessos },
                                                        { u"PA01"_s, u"PA"_s, 8.0 * kProcessos } }) {
-            const auto estoque = c->execute(u"SELECT stoc_actu_qty + stoc_lock_qty FROM Stock WHERE stoc_prod_fkey "
-                                            u"= ? AND stoc_almx_fkey = ?"_s,
-                                            nullptr, { produto, almx });
-            QCOMPARE(estoque.fields(0).toDouble(), esperado);
-            const auto ultimo = c->execute(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex WHERE "
-                                           u"kard_prod_fkey = ? AND kard_almx_fkey = ? ORDER BY kard_data DESC, "
-                                           u"kard_orde DESC"_s,
-                                           nullptr, { produto, almx });
-            QCOMPARE(ultimo.fields(0).toDouble(), esperado);
+            saldo_confere(*c, produto, almx, esperado);
         }
     }
 
@@ -164,15 +169,7 @@ private slots:
                                                        { u"C1"_s, u"WIP"_s, 97.66 },
                                                        { u"C2"_s, u"WIP"_s, 97.0 },
                                                        { u"PA01"_s, u"PA"_s, 0.0 } }) {
-            const auto estoque = c->execute(u"SELECT SUM(stoc_actu_qty + stoc_lock_qty) FROM Stock WHERE "
-                                            u"stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
-                                            nullptr, { produto, almx });
-            QCOMPARE(estoque.fields(0).toDouble(), esperado);
-            const auto ultimo = c->execute(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex WHERE "
-                                           u"kard_prod_fkey = ? AND kard_almx_fkey = ? ORDER BY kard_data DESC, "
-                                           u"kard_orde DESC"_s,
-                                           nullptr, { produto, almx });
-            QCOMPARE(ultimo.fields(0).toDouble(), esperado);
+            saldo_confere(*c, produto, almx, esperado);
         }
     }
 };

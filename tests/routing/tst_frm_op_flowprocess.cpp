@@ -152,6 +152,17 @@ class TestFrmOpFlowProcess : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(tela.get()));
     }
 
+    // The shipped report files, order 4711 and its batch of 10, which the prints read.
+    void lote_para_impressao()
+    {
+        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
+             { QFINDTESTDATA("../reports/report_files/Process_Flow.report").section(u'/', 0, -2) });
+        exec(u"UPDATE Production_Order SET pror_docu_numb = '4711'"_s);
+        exec(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
+             u"VALUES (?, ?, 10, '2')"_s,
+             { LOTE, ORDEM });
+    }
+
 private slots:
     void init()
     {
@@ -392,12 +403,7 @@ private slots:
         QTemporaryDir pasta;
         RecordingHost host;
         install_report_host(&host);
-        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
-             { QFINDTESTDATA("../reports/report_files/Process_Flow.report").section(u'/', 0, -2) });
-        exec(u"UPDATE Production_Order SET pror_docu_numb = '4711'"_s);
-        exec(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
-             u"VALUES (?, ?, 10, '2')"_s,
-             { LOTE, ORDEM });
+        lote_para_impressao();
         for (int i = 1; i <= 10; ++i)
             linha(u"X%1"_s.arg(i, 9, 10, QChar(u'0')), i, TORNEAR, QString(), i);
         abrir();
@@ -477,12 +483,7 @@ private slots:
         QTemporaryDir pasta;
         RecordingHost host;
         install_report_host(&host);
-        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
-             { QFINDTESTDATA("../reports/report_files/Process_Flow.report").section(u'/', 0, -2) });
-        exec(u"UPDATE Production_Order SET pror_docu_numb = '4711'"_s);
-        exec(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia) "
-             u"VALUES (?, ?, 10, '2')"_s,
-             { LOTE, ORDEM });
+        lote_para_impressao();
         for (int i = 1; i <= 3; ++i)
             linha(u"X00000000%1"_s.arg(i), i, TORNEAR, QString(), i);
         exec(u"UPDATE Process_Flow_Report SET flcr_prod_fkey = 'BUCHA' WHERE flcr_id = 'X000000002'"_s);
