@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/os/single_instance.h"
 #include "platform/os/x_display.h"
+#include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     // Every box from here on, the start-up's own refusals included, has Qt's standard buttons
     // in Brazilian Portuguese, whatever language the machine is set to.
     Carregar_Traducao_Qt();
+    platform::ui::enter_presses_focused_button();
     Inicializar_Globais();
 
     if (!Formato_Data_Valido(locale, QDate::currentDate())) {

@@ -83,6 +83,8 @@ void frmAtualiza_Preco::criar_controles()
     flgPrice->verticalHeader()->hide(); // row numbers would only take width from the description
     flgPrice->setWordWrap(false);
     flgPrice->setTextElideMode(Qt::ElideRight);
+    // Tab leaves the grid for OK and "Cancelar"; the arrows move in it.
+    flgPrice->setTabKeyNavigation(false);
     // The grid takes Space for its own selection: here it toggles the mark under the cursor.
     flgPrice->installEventFilter(this);
     cmdOk = new QPushButton(u"&OK"_s, this);

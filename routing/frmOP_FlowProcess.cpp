@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTreeWidget>
 #include <bit>
@@ -75,6 +76,9 @@ QPushButton* botao(QWidget* parent, const char* nome, const QString& texto, QRec
     auto* b = new QPushButton(texto, parent);
     b->setObjectName(QString::fromLatin1(nome));
     b->setGeometry(geometria);
+    // No button is the screen's default: Enter in a list keeps its own meaning instead of
+    // pressing the first button ("&Marcar Todos"), and on a focused button presses that one.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -334,6 +338,8 @@ void frmOP_FlowProcess::Formatar_Grid_Ficha()
 
 void frmOP_FlowProcess::Carregar_Ficha(const QString& sProm_Pkey, int iLinha)
 {
+    // A caller that reselects a row after the load keeps the flag set until it has done so.
+    const bool ja_carregando = m_carregando;
     m_carregando = true;
     const auto linhas = ficha_circulante::Carregar_Ficha(sProm_Pkey, Produto_Filtro());
     Formatar_Grid_Ficha();
@@ -377,7 +383,7 @@ void frmOP_FlowProcess::Carregar_Ficha(const QString& sProm_Pkey, int iLinha)
         row->set_selected(true);
         row->ensure_visible();
     }
-    m_carregando = false;
+    m_carregando = ja_carregando;
     if (m_primeira_carga) {
         Carregar_Filtro_Ficha(sProm_Pkey);
         m_primeira_carga = false;
@@ -451,21 +457,28 @@ void frmOP_FlowProcess::Selecao_Ficha()
         return;
     const platform::ui::ReportRow* row = Linha_Selecionada();
     if (!row) {
-        cmdUp->setEnabled(false);
-        cmdDown->setEnabled(false);
+        Habilitar_Setas(false, false);
         return;
     }
     const int ordem = row->record()->item(ColOrdem)->value().toInt();
-    if (ordem == 1) {
-        cmdUp->setEnabled(false);
-        cmdDown->setEnabled(true);
-    } else if (row->index() == rptFicha->rows().count() - 1) {
-        cmdUp->setEnabled(true);
-        cmdDown->setEnabled(false);
-    } else {
-        cmdUp->setEnabled(ordem > 0);
-        cmdDown->setEnabled(ordem > 0);
-    }
+    if (ordem == 1)
+        Habilitar_Setas(false, true);
+    else if (row->index() == rptFicha->rows().count() - 1)
+        Habilitar_Setas(true, false);
+    else
+        Habilitar_Setas(ordem > 0, ordem > 0);
+}
+
+void frmOP_FlowProcess::Habilitar_Setas(bool bCima, bool bBaixo)
+{
+    // An arrow switched off while it holds the keyboard hands it to the other one: otherwise
+    // the focus would move on to the next button, a print, which the next Space would press.
+    if (!bCima && bBaixo && focusWidget() == cmdUp)
+        cmdDown->setFocus();
+    else if (!bBaixo && bCima && focusWidget() == cmdDown)
+        cmdUp->setFocus();
+    cmdUp->setEnabled(bCima);
+    cmdDown->setEnabled(bBaixo);
 }
 
 bool frmOP_FlowProcess::Perguntar(const QString& sInstrucao, const QString& sConteudo)
@@ -509,17 +522,22 @@ void frmOP_FlowProcess::Mover(bool bAcima)
     const QString chave = row->record()->item(ColPkey)->value().toString();
     if (!Mover_Atividade(m_prom_pkey, chave, bAcima))
         return;
-    Carregar_Ficha(m_prom_pkey, -1);
-    // The moved row stays selected, so that it can go on moving: found by its key, since a
-    // rework sequence or the product filter may put another row at the neighbouring index.
-    const platform::ui::ReportRows& linhas = rptFicha->rows();
-    for (int i = 0; i < linhas.count(); ++i) {
-        platform::ui::ReportRow* linha = linhas.row(i);
-        if (linha && linha->record() && linha->record()->item(ColPkey)->value().toString() == chave) {
-            rptFicha->selected_rows().clear();
-            linha->set_selected(true);
-            linha->ensure_visible();
-            break;
+    {
+        // The arrows keep their state until the moved row is selected again: switched off in
+        // between, the one pressed would lose the keyboard.
+        const QScopedValueRollback<bool> carregando(m_carregando, true);
+        Carregar_Ficha(m_prom_pkey, -1);
+        // The moved row stays selected, so that it can go on moving: found by its key, since a
+        // rework sequence or the product filter may put another row at the neighbouring index.
+        const platform::ui::ReportRows& linhas = rptFicha->rows();
+        for (int i = 0; i < linhas.count(); ++i) {
+            platform::ui::ReportRow* linha = linhas.row(i);
+            if (linha && linha->record() && linha->record()->item(ColPkey)->value().toString() == chave) {
+                rptFicha->selected_rows().clear();
+                linha->set_selected(true);
+                linha->ensure_visible();
+                break;
+            }
         }
     }
     Selecao_Ficha();

@@ -45,6 +45,7 @@ private:
     void Totalizar_Minutos();
     void Carregar_Rota_Selecionada();
     void Selecao_Ficha();
+    void Habilitar_Setas(bool bCima, bool bBaixo);
     void Mover(bool bAcima);
     void Escolher_Equipamento(platform::ui::ReportRow* row, platform::ui::ReportColumn* column);
     void Levar_Para_Ficha();

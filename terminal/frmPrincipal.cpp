@@ -834,7 +834,8 @@ void frmPrincipal::Definir_Estado(Estado estado, const terminal::CargaEstado& ca
 
     // A page whose next step is a choice, not a field: the keyboard goes to its first choice
     // that is open, so Tab and Space start from the same place whatever came before (otherwise
-    // the focus falls wherever the disabled badge field's successor happens to be).
+    // the focus falls wherever the disabled badge field's successor happens to be). An open
+    // appointment's likeliest step is its pause or resumption.
     const auto focar = [](std::initializer_list<QWidget*> opcoes) {
         for (QWidget* opcao : opcoes)
             if (opcao->isVisible() && opcao->isEnabled()) {
@@ -848,6 +849,8 @@ void frmPrincipal::Definir_Estado(Estado estado, const terminal::CargaEstado& ca
         focar({ optNP_Iniciar_Apontamento });
     else if (estado == Estado::NP_Confirmar_Fim)
         focar({ optNP_Encerrar_Apontamento });
+    else if (estado == Estado::Apontamento_Em_Andamento || estado == Estado::Apontamento_Em_Pausa)
+        focar({ cmdPausa });
 }
 
 bool frmPrincipal::Encerrar_Modulo()

@@ -37,7 +37,7 @@ XDisplayProbe::XDisplayProbe(int argc, char** argv)
         return;
     const QByteArray display = option_or_environment(argc, argv, "display", "DISPLAY");
     m_name = QString::fromLocal8Bit(display);
-    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screen);
 }
 
 XDisplayProbe::~XDisplayProbe()
@@ -47,7 +47,11 @@ XDisplayProbe::~XDisplayProbe()
 
 bool XDisplayProbe::reachable() const
 {
-    return m_connection && xcb_connection_has_error(m_connection) == 0;
+    if (!m_connection || xcb_connection_has_error(m_connection) != 0)
+        return false;
+    // A live server does not make a screen of it that it lacks (":0.3" on a server of one):
+    // Qt would abort on it all the same.
+    return m_screen >= 0 && m_screen < xcb_setup_roots_length(xcb_get_setup(m_connection));
 }
 
 void XDisplayProbe::close()

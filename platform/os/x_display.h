@@ -6,8 +6,9 @@ struct xcb_connection_t;
 
 namespace platform::os {
 
-// The X display the program's windows will go to, tried before the GUI starts: Qt ends the
-// process with an abort when it cannot connect, which a kiosk script cannot tell from a crash.
+// The X display the program's windows will go to, and its screen, tried before the GUI starts: Qt
+// ends the process with an abort when it cannot connect or the screen is missing, which a kiosk
+// script cannot tell from a crash.
 // The probe's connection stays open until close(), so that the program is never without a client
 // while Qt connects: an X server started without -noreset resets when its last client leaves,
 // and a connection made during that reset is refused.
@@ -30,6 +31,7 @@ private:
     bool m_applies = false;
     QString m_name;
     xcb_connection_t* m_connection = nullptr;
+    int m_screen = 0; // the screen asked for, as the connection reads it from the name
 };
 
 } // namespace platform::os

@@ -265,15 +265,23 @@ private slots:
         }
     }
 
-    void a_display_it_cannot_reach_ends_with_its_own_status()
+    void a_display_it_cannot_reach_ends_with_its_own_status_data()
     {
+        QTest::addColumn<QString>("tela");
         // A display number with no server behind it: neither its socket nor its lock file exists.
         int free = 90;
         while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(free))
                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(free)))
             ++free;
+        QTest::newRow("no server") << QStringLiteral(":%1").arg(free);
+        // A live server of one screen, asked for its fourth.
+        QTest::newRow("no such screen") << display + QStringLiteral(".3");
+    }
+    void a_display_it_cannot_reach_ends_with_its_own_status()
+    {
+        QFETCH(QString, tela);
         QProcessEnvironment sem_tela = env;
-        sem_tela.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(free));
+        sem_tela.insert(QStringLiteral("DISPLAY"), tela);
         QProcess terminal;
         terminal.setProcessEnvironment(sem_tela);
         terminal.setWorkingDirectory(root.path());
@@ -285,9 +293,9 @@ private slots:
         const QStringList linhas = QString::fromUtf8(terminal.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(linhas.size(), 1);
         QCOMPARE(linhas.first(),
-                 QStringLiteral("Coletor: não foi possível conectar à tela X \":%1\"; o terminal "
+                 QStringLiteral("Coletor: não foi possível conectar à tela X \"%1\"; o terminal "
                                 "não foi iniciado.")
-                     .arg(free));
+                     .arg(tela));
     }
 
     void leaving_the_database_choice_ends_with_a_refusal_status()
@@ -336,8 +344,8 @@ private slots:
     }
 
     // The main road and the non-productive road by keys alone: arrows select in the lists, Tab
-    // and Space choose on the main screen where the focus mark shows, and the dialogs answer
-    // to their mnemonics and to Enter where they give it a role.
+    // moves and Space or Enter press on the main screen where the focus mark shows, and the
+    // dialogs answer to their mnemonics and to Enter where they give it a role.
     void walks_the_terminal_by_keys_alone()
     {
         QProcess terminal;
@@ -366,13 +374,13 @@ private slots:
         key(QStringLiteral("Return"));
         QVERIFY(notice_closed());
 
-        // A pause: its reason typed, then chosen in the list by an arrow.
+        // A pause: the running appointment puts the keyboard on INTERROMPER, which Enter presses;
+        // its reason typed, then chosen in the list by an arrow.
         key(QStringLiteral("F2"));
         scan(QStringLiteral("X000000001"));
         scan(QStringLiteral("A7K1001"));
-        key(QStringLiteral("Tab Tab"));
         screenshot(QStringLiteral("9-focus-on-pause"));
-        key(QStringLiteral("space"));
+        key(QStringLiteral("Return"));
         QVERIFY(dialog_opened());
         type(QStringLiteral("MATERIAL"));
         key(QStringLiteral("Tab Down"));

@@ -12,6 +12,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MaskedEdit.h"
 #include "platform/ui/NumericEdit.h"
+#include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 #include "tests/disposable_products/tela_falsa.h"
 #include "tests/support/TestDatabase.h"
@@ -123,6 +124,7 @@ private slots:
         mod_Coletor::gsDatabase_Name = u"DEMO"_s;
         arquivos.clear();
         platform::ui::set_file_dialog(std::make_unique<DialogoRoteirizado>(arquivos));
+        platform::ui::enter_presses_focused_button();
     }
     void cleanup()
     {
@@ -234,6 +236,8 @@ private slots:
             << u"cboPadrao"_s << int(Qt::Key_Enter) << u"optCode_Manual"_s;
         QTest::newRow("Enter no preço de venda") << u"txtSell_Pric"_s << int(Qt::Key_Return) << u"txtBuy_Price"_s;
         QTest::newRow("Enter na alíquota do IPI") << u"txtAliquota_IPI"_s << int(Qt::Key_Return) << u"cboCST_IPI"_s;
+        // Enter on a button moves on here too: it presses nothing.
+        QTest::newRow("Enter no Salvar") << u"cmdClose"_s << int(Qt::Key_Return) << u"cmdCancelar"_s;
         QTest::newRow("Esc na descrição técnica")
             << u"txtDescricaoTecnica"_s << int(Qt::Key_Escape) << u"txtDesc_Prod"_s;
         QTest::newRow("Esc no fornecedor")

@@ -2,6 +2,7 @@
 // Space on the focused grid and by a click on its cells, Enter confirms and reads the marks
 // back, Esc leaves unconfirmed, each showing starts unconfirmed, and at its own size every
 // column shows without scrolling sideways. COLETOR_SCREENSHOT_DIR keeps a picture of it.
+#include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 #include "products/frmAtualiza_Preco.h"
 #include "tests/support/TestDatabase.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -55,6 +57,7 @@ private slots:
         db->exec(u"INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_buy__pric) VALUES "
                  u"('##00000000000001', 'A', 'Um', 10), ('##00000000000002', 'B', 'Dois', 10)"_s);
         instalar_atualiza_preco_da_tela();
+        platform::ui::enter_presses_focused_button();
     }
     void cleanup()
     {
@@ -131,6 +134,29 @@ private slots:
         script.answer([](QDialog& d) { d.reject(); });
         QVERIFY(!preco.Show(false, false, QString()));
         QVERIFY(script.failures().isEmpty());
+    }
+
+    // Tab leaves the grid for OK, then "Cancelar"; Enter there presses it, as Space does: the
+    // review is not confirmed and the marks keep what they were.
+    void cancelar_por_tab_e_enter()
+    {
+        Cls_Product_Price preco;
+        preco.AddProduct(P1, 8);
+        preco.AddProduct(P2, 12);
+        platform::ui::ModalScript script;
+        script.answer([](QDialog& d) {
+            QVERIFY(ativar(d));
+            tecla(Qt::Key_Space); // row 1, cost off
+            tecla(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.findChild<QPushButton*>(u"cmdOk"_s));
+            tecla(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d.findChild<QPushButton*>(u"cmdCancelar"_s));
+            tecla(Qt::Key_Return);
+        });
+        QVERIFY(!preco.Show(false, false, QString()));
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(preco.Item(i).Selected_Custo && preco.Item(i).Selected_Listas_de_Preco);
     }
 
     void tudo_a_vista_no_tamanho_da_tela()

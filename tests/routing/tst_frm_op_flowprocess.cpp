@@ -151,6 +151,12 @@ class TestFrmOpFlowProcess : public QObject
         tela->show();
         QVERIFY(QTest::qWaitForWindowExposed(tela.get()));
     }
+    // The screen in front with the keyboard in it, as the user finds it.
+    void ativar()
+    {
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+    }
 
     // The shipped report files, order 4711 and its batch of 10, which the prints read.
     void lote_para_impressao()
@@ -313,6 +319,67 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(operacoes->topLevelItemCount(), 1);
         QCOMPARE(operacoes->topLevelItem(0)->text(5), u"BUCHA"_s);
+    }
+
+    // Enter in the product list loads the highlighted product's route as a click does: every
+    // activity unticked, no button pressed.
+    void enter_in_product_list_loads_unticked()
+    {
+        abrir();
+        ativar();
+        auto* itens = controle<QTreeWidget>("lvwItens");
+        auto* operacoes = controle<QTreeWidget>("lvwOperacoes");
+        itens->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(itens->currentItem()->text(0), u"Eixo"_s);
+        QCOMPARE(operacoes->topLevelItemCount(), 3);
+        for (int i = 0; i < operacoes->topLevelItemCount(); ++i)
+            QCOMPARE(operacoes->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        QCOMPARE(QApplication::focusWidget(), itens);
+    }
+
+    // The arrows worked by Space keep the keyboard: on the arrow pressed, or on the other one
+    // when the move switches it off, never on a print button.
+    void arrows_by_keyboard_keep_the_focus()
+    {
+        RecordingHost host;
+        install_report_host(&host);
+        for (int i = 1; i <= 3; ++i)
+            linha(u"X00000000%1"_s.arg(i), i, TORNEAR, QString(), i);
+        linha(u"X000000004"_s, 1, SOLDAR, QString(), 1);
+        linha(u"X000000005"_s, 2, SOLDAR, QString(), 1);
+        exec(u"UPDATE Process_Flow_Report SET flcr_sequencia = 1 WHERE flcr_id IN ('X000000004', 'X000000005')"_s);
+        abrir();
+        ativar();
+        const auto selecionado = [&] { return grid().selected_rows().row(0)->record()->item(5)->text(); };
+        const auto ordem = [&](const QString& id) {
+            return db->scalar(u"SELECT flcr_order FROM Process_Flow_Report WHERE flcr_id = '%1'"_s.arg(id)).toInt();
+        };
+        auto* up = controle<QPushButton>("cmdUp");
+        auto* down = controle<QPushButton>("cmdDown");
+        selecionar(grid().rows().count() - 1);
+        QCOMPARE(selecionado(), u"X000000003"_s);
+        up->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(ordem(u"X000000003"_s), 2);
+        QCOMPARE(QApplication::focusWidget(), up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(ordem(u"X000000003"_s), 1);
+        QCOMPARE(selecionado(), u"X000000003"_s);
+        QCOMPARE(QApplication::focusWidget(), down);
+
+        for (int vezes = 0; grid().selected_rows().row(0)->index() < grid().rows().count() - 1; ++vezes) {
+            QVERIFY(vezes < 5);
+            QCOMPARE(QApplication::focusWidget(), down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        QCOMPARE(selecionado(), u"X000000003"_s);
+        QCOMPARE(QApplication::focusWidget(), up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        install_report_host(nullptr);
+        QVERIFY(host.previews.isEmpty());
+        QVERIFY(QApplication::focusWidget() == up || QApplication::focusWidget() == down);
     }
 
     // With a rework sequence sharing the orders, the moved activity stays selected and goes on

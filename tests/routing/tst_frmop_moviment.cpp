@@ -4,6 +4,7 @@
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/ReportRecord.h"
+#include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 #include "routing/frmOP_Moviment.h"
 #include "tests/routing/programacao_lote_fixture.h"
@@ -68,7 +69,11 @@ class TestFrmOPMoviment : public QObject
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        platform::ui::enter_presses_focused_button();
+    }
     void init()
     {
         db = std::make_unique<testsupport::SharedDatabase>();
@@ -99,9 +104,17 @@ private slots:
         QVERIFY(!tela->Sucess());
     }
 
-    // Quantity, Tab, type, "&Salvar", Yes: the batch is saved and the screen hidden.
+    // Quantity, Tab, type, "&Salvar" pressed by Space or by Enter, Yes: the batch is saved and
+    // the screen hidden.
+    void save_by_keys_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
     void save_by_keys()
     {
+        QFETCH(int, tecla);
         abrir(10);
         preencher(u"6"_s);
         QCOMPARE(tela->txtSequencia->text(), u"1-6/50"_s);
@@ -111,11 +124,11 @@ private slots:
         QCOMPARE(tela->cboTipo->currentIndex(), 0);
         ModalScript script;
         script.answer(platform::ui::click(u"Sim"_s));
-        // Tab from the memo to "&Salvar", Space presses it.
+        // Tab from the memo to "&Salvar", the key presses it.
         tela->txtMemo->setFocus();
         QTest::keyClick(tela->txtMemo, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), tela->cmdSalvar);
-        QTest::keyClick(tela->cmdSalvar, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown().first().text.contains(u"Confirma lançamento?"_s), true);

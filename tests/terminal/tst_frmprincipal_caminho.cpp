@@ -7,6 +7,7 @@
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/ReportGrid.h"
+#include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 #include "terminal/frmCustomAttr.h"
 #include "terminal/frmCustomAttr_Lista.h"
@@ -19,6 +20,7 @@
 #include "tests/terminal/planta_demo.h"
 #include "tests/terminal/planta_teste.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +105,8 @@ class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
     }
 
 private slots:
+    void initTestCase() { platform::ui::enter_presses_focused_button(); }
+
     void init()
     {
         abrir([](testsupport::SharedDatabase& banco) { database::load_demo_data(banco.connection()); });
@@ -262,6 +266,72 @@ private slots:
                                         "prmd_ouqu_fkey FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
                              .arg(prmd)),
             QStringLiteral("48/0/0/4/1/010000"));
+    }
+
+    // Enter on the framed button presses it, as Space does: INICIAR, then the pause button,
+    // where the running and the paused appointment put the keyboard. The badge's Enter, which
+    // moves the focus to the first type, chooses none.
+    void enter_no_botao_focado()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        const auto foco = [] { return QApplication::focusWidget(); };
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QCOMPARE(foco(), tela->optTipo[0]);
+        QVERIFY(!tela->optTipo[0]->value() && !tela->optTipo[1]->value());
+        QVERIFY(!tela->cmdInicio->isEnabled());
+        QVERIFY(script.shown().isEmpty());
+
+        QTest::keyClick(foco(), Qt::Key_Space);
+        QTest::keyClick(foco(), Qt::Key_Tab);
+        QTest::keyClick(foco(), Qt::Key_Tab);
+        QCOMPARE(foco(), tela->cmdInicio);
+        script.answer(planta::sim());
+        script.answer(equipamento(QStringLiteral("GUILHOTINA")));
+        script.answer(planta::notar(&avisos));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.size(), 1);
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+        const QString prmd = linha(QStringLiteral("SELECT prmd_pkey FROM Production_Order_Moviment_Detail WHERE "
+                                                  "prmd_id = 'X000000001' AND prmd_concluido = 0"));
+        QVERIFY(!prmd.isEmpty());
+        const auto fatias = [&] {
+            return texto_sqlite(QStringLiteral("SELECT COUNT(*) || '/' || COUNT(pmdt_fim) || '/' || "
+                                               "COUNT(pmdt_interrupcao_oper_fkey) FROM "
+                                               "Production_Order_Moviment_Detail_Times WHERE pmdt_prmd_fkey = '%1'")
+                                    .arg(prmd));
+        };
+        QCOMPARE(fatias(), QStringLiteral("1/0/0"));
+
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Andamento);
+        QCOMPARE(foco(), tela->cmdPausa);
+        script.answer([](QDialog& d) {
+            auto& j = static_cast<frmInterrupcao&>(d);
+            QTest::keyClicks(j.txtBuscar, QStringLiteral("FALTA"));
+            j.lstJustificativa->setCurrentRow(0);
+            j.cmdSim->click();
+        });
+        script.answer(planta::notar(&avisos));
+        QTest::keyClick(foco(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento interrompido com sucesso."));
+        QCOMPARE(fatias(), QStringLiteral("1/1/1"));
+
+        entrar(QStringLiteral("X000000001"));
+        QCOMPARE(tela->estado(), Estado::Apontamento_Em_Pausa);
+        QCOMPARE(foco(), tela->cmdPausa);
+        QCOMPARE(tela->cmdPausa->text(), QStringLiteral("Apontamento\nCONTINUAR"));
+        script.answer(planta::sim());
+        script.answer(planta::notar(&avisos));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento retomado com sucesso."));
+        QCOMPARE(fatias(), QStringLiteral("2/1/1"));
     }
 
     // The activity opened on another terminal while the type was chosen: the start is refused
