@@ -11,6 +11,7 @@
 #include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
 
+#include <cmath>
 #include <utility>
 
 using mod_Coletor::Executar_SQL;
@@ -53,6 +54,16 @@ void editar(Cls_Record& rec, const QString& chave)
     QVariantList valores = rec.parameters();
     valores << chave;
     Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+}
+
+// A quantity per unit of the order's product is often a small fraction (grams of resin a piece):
+// its column keeps eight decimals, where the record's number kinds write three.
+void quantidade_estrutura(Cls_Record& rec, double valor)
+{
+    if (std::isfinite(valor))
+        rec.Fd(QStringLiteral("poit_qty_estrutura"), Numero_Texto_SQL(valor, 8), Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("poit_qty_estrutura"), valor, Fd_Double); // refused by the record, as any number
 }
 
 // The leading number of a text as the suite's Val reads it ("12" of "12a"; 0 without digits).
@@ -551,7 +562,7 @@ void Cls_OP::Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey,
         else
             rec.Fd(QStringLiteral("poit_prom_fkey"), sProm_Pkey, Fd_Text);
         rec.Fd(QStringLiteral("poit_prod_fkey"), sProd_Pkey, Fd_Text);
-        rec.Fd(QStringLiteral("poit_qty_estrutura"), dQty_Estrutura, Fd_Double);
+        quantidade_estrutura(rec, dQty_Estrutura);
         rec.Fd(QStringLiteral("poit_qty_requisitado"), dQty_Requisitado, Fd_Double);
         rec.Fd(QStringLiteral("poit_custo_unitario"), custo, Fd_Double);
         rec.Fd(QStringLiteral("poit_custo_unitario_previsto"), custo, Fd_Double);
@@ -600,7 +611,7 @@ void Cls_OP::Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey,
         rec.Edit(QStringLiteral("Production_Order_Moviment_Itens"), QStringLiteral("WHERE poit_pkey = ?"));
         rec.Fd(QStringLiteral("poit_qty_requisitado"),
                QStringLiteral("poit_qty_requisitado + ") + Numero_Texto_SQL(dQty_Requisitado, 2), Fd_Raw);
-        rec.Fd(QStringLiteral("poit_qty_estrutura"), estrutura, Fd_Double);
+        quantidade_estrutura(rec, estrutura);
         editar(rec, poit);
     }
     QStringList& pendentes = m_itens_sem_empenho[sPror_Pkey];

@@ -90,6 +90,38 @@ private slots:
         QCOMPARE(Cls_Product_Confection().GetCust(KIT).to_text(), custo);
     }
 
+    // Sizes and prices below a centimetre or a cent count with the decimals their columns hold.
+    void custo_da_base_abaixo_do_centimetro_data()
+    {
+        QTest::addColumn<QString>("preco");
+        QTest::addColumn<QString>("qtde");
+        QTest::addColumn<QString>("largura");
+        QTest::addColumn<QString>("comprimento");
+        QTest::addColumn<QString>("custo");
+        QTest::newRow("largura de 5 mm") << u"10"_s << u"1"_s << u"0.005"_s << u"3"_s << u"0.1500"_s;
+        QTest::newRow("largura de 9 mm, sem comprimento") << u"10"_s << u"2"_s << u"0.009"_s << u"0"_s << u"0.1800"_s;
+        QTest::newRow("comprimento de 4 mm") << u"10"_s << u"1"_s << u"0.5"_s << u"0.004"_s << u"0.0200"_s;
+        QTest::newRow("preço abaixo de um centavo") << u"0.0095"_s << u"1000"_s << u"0"_s << u"0"_s << u"9.5000"_s;
+        QTest::newRow("largura negativa abaixo do centímetro")
+            << u"10"_s << u"1"_s << u"-0.005"_s << u"3"_s << u"0.0000"_s;
+        QTest::newRow("quantidade de 0.125") << u"10"_s << u"0.125"_s << u"0"_s << u"3"_s << u"3.7500"_s;
+    }
+
+    void custo_da_base_abaixo_do_centimetro()
+    {
+        QFETCH(QString, preco);
+        QFETCH(QString, qtde);
+        QFETCH(QString, largura);
+        QFETCH(QString, comprimento);
+        QFETCH(QString, custo);
+        produto(BASE, preco);
+        produto(KIT, u"0"_s, {}, PRCO);
+        exec(u"INSERT INTO Product_Composition (prco_pkey, prco_prod_fkey, prco_base_qty, prco_base_larg, "
+             u"prco_base_comp, prco_add__cust) VALUES (?, ?, ?, ?, ?, 0)"_s,
+             { PRCO, BASE, qtde, largura, comprimento });
+        QCOMPARE(Cls_Product_Confection().GetCust(KIT).to_text(), custo);
+    }
+
     void custo_da_confeccao_com_itens()
     {
         produto(BASE, u"10"_s);
