@@ -609,8 +609,10 @@ void Cls_OP::Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey,
             ? core::numero(existente.fields(QStringLiteral("poit_qty_estrutura"))) + dQty_Estrutura
             : (requisitado + dQty_Requisitado) / qtde_ordem;
         rec.Edit(QStringLiteral("Production_Order_Moviment_Itens"), QStringLiteral("WHERE poit_pkey = ?"));
+        // A later line adds what it needs as the first line wrote it, so the requirement does
+        // not depend on how many lines the bill lists the component in.
         rec.Fd(QStringLiteral("poit_qty_requisitado"),
-               QStringLiteral("poit_qty_requisitado + ") + Numero_Texto_SQL(dQty_Requisitado, 2), Fd_Raw);
+               QStringLiteral("poit_qty_requisitado + ") + Numero_Texto_SQL(dQty_Requisitado, 3), Fd_Raw);
         quantidade_estrutura(rec, estrutura);
         editar(rec, poit);
     }
