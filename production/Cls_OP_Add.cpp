@@ -448,10 +448,11 @@ qint16 Cls_OP::Add_Itens_Recursive(const QString& sProrPkey, const QString& sPro
         const double qtde_item = core::numero(rs.fields(QStringLiteral("prmi_qty")));
         QString c = core::texto(rs.fields(QStringLiteral("prmi_prod_fkey")));
         if (core::sim(rs.fields(QStringLiteral("prmo_use_child")))) {
-            const double q = duas_casas(rs.fields(QStringLiteral("prmi_qty")));
+            // The phantom's quantity as the bill holds it: a fraction of a unit would drop its
+            // components altogether when cut to two decimals.
             if (Add_Itens_Recursive(sProrPkey, c, core::texto(rs.fields(QStringLiteral("prmi_offline_prmo_fkey"))),
-                                    sOP_Cascata_DEP_Selo_Fkey, dQtde * q, dMultiplicador * q, sWIP_Almx_Pkey,
-                                    sMP_Almx_Pkey, sPA_Almx_Pkey, eValorizacao, sPoty_Pkey, sPost_Pkey,
+                                    sOP_Cascata_DEP_Selo_Fkey, dQtde * qtde_item, dMultiplicador * qtde_item,
+                                    sWIP_Almx_Pkey, sMP_Almx_Pkey, sPA_Almx_Pkey, eValorizacao, sPoty_Pkey, sPost_Pkey,
                                     sNew_Classificacao, bPrev_Date_Baseado_Lead_Time, bIgnorar_Quarentena, sProjeto_ID,
                                     sLOG_Mensagem)
                 == 0)

@@ -405,7 +405,8 @@ private slots:
         QTest::addColumn<QString>("filhas");
         QTest::newRow("componente") << u"componente"_s << 10.0 << u"SAI"_s << u"C1 2/20"_s << QString();
         QTest::newRow("fantasma") << u"fantasma"_s << 10.0 << u"SAI"_s << u"C2 6/60"_s << QString();
-        QTest::newRow("fantasma cortado") << u"fantasma 1.257"_s << 10.0 << u"SAI"_s << u"C2 2.5/25"_s << QString();
+        QTest::newRow("fantasma de 1.257")
+            << u"fantasma 1.257"_s << 10.0 << u"SAI"_s << u"C2 2.514/25.14"_s << QString();
         QTest::newRow("duas vezes") << u"duas vezes"_s << 10.0 << u"SAI"_s << u"C1 5/50"_s << QString();
         QTest::newRow("montagem offline") << u"offline"_s << 10.0 << u"SAI"_s << u"C1 8/80"_s << QString();
         QTest::newRow("A 25") << u"A 25"_s << 10.0 << u"SAIC"_s << u"S1 2/20"_s << QString();
@@ -726,7 +727,7 @@ private slots:
         QTest::addColumn<QString>("filhas");
         QTest::newRow("0.125 integral") << 0.0125 << true << 0.0 << u"S1 0.1250/0.1250"_s;
         QTest::newRow("0.009 integral") << 0.0009 << true << 0.0 << u"S1 0.0090/0.0090"_s;
-        QTest::newRow("0.125 sem estoque livre") << 0.0125 << false << -0.125 << u"S1 0.1250/0.1250"_s;
+        QTest::newRow("0.125 com estoque livre negativo") << 0.0125 << false << -0.2 << u"S1 0.1250/0.1250"_s;
     }
     void cascata_da_quantidade_requerida()
     {
