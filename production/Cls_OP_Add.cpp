@@ -666,7 +666,9 @@ bool Cls_OP::Add_Cascata(const QString& sProrPkey, bool bCascataIntegral, const 
         const QString produto = texto_aparado(rs.fields(QStringLiteral("prod_pkey")));
         if (!mbMovimenta_Estoque || texto_aparado(rs.fields(QStringLiteral("prod_prmo_fkey"))).isEmpty())
             continue;
-        const double r = duas_casas(rs.fields(QStringLiteral("poit_qty_requisitado")));
+        // The requirement as the explosion wrote it, with three decimals: a child order of a
+        // fraction of a unit is still one to make.
+        const double r = mod_Coletor::Numero_SQL(rs.fields(QStringLiteral("poit_qty_requisitado")), 3);
         double a = 0;
         if (!mbCascata_Integral) {
             QString consulta, campo;
