@@ -67,13 +67,13 @@ private slots:
         QTest::addColumn<QString>("largura");
         QTest::addColumn<QString>("comprimento");
         QTest::addColumn<QString>("custo");
-        QTest::newRow("largura e comprimento") << u"2"_s << u"0.5"_s << u"3"_s << u"30.0000"_s;
-        QTest::newRow("só comprimento") << u"2"_s << u"0"_s << u"3"_s << u"60.0000"_s;
-        QTest::newRow("só largura") << u"2"_s << u"0.5"_s << u"0"_s << u"10.0000"_s;
-        QTest::newRow("nenhuma medida") << u"2"_s << u"0"_s << u"0"_s << u"20.0000"_s;
+        QTest::newRow("largura e comprimento") << u"2"_s << u"0.5"_s << u"3"_s << u"30.0270"_s;
+        QTest::newRow("só comprimento") << u"2"_s << u"0"_s << u"3"_s << u"60.0540"_s;
+        QTest::newRow("só largura") << u"2"_s << u"0.5"_s << u"0"_s << u"10.0090"_s;
+        QTest::newRow("nenhuma medida") << u"2"_s << u"0"_s << u"0"_s << u"20.0180"_s;
         QTest::newRow("largura negativa") << u"2"_s << u"-1"_s << u"3"_s << u"0.0000"_s;
-        QTest::newRow("quantidade cortada a duas casas") << u"0.125"_s << u"0"_s << u"0"_s << u"1.2000"_s;
-        QTest::newRow("medidas cortadas") << u"1"_s << u"0.339"_s << u"0.339"_s << u"1.0890"_s;
+        QTest::newRow("quantidade de três casas") << u"0.125"_s << u"0"_s << u"0"_s << u"1.2511"_s;
+        QTest::newRow("medidas de três casas") << u"1"_s << u"0.339"_s << u"0.339"_s << u"1.1502"_s;
     }
 
     void custo_da_base_confeccionada()
@@ -82,7 +82,7 @@ private slots:
         QFETCH(QString, largura);
         QFETCH(QString, comprimento);
         QFETCH(QString, custo);
-        produto(BASE, u"10.009"_s); // the base's cost read as 10.00
+        produto(BASE, u"10.009"_s); // the base's cost counts with its third decimal
         produto(KIT, u"0"_s, {}, PRCO);
         exec(u"INSERT INTO Product_Composition (prco_pkey, prco_prod_fkey, prco_base_qty, prco_base_larg, "
              u"prco_base_comp, prco_add__cust) VALUES (?, ?, ?, ?, ?, 0)"_s,
