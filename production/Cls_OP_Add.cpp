@@ -11,6 +11,7 @@
 #include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
 
+#include <cmath>
 #include <utility>
 
 using mod_Coletor::Executar_SQL;
@@ -53,6 +54,16 @@ void editar(Cls_Record& rec, const QString& chave)
     QVariantList valores = rec.parameters();
     valores << chave;
     Executar_SQL(rec.SQL(), nullptr, mod_Coletor::adExecuteNoRecords, valores);
+}
+
+// A quantity per unit of the order's product is often a small fraction (grams of resin a piece):
+// its column keeps eight decimals, where the record's number kinds write three.
+void quantidade_estrutura(Cls_Record& rec, double valor)
+{
+    if (std::isfinite(valor))
+        rec.Fd(QStringLiteral("poit_qty_estrutura"), Numero_Texto_SQL(valor, 8), Fd_Raw);
+    else
+        rec.Fd(QStringLiteral("poit_qty_estrutura"), valor, Fd_Double); // refused by the record, as any number
 }
 
 // The leading number of a text as the suite's Val reads it ("12" of "12a"; 0 without digits).
@@ -437,10 +448,11 @@ qint16 Cls_OP::Add_Itens_Recursive(const QString& sProrPkey, const QString& sPro
         const double qtde_item = core::numero(rs.fields(QStringLiteral("prmi_qty")));
         QString c = core::texto(rs.fields(QStringLiteral("prmi_prod_fkey")));
         if (core::sim(rs.fields(QStringLiteral("prmo_use_child")))) {
-            const double q = duas_casas(rs.fields(QStringLiteral("prmi_qty")));
+            // The phantom's quantity as the bill holds it: a fraction of a unit would drop its
+            // components altogether when cut to two decimals.
             if (Add_Itens_Recursive(sProrPkey, c, core::texto(rs.fields(QStringLiteral("prmi_offline_prmo_fkey"))),
-                                    sOP_Cascata_DEP_Selo_Fkey, dQtde * q, dMultiplicador * q, sWIP_Almx_Pkey,
-                                    sMP_Almx_Pkey, sPA_Almx_Pkey, eValorizacao, sPoty_Pkey, sPost_Pkey,
+                                    sOP_Cascata_DEP_Selo_Fkey, dQtde * qtde_item, dMultiplicador * qtde_item,
+                                    sWIP_Almx_Pkey, sMP_Almx_Pkey, sPA_Almx_Pkey, eValorizacao, sPoty_Pkey, sPost_Pkey,
                                     sNew_Classificacao, bPrev_Date_Baseado_Lead_Time, bIgnorar_Quarentena, sProjeto_ID,
                                     sLOG_Mensagem)
                 == 0)
@@ -551,7 +563,7 @@ void Cls_OP::Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey,
         else
             rec.Fd(QStringLiteral("poit_prom_fkey"), sProm_Pkey, Fd_Text);
         rec.Fd(QStringLiteral("poit_prod_fkey"), sProd_Pkey, Fd_Text);
-        rec.Fd(QStringLiteral("poit_qty_estrutura"), dQty_Estrutura, Fd_Double);
+        quantidade_estrutura(rec, dQty_Estrutura);
         rec.Fd(QStringLiteral("poit_qty_requisitado"), dQty_Requisitado, Fd_Double);
         rec.Fd(QStringLiteral("poit_custo_unitario"), custo, Fd_Double);
         rec.Fd(QStringLiteral("poit_custo_unitario_previsto"), custo, Fd_Double);
@@ -598,9 +610,11 @@ void Cls_OP::Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey,
             ? core::numero(existente.fields(QStringLiteral("poit_qty_estrutura"))) + dQty_Estrutura
             : (requisitado + dQty_Requisitado) / qtde_ordem;
         rec.Edit(QStringLiteral("Production_Order_Moviment_Itens"), QStringLiteral("WHERE poit_pkey = ?"));
+        // A later line adds what it needs as the first line wrote it, so the requirement does
+        // not depend on how many lines the bill lists the component in.
         rec.Fd(QStringLiteral("poit_qty_requisitado"),
-               QStringLiteral("poit_qty_requisitado + ") + Numero_Texto_SQL(dQty_Requisitado, 2), Fd_Raw);
-        rec.Fd(QStringLiteral("poit_qty_estrutura"), estrutura, Fd_Double);
+               QStringLiteral("poit_qty_requisitado + ") + Numero_Texto_SQL(dQty_Requisitado, 3), Fd_Raw);
+        quantidade_estrutura(rec, estrutura);
         editar(rec, poit);
     }
     QStringList& pendentes = m_itens_sem_empenho[sPror_Pkey];
@@ -652,7 +666,9 @@ bool Cls_OP::Add_Cascata(const QString& sProrPkey, bool bCascataIntegral, const 
         const QString produto = texto_aparado(rs.fields(QStringLiteral("prod_pkey")));
         if (!mbMovimenta_Estoque || texto_aparado(rs.fields(QStringLiteral("prod_prmo_fkey"))).isEmpty())
             continue;
-        const double r = duas_casas(rs.fields(QStringLiteral("poit_qty_requisitado")));
+        // The requirement as the explosion wrote it, with three decimals: a child order of a
+        // fraction of a unit is still one to make.
+        const double r = mod_Coletor::Numero_SQL(rs.fields(QStringLiteral("poit_qty_requisitado")), 3);
         double a = 0;
         if (!mbCascata_Integral) {
             QString consulta, campo;

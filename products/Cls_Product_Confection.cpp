@@ -22,11 +22,15 @@ Currency Cls_Product_Confection::GetCust_Base(const QString& sPrco_Pkey)
                                               nullptr, mod_Coletor::adOptionUnspecified, { sPrco_Pkey });
     if (rs.eof())
         return {};
-    const Currency qtde = products::moeda_cortada(rs.fields(u"prco_base_qty"_s));
-    const Currency comprimento = products::moeda_cortada(rs.fields(u"prco_base_comp"_s));
-    const Currency largura = products::moeda_cortada(rs.fields(u"prco_base_larg"_s));
-    const Currency preco = products::moeda_cortada(mod_Coletor::Buscar_Campo(
-        u"prod_buy__pric"_s, u"Product"_s, u"prod_pkey"_s, products::texto_aparado(rs.fields(u"prco_prod_fkey"_s))));
+    // Sizes below a centimetre and prices below a cent count: the four values are read with the
+    // four decimals their columns hold, so "exactly 0" is 0.0000 and a negative size is one.
+    const Currency qtde = products::moeda_cortada(rs.fields(u"prco_base_qty"_s), 4);
+    const Currency comprimento = products::moeda_cortada(rs.fields(u"prco_base_comp"_s), 4);
+    const Currency largura = products::moeda_cortada(rs.fields(u"prco_base_larg"_s), 4);
+    const Currency preco
+        = products::moeda_cortada(mod_Coletor::Buscar_Campo(u"prod_buy__pric"_s, u"Product"_s, u"prod_pkey"_s,
+                                                            products::texto_aparado(rs.fields(u"prco_prod_fkey"_s))),
+                                  4);
     const Currency zero;
     if (largura > zero && comprimento > zero)
         return products::produto_exato({ preco, qtde, largura, comprimento });

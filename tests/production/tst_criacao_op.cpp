@@ -100,6 +100,22 @@ class TestCriacaoOP : public QObject
             u"(poit_qty_estrutura + 0) || '/' || (poit_qty_requisitado + 0) AS t FROM "
             u"Production_Order_Moviment_Itens WHERE poit_pror_fkey = '%1' ORDER BY poit_prod_fkey)"_s.arg(ordem));
     }
+    // The order's items as "product estrutura/requisitado" at their columns' decimals.
+    QString itens_exatos(const QString& ordem)
+    {
+        return db->raw_text(u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT poit_prod_fkey || ' ' || "
+                            u"printf('%.8f', poit_qty_estrutura) || '/' || printf('%.4f', poit_qty_requisitado) AS t "
+                            u"FROM Production_Order_Moviment_Itens WHERE poit_pror_fkey = '%1' ORDER BY "
+                            u"poit_prod_fkey)"_s.arg(ordem));
+    }
+    // The reservations above 0 as "product warehouse quantity", by product and warehouse.
+    QString reservas_por_produto()
+    {
+        return db->raw_text(u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT stoc_prod_fkey || ' ' || "
+                            u"stoc_almx_fkey || ' ' || printf('%.4f', stol_qty) AS t FROM Stock_Lock INNER JOIN Stock "
+                            u"ON stol_stoc_fkey = stoc_pkey WHERE stol_qty > 0 ORDER BY stoc_prod_fkey, "
+                            u"stoc_almx_fkey)"_s);
+    }
     // The child orders of an order as "product quantity class", by class.
     QString filhas(const QString& ordem)
     {
@@ -389,7 +405,8 @@ private slots:
         QTest::addColumn<QString>("filhas");
         QTest::newRow("componente") << u"componente"_s << 10.0 << u"SAI"_s << u"C1 2/20"_s << QString();
         QTest::newRow("fantasma") << u"fantasma"_s << 10.0 << u"SAI"_s << u"C2 6/60"_s << QString();
-        QTest::newRow("fantasma cortado") << u"fantasma 1.257"_s << 10.0 << u"SAI"_s << u"C2 2.5/25"_s << QString();
+        QTest::newRow("fantasma de 1.257")
+            << u"fantasma 1.257"_s << 10.0 << u"SAI"_s << u"C2 2.514/25.14"_s << QString();
         QTest::newRow("duas vezes") << u"duas vezes"_s << 10.0 << u"SAI"_s << u"C1 5/50"_s << QString();
         QTest::newRow("montagem offline") << u"offline"_s << 10.0 << u"SAI"_s << u"C1 8/80"_s << QString();
         QTest::newRow("A 25") << u"A 25"_s << 10.0 << u"SAIC"_s << u"S1 2/20"_s << QString();
@@ -480,6 +497,115 @@ private slots:
              db->raw_text(u"SELECT GROUP_CONCAT(pror_pkey, ' ') FROM Production_Order"_s).split(u' '))
             op.Ajustar_Empenho(ordem_criada, QString());
         QCOMPARE(reservas(), antes);
+    }
+
+    // A bill's small quantities per unit, as its items, reservations and capacity use them.
+    void estrutura_nas_casas_da_coluna_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<QString>("itens");
+        QTest::addColumn<QString>("reservas");
+        QTest::addColumn<QString>("capacidade");
+        QTest::newRow("0.0125 e 0.0009 por unidade")
+            << u"componentes"_s << 1000.0 << u"C1 0.01250000/12.5000 C2 0.00090000/0.9000"_s
+            << u"C1 MP 12.5000 C2 MP 0.9000"_s << u"500.0000"_s;
+        QTest::newRow("0.0125 sob fantasma de 0.5")
+            << u"fantasma"_s << 1000.0 << u"C2 0.00625000/6.2500"_s << u"C2 MP 6.2500"_s << u"1600.0000"_s;
+        // The reservation reads the procedure's quantities at two decimals.
+        QTest::newRow("necessidade de 0.125 reservada 0.12")
+            << u"centésimos"_s << 10.0 << u"C1 0.01250000/0.1250"_s << u"C1 MP 0.1200"_s << u"8000.0000"_s;
+    }
+    void estrutura_nas_casas_da_coluna()
+    {
+        QFETCH(QString, caso);
+        QFETCH(double, qtde);
+        QFETCH(QString, itens);
+        QFETCH(QString, reservas);
+        QFETCH(QString, capacidade);
+        montagem(PA, u"M-PA"_s);
+        if (caso == u"componentes") {
+            componente(u"M-PA"_s, C1, 0.0125, 1);
+            componente(u"M-PA"_s, C2, 0.0009, 2);
+            estoque(C1, MP, 100);
+            estoque(C2, MP, 0.45);
+        } else if (caso == u"fantasma") {
+            montagem(P, u"M-PH"_s, true);
+            componente(u"M-PA"_s, P, 0.5);
+            componente(u"M-PH"_s, C2, 0.0125);
+            estoque(C2, MP, 10);
+        } else {
+            componente(u"M-PA"_s, C1, 0.0125);
+            estoque(C1, MP, 100);
+        }
+        Cls_OP op;
+        Pedido p;
+        p.qtde = qtde;
+        QVERIFY(criar(op, p));
+        QCOMPARE(itens_exatos(op.Pror_Pkey()), itens);
+        QCOMPARE(reservas_por_produto(), reservas);
+        double possivel = 0;
+        double pendente = 0;
+        op.Capacidade_Atendimento(op.Pror_Pkey(), MP, false, possivel, pendente);
+        QCOMPARE(QString::number(possivel, 'f', 4), capacidade);
+        QCOMPARE(pendente, qtde);
+    }
+
+    // A component listed more than once adds each later line as the first is written.
+    void componente_repetido_data()
+    {
+        QTest::addColumn<QList<double>>("linhas");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<QString>("itens");
+        QTest::newRow("uma linha de 0.025") << QList<double> { 0.025 } << 10.0 << u"C1 0.02500000/0.2500"_s;
+        QTest::newRow("0.0125 duas vezes") << QList<double> { 0.0125, 0.0125 } << 10.0 << u"C1 0.02500000/0.2500"_s;
+        QTest::newRow("0.001 três vezes") << QList<double> { 0.001, 0.001, 0.001 } << 3.0 << u"C1 0.00300000/0.0090"_s;
+        QTest::newRow("1.5 e 0.0008") << QList<double> { 1.5, 0.0008 } << 5.0 << u"C1 1.50080000/7.5040"_s;
+        QTest::newRow("linha negativa") << QList<double> { 2, -0.0125 } << 10.0 << u"C1 1.98750000/19.8750"_s;
+    }
+    void componente_repetido()
+    {
+        QFETCH(QList<double>, linhas);
+        QFETCH(double, qtde);
+        QFETCH(QString, itens);
+        montagem(PA, u"M-PA"_s);
+        for (int i = 0; i < linhas.size(); ++i)
+            componente(u"M-PA"_s, C1, linhas[i], i + 1);
+        Cls_OP op;
+        Pedido p;
+        p.qtde = qtde;
+        QVERIFY(criar(op, p));
+        QCOMPARE(itens_exatos(op.Pror_Pkey()), itens);
+    }
+
+    // A phantom's own quantity multiplies the level below as the bill holds it.
+    void fantasma_pela_quantidade_da_lista_data()
+    {
+        QTest::addColumn<double>("fantasma");
+        QTest::addColumn<double>("componente");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<QString>("itens");
+        QTest::newRow("fantasma de 0.005") << 0.005 << 100.0 << 1000.0 << u"C2 0.50000000/500.0000"_s;
+        QTest::newRow("fantasma de 0.125") << 0.125 << 4.0 << 8.0 << u"C2 0.50000000/4.0000"_s;
+        // Products whose binary value falls just below the decimal one.
+        QTest::newRow("fantasma de 0.29") << 0.29 << 1.0 << 100.0 << u"C2 0.29000000/29.0000"_s;
+        QTest::newRow("fantasma de 0.57") << 0.57 << 1.0 << 100.0 << u"C2 0.57000000/57.0000"_s;
+    }
+    void fantasma_pela_quantidade_da_lista()
+    {
+        QFETCH(double, fantasma);
+        QFETCH(double, componente);
+        QFETCH(double, qtde);
+        QFETCH(QString, itens);
+        montagem(PA, u"M-PA"_s);
+        montagem(P, u"M-PH"_s, true);
+        this->componente(u"M-PA"_s, P, fantasma);
+        this->componente(u"M-PH"_s, C2, componente);
+        Cls_OP op;
+        Pedido p;
+        p.qtde = qtde;
+        QVERIFY(criar(op, p));
+        QCOMPARE(itens_exatos(op.Pror_Pkey()), itens);
     }
 
     // A bill that contains itself, through a phantom or through child orders, is refused.
@@ -590,6 +716,42 @@ private slots:
         QCOMPARE(this->filhas(OP1), filhas);
         if (!filhas.isEmpty())
             QCOMPARE(itens(op.Pror_Pkey()), u"C2 1/%1"_s.arg(filhas.section(u' ', 1, 1)));
+    }
+
+    // The child orders of an existing order take the required quantity as it is stored.
+    void cascata_da_quantidade_requerida_data()
+    {
+        QTest::addColumn<double>("estrutura");
+        QTest::addColumn<bool>("integral");
+        QTest::addColumn<double>("livre");
+        QTest::addColumn<QString>("filhas");
+        QTest::newRow("0.125 integral") << 0.0125 << true << 0.0 << u"S1 0.1250/0.1250"_s;
+        QTest::newRow("0.009 integral") << 0.0009 << true << 0.0 << u"S1 0.0090/0.0090"_s;
+        QTest::newRow("0.125 com estoque livre negativo") << 0.0125 << false << -0.2 << u"S1 0.1250/0.1250"_s;
+    }
+    void cascata_da_quantidade_requerida()
+    {
+        QFETCH(double, estrutura);
+        QFETCH(bool, integral);
+        QFETCH(double, livre);
+        QFETCH(QString, filhas);
+        montagem(PA, u"M-PA"_s);
+        montagem(S, u"M-S1"_s);
+        componente(u"M-PA"_s, S, estrutura);
+        componente(u"M-S1"_s, C2, 1);
+        if (livre != 0)
+            estoque(S, WIP, livre);
+        Cls_OP op;
+        Pedido p;
+        QVERIFY(criar(op, p));
+        const QString pai = op.Pror_Pkey();
+        QCOMPARE(this->filhas(pai), QString());
+        QVERIFY(op.Add_Cascata(pai, integral, QString()));
+        QCOMPARE(db->raw_text(u"SELECT IFNULL(GROUP_CONCAT(t, ' | '), '') FROM (SELECT pror_prod_fkey || ' ' || "
+                              u"printf('%.4f', pror_qty) || '/' || printf('%.4f', podp_qty) AS t "
+                              u"FROM Production_Order_Dependency INNER JOIN Production_Order ON podp_pror_fkey = "
+                              u"pror_pkey WHERE podp_dep_pror_fkey = '%1' ORDER BY pror_classificacao)"_s.arg(pai)),
+                 filhas);
     }
 
     void cascata_previsoes_data()

@@ -67,13 +67,13 @@ private slots:
         QTest::addColumn<QString>("largura");
         QTest::addColumn<QString>("comprimento");
         QTest::addColumn<QString>("custo");
-        QTest::newRow("largura e comprimento") << u"2"_s << u"0.5"_s << u"3"_s << u"30.0000"_s;
-        QTest::newRow("só comprimento") << u"2"_s << u"0"_s << u"3"_s << u"60.0000"_s;
-        QTest::newRow("só largura") << u"2"_s << u"0.5"_s << u"0"_s << u"10.0000"_s;
-        QTest::newRow("nenhuma medida") << u"2"_s << u"0"_s << u"0"_s << u"20.0000"_s;
+        QTest::newRow("largura e comprimento") << u"2"_s << u"0.5"_s << u"3"_s << u"30.0270"_s;
+        QTest::newRow("só comprimento") << u"2"_s << u"0"_s << u"3"_s << u"60.0540"_s;
+        QTest::newRow("só largura") << u"2"_s << u"0.5"_s << u"0"_s << u"10.0090"_s;
+        QTest::newRow("nenhuma medida") << u"2"_s << u"0"_s << u"0"_s << u"20.0180"_s;
         QTest::newRow("largura negativa") << u"2"_s << u"-1"_s << u"3"_s << u"0.0000"_s;
-        QTest::newRow("quantidade cortada a duas casas") << u"0.125"_s << u"0"_s << u"0"_s << u"1.2000"_s;
-        QTest::newRow("medidas cortadas") << u"1"_s << u"0.339"_s << u"0.339"_s << u"1.0890"_s;
+        QTest::newRow("quantidade de três casas") << u"0.125"_s << u"0"_s << u"0"_s << u"1.2511"_s;
+        QTest::newRow("medidas de três casas") << u"1"_s << u"0.339"_s << u"0.339"_s << u"1.1502"_s;
     }
 
     void custo_da_base_confeccionada()
@@ -82,7 +82,39 @@ private slots:
         QFETCH(QString, largura);
         QFETCH(QString, comprimento);
         QFETCH(QString, custo);
-        produto(BASE, u"10.009"_s); // the base's cost read as 10.00
+        produto(BASE, u"10.009"_s); // the base's cost counts with its third decimal
+        produto(KIT, u"0"_s, {}, PRCO);
+        exec(u"INSERT INTO Product_Composition (prco_pkey, prco_prod_fkey, prco_base_qty, prco_base_larg, "
+             u"prco_base_comp, prco_add__cust) VALUES (?, ?, ?, ?, ?, 0)"_s,
+             { PRCO, BASE, qtde, largura, comprimento });
+        QCOMPARE(Cls_Product_Confection().GetCust(KIT).to_text(), custo);
+    }
+
+    // Sizes and prices below a centimetre or a cent count with the decimals their columns hold.
+    void custo_da_base_abaixo_do_centimetro_data()
+    {
+        QTest::addColumn<QString>("preco");
+        QTest::addColumn<QString>("qtde");
+        QTest::addColumn<QString>("largura");
+        QTest::addColumn<QString>("comprimento");
+        QTest::addColumn<QString>("custo");
+        QTest::newRow("largura de 5 mm") << u"10"_s << u"1"_s << u"0.005"_s << u"3"_s << u"0.1500"_s;
+        QTest::newRow("largura de 9 mm, sem comprimento") << u"10"_s << u"2"_s << u"0.009"_s << u"0"_s << u"0.1800"_s;
+        QTest::newRow("comprimento de 4 mm") << u"10"_s << u"1"_s << u"0.5"_s << u"0.004"_s << u"0.0200"_s;
+        QTest::newRow("preço abaixo de um centavo") << u"0.0095"_s << u"1000"_s << u"0"_s << u"0"_s << u"9.5000"_s;
+        QTest::newRow("largura negativa abaixo do centímetro")
+            << u"10"_s << u"1"_s << u"-0.005"_s << u"3"_s << u"0.0000"_s;
+        QTest::newRow("quantidade de 0.125") << u"10"_s << u"0.125"_s << u"0"_s << u"3"_s << u"3.7500"_s;
+    }
+
+    void custo_da_base_abaixo_do_centimetro()
+    {
+        QFETCH(QString, preco);
+        QFETCH(QString, qtde);
+        QFETCH(QString, largura);
+        QFETCH(QString, comprimento);
+        QFETCH(QString, custo);
+        produto(BASE, preco);
         produto(KIT, u"0"_s, {}, PRCO);
         exec(u"INSERT INTO Product_Composition (prco_pkey, prco_prod_fkey, prco_base_qty, prco_base_larg, "
              u"prco_base_comp, prco_add__cust) VALUES (?, ?, ?, ?, ?, 0)"_s,
