@@ -39,10 +39,10 @@ INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('PA0000000000
 INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('PA00000000003001', 'FLG-150', 'FLANGE USINADO 150MM');
 
 -- The raw materials the orders consume, drawn from the raw-material warehouse.
-INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000000001', 'CHP-3MM', 'CHAPA DE AÇO 1020 3MM', 'KG');
-INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000000002', 'ARM-08', 'ARAME MIG ER70S-6 0,8MM', 'KG');
-INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000000003', 'BRR-045', 'BARRA REDONDA AÇO 1045 45MM', 'M');
-INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000000004', 'DSC-160', 'DISCO DE AÇO 1020 160MM', 'PC');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009001', 'CHP-3MM', 'CHAPA DE AÇO 1020 3MM', 'KG');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009002', 'ARM-08', 'ARAME MIG ER70S-6 0,8MM', 'KG');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009003', 'BRR-045', 'BARRA REDONDA AÇO 1045 45MM', 'M');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009004', 'DSC-160', 'DISCO DE AÇO 1020 160MM', 'PC');
 
 -- Equipment in three work centres; the CNC lathe takes one appointment at a time.
 INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, ouqu_tripulacao) VALUES ('010000', 'BANCADA MANUAL', 'Caldeiraria - bancada de ajustes', 10, NULL);
@@ -101,11 +101,11 @@ INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_
 INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia, prom_coletor_bloqueado, prom_coletor_bloqueado_memo, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) VALUES (5, '{0C000000-0000-4000-8000-000000000005}', '{0B000000-0000-4000-8000-000000000003}', 6, '3/3', 0, NULL, NULL, NULL);
 
 -- The orders' components: the quantity per piece and the whole order's requirement.
-INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000001}', '{0B000000-0000-4000-8000-000000000001}', NULL, 'MP00000000000001', 2.35, 23.5, 'MP01');
-INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000002}', '{0B000000-0000-4000-8000-000000000001}', NULL, 'MP00000000000002', 0.12, 1.2, 'MP01');
-INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000003}', '{0B000000-0000-4000-8000-000000000002}', NULL, 'MP00000000000003', 0.21, 1.05, 'MP01');
-INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000004}', '{0B000000-0000-4000-8000-000000000003}', NULL, 'MP00000000000004', 1, 20, 'MP01');
-INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000005}', '{0B000000-0000-4000-8000-000000000003}', NULL, 'MP00000000000002', 0.05, 1, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000001}', '{0B000000-0000-4000-8000-000000000001}', NULL, 'MP00000000009001', 2.35, 23.5, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000002}', '{0B000000-0000-4000-8000-000000000001}', NULL, 'MP00000000009002', 0.12, 1.2, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000003}', '{0B000000-0000-4000-8000-000000000002}', NULL, 'MP00000000009003', 0.21, 1.05, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000004}', '{0B000000-0000-4000-8000-000000000003}', NULL, 'MP00000000009004', 1, 20, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000005}', '{0B000000-0000-4000-8000-000000000003}', NULL, 'MP00000000009002', 0.05, 1, 'MP01');
 
 -- Routing sheets. Order 0000001001: main route (sequence 0) cut, bend, weld, paint, and a
 -- rework sequence 1 (bend again, then rework the weld). Order 0000001002: turning (already
