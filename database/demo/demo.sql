@@ -38,6 +38,12 @@ INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('SA0000000000
 INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('PA00000000002001', 'EIX-040', 'EIXO USINADO 40MM');
 INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc) VALUES ('PA00000000003001', 'FLG-150', 'FLANGE USINADO 150MM');
 
+-- The raw materials the orders consume, drawn from the raw-material warehouse.
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009001', 'CHP-3MM', 'CHAPA DE AÇO 1020 3MM', 'KG');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009002', 'ARM-08', 'ARAME MIG ER70S-6 0,8MM', 'KG');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009003', 'BRR-045', 'BARRA REDONDA AÇO 1045 45MM', 'M');
+INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_unit) VALUES ('MP00000000009004', 'DSC-160', 'DISCO DE AÇO 1020 160MM', 'PC');
+
 -- Equipment in three work centres; the CNC lathe takes one appointment at a time.
 INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, ouqu_tripulacao) VALUES ('010000', 'BANCADA MANUAL', 'Caldeiraria - bancada de ajustes', 10, NULL);
 INSERT INTO Our_Equipments (ouqu_pkey, ouqu_desc, ouqu_memo, ouqu_centr_id, ouqu_tripulacao) VALUES ('010001', 'GUILHOTINA', 'Caldeiraria - GLT-01', 10, 0);
@@ -82,17 +88,24 @@ INSERT INTO Custom_Attributes_Defaults (cadf_cttr_fkey, cadf_value) VALUES ('{1A
 INSERT INTO Custom_Attributes_Defaults (cadf_cttr_fkey, cadf_value) VALUES ('{1A000000-0000-4000-8000-000000000001}', 'TIG');
 INSERT INTO Custom_Attributes_Defaults (cadf_cttr_fkey, cadf_value) VALUES ('{1A000000-0000-4000-8000-000000000001}', 'ELETRODO REVESTIDO');
 
--- Production orders and their programmings. The second programming of the flange order is
--- suspended at the terminal.
-INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_mp_almx_fkey, pror_wip_almx_fkey, pror_wip_picking) VALUES (1, '{0B000000-0000-4000-8000-000000000001}', '0000001001', 'PA00000000001001', 'MP01', 'WIP01', 0);
-INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_mp_almx_fkey, pror_wip_almx_fkey, pror_wip_picking) VALUES (2, '{0B000000-0000-4000-8000-000000000002}', '0000001002', 'PA00000000002001', 'MP01', 'WIP01', 0);
-INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_mp_almx_fkey, pror_wip_almx_fkey, pror_wip_picking) VALUES (3, '{0B000000-0000-4000-8000-000000000003}', '0000001003', 'PA00000000003001', 'MP01', 'WIP01', 0);
+-- Production orders, each for the sum of its programmings, and the programmings. The second
+-- programming of the flange order is suspended at the terminal.
+INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_mp_almx_fkey, pror_wip_almx_fkey, pror_wip_picking, pror_qty, pror_regi_date, pror_prev_date) VALUES (1, '{0B000000-0000-4000-8000-000000000001}', '0000001001', 'PA00000000001001', 'MP01', 'WIP01', 0, 10, '2026-12-01 08:00:00', '2026-12-18 00:00:00');
+INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_mp_almx_fkey, pror_wip_almx_fkey, pror_wip_picking, pror_qty, pror_regi_date, pror_prev_date) VALUES (2, '{0B000000-0000-4000-8000-000000000002}', '0000001002', 'PA00000000002001', 'MP01', 'WIP01', 0, 5, '2026-12-02 09:30:00', '2026-12-16 00:00:00');
+INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_mp_almx_fkey, pror_wip_almx_fkey, pror_wip_picking, pror_qty, pror_regi_date, pror_prev_date) VALUES (3, '{0B000000-0000-4000-8000-000000000003}', '0000001003', 'PA00000000003001', 'MP01', 'WIP01', 0, 20, '2026-12-04 14:00:00', '2026-12-23 00:00:00');
 
 INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia, prom_coletor_bloqueado, prom_coletor_bloqueado_memo, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) VALUES (1, '{0C000000-0000-4000-8000-000000000001}', '{0B000000-0000-4000-8000-000000000001}', 10, '1/1', 0, NULL, NULL, NULL);
 INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia, prom_coletor_bloqueado, prom_coletor_bloqueado_memo, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) VALUES (2, '{0C000000-0000-4000-8000-000000000002}', '{0B000000-0000-4000-8000-000000000002}', 5, '1/1', 0, NULL, NULL, NULL);
 INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia, prom_coletor_bloqueado, prom_coletor_bloqueado_memo, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) VALUES (3, '{0C000000-0000-4000-8000-000000000003}', '{0B000000-0000-4000-8000-000000000003}', 8, '1/3', 0, NULL, NULL, NULL);
 INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia, prom_coletor_bloqueado, prom_coletor_bloqueado_memo, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) VALUES (4, '{0C000000-0000-4000-8000-000000000004}', '{0B000000-0000-4000-8000-000000000003}', 6, '2/3', 1, 'Aguardando o cliente confirmar o novo furo de fixação.', NULL, NULL);
 INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, prom_qty_sequencia, prom_coletor_bloqueado, prom_coletor_bloqueado_memo, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) VALUES (5, '{0C000000-0000-4000-8000-000000000005}', '{0B000000-0000-4000-8000-000000000003}', 6, '3/3', 0, NULL, NULL, NULL);
+
+-- The orders' components: the quantity per piece and the whole order's requirement.
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000001}', '{0B000000-0000-4000-8000-000000000001}', NULL, 'MP00000000009001', 2.35, 23.5, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000002}', '{0B000000-0000-4000-8000-000000000001}', NULL, 'MP00000000009002', 0.12, 1.2, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000003}', '{0B000000-0000-4000-8000-000000000002}', NULL, 'MP00000000009003', 0.21, 1.05, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000004}', '{0B000000-0000-4000-8000-000000000003}', NULL, 'MP00000000009004', 1, 20, 'MP01');
+INSERT INTO Production_Order_Moviment_Itens (poit_pkey, poit_pror_fkey, poit_prom_fkey, poit_prod_fkey, poit_qty_estrutura, poit_qty_requisitado, poit_almx_fkey) VALUES ('{1E000000-0000-4000-8000-000000000005}', '{0B000000-0000-4000-8000-000000000003}', NULL, 'MP00000000009002', 0.05, 1, 'MP01');
 
 -- Routing sheets. Order 0000001001: main route (sequence 0) cut, bend, weld, paint, and a
 -- rework sequence 1 (bend again, then rework the weld). Order 0000001002: turning (already
@@ -148,9 +161,10 @@ INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_regi_date, prmd_ap
 INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio, pmdt_fim, pmdt_total_minutos, pmdt_is_setup, pmdt_is_retrabalho, pmdt_interrupcao_oper_fkey) VALUES ('{0F000000-0000-4000-8000-000000000006}', '{0E000000-0000-4000-8000-000000000006}', '2026-12-03 10:00:00', '2026-12-03 11:40:00', 100, 0, 0, NULL);
 
 -- Non-conformances on the first flange programming: 2 flanges in rework count against its
--- balance; a record of occurrence does not.
-INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, rrqd_registro_ocorrencia, rrqd_abertura_empl_fkey, rrqd_prmd_fkey) VALUES ('{1B000000-0000-4000-8000-000000000001}', '{0C000000-0000-4000-8000-000000000003}', 'PA00000000003001', 2, 0, '010011002', NULL);
-INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, rrqd_registro_ocorrencia, rrqd_abertura_empl_fkey, rrqd_prmd_fkey) VALUES ('{1B000000-0000-4000-8000-000000000002}', '{0C000000-0000-4000-8000-000000000003}', 'PA00000000003001', 1, 1, '010011002', NULL);
+-- balance; a record of occurrence does not. Their numbers are the day's date and a count, as
+-- the terminal draws them; the day is past, so a number drawn today never meets them.
+INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, rrqd_registro_ocorrencia, rrqd_abertura_empl_fkey, rrqd_prmd_fkey, rrqd_docu_numb, rrqd_regi_date, rrqd_ncon_fkey, rrqd_arfab_id, rrqd_problema_detectado) VALUES ('{1B000000-0000-4000-8000-000000000001}', '{0C000000-0000-4000-8000-000000000003}', 'PA00000000003001', 2, 0, '010011002', NULL, '1112261', '2026-12-11 09:40:00', 'NC001', 3, 'Diâmetro do furo central acima da tolerância em duas peças.');
+INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, rrqd_registro_ocorrencia, rrqd_abertura_empl_fkey, rrqd_prmd_fkey, rrqd_docu_numb, rrqd_regi_date, rrqd_ncon_fkey, rrqd_arfab_id, rrqd_problema_detectado) VALUES ('{1B000000-0000-4000-8000-000000000002}', '{0C000000-0000-4000-8000-000000000003}', 'PA00000000003001', 1, 1, '010011002', NULL, '1112262', '2026-12-11 10:15:00', 'NC002', 1, 'Rebarba no corte do disco recebido; registrada para acompanhamento.');
 
 -- Inspection samples of the third flange programming: the first failed the dimensional check
 -- and has not been released.
