@@ -432,6 +432,7 @@ public:
         filler.set_page([&builder](const QString& name) { return builder.page_value(name); });
         builder.m_out.pages << Page();
         builder.m_top = frame.top();
+        builder.m_y = frame.top();
         builder.m_left = frame.left();
         builder.m_bottom = frame.bottom();
         builder.m_clip = true;

@@ -521,7 +521,16 @@ private slots:
                         db.connection());
         for (Table& t : report->open_subreport(QStringLiteral("Lotes"))->tables())
             report->log_on(t, db.connection());
-        QCOMPARE(texts(run_report(*report)),
+        // Each order's batches lie inside the frame under it (the margin is 10 mm, each detail 20).
+        const LaidOutReport laid_out = run_report(*report);
+        int order = -1;
+        for (const PageItem& item : laid_out.pages.first().items) {
+            const bool batch = item.text.contains(u'/');
+            order += batch ? 0 : 1;
+            const QRectF frame = batch ? QRectF(10, 16 + 20 * order, 100, 14) : QRectF(10, 10 + 20 * order, 50, 6);
+            QVERIFY2(frame.contains(item.rect), qPrintable(item.text));
+        }
+        QCOMPARE(texts(laid_out),
                  (QStringList { QStringLiteral("0000001001"), QStringLiteral("1/1"), QStringLiteral("0000001002"),
                                 QStringLiteral("1/1"), QStringLiteral("0000001003"), QStringLiteral("1/3"),
                                 QStringLiteral("2/3"), QStringLiteral("3/3") }));
