@@ -115,7 +115,8 @@ public:
                 ++j;
             t.kind = Token::Kind::Word;
             t.text = text.mid(i, j - i).toLower();
-            if (t.text != u"and" && t.text != u"or" && t.text != u"not" && t.text != u"true" && t.text != u"false")
+            if (t.text != u"and" && t.text != u"or" && t.text != u"not" && t.text != u"true" && t.text != u"false"
+                && t.text != u"page_number" && t.text != u"page_count")
                 fail(QStringLiteral("Construção desconhecida \"%1\"").arg(text.mid(i, j - i)), i);
             i = j;
         } else if (c == u'(' || c == u')') {
@@ -333,6 +334,11 @@ private:
                 node->value = t.text == u"true";
                 return node;
             }
+            if (t.text == u"page_number" || t.text == u"page_count") {
+                node->kind = Node::Kind::Page;
+                node->name = t.text;
+                return node;
+            }
             break;
         case Token::Kind::Open: {
             const Level level(*this, t.position);
@@ -490,6 +496,8 @@ QVariant evaluate(const Node& node, const EvalContext& context)
         return context.parameter(node.name);
     case Node::Kind::Sum:
         return context.sum(node.name);
+    case Node::Kind::Page:
+        return context.page ? context.page(node.name) : QVariant();
     case Node::Kind::Not:
         return !is_true(evaluate(*node.left, context));
     case Node::Kind::Negate: {

@@ -9,16 +9,17 @@
 namespace platform::report_engine {
 
 // A parsed formula of a report: field references {Table.field}, formulas {@name}, parameters
-// {?name}, running sums {#name}, numbers, quoted texts ('' or "" doubles the quote),
-// arithmetic, "&" (joins texts), comparisons (= <> < <= > >=), and/or/not and parentheses.
+// {?name}, running sums {#name}, the page's number and the number of pages (page_number,
+// page_count), numbers, quoted texts ('' or "" doubles the quote), arithmetic, "&" (joins
+// texts), comparisons (= <> < <= > >=), and/or/not and parentheses.
 // Nothing else: an unknown construct is refused with its position, and nothing is ever run.
 struct Node
 {
-    enum class Kind { Literal, Field, Formula, Parameter, Sum, Not, Negate, Binary };
+    enum class Kind { Literal, Field, Formula, Parameter, Sum, Page, Not, Negate, Binary };
     Kind kind = Kind::Literal;
     QVariant value; // Literal
     QString table; // Field
-    QString name; // Field (the field), Formula, Parameter, Sum
+    QString name; // Field (the field), Formula, Parameter, Sum, Page (page_number or page_count)
     QString op; // Binary: + - * / & = <> < <= > >= and or
     std::shared_ptr<const Node> left, right;
     int depth = 1; // levels of the tree from this node down, itself included
@@ -40,6 +41,8 @@ struct EvalContext
     std::function<QVariant(const QString& name)> formula;
     std::function<QVariant(const QString& name)> parameter;
     std::function<QVariant(const QString& name)> sum;
+    // page_number or page_count; null where no page is being laid out (the selections, sorts).
+    std::function<QVariant(const QString& name)> page;
 };
 
 // Null is an invalid QVariant; comparisons with null are false.

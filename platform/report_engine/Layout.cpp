@@ -95,6 +95,7 @@ public:
     }
 
     int row_count() const { return int(m_rows.size()); }
+    void set_page(std::function<QVariant(const QString&)> page) { m_context.page = std::move(page); }
     void set_current(int row) { m_current = row; }
     const EvalContext& context() const { return m_context; }
     // Whether a group of the level starts or ends at the row.
@@ -408,36 +409,30 @@ public:
     {
         Filler filler(m_report);
         filler.fill();
-        const double margin = m_report.margin();
-        m_top = margin;
-        m_bottom = m_report.page_size().height() - margin - height_of(Section::Kind::PageFooter);
-        m_left = margin;
-        new_page(filler, -1);
-        const int rows = filler.row_count();
-        bands(filler, Section::Kind::ReportHeader, 0, rows ? 0 : -1);
-        const int levels = int(m_report.groups().size());
-        for (int r = 0; r < rows; ++r) {
-            for (int l = 1; l <= levels; ++l)
-                if (filler.group_starts(l, r))
-                    bands(filler, Section::Kind::GroupHeader, l, r);
-            bands(filler, Section::Kind::Detail, 0, r);
-            for (int l = levels; l >= 1; --l)
-                if (filler.group_ends(l, r))
-                    bands(filler, Section::Kind::GroupFooter, l, r);
+        filler.set_page([this](const QString& name) { return page_value(name); });
+        lay_out(filler);
+        // The page count is known once every page is laid out. Heights do not depend on the
+        // values shown, so a second pass that prints the count has as many pages as the first.
+        if (m_count_asked) {
+            m_page_count = qlonglong(m_out.pages.size());
+            m_out.pages.clear();
+            lay_out(filler);
         }
-        bands(filler, Section::Kind::ReportFooter, 0, rows ? rows - 1 : -1);
-        page_footer(filler, rows ? rows - 1 : -1);
         return m_out;
     }
 
-    // A sub-report's bands, one below the other inside the object's frame.
-    static QList<PageItem> lay_out_inside(const Report& sub, const QRectF& frame)
+    // A sub-report's bands, one below the other inside the object's frame; its page_number and
+    // page_count are those of the page it is placed on.
+    static QList<PageItem> lay_out_inside(const Report& sub, const QRectF& frame, LayoutBuilder* parent)
     {
         LayoutBuilder builder(sub);
+        builder.m_parent = parent;
         Filler filler(sub);
         filler.fill();
+        filler.set_page([&builder](const QString& name) { return builder.page_value(name); });
         builder.m_out.pages << Page();
         builder.m_top = frame.top();
+        builder.m_y = frame.top();
         builder.m_left = frame.left();
         builder.m_bottom = frame.bottom();
         builder.m_clip = true;
@@ -458,6 +453,49 @@ public:
     }
 
 private:
+    void lay_out(Filler& filler)
+    {
+        const double margin = m_report.margin();
+        m_top = margin;
+        m_bottom = m_report.page_size().height() - margin - height_of(Section::Kind::PageFooter);
+        m_left = margin;
+        m_open_levels = 0;
+        new_page(filler, -1);
+        const int rows = filler.row_count();
+        bands(filler, Section::Kind::ReportHeader, 0, rows ? 0 : -1);
+        const int levels = int(m_report.groups().size());
+        for (int r = 0; r < rows; ++r) {
+            for (int l = 1; l <= levels; ++l) {
+                if (filler.group_starts(l, r)) {
+                    m_open_levels = l - 1;
+                    bands(filler, Section::Kind::GroupHeader, l, r);
+                }
+            }
+            m_open_levels = levels;
+            bands(filler, Section::Kind::Detail, 0, r);
+            for (int l = levels; l >= 1; --l) {
+                if (filler.group_ends(l, r)) {
+                    bands(filler, Section::Kind::GroupFooter, l, r);
+                    m_open_levels = l - 1;
+                }
+            }
+        }
+        m_open_levels = 0;
+        bands(filler, Section::Kind::ReportFooter, 0, rows ? rows - 1 : -1);
+        page_footer(filler, rows ? rows - 1 : -1);
+    }
+
+    QVariant page_value(const QString& name)
+    {
+        if (m_parent)
+            return m_parent->page_value(name);
+        if (name == u"page_count") {
+            m_count_asked = true;
+            return m_page_count;
+        }
+        return m_out.pages.isEmpty() ? QVariant() : QVariant(qlonglong(m_out.pages.size()));
+    }
+
     double height_of(Section::Kind kind) const
     {
         double h = 0;
@@ -492,6 +530,7 @@ private:
             if (!m_in_page_header && !m_clip && m_y + s.height > m_bottom + 1e-6 && m_y > m_top + 1e-6) {
                 page_footer(filler, row);
                 new_page(filler, row);
+                repeat_group_headers(filler, row);
             }
             if (m_clip && m_y + s.height > m_bottom + 1e-6)
                 return;
@@ -500,6 +539,24 @@ private:
                 place(filler, o);
             m_y += s.height;
         }
+    }
+
+    // The headers marked to repeat of the groups still open at the row, outermost first, under
+    // the page header of a new page. Like the page header they never start a page themselves.
+    void repeat_group_headers(Filler& filler, int row)
+    {
+        m_in_page_header = true;
+        for (int l = 1; l <= m_open_levels; ++l) {
+            for (const Section& s : m_report.sections()) {
+                if (s.kind != Section::Kind::GroupHeader || s.level != l || !s.repeat)
+                    continue;
+                filler.set_current(row);
+                for (const ReportObject& o : s.objects)
+                    place(filler, o);
+                m_y += s.height;
+            }
+        }
+        m_in_page_header = false;
     }
 
     void place(Filler& filler, const ReportObject& o)
@@ -512,6 +569,7 @@ private:
         item.bold = o.bold;
         item.italic = o.italic;
         item.align = o.align;
+        item.wrap = o.wrap;
         item.line_width = o.line_width;
         switch (o.kind) {
         case ReportObject::Kind::Text:
@@ -537,9 +595,22 @@ private:
                 return;
             item.barcode = barcode_of(o, item.text);
             break;
-        case ReportObject::Kind::Subreport:
-            page.items << lay_out_inside(*m_report.open_subreport(o.SubreportName), rect);
+        case ReportObject::Kind::Subreport: {
+            const std::shared_ptr<Report> sub = m_report.open_subreport(o.SubreportName);
+            if (!o.parsed) {
+                page.items << lay_out_inside(*sub, rect, this);
+                return;
+            }
+            // The linked value goes to a copy, so the program's own values of the sub-report stay.
+            Report linked = *sub;
+            ParameterField* parameter = linked.parameter_field(o.link_parameter);
+            if (!parameter)
+                fail(QStringLiteral("Parâmetro não encontrado no sub-relatório %1: %2")
+                         .arg(o.SubreportName, o.link_parameter));
+            parameter->current_values = { evaluate(*o.parsed, filler.context()) };
+            page.items << lay_out_inside(linked, rect, this);
             return;
+        }
         }
         page.items << item;
     }
@@ -563,6 +634,10 @@ private:
     double m_top = 0, m_bottom = 0, m_left = 0, m_y = 0;
     bool m_in_page_header = false;
     bool m_clip = false;
+    LayoutBuilder* m_parent = nullptr; // of a sub-report: the builder of the page it is placed on
+    int m_open_levels = 0; // group levels whose header is printed and whose footer is not yet
+    bool m_count_asked = false;
+    QVariant m_page_count; // null until the first pass has counted the pages
 };
 
 } // namespace

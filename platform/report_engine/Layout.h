@@ -23,6 +23,7 @@ struct PageItem
     bool bold = false;
     bool italic = false;
     int align = 0;
+    bool wrap = false; // Text: broken onto lines at blanks within rect
     double line_width = 0.3;
     QString symbology;
     std::shared_ptr<const BarcodeSymbol> barcode; // Barcode: its bars

@@ -49,7 +49,8 @@ void paint_page(QPainter& painter, const Page& page, double dpm)
                            item.rect.height() * dpm);
             const Qt::Alignment h
                 = item.align == 1 ? Qt::AlignHCenter : (item.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
-            painter.drawText(r, int(h | Qt::AlignVCenter) | Qt::TextSingleLine, item.text);
+            painter.drawText(r, int(h | Qt::AlignVCenter) | (item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine),
+                             item.text);
             break;
         }
         case PageItem::Kind::Line:

@@ -254,6 +254,13 @@ private:
                 o.bold = true;
             } else if (w == u"italic") {
                 o.italic = true;
+            } else if (w == u"wrap" && (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Field)) {
+                o.wrap = true;
+            } else if (w == u"link" && o.kind == ReportObject::Kind::Subreport && !o.SubreportName.isEmpty()
+                       && o.link_parameter.isEmpty()) {
+                o.link_parameter = next();
+                if (!is_identifier(o.link_parameter))
+                    fail(QStringLiteral("nome de parâmetro inválido \"%1\"").arg(o.link_parameter));
             } else if (w == u"align") {
                 const QString v = next().toLower();
                 if (v == u"left")
@@ -280,6 +287,11 @@ private:
                 fail(QStringLiteral("\"%1\" pede \"= fórmula\"").arg(kind));
             o.expression = line.expression;
             o.parsed = formula(o.expression);
+        } else if (o.kind == ReportObject::Kind::Subreport && !o.link_parameter.isEmpty()) {
+            if (!line.has_expression || line.expression.isEmpty())
+                fail(QStringLiteral("\"link\" pede \"= fórmula\""));
+            o.expression = line.expression;
+            o.parsed = formula(o.expression);
         } else if (line.has_expression) {
             fail(QStringLiteral("\"%1\" não leva fórmula").arg(kind));
         }
@@ -288,7 +300,7 @@ private:
         if (o.kind == ReportObject::Kind::Subreport) {
             if (o.SubreportName.isEmpty())
                 fail(QStringLiteral("\"subreport\" pede o nome do sub-relatório"));
-            m_placed << qMakePair(o.SubreportName, m_line_number);
+            m_placed << Placed { o.SubreportName, o.link_parameter, m_line_number };
         }
         Q_UNUSED(report);
         section.objects << o;
@@ -386,11 +398,13 @@ private:
             return;
         }
         finish(report);
-        for (const auto& [name, line_number] : std::as_const(m_placed)) {
-            if (!report.m_subreports.contains(name.toUpper())) {
-                m_line_number = line_number;
-                fail(QStringLiteral("sub-relatório \"%1\" não definido").arg(name));
-            }
+        for (const Placed& p : std::as_const(m_placed)) {
+            m_line_number = p.line_number;
+            const auto sub = report.m_subreports.value(p.name.toUpper());
+            if (!sub)
+                fail(QStringLiteral("sub-relatório \"%1\" não definido").arg(p.name));
+            if (!p.link.isEmpty() && !sub->parameter_field(p.link))
+                fail(QStringLiteral("o sub-relatório \"%1\" não tem o parâmetro \"%2\"").arg(p.name, p.link));
         }
     }
 
@@ -489,8 +503,12 @@ private:
         int i = 2;
         if (s.kind == Section::Kind::GroupHeader || s.kind == Section::Kind::GroupFooter)
             s.level = int(number(line.words.value(i++)));
-        if (line.words.value(i).toLower() != u"height" || i + 2 != line.words.size())
-            fail(QStringLiteral("use: section %1 %2height N").arg(kind, s.level ? QStringLiteral("N ") : QString()));
+        const bool header = s.kind == Section::Kind::GroupHeader;
+        s.repeat = header && i + 3 == line.words.size() && line.words[i + 2].toLower() == u"repeat";
+        if (line.words.value(i).toLower() != u"height" || i + 2 + (s.repeat ? 1 : 0) != line.words.size())
+            fail(QStringLiteral("use: section %1 %2height N%3")
+                     .arg(kind, s.level ? QStringLiteral("N ") : QString(),
+                          header ? QStringLiteral(" [repeat]") : QString()));
         s.height = number(line.words[i + 1]);
         return s;
     }
@@ -539,7 +557,13 @@ private:
     int m_index = 0;
     int m_line_number = 0;
     bool m_nested_open = false;
-    QList<QPair<QString, int>> m_placed;
+    struct Placed
+    {
+        QString name;
+        QString link; // the sub-report's parameter it passes a value to, if any
+        int line_number = 0;
+    };
+    QList<Placed> m_placed;
 };
 
 std::shared_ptr<Report> Report::open(const QString& path)

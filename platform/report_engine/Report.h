@@ -38,16 +38,18 @@ struct ReportObject
     Kind kind = Kind::Text;
     QRectF rect; // millimetres from the section's top left; a line runs from topLeft to bottomRight
     QString text; // Text
-    QString expression; // Field, Barcode
-    NodePtr parsed; // Field, Barcode
+    QString expression; // Field, Barcode; Subreport: the value passed to link_parameter
+    NodePtr parsed; // Field, Barcode, Subreport with a link
     double font_size = 9; // points
     bool bold = false;
     bool italic = false;
     int align = 0; // 0 left, 1 centre, 2 right
+    bool wrap = false; // Text, Field: broken onto the lines of the frame instead of cut at its width
     QString format;
     QString symbology = QStringLiteral("code128");
     double line_width = 0.3; // millimetres
     QString SubreportName; // Subreport
+    QString link_parameter; // Subreport: its parameter that takes the value of expression
 
     bool is_subreport() const { return kind == Kind::Subreport; }
 };
@@ -58,6 +60,7 @@ struct Section
     Kind kind = Kind::Detail;
     int level = 0; // groups: 1 is the outermost
     double height = 0;
+    bool repeat = false; // group headers: printed again on each page their group runs onto
     QList<ReportObject> objects;
 };
 

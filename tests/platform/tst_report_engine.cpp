@@ -33,6 +33,20 @@ QString run_tool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The text pdftotext reads inside a frame of a page (millimetres), blanks and line breaks
+// joined into single blanks.
+QString inside_frame(const QString& pdf, int page, const QRectF& frame)
+{
+    const double pt = 72 / 25.4;
+    const QString text = run_tool(
+        QStringLiteral("pdftotext"),
+        { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+          QStringLiteral("-x"), QString::number(qFloor(frame.left() * pt)), QStringLiteral("-y"),
+          QString::number(qFloor(frame.top() * pt)), QStringLiteral("-W"), QString::number(qCeil(frame.width() * pt)),
+          QStringLiteral("-H"), QString::number(qCeil(frame.height() * pt)), pdf, QStringLiteral("-") });
+    return text.simplified();
+}
+
 QStringList texts(const LaidOutReport& pages)
 {
     QStringList out;
@@ -418,6 +432,118 @@ private slots:
         QTest::keyClick(&viewer, Qt::Key_PageDown);
         QCOMPARE(viewer.current_page(), 2);
         QVERIFY(viewer.page_texts().contains(QStringLiteral("3/3")));
+    }
+
+    // Every page numbers itself among all of them, and a group that runs onto a new page is
+    // headed again there; a group that starts on the new page is headed once.
+    void page_numbers_and_repeated_group_heading()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page A4 margin 10\n"
+                                               "table Production_Order_Moviment\n"
+                                               "table Production_Order join {Production_Order.pror_pkey} = "
+                                               "{Production_Order_Moviment.prom_pror_fkey}\n"
+                                               "formula Pagina = 'página ' & page_number & ' de ' & page_count\n"
+                                               "sort {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                               "group {Production_Order.pror_docu_numb}\n"
+                                               "section page_header height 10\n  field 0 0 50 8 = {@Pagina}\n"
+                                               "section group_header 1 height 10 repeat\n"
+                                               "  field 0 0 50 8 = 'OP ' & {Production_Order.pror_docu_numb}\n"
+                                               "section detail height 120\n"
+                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
+                                db.connection());
+        QList<QStringList> pages;
+        for (const Page& page : run_report(*report).pages) {
+            QStringList on_page;
+            for (const PageItem& item : page.items)
+                on_page << item.text;
+            pages << on_page;
+        }
+        const QList<QStringList> expected {
+            { QStringLiteral("página 1 de 3"), QStringLiteral("OP 0000001001"), QStringLiteral("1/1"),
+              QStringLiteral("OP 0000001002"), QStringLiteral("1/1") },
+            { QStringLiteral("página 2 de 3"), QStringLiteral("OP 0000001003"), QStringLiteral("1/3"),
+              QStringLiteral("2/3") },
+            { QStringLiteral("página 3 de 3"), QStringLiteral("OP 0000001003"), QStringLiteral("3/3") },
+        };
+        QCOMPARE(pages, expected);
+
+        // Outside a page (the record selection) they are null: nothing is selected.
+        report->set_record_selection(QStringLiteral("page_number = 1 or page_count > 0"));
+        QVERIFY(run_report(*report).pages.first().items.size() == 1);
+    }
+
+    // A wrapped text breaks onto the lines of its frame instead of being cut at its width. What
+    // the reader sees is read back from inside each text's frame: text past it is clipped.
+    void wrapped_text_shows_whole()
+    {
+        testsupport::SharedDatabase db;
+        auto report = logged_on(QStringLiteral("section detail height 20\n"
+                                               "  text 0 0 30 10 size 8 wrap \"GUILHOTINA Caldeiraria - GLT-01\"\n"
+                                               "  text 100 0 30 10 size 8 \"TORNO CNC Usinagem - TCN-01\"\n"),
+                                db.connection());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("w.pdf"));
+        report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, pdf };
+        export_report(*report);
+        QStringList seen;
+        const LaidOutReport pages = run_report(*report);
+        for (const PageItem& item : pages.pages.first().items)
+            seen << inside_frame(pdf, 1, item.rect);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0], QStringLiteral("GUILHOTINA Caldeiraria - GLT-01"));
+        // Without the option the text stays on one line, cut at the frame.
+        QVERIFY2(seen[1].startsWith(QStringLiteral("TORNO")) && !seen[1].contains(QStringLiteral("TCN-01")),
+                 qPrintable(seen[1]));
+    }
+
+    // A sub-report object passes a value of the main report's row to a parameter of the
+    // sub-report, which selects by it: each order lists its own batches.
+    void subreport_link_selects_by_the_row()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report
+            = logged_on(QStringLiteral("table Production_Order\n"
+                                       "sort {Production_Order.pror_docu_numb}\n"
+                                       "section detail height 20\n"
+                                       "  field 0 0 50 6 = {Production_Order.pror_docu_numb}\n"
+                                       "  subreport 0 6 100 14 Lotes link Ordem = {Production_Order.pror_pkey}\n"
+                                       "subreport Lotes\n"
+                                       "  parameter Ordem text\n"
+                                       "  table Production_Order_Moviment\n"
+                                       "  selection {Production_Order_Moviment.prom_pror_fkey} = {?Ordem}\n"
+                                       "  sort {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                       "  section detail height 4\n"
+                                       "    field 0 0 50 4 = {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                       "end\n"),
+                        db.connection());
+        for (Table& t : report->open_subreport(QStringLiteral("Lotes"))->tables())
+            report->log_on(t, db.connection());
+        // Each order's batches lie inside the frame under it (the margin is 10 mm, each detail 20).
+        const LaidOutReport laid_out = run_report(*report);
+        int order = -1;
+        for (const PageItem& item : laid_out.pages.first().items) {
+            const bool batch = item.text.contains(u'/');
+            order += batch ? 0 : 1;
+            const QRectF frame = batch ? QRectF(10, 16 + 20 * order, 100, 14) : QRectF(10, 10 + 20 * order, 50, 6);
+            QVERIFY2(frame.contains(item.rect), qPrintable(item.text));
+        }
+        QCOMPARE(texts(laid_out),
+                 (QStringList { QStringLiteral("0000001001"), QStringLiteral("1/1"), QStringLiteral("0000001002"),
+                                QStringLiteral("1/1"), QStringLiteral("0000001003"), QStringLiteral("1/3"),
+                                QStringLiteral("2/3"), QStringLiteral("3/3") }));
+
+        // The linked parameter must be one the sub-report declares.
+        try {
+            Report::parse(QStringLiteral("section detail height 5\n  subreport 0 0 10 5 S link Nada = 1\n"
+                                         "subreport S\n  parameter Outro text\nend\n"),
+                          QStringLiteral("ligado.report"));
+            QFAIL("an undeclared parameter was linked");
+        } catch (const platform::Error& e) {
+            QVERIFY2(e.description().startsWith(QStringLiteral("ligado.report:2:")), qPrintable(e.description()));
+        }
     }
 
     void rtf_escapes()

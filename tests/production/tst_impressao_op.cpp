@@ -146,7 +146,7 @@ private slots:
         QTest::newRow("mod3 lower case, with sale order")
             << OP1 << u"production_order_mod3.rpt"_s << SELO << u"PV-77"_s << u"Production_Order_Mod3.report"_s
             << QStringList { u"f_total_itens_pedido=4"_s, u"f_selo_pkey='%1'"_s.arg(SELO) }
-            << QStringList { u"OP 0000000001"_s, u"Pedido de venda impresso: "_s + SELO, u"PV0001"_s };
+            << QStringList { u"OP 0000000001"_s, u"Pedido de venda impresso:\nPV0001"_s, u"PV0001"_s };
         QTest::newRow("mod3, without sale order")
             << OP1 << u"PRODUCTION_ORDER_MOD3.RPT"_s << QString() << QString() << u"Production_Order_Mod3.report"_s
             << QStringList { u"f_total_itens_pedido=4"_s, u"f_selo_pkey=''"_s }
@@ -294,6 +294,40 @@ private slots:
         QCOMPARE(anfitriao.previas + anfitriao.impressos, 0);
         QCOMPARE(db->table_text(u"Report_OP_Componentes"_s), antes);
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    // The documents read as a supervisor reads them: the order's quantity as a Brazilian number,
+    // and on Mod3 the number of the sale order printed for, looked up by its key, which it
+    // never shows; also for a sale order the order does not serve.
+    void order_documents_read_back_data()
+    {
+        QTest::addColumn<QString>("rpt");
+        QTest::addColumn<QString>("selo");
+        QTest::addColumn<QStringList>("padroes");
+        const QString quantidade = u"Quantidade:\\s+1\\.234,50"_s;
+        QTest::newRow("standard") << QString() << QString() << QStringList { quantidade };
+        QTest::newRow("mod3") << u"Production_Order_Mod3.rpt"_s << SELO
+                              << QStringList { quantidade, u"Pedido de venda impresso:\\s+PV0001\\b"_s };
+        QTest::newRow("mod3, a sale order not served")
+            << u"Production_Order_Mod3.rpt"_s << u"{5E000000-0000-4000-8000-000000000009}"_s
+            << QStringList { u"Pedido de venda impresso:\\s+PV0009\\b"_s };
+    }
+    void order_documents_read_back()
+    {
+        QFETCH(QString, rpt);
+        QFETCH(QString, selo);
+        QFETCH(QStringList, padroes);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        db->exec(u"UPDATE Production_Order SET pror_qty = 1234.5 WHERE pror_pkey = '%1'"_s.arg(OP1));
+        db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_docu_numb) VALUES "
+                 u"('{5E000000-0000-4000-8000-000000000009}', 'PV0009')"_s);
+        Cls_OP().Print_OP(OP1, u"0000000001"_s, rpt, false, selo, QString());
+        QVERIFY(anfitriao.relatorio);
+        const QString texto = pdf_texto(*anfitriao.relatorio);
+        QLocale::setDefault(QLocale::c());
+        for (const QString& p : padroes)
+            QVERIFY2(texto.contains(QRegularExpression(p)), qPrintable(p + u"\n---\n"_s + texto));
+        QVERIFY2(!texto.contains(u"5E000000"_s, Qt::CaseInsensitive), qPrintable(texto));
     }
 
     void renders_to_pdf_data()

@@ -506,8 +506,8 @@ private slots:
         const auto& etiquetas = *host.previews[3].first;
         QCOMPARE(etiquetas.record_selection(), u"{report_product_etiquetas.Prom_Pkey} = "_s + lote);
         const QString texto_etiquetas = texto_pdf(etiquetas, pasta.path());
-        QVERIFY2(texto_etiquetas.contains(u"OP 4711 - Etiqueta 1"_s)
-                     && texto_etiquetas.contains(u"OP 4711 - Etiqueta 2"_s),
+        QVERIFY2(texto_etiquetas.contains(u"OP 4711 - Lote 2 - Etiqueta 1"_s)
+                     && texto_etiquetas.contains(u"OP 4711 - Lote 2 - Etiqueta 2"_s),
                  qPrintable(texto_etiquetas));
         QCOMPARE(codigos_de_barras(etiquetas, pasta.path()), esperados);
     }

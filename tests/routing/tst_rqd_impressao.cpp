@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -102,6 +103,17 @@ private slots:
         for (const QString& parte :
              { u"RQD 1312261"_s, u"CORDÃO DE SOLDA INCOMPLETO"_s, u"Cordão falhado"_s, u"0000001003"_s })
             QVERIFY2(texto.contains(parte), qPrintable(texto));
+    }
+
+    // The quantity reads as a Brazilian number: "2.5" would read as two and a half thousand.
+    void rqd_quantity_in_brazilian_form()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        db->exec(u"UPDATE RQD SET rrqd_qtde = 2.5 WHERE rrqd_pkey = '{1B000000-0000-4000-8000-000000000001}'"_s);
+        const QString texto = exportar(
+            u"RQD.report"_s, rqd_impressao::Formula_RQD(u"{1B000000-0000-4000-8000-000000000001}"_s), u"rqd.pdf"_s);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(texto.contains(QRegularExpression(u"Quantidade:\\s+2,50\\b"_s)), qPrintable(texto));
     }
 };
 

@@ -1,0 +1,191 @@
+// The routing sheet's three prints and its labels on the demo plant, read back from the PDF as
+// a supervisor reads them: the equipment named whole, the batch's quantity in Brazilian form,
+// every page of a long sheet headed with its order, batch, columns and page, and each label
+// naming its batch.
+#include "database/Schema.h"
+#include "platform/report_engine/Layout.h"
+#include "platform/report_engine/Render.h"
+#include "platform/report_engine/Report.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform::report_engine;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Batch 1/1 of order 0000001001 (GUILHOTINA and SOLDA MIG among its equipment), batch 1/1 of
+// order 0000001002 and batch 2/3 of order 0000001003.
+const QString LOTE_1001 = u"0C000000-0000-4000-8000-000000000001"_s;
+const QString LOTE_1002 = u"0C000000-0000-4000-8000-000000000002"_s;
+const QString LOTE_2_1003 = u"0C000000-0000-4000-8000-000000000004"_s;
+
+QString ferramenta(const QString& programa, const QStringList& argumentos)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(60000))
+        return u"<%1 não terminou>"_s.arg(programa);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestImpressaoFicha : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::SharedDatabase> db;
+    QTemporaryDir pasta;
+
+    // The report selected as the editor selects it.
+    std::shared_ptr<Report> abrir(const QString& arquivo, const QString& selecao)
+    {
+        auto report = Report::open(QFINDTESTDATA(u"../../reports/report_files/"_s + arquivo));
+        report->set_record_selection(selecao);
+        for (Table& t : report->tables())
+            report->log_on(t, db->connection());
+        return report;
+    }
+    // The report exported to PDF; its file.
+    QString exportar(Report& report)
+    {
+        const QString pdf = pasta.filePath(u"impresso.pdf"_s);
+        report.export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, pdf };
+        export_report(report);
+        return pdf;
+    }
+    QString exportar(const QString& arquivo, const QString& selecao) { return exportar(*abrir(arquivo, selecao)); }
+    static QString texto(const QString& pdf, int pagina = 0)
+    {
+        QStringList argumentos { u"-layout"_s };
+        if (pagina > 0)
+            argumentos << u"-f"_s << QString::number(pagina) << u"-l"_s << QString::number(pagina);
+        return ferramenta(u"pdftotext"_s, argumentos << pdf << u"-"_s);
+    }
+    // What pdftotext reads inside a frame (millimetres) of a page: what the reader sees of a
+    // text clipped at its frame. Blanks and line breaks joined into single blanks.
+    static QString no_quadro(const QString& pdf, int pagina, const QRectF& quadro)
+    {
+        const double pt = 72 / 25.4;
+        return ferramenta(u"pdftotext"_s,
+                          { u"-f"_s, QString::number(pagina), u"-l"_s, QString::number(pagina), u"-x"_s,
+                            QString::number(qFloor(quadro.left() * pt)), u"-y"_s,
+                            QString::number(qFloor(quadro.top() * pt)), u"-W"_s,
+                            QString::number(qCeil(quadro.width() * pt)), u"-H"_s,
+                            QString::number(qCeil(quadro.height() * pt)), pdf, u"-"_s })
+            .simplified();
+    }
+    static QString lote(const QString& chave) { return u"{Production_Order_Moviment.Prom_Pkey} = '%1'"_s.arg(chave); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
+    void init()
+    {
+        db = std::make_unique<testsupport::SharedDatabase>();
+        database::load_demo_data(db->connection());
+    }
+    void cleanup() { db.reset(); }
+
+    // The equipment's name and description whole on each sheet, never its key.
+    void equipment_named_whole_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::newRow("Imprimir Ficha") << u"Process_Flow.report"_s;
+        QTest::newRow("CodBar 1") << u"Process_Flow_CodBar.report"_s;
+        QTest::newRow("CodBar 2") << u"Process_Flow_Codbar_2.report"_s;
+    }
+    void equipment_named_whole()
+    {
+        QFETCH(QString, arquivo);
+        const auto report = abrir(arquivo, lote(LOTE_1001));
+        const QString pdf = exportar(*report);
+        const QString t = texto(pdf);
+        QVERIFY2(!t.contains(u"010001"_s) && !t.contains(u"020001"_s), qPrintable(t));
+        const auto paginas = run_report(*report).pages;
+        for (const QString& nome : { u"GUILHOTINA Caldeiraria - GLT-01"_s, u"SOLDA MIG Soldagem - MIG-02"_s }) {
+            int vistos = 0;
+            for (int p = 0; p < paginas.size(); ++p) {
+                for (const PageItem& item : paginas[p].items) {
+                    if (item.kind != PageItem::Kind::Text || !item.text.contains(nome))
+                        continue;
+                    ++vistos;
+                    const QString lido = no_quadro(pdf, p + 1, item.rect);
+                    QVERIFY2(lido.contains(nome), qPrintable(nome + u" / "_s + lido));
+                }
+            }
+            QVERIFY2(vistos > 0, qPrintable(nome + u"\n---\n"_s + t));
+        }
+    }
+
+    // The batch's quantity as a number in Brazilian form, not in the C form "1234.5".
+    void codbar2_quantity_in_brazilian_form()
+    {
+        db->exec(u"UPDATE Production_Order_Moviment SET prom_qty = 1234.5 WHERE prom_pkey = '{%1}'"_s.arg(LOTE_1001));
+        const QString t = texto(exportar(u"Process_Flow_Codbar_2.report"_s, lote(LOTE_1001)));
+        QVERIFY2(t.contains(QRegularExpression(u"Quantidade:\\s+1\\.234,50"_s)), qPrintable(t));
+    }
+
+    // A sheet of 34 activities runs onto more than one page: each page names the order and
+    // batch, repeats the column headings and says which page of how many it is.
+    void every_page_headed_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<int>("paginas");
+        QTest::addColumn<QStringList>("colunas");
+        QTest::newRow("Imprimir Ficha") << u"Process_Flow.report"_s << 2
+                                        << QStringList { u"Seq"_s, u"Produto"_s, u"Atividade"_s, u"Equipamento"_s,
+                                                         u"Tempo Padrão"_s };
+        QTest::newRow("CodBar 1") << u"Process_Flow_CodBar.report"_s << 3
+                                  << QStringList { u"Seq"_s, u"Produto"_s, u"Atividade"_s, u"Equipamento"_s,
+                                                   u"Tempo Padrão"_s };
+        QTest::newRow("CodBar 2") << u"Process_Flow_Codbar_2.report"_s << 3
+                                  << QStringList { u"Seq"_s, u"Produto / Atividade / Equipamento"_s,
+                                                   u"Código de barras"_s };
+    }
+    void every_page_headed()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(int, paginas);
+        QFETCH(QStringList, colunas);
+        for (int i = 5; i <= 34; ++i)
+            db->exec(u"INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+                     u"flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
+                     u"flcr_sequencia) VALUES (NEWID(), '{0B000000-0000-4000-8000-000000000002}', '{%1}', "
+                     u"'PA00000000002001', '{0A000000-0000-4000-8000-000000000005}', '010001', '%2', 3, 'Y%3', %4, 0)"_s
+                         .arg(LOTE_1002)
+                         .arg(i * 10)
+                         .arg(i, 9, 10, QChar(u'0'))
+                         .arg(i));
+        const QString pdf = exportar(arquivo, lote(LOTE_1002));
+        QVERIFY2(texto(pdf).count(u'\f') == paginas, qPrintable(texto(pdf)));
+        for (int p = 1; p <= paginas; ++p) {
+            const QString t = texto(pdf, p);
+            QStringList esperados = colunas;
+            esperados << u"OP 0000001002 - Lote 1/1"_s << u"página %1 de %2"_s.arg(p).arg(paginas);
+            for (const QString& e : esperados)
+                QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
+        }
+    }
+
+    // Each label of a batch names the batch among the order's batches.
+    void labels_name_their_batch()
+    {
+        db->exec(
+            u"UPDATE Process_Flow_Report SET flcr_grupo_etiqueta = 1 WHERE flcr_prom_fkey = '{%1}'"_s.arg(LOTE_2_1003));
+        db->exec(u"DELETE FROM Report_Product_Etiquetas"_s);
+        db->exec(u"INSERT INTO Report_Product_Etiquetas (ordem_etiquetas, prom_pkey) VALUES ('1', '{%1}')"_s.arg(
+            LOTE_2_1003));
+        const QString t = texto(exportar(u"Process_Flow_Etiqueta.report"_s,
+                                         u"{report_product_etiquetas.Prom_Pkey} = '%1'"_s.arg(LOTE_2_1003)));
+        QVERIFY2(t.contains(u"OP 0000001003 - Lote 2/3 - Etiqueta 1"_s), qPrintable(t));
+    }
+};
+
+QTEST_MAIN(TestImpressaoFicha)
+
+#include "tst_impressao_ficha.moc"
