@@ -1,6 +1,7 @@
 #include "products/formula_preco.h"
 
 #include <QList>
+#include <array>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,7 +10,7 @@ namespace products {
 namespace {
 
 constexpr int kMaxDigitos = 38; // the server's largest decimal precision
-constexpr int kMaxEscala = 20; // decimals kept by a product or quotient before they are cut
+constexpr int kMaxEscala = 20; // most decimals a product or quotient keeps
 constexpr int kMinEscalaDivisao = 6;
 constexpr int kMaxProfundidade = 200;
 constexpr Inteiro128 kIntMin = -2147483648LL;
@@ -60,6 +61,164 @@ struct Falha
     QString motivo;
 };
 
+[[noreturn]] void falhar(const QString& motivo)
+{
+    throw Falha { motivo };
+}
+
+__extension__ typedef unsigned __int128 Natural128;
+
+// A magnitude of up to 256 bits, in four words from the lowest: room for the exact product of two
+// 38-digit mantissas and for a mantissa raised by 38 digits, both below 10^76 (2^253 is above).
+// Every operation is on unsigned words, where nothing can overflow silently: a carry out of the
+// top word, which the bounds above rule out, is an overflow all the same.
+struct Natural256
+{
+    std::array<quint64, 4> w {};
+
+    explicit Natural256(Natural128 v = 0)
+    {
+        w[0] = quint64(v);
+        w[1] = quint64(v >> 64);
+    }
+    bool zero() const { return (w[0] | w[1] | w[2] | w[3]) == 0; }
+    bool cabe64() const { return (w[1] | w[2] | w[3]) == 0; }
+    bool cabe128() const { return (w[2] | w[3]) == 0; }
+    Natural128 baixo128() const { return (Natural128(w[1]) << 64) | w[0]; }
+};
+
+int comparar(const Natural256& a, const Natural256& b)
+{
+    for (int i = 3; i >= 0; --i)
+        if (a.w[i] != b.w[i])
+            return a.w[i] < b.w[i] ? -1 : 1;
+    return 0;
+}
+
+Natural256 mais(const Natural256& a, const Natural256& b)
+{
+    Natural256 r;
+    Natural128 vai = 0;
+    for (int i = 0; i < 4; ++i) {
+        vai += Natural128(a.w[i]) + b.w[i];
+        r.w[i] = quint64(vai);
+        vai >>= 64;
+    }
+    if (vai != 0)
+        falhar(u"estouro no cálculo"_s);
+    return r;
+}
+
+// a − b, with a at least b.
+Natural256 menos(const Natural256& a, const Natural256& b)
+{
+    Natural256 r;
+    Natural128 emprestado = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Below zero, the difference wraps to a value with its upper word all ones.
+        const Natural128 diferenca = Natural128(a.w[i]) - b.w[i] - emprestado;
+        r.w[i] = quint64(diferenca);
+        emprestado = (diferenca >> 64) != 0 ? 1 : 0;
+    }
+    return r;
+}
+
+// a × f, shifted up `palavras` words.
+Natural256 vezes(const Natural256& a, quint64 f, int palavras = 0)
+{
+    Natural256 r;
+    Natural128 vai = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i + palavras < 4) {
+            vai += Natural128(a.w[i]) * f;
+            r.w[i + palavras] = quint64(vai);
+            vai >>= 64;
+        } else if (a.w[i] != 0) {
+            falhar(u"estouro no cálculo"_s);
+        }
+    }
+    if (vai != 0)
+        falhar(u"estouro no cálculo"_s);
+    return r;
+}
+
+Natural256 vezes(Natural128 a, Natural128 b)
+{
+    const Natural256 x(a);
+    return mais(vezes(x, quint64(b)), vezes(x, quint64(b >> 64), 1));
+}
+
+// a ÷ d in place, cut; the remainder returned.
+quint64 dividir_por(Natural256& a, quint64 d)
+{
+    Natural128 resto = 0;
+    for (int i = 3; i >= 0; --i) {
+        const Natural128 atual = (resto << 64) | a.w[i];
+        a.w[i] = quint64(atual / d);
+        resto = atual % d;
+    }
+    return quint64(resto);
+}
+
+constexpr quint64 k10a19 = 10000000000000000000ULL;
+
+quint64 potencia10_64(int n)
+{
+    quint64 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+void multiplicar_potencia10(Natural256& a, int n)
+{
+    for (; n > 0; n -= 19)
+        a = vezes(a, potencia10_64(std::min(n, 19)));
+}
+
+void dividir_potencia10(Natural256& a, int n)
+{
+    for (; n > 0 && !a.zero(); n -= 19)
+        dividir_por(a, potencia10_64(std::min(n, 19)));
+}
+
+// n ÷ d, cut: in words where both fit in 128 bits or the divisor in 64, else bit by bit (d below
+// 2^255, so that the remainder doubled stays within 256 bits).
+Natural256 quociente(const Natural256& n, const Natural256& d)
+{
+    if (d.cabe64()) {
+        Natural256 q = n;
+        dividir_por(q, d.w[0]);
+        return q;
+    }
+    if (n.cabe128() && d.cabe128())
+        return Natural256(n.baixo128() / d.baixo128());
+    Natural256 q;
+    Natural256 resto;
+    for (int bit = 255; bit >= 0; --bit) {
+        resto = mais(resto, resto);
+        resto.w[0] |= (n.w[bit / 64] >> (bit % 64)) & 1;
+        if (comparar(resto, d) >= 0) {
+            resto = menos(resto, d);
+            q.w[bit / 64] |= quint64(1) << (bit % 64);
+        }
+    }
+    return q;
+}
+
+// Digits of the magnitude; none for 0.
+int algarismos(Natural256 a)
+{
+    int n = 0;
+    while (!a.cabe64() || a.w[0] >= k10a19) {
+        dividir_por(a, k10a19);
+        n += 19;
+    }
+    for (quint64 v = a.w[0]; v != 0; v /= 10)
+        ++n;
+    return n;
+}
+
 } // namespace
 
 // Recursive descent over the formula's characters; every failure is thrown as Falha and turned
@@ -85,12 +244,8 @@ public:
     }
 
 private:
-    [[noreturn]] static void falhar(const QString& motivo) { throw Falha { motivo }; }
-
     static ValorFormula valor(Inteiro128 mantissa, int escala, bool inteiro)
     {
-        // Compared on both sides rather than through its magnitude: a product may be exactly
-        // -2^127, which has none in 128 bits.
         if (mantissa >= kLimite || mantissa <= -kLimite)
             falhar(u"estouro no cálculo"_s);
         if (inteiro && (mantissa < kIntMin || mantissa > kIntMax))
@@ -102,6 +257,7 @@ private:
         return v;
     }
 
+    // The mantissa raised by `casas` digits, as ROUND's result at its operand's decimals.
     static Inteiro128 escalar(Inteiro128 mantissa, int casas)
     {
         Inteiro128 r = mantissa;
@@ -113,60 +269,99 @@ private:
         return r;
     }
 
-    // Cut (toward zero) to `escala` decimals. A product's mantissa may hold 39 digits and its
-    // decimals up to 76: cutting more than 38 digits leaves nothing, and no power of ten past
-    // 10^38 is ever formed.
-    static Inteiro128 cortar(Inteiro128 mantissa, int de, int para)
+    static Natural256 magnitude(const ValorFormula& v) { return Natural256(Natural128(absoluto(v.m_mantissa))); }
+
+    // An exact result, its magnitude at `escala` decimals, cut toward zero to the `casas` it
+    // keeps (at most `escala`), and to fewer only where its integer part needs the room within
+    // 38 digits; an overflow only when the integer part alone needs more.
+    static ValorFormula cortado(bool negativo, Natural256 m, int escala, int casas, bool inteiro)
     {
-        if (de <= para)
-            return mantissa;
-        return de - para > kMaxDigitos ? 0 : mantissa / potencia10(de - para);
+        dividir_potencia10(m, escala - casas);
+        const int sobra = algarismos(m) - kMaxDigitos;
+        if (sobra > casas)
+            falhar(u"estouro no cálculo"_s);
+        if (sobra > 0) {
+            dividir_potencia10(m, sobra);
+            casas -= sobra;
+        }
+        const auto v = Inteiro128(m.baixo128());
+        return valor(negativo ? -v : v, casas, inteiro);
     }
 
+    // A sum or difference keeps the larger of its operands' decimals.
     static ValorFormula somar(const ValorFormula& a, const ValorFormula& b, int sinal)
     {
         const int escala = std::max(a.m_escala, b.m_escala);
-        const Inteiro128 x = escalar(a.m_mantissa, escala - a.m_escala);
-        const Inteiro128 y = escalar(b.m_mantissa, escala - b.m_escala);
-        // Two magnitudes below 10^38 may add up past 128 bits.
-        Inteiro128 r = 0;
-        if (sinal > 0 ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r))
-            falhar(u"estouro no cálculo"_s);
-        return valor(r, escala, a.m_inteiro && b.m_inteiro);
+        Natural256 x = magnitude(a);
+        Natural256 y = magnitude(b);
+        multiplicar_potencia10(x, escala - a.m_escala);
+        multiplicar_potencia10(y, escala - b.m_escala);
+        const bool negativo_x = a.m_mantissa < 0;
+        const bool negativo_y = (b.m_mantissa < 0) != (sinal < 0);
+        bool negativo = negativo_x;
+        Natural256 r;
+        if (negativo_x == negativo_y) {
+            r = mais(x, y);
+        } else if (comparar(x, y) >= 0) {
+            r = menos(x, y);
+        } else {
+            r = menos(y, x);
+            negativo = negativo_y;
+        }
+        return cortado(negativo, r, escala, escala, a.m_inteiro && b.m_inteiro);
     }
 
+    // A product keeps the sum of its operands' decimals, at most 20.
     static ValorFormula multiplicar(const ValorFormula& a, const ValorFormula& b)
     {
-        Inteiro128 r = 0;
-        if (__builtin_mul_overflow(a.m_mantissa, b.m_mantissa, &r))
-            falhar(u"estouro no cálculo"_s);
-        int escala = a.m_escala + b.m_escala;
-        if (escala > kMaxEscala) {
-            r = cortar(r, escala, kMaxEscala);
-            escala = kMaxEscala;
-        }
-        return valor(r, escala, a.m_inteiro && b.m_inteiro);
+        const Natural256 p = vezes(Natural128(absoluto(a.m_mantissa)), Natural128(absoluto(b.m_mantissa)));
+        const int escala = a.m_escala + b.m_escala;
+        const bool negativo = (a.m_mantissa < 0) != (b.m_mantissa < 0);
+        return cortado(negativo, p, escala, std::min(escala, kMaxEscala), a.m_inteiro && b.m_inteiro);
     }
 
+    // An integer quotient of integers drops the remainder; any other keeps the dividend's
+    // decimals plus the divisor's digits plus one, 6 to 20.
     static ValorFormula dividir(const ValorFormula& a, const ValorFormula& b)
     {
         if (b.m_mantissa == 0)
             falhar(u"divisão por zero"_s);
         if (a.m_inteiro && b.m_inteiro)
             return valor(a.m_mantissa / b.m_mantissa, 0, true);
-        int escala = std::clamp(a.m_escala + digitos(b.m_mantissa) + 1, kMinEscalaDivisao, kMaxEscala);
-        // a / b at `escala` decimals: a × 10^(escala − sa + sb) / b, with fewer decimals where
-        // the dividend would not fit.
-        for (;; --escala) {
-            const int casas = escala - a.m_escala + b.m_escala;
-            try {
-                const Inteiro128 x = casas >= 0 ? escalar(a.m_mantissa, casas) : cortar(a.m_mantissa, -casas, 0);
-                return valor(x / b.m_mantissa, escala, false);
-            } catch (const Falha&) {
-                if (escala <= 0)
-                    throw;
-            }
-        }
+        int casas = std::clamp(a.m_escala + digitos(b.m_mantissa) + 1, kMinEscalaDivisao, kMaxEscala);
+        // The integer part first, a × 10^sb ÷ (b × 10^sa), each side below 10^76: it decides the
+        // decimals kept.
+        Natural256 n = magnitude(a);
+        Natural256 d = magnitude(b);
+        multiplicar_potencia10(n, b.m_escala);
+        multiplicar_potencia10(d, a.m_escala);
+        const int inteiros = algarismos(quociente(n, d));
+        if (inteiros > kMaxDigitos)
+            falhar(u"estouro no cálculo"_s);
+        casas = std::min(casas, kMaxDigitos - inteiros);
+        // Then a × 10^(casas − sa + sb) ÷ b, the power of ten on the divisor's side where it is
+        // negative. A quotient below 10^38 over a divisor below 10^38 keeps the dividend below
+        // 10^76, and a power of at most 38 the divisor.
+        n = magnitude(a);
+        d = magnitude(b);
+        const int expoente = casas - a.m_escala + b.m_escala;
+        if (expoente >= 0)
+            multiplicar_potencia10(n, expoente);
+        else
+            multiplicar_potencia10(d, -expoente);
+        const Natural256 q = quociente(n, d);
+        const bool negativo = (a.m_mantissa < 0) != (b.m_mantissa < 0);
+        return cortado(negativo, q, casas, casas, false);
+    }
+
+    // An argument of ROUND as the server converts a decimal to int: cut toward zero, and outside
+    // int's range an overflow.
+    static qint64 para_int(const ValorFormula& v)
+    {
+        const Inteiro128 q = v.m_mantissa / potencia10(v.m_escala);
+        if (q < kIntMin || q > kIntMax)
+            falhar(u"estouro na conversão para int"_s);
+        return qint64(q);
     }
 
     // The places come from the formula and may be any integer: the digits cut are counted in
@@ -329,11 +524,9 @@ private:
         if (nome == u"ROUND"_s) {
             if (args.size() < 2 || args.size() > 3)
                 falhar(u"ROUND pede dois ou três argumentos"_s);
-            for (int i = 1; i < args.size(); ++i)
-                if (!args[i].m_inteiro)
-                    falhar(u"ROUND pede casas inteiras"_s);
-            const bool truncar = args.size() == 3 && args[2].m_mantissa != 0;
-            return arredondar(args[0], qint64(args[1].m_mantissa), truncar);
+            const qint64 casas = para_int(args[1]);
+            const bool truncar = args.size() == 3 && para_int(args[2]) != 0;
+            return arredondar(args[0], casas, truncar);
         }
         if (args.size() != 1)
             falhar(u"%1 pede um argumento"_s.arg(nome));

@@ -13,9 +13,15 @@ __extension__ typedef __int128 Inteiro128;
 // The value of a price formula once its names have been put in: numbers, + - * /, unary minus,
 // parentheses and ROUND(x, n[, f]), ABS, CEILING and FLOOR, in exact decimals. A whole literal
 // within the server's integer range is an integer, and an integer divided by an integer drops
-// the remainder as the server does (7 / 2 is 3); any decimal in an operation makes it decimal,
-// and a decimal quotient keeps at least six decimals, cut. Evaluated here rather than sent to
-// the server as a statement, so that a formula's text can never be anything but arithmetic.
+// the remainder as the server does (7 / 2 is 3); any decimal in an operation makes it decimal.
+// Each product, quotient, sum and difference is computed exactly and cut toward zero to the
+// decimals it keeps: a product the sum of its operands', at most 20; a quotient the dividend's
+// plus the divisor's digits plus one, 6 to 20; a sum or difference the larger of its operands'.
+// It keeps fewer only where its integer part needs the room within 38 digits, and overflows
+// only when the integer part needs more. ROUND's n and f are converted to int as the server
+// converts a decimal (cut toward zero; outside int's range, an overflow). Evaluated here rather
+// than sent to the server as a statement, so that a formula's text can never be anything but
+// arithmetic.
 class ValorFormula
 {
 public:

@@ -55,6 +55,57 @@ private slots:
             << u"0.00000000000000000000000000000000000001 * -0.00000000000000000000000000000000000001"_s
             << u"0.00000000000000000000"_s;
         QTest::newRow("round corta 38 dígitos") << u"ROUND(99999999999999999999999999999999999999, -38, 1)"_s << u"0"_s;
+        // Each product, quotient, sum and difference exact, then cut to its decimals: the two
+        // mantissas' product no longer has to fit in 128 bits before the cut. Each quotient of the
+        // chain is cut to its own decimals (1/0.950000 to 7), so the value is 14.859984…, not the
+        // exact 14.859985…
+        QTest::newRow("cadeia de margens")
+            << u"(10.00/(1-18.00/100)/(1-1.65/100)/(1-7.60/100)) * (1/(1-5.00/100)/(1-3.00/100)/(1-2.00/100))"_s
+            << u"14.85998476989752707147"_s;
+        QTest::newRow("cadeia de margens arredondada")
+            << u"ROUND((10.00/(1-18.00/100)/(1-1.65/100)/(1-7.60/100)) * (1/(1-5.00/100)/(1-3.00/100)/(1-2.00/100)), 2)"_s
+            << u"14.86000000000000000000"_s;
+        QTest::newRow("duas cadeias de fatores")
+            << u"(2463.81 / (1 - 21.11/100) * 2.71) * (3846.54 / 2.14 / (1 - 13.27/100) / (1 - 21.04/100))"_s
+            << u"22214397.66327981256605035108"_s;
+        QTest::newRow("produto de mantissas além de 128 bits")
+            << u"0.12345678901234567890 * 1234567890.12345678901234567890"_s << u"152415787.53238836750342935775"_s;
+        // A quotient keeps its decimals (here 20) while its integer part leaves the room, and at
+        // least 6 with up to 32 integer digits.
+        QTest::newRow("quociente por divisor de 35 dígitos")
+            << u"2/0.95330761953786387053165332992315558"_s << u"2.09795868511943973187"_s;
+        QTest::newRow("quociente de 32 dígitos inteiros")
+            << u"12345678901234567890123456789012.5 / 1"_s << u"12345678901234567890123456789012.500000"_s;
+        QTest::newRow("quociente de 33 dígitos inteiros")
+            << u"123456789012345678901234567890123.5 / 1"_s << u"123456789012345678901234567890123.50000"_s;
+        // 2^90 × 10^38, the dividend's side raised for the integer part, is 2^128 × 5^38: its
+        // lower 128 bits are all zero.
+        QTest::newRow("quociente por mais de 128 bits")
+            << u"0.00000000000000000000000000000000000001 / 1237940039285380274899124224"_s
+            << u"0.00000000000000000000"_s;
+        // The divisor raised for the integer part, 77276424115910520360215039 × 10^18, has its
+        // second word all ones, which a borrow from the first crosses; the integer part (20
+        // digits, just below 10^20) leaves 18 decimals.
+        QTest::newRow("quociente com empréstimo por uma palavra cheia")
+            << u"7727642411.591052035944343320 / 0.000000000077276424115910520360215039"_s
+            << u"99999999999999999999.001499087428486084"_s;
+        // A sum gives up decimals only where its integer part needs them.
+        QTest::newRow("soma de 38 decimais")
+            << u"1 + 0.12345678901234567890123456789012345678"_s << u"1.1234567890123456789012345678901234567"_s;
+        QTest::newRow("diferença de 38 decimais cortada para zero")
+            << u"-1 - 0.12345678901234567890123456789012345678"_s << u"-1.1234567890123456789012345678901234567"_s;
+        QTest::newRow("soma de escalas distantes")
+            << u"12345678901234567890.5 + 0.000000000000000000001"_s << u"12345678901234567890.500000000000000000"_s;
+        QTest::newRow("soma de 38 dígitos inteiros")
+            << u"99999999999999999999999999999999999999 + 0.5"_s << u"99999999999999999999999999999999999999"_s;
+        // ROUND's places and third argument converted to int as the server does: cut toward zero.
+        QTest::newRow("round com casas decimais") << u"ROUND(1.5, 0.5)"_s << u"2.0"_s;
+        QTest::newRow("round a casas de parâmetro") << u"ROUND(10.01 * 1.57, 2.00)"_s << u"15.7200"_s;
+        QTest::newRow("round a casas negativas decimais") << u"ROUND(1234.5, -1.9)"_s << u"1230.0"_s;
+        QTest::newRow("round com terceiro argumento decimal") << u"ROUND(12.349, 2, 1.00)"_s << u"12.340"_s;
+        QTest::newRow("round com terceiro argumento abaixo de um") << u"ROUND(12.349, 2, 0.9)"_s << u"12.350"_s;
+        QTest::newRow("round ao maior int decimal") << u"ROUND(1.5, 2147483647.9)"_s << u"1.5"_s;
+        QTest::newRow("round ao menor int decimal") << u"ROUND(15.5, -2147483648.9)"_s << u"0.0"_s;
     }
 
     void avalia()
@@ -87,7 +138,6 @@ private slots:
         QTest::newRow("vírgula decimal") << u"1,5 * 2"_s;
         QTest::newRow("estouro de inteiros") << u"2147483647 + 1"_s;
         QTest::newRow("estouro decimal") << u"99999999999999999999.0 * 99999999999999999999.0"_s;
-        QTest::newRow("round com casas decimais") << u"ROUND(1.5, 0.5)"_s;
         QTest::newRow("aninhada demais") << QString(300, u'(') + u"1"_s + QString(300, u')');
     }
 
@@ -115,8 +165,14 @@ private slots:
         QTest::newRow("menos do menor int") << u"-(-2147483647 - 1)"_s;
         QTest::newRow("menor int dividido por menos um") << u"(-2147483647 - 1) / -1"_s;
         QTest::newRow("abs do menor int") << u"ABS(-2147483647 - 1)"_s;
-        // Exactly -2^127: it fits in 128 bits, its magnitude does not.
+        // Exactly -2^127: 39 integer digits.
         QTest::newRow("produto de -2^127") << u"18446744073709551616 * -9223372036854775808"_s;
+        QTest::newRow("soma de 39 dígitos inteiros") << u"99999999999999999999999999999999999999 + 1.5"_s;
+        QTest::newRow("quociente de 39 dígitos inteiros") << u"99999999999999999999999999999999999999 / 0.5"_s;
+        // ROUND's places or third argument outside int's range, as the server converts them.
+        QTest::newRow("round a casas além do int") << u"ROUND(1.5, 2147483648)"_s;
+        QTest::newRow("round a casas decimais além do int") << u"ROUND(1.5, -2147483649.5)"_s;
+        QTest::newRow("round com terceiro argumento além do int") << u"ROUND(1.5, 0, 2147483648.0)"_s;
     }
 
     void estouro()
@@ -221,6 +277,43 @@ private slots:
             }
         } else {
             QCOMPARE(Cls_Product().Resolver_Formula({ { u"X"_s, valor } }, texto, u"0.00"_s), resultado);
+        }
+        QCOMPARE(texto, substituida);
+    }
+
+    void resolver_formula_com_seis_parametros_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("substituida");
+        QTest::addColumn<double>("resultado");
+        QTest::newRow("margens e impostos") << u"ROUND((@CUSTO_REPOSICAO/(1-ICMS/100)/(1-PIS/100)/(1-COFINS/100)) * "
+                                               u"(1/(1-COMISSAO/100)/(1-FRETE/100)/(1-DESPESA/100)), 2)"_s
+                                            << u"0.00"_s
+                                            << u"ROUND((10.00/(1-18.00/100)/(1-1.65/100)/(1-7.60/100)) * "
+                                               u"(1/(1-5.00/100)/(1-3.00/100)/(1-2.00/100)), 2)"_s
+                                            << 14.86;
+        // A parameter put in as "2.00" works as ROUND's places: 6.666666 rounds to 6.67, where
+        // the cut to two decimals alone would give 6.66.
+        QTest::newRow("casas de parâmetro")
+            << u"ROUND(@CUSTO_REPOSICAO / 3 * 2, CASAS)"_s << u""_s << u"ROUND(10.00 / 3 * 2, 2.00)"_s << 6.67;
+    }
+
+    void resolver_formula_com_seis_parametros()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, formato);
+        QFETCH(QString, substituida);
+        QFETCH(double, resultado);
+        const QList<Cls_Dicionario> dicionario {
+            { u"@CUSTO_REPOSICAO"_s, 10 }, { u"ICMS"_s, 18 }, { u"PIS"_s, 1.65 },  { u"COFINS"_s, 7.6 },
+            { u"COMISSAO"_s, 5 },          { u"FRETE"_s, 3 }, { u"DESPESA"_s, 2 }, { u"CASAS"_s, 2 }
+        };
+        QString texto = formula;
+        try {
+            QCOMPARE(Cls_Product().Resolver_Formula(dicionario, texto, formato), resultado);
+        } catch (const platform::Error& e) {
+            QFAIL(qPrintable(u"erro %1: %2"_s.arg(e.number()).arg(e.description())));
         }
         QCOMPARE(texto, substituida);
     }

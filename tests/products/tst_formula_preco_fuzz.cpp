@@ -1,14 +1,20 @@
-// The price-formula evaluator against random and mutated formulas and every integer boundary in
-// every argument. Its code is built here with the undefined-behaviour sanitizer set to stop the
-// program, so an overflow that would pass silently ends the test. Every answer must be a value
-// in the number form or a refusal with its reason, and ROUND(x, n) must stay within one step
-// of x. FORMULA_FUZZ_CASOS sets the number of random cases (20000 by default) and
-// FORMULA_FUZZ_SEMENTE the seed, for a longer run by hand.
+// The price-formula evaluator against random and mutated formulas, every integer boundary in
+// every argument and pricing-shaped formulas. Its code is built here with the undefined-behaviour
+// sanitizer set to stop the program, so an overflow that would pass silently ends the test.
+// Every answer must be a value in the number form or a refusal with its reason, and ROUND(x, n)
+// must stay within one step of x. The random formulas and the pricing ones are also evaluated by
+// a reference in exact rationals (GMP) that applies the rule of each operation: the same value
+// with the same decimals, or a refusal where the reference refuses; no pricing formula is
+// refused. FORMULA_FUZZ_CASOS sets the number of random and of pricing cases (20000 each by
+// default) and FORMULA_FUZZ_SEMENTE the seed, for a longer run by hand.
 #include "products/formula_preco.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
+#include <gmpxx.h>
+#include <optional>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -113,6 +119,292 @@ int digitos_significativos(const QString& texto)
     return int(t.size());
 }
 
+// The evaluator's rule in exact rationals: each product, quotient, sum and difference exact,
+// then cut toward zero to the decimals it keeps (a product the sum of its operands', at most 20;
+// a quotient the dividend's plus the divisor's digits plus one, 6 to 20; a sum or difference the
+// larger of its operands'), fewer only where its integer part needs the room within 38 digits,
+// refused only when that part needs more. Its parser follows the same grammar; nullopt is a
+// refusal, whatever its reason.
+class Referencia
+{
+public:
+    static std::optional<QString> avaliar(const QString& formula)
+    {
+        const std::string texto = formula.toStdString();
+        if (texto.find("--") != std::string::npos || texto.find("/*") != std::string::npos)
+            return std::nullopt;
+        Referencia r(texto);
+        try {
+            const Valor v = r.expressao();
+            r.espacos();
+            if (r.m_pos < r.m_texto.size())
+                return std::nullopt;
+            return v.texto();
+        } catch (const Recusa&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    struct Recusa
+    {
+    };
+
+    struct Valor
+    {
+        mpz_class mantissa;
+        int escala = 0;
+        bool inteiro = false;
+
+        mpq_class exato() const
+        {
+            mpq_class q(mantissa, potencia(escala));
+            q.canonicalize();
+            return q;
+        }
+
+        QString texto() const
+        {
+            QString d = QString::fromStdString(mpz_class(abs(mantissa)).get_str());
+            if (escala > 0) {
+                d = d.rightJustified(escala + 1, u'0');
+                d.insert(d.size() - escala, u'.');
+            }
+            return mantissa < 0 ? u'-' + d : d;
+        }
+    };
+
+    explicit Referencia(std::string texto)
+        : m_texto(std::move(texto))
+    {
+    }
+
+    static mpz_class potencia(int n)
+    {
+        mpz_class p;
+        mpz_ui_pow_ui(p.get_mpz_t(), 10, unsigned(n));
+        return p;
+    }
+
+    static mpz_class cortar(const mpq_class& q)
+    {
+        mpz_class r;
+        mpz_tdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+        return r;
+    }
+
+    static int algarismos(const mpz_class& v) { return v == 0 ? 0 : int(mpz_class(abs(v)).get_str().size()); }
+
+    static bool no_int(const mpz_class& v) { return v >= long(-2147483648LL) && v <= long(2147483647LL); }
+
+    static Valor valor(const mpz_class& mantissa, int escala, bool inteiro)
+    {
+        if (abs(mantissa) >= potencia(38) || (inteiro && !no_int(mantissa)))
+            throw Recusa {};
+        return Valor { mantissa, escala, inteiro };
+    }
+
+    static Valor cortado(const mpq_class& exato, int casas, bool inteiro)
+    {
+        const int inteiros = algarismos(cortar(exato));
+        if (inteiros > 38)
+            throw Recusa {};
+        casas = std::min(casas, 38 - inteiros);
+        return valor(cortar(exato * potencia(casas)), casas, inteiro);
+    }
+
+    static Valor operar(const Valor& a, char op, const Valor& b)
+    {
+        const bool inteiro = a.inteiro && b.inteiro;
+        switch (op) {
+        case '+':
+            return cortado(a.exato() + b.exato(), std::max(a.escala, b.escala), inteiro);
+        case '-':
+            return cortado(a.exato() - b.exato(), std::max(a.escala, b.escala), inteiro);
+        case '*':
+            return cortado(a.exato() * b.exato(), std::min(a.escala + b.escala, 20), inteiro);
+        default:
+            if (b.mantissa == 0)
+                throw Recusa {};
+            if (inteiro)
+                return valor(cortar(mpq_class(a.mantissa, b.mantissa)), 0, true);
+            return cortado(a.exato() / b.exato(), std::clamp(a.escala + algarismos(b.mantissa) + 1, 6, 20), false);
+        }
+    }
+
+    static qint64 para_int(const Valor& v)
+    {
+        const mpz_class n = cortar(v.exato());
+        if (!no_int(n))
+            throw Recusa {};
+        return n.get_si();
+    }
+
+    static Valor arredondar(const Valor& x, qint64 casas, bool truncar)
+    {
+        if (casas >= x.escala)
+            return x;
+        const qint64 cortadas = x.escala - casas;
+        if (cortadas > 38)
+            return valor(0, x.escala, x.inteiro);
+        const mpz_class passo = potencia(int(cortadas));
+        mpz_class q = cortar(mpq_class(x.mantissa, passo));
+        const mpz_class resto = abs(x.mantissa - q * passo);
+        if (!truncar && 2 * resto >= passo)
+            q += x.mantissa < 0 ? -1 : 1;
+        return valor(q * passo, x.escala, x.inteiro);
+    }
+
+    void espacos()
+    {
+        while (m_pos < m_texto.size() && std::isspace(static_cast<unsigned char>(m_texto[m_pos])))
+            ++m_pos;
+    }
+
+    bool aceitar(char c)
+    {
+        espacos();
+        if (m_pos < m_texto.size() && m_texto[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    void exigir(char c)
+    {
+        if (!aceitar(c))
+            throw Recusa {};
+    }
+
+    struct Profundidade
+    {
+        explicit Profundidade(int& n)
+            : nivel(n)
+        {
+            if (++nivel > 200)
+                throw Recusa {};
+        }
+        ~Profundidade() { --nivel; }
+        int& nivel;
+    };
+
+    Valor expressao()
+    {
+        Profundidade p(m_profundidade);
+        Valor v = termo();
+        for (;;) {
+            if (aceitar('+'))
+                v = operar(v, '+', termo());
+            else if (aceitar('-'))
+                v = operar(v, '-', termo());
+            else
+                return v;
+        }
+    }
+
+    Valor termo()
+    {
+        Valor v = fator();
+        for (;;) {
+            if (aceitar('*'))
+                v = operar(v, '*', fator());
+            else if (aceitar('/'))
+                v = operar(v, '/', fator());
+            else
+                return v;
+        }
+    }
+
+    Valor fator()
+    {
+        Profundidade p(m_profundidade);
+        if (aceitar('-')) {
+            const Valor v = fator();
+            return valor(-v.mantissa, v.escala, v.inteiro);
+        }
+        if (aceitar('+'))
+            return fator();
+        if (aceitar('(')) {
+            Valor v = expressao();
+            exigir(')');
+            return v;
+        }
+        espacos();
+        if (m_pos >= m_texto.size())
+            throw Recusa {};
+        const char c = m_texto[m_pos];
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.')
+            return numero();
+        return funcao();
+    }
+
+    Valor numero()
+    {
+        std::string inteiros;
+        std::string decimais;
+        bool ponto = false;
+        for (; m_pos < m_texto.size(); ++m_pos) {
+            const char c = m_texto[m_pos];
+            if (std::isdigit(static_cast<unsigned char>(c)))
+                (ponto ? decimais : inteiros) += c;
+            else if (c == '.' && !ponto)
+                ponto = true;
+            else
+                break;
+        }
+        if ((inteiros.empty() && decimais.empty())
+            || (m_pos < m_texto.size()
+                && (std::isalpha(static_cast<unsigned char>(m_texto[m_pos])) || m_texto[m_pos] == '_')))
+            throw Recusa {};
+        const mpz_class mantissa(inteiros + decimais, 10);
+        if (algarismos(mantissa) > 38 || decimais.size() > 38)
+            throw Recusa {};
+        return valor(mantissa, int(decimais.size()), !ponto && mantissa <= long(2147483647LL));
+    }
+
+    Valor funcao()
+    {
+        const std::size_t inicio = m_pos;
+        while (m_pos < m_texto.size()
+               && (std::isalnum(static_cast<unsigned char>(m_texto[m_pos])) || m_texto[m_pos] == '_'
+                   || m_texto[m_pos] == '@'))
+            ++m_pos;
+        std::string nome = m_texto.substr(inicio, m_pos - inicio);
+        for (char& c : nome)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if ((nome != "ROUND" && nome != "ABS" && nome != "CEILING" && nome != "FLOOR") || !aceitar('('))
+            throw Recusa {};
+        std::vector<Valor> args { expressao() };
+        while (aceitar(','))
+            args.push_back(expressao());
+        exigir(')');
+        if (nome == "ROUND") {
+            if (args.size() < 2 || args.size() > 3)
+                throw Recusa {};
+            const qint64 casas = para_int(args[1]);
+            const bool truncar = args.size() == 3 && para_int(args[2]) != 0;
+            return arredondar(args[0], casas, truncar);
+        }
+        if (args.size() != 1)
+            throw Recusa {};
+        const Valor& x = args[0];
+        if (nome == "ABS")
+            return valor(abs(x.mantissa), x.escala, x.inteiro);
+        mpz_class q;
+        const mpz_class passo = potencia(x.escala);
+        if (nome == "CEILING")
+            mpz_cdiv_q(q.get_mpz_t(), x.mantissa.get_mpz_t(), passo.get_mpz_t());
+        else
+            mpz_fdiv_q(q.get_mpz_t(), x.mantissa.get_mpz_t(), passo.get_mpz_t());
+        return valor(q, 0, x.inteiro);
+    }
+
+    std::string m_texto;
+    std::size_t m_pos = 0;
+    int m_profundidade = 0;
+};
+
 class Gerador
 {
 public:
@@ -134,8 +426,24 @@ public:
 
     QString fronteira() { return m_fronteiras.at(ate(int(m_fronteiras.size()))); }
 
+    // A power of two up to 2^126 with its point anywhere: a mantissa whose lower words, raised
+    // by powers of ten, can be all zeros or all ones.
+    QString potencia_de_dois()
+    {
+        Natural128 p = Natural128(1) << ate(127);
+        QString d;
+        do {
+            d.prepend(QChar(u'0' + int(p % 10)));
+            p /= 10;
+        } while (p != 0);
+        const int ponto = ate(int(d.size()) + 1);
+        return ponto == 0 ? d : d.insert(ponto, u'.');
+    }
+
     QString numero()
     {
+        if (moeda(10))
+            return potencia_de_dois();
         switch (ate(6)) {
         case 0:
         case 1:
@@ -193,6 +501,56 @@ public:
         default:
             return expressao(2);
         }
+    }
+
+    // A number of two decimals from 0.00 up to (not including) `teto`.
+    QString dois_decimais(int teto)
+    {
+        const int centavos = ate(teto * 100);
+        return QString::number(centavos / 100) + u'.' + QString::number(centavos % 100).rightJustified(2, u'0');
+    }
+
+    // A pricing factor: (1 − p/100), (1 + p/100), (100 − p)/100 or a number of two decimals, p a
+    // percentage below 100 with two decimals as a parameter goes in.
+    QString fator_de_preco(bool divide)
+    {
+        const QString p = dois_decimais(100);
+        switch (ate(4)) {
+        case 0:
+            return u"(1"_s + espaco() + u"-"_s + espaco() + p + u"/100)"_s;
+        case 1:
+            return u"(1"_s + espaco() + u"+"_s + espaco() + p + u"/100)"_s;
+        case 2: {
+            const QString f = u"(100"_s + espaco() + u"-"_s + espaco() + p + u")/100"_s;
+            return divide || moeda(50) ? u"("_s + f + u")"_s : f;
+        }
+        default: {
+            QString n = dois_decimais(10000);
+            while (n == u"0.00"_s)
+                n = dois_decimais(10000);
+            return n;
+        }
+        }
+    }
+
+    // A cost (or 1) times or divided by one to four factors.
+    QString cadeia_de_preco(bool segunda)
+    {
+        QString f = segunda && moeda(50) ? u"1"_s : dois_decimais(100000);
+        for (int n = 1 + ate(4); n > 0; --n) {
+            const bool divide = moeda(50);
+            f += espaco() + (divide ? u"/"_s : u"*"_s) + espaco() + fator_de_preco(divide);
+        }
+        return f;
+    }
+
+    // A chain, or the product of two, without its ROUND(…, 2).
+    QString formula_de_preco()
+    {
+        const QString a = cadeia_de_preco(false);
+        if (moeda(50))
+            return a;
+        return u"("_s + a + u")"_s + espaco() + u"*"_s + espaco() + u"("_s + cadeia_de_preco(true) + u")"_s;
     }
 
     QString mutar(QString f)
@@ -315,6 +673,27 @@ class TestFormulaPrecoFuzz : public QObject
         return true;
     }
 
+    // The evaluator's answer equals the reference's: the same text, or a refusal where it
+    // refuses; with `recusavel` false, a refusal by either fails.
+    bool conferir_referencia(const QString& formula, bool recusavel = true)
+    {
+        QString erro;
+        const auto valor = products::avaliar_formula(formula, &erro);
+        const auto referencia = Referencia::avaliar(formula);
+        if (!recusavel && !valor)
+            return falhar(formula, u"recusada: "_s + erro);
+        if (!referencia) {
+            if (valor)
+                return falhar(formula, u"a referência recusa; deu "_s + valor->texto());
+            return recusavel || falhar(formula, u"a referência recusa"_s);
+        }
+        if (!valor)
+            return falhar(formula, u"recusada (\""_s + erro + u"\"), a referência dá "_s + *referencia);
+        if (valor->texto() != *referencia)
+            return falhar(formula, u"deu "_s + valor->texto() + u", a referência "_s + *referencia);
+        return true;
+    }
+
     bool falhar(const QString& formula, const QString& motivo)
     {
         m_falha = u"\""_s + formula + u"\": "_s + motivo;
@@ -381,6 +760,7 @@ private slots:
             case 0: {
                 const QString f = g.expressao(1 + g.ate(6));
                 QVERIFY2(conferir(f), qPrintable(u"caso %1: "_s.arg(caso) + m_falha));
+                QVERIFY2(conferir_referencia(f), qPrintable(u"caso %1: "_s.arg(caso) + m_falha));
                 if (corpus.size() < 500)
                     corpus << f;
                 else
@@ -398,6 +778,23 @@ private slots:
                          qPrintable(u"caso %1: "_s.arg(caso) + m_falha));
             }
             }
+        }
+    }
+
+    // A cost times or divided by one to four factors of the forms (1 ± p/100), (100 − p)/100
+    // or a number of two decimals, possibly times a second such chain, in ROUND(…, 2): none
+    // refused, each equal to the reference, with and without its ROUND.
+    void formulas_de_preco_contra_a_referencia()
+    {
+        const qint64 casos = variavel("FORMULA_FUZZ_CASOS", 20000);
+        const auto semente = quint32(variavel("FORMULA_FUZZ_SEMENTE", 20261215));
+        qInfo("%lld casos, semente %u", casos, semente);
+        Gerador g(semente);
+        for (qint64 caso = 0; caso < casos; ++caso) {
+            const QString f = g.formula_de_preco();
+            QVERIFY2(conferir_referencia(f, false), qPrintable(u"caso %1: "_s.arg(caso) + m_falha));
+            QVERIFY2(conferir_referencia(u"ROUND("_s + f + u", 2)"_s, false),
+                     qPrintable(u"caso %1: "_s.arg(caso) + m_falha));
         }
     }
 };

@@ -380,6 +380,55 @@ private slots:
         QCOMPARE(logs_de_preco(P1), logs.join(u','));
     }
 
+    void formula_com_seis_parametros_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("preco");
+        // 14.8599…: the product of the two chains no longer overflows before its cut.
+        QTest::newRow("margens e impostos") << u"ROUND((@CUSTO_REPOSICAO/(1-ICMS/100)/(1-PIS/100)/(1-COFINS/100)) * "
+                                               u"(1/(1-COMISSAO/100)/(1-FRETE/100)/(1-DESPESA/100)), 2)"_s
+                                            << u"14.86"_s;
+        // A parameter put in as "2.00" works as ROUND's places: 6.666666 rounds to 6.67.
+        QTest::newRow("casas de parâmetro") << u"ROUND(@CUSTO_REPOSICAO / 3 * FATOR, CASAS)"_s << u"6.67"_s;
+    }
+
+    void formula_com_seis_parametros()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, preco);
+        produto(P1, 1);
+        exec(u"INSERT INTO Price_Parameters_Formula (prpf_pkey, prpf_formula, prpf_tipo_formula) VALUES "
+             u"('F', ?, 'PV')"_s,
+             { formula });
+        const QList<std::pair<QString, QString>> parametros { { u"ICMS"_s, u"18"_s },    { u"PIS"_s, u"1.65"_s },
+                                                              { u"COFINS"_s, u"7.6"_s }, { u"COMISSAO"_s, u"5"_s },
+                                                              { u"FRETE"_s, u"3"_s },    { u"DESPESA"_s, u"2"_s },
+                                                              { u"FATOR"_s, u"2"_s },    { u"CASAS"_s, u"2"_s } };
+        for (const auto& [nome, valor] : parametros) {
+            exec(u"INSERT INTO Price_Parameters (prpr_pkey, prpr_formula_name, prpr_prpf_fkey) VALUES (?, ?, 'F')"_s,
+                 { nome, nome });
+            exec(
+                u"INSERT INTO Product_Price_Parameters (pppr_prod_fkey, pppr_prpr_fkey, pppr_valor) VALUES (?, ?, ?)"_s,
+                { P1, nome, valor });
+        }
+        Cls_Product_Price lista;
+        lista.AddProduct(P1, 10);
+        QVERIFY(atualizar(lista));
+        QVERIFY2(host->avisos.isEmpty(), qPrintable(host->avisos.join(u'\n')));
+        QStringList dez;
+        QStringList logs;
+        for (int n = 1; n <= 10; ++n) {
+            dez << preco;
+            logs << QString::number(n) + u"="_s + preco;
+        }
+        QCOMPARE(
+            texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
+                  u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
+                  u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
+            dez.join(u','));
+        QCOMPARE(logs_de_preco(P1), logs.join(u','));
+    }
+
     void formula_extrema_no_meio_da_lista_data()
     {
         QTest::addColumn<QString>("formula");
