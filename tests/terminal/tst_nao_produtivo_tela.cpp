@@ -13,6 +13,7 @@
 #include "terminal/frmEquipamento.h"
 #include "terminal/frmOS_Interna_Novo.h"
 #include "terminal/frmPrincipal.h"
+#include "tests/support/FocusFrame.h"
 #include "tests/terminal/planta_demo.h"
 #include "tests/terminal/planta_teste.h"
 
@@ -323,6 +324,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.txtDescricao_Problema));
             QCOMPARE(os.Ordem().descricao, QStringLiteral("LaminaX"));
+            // The description that has the focus wears the frame; the list it came from not.
+            QCOMPARE(testsupport::frame_width(*os.txtDescricao_Problema), 4);
+            QCOMPARE(testsupport::frame_width(*os.cboOS_Area), 0);
             quadro = d.grab().toImage();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
