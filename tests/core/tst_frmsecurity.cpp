@@ -267,6 +267,7 @@ private slots:
         ModalScript script;
         frmSecurity dialog;
         script.answer([&](QDialog& shown) {
+            shown.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&shown));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SUPERVISOR"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

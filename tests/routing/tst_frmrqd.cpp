@@ -617,6 +617,7 @@ private slots:
         ModalScript script;
         QStringList quadros;
         script.answer([&](QDialog& d) {
+            d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
             for (int i = 0; i < 12 && QApplication::focusWidget() != t->txtMotivo; ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

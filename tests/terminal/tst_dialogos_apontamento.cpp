@@ -136,6 +136,7 @@ private slots:
         unidades.setSaldo_Pendente(20);
         ModalScript script;
         script.answer([&](QDialog& d) {
+            d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(unidades.txtQtde));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2,3"));

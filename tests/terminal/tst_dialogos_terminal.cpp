@@ -12,6 +12,7 @@
 #include "terminal/frmLotes.h"
 #include "terminal/frmQX_OP_Localizacao.h"
 #include "terminal/frmVolume_Novo.h"
+#include "tests/support/FocusFrame.h"
 #include "tests/terminal/planta_teste.h"
 
 #include <QAbstractItemView>
@@ -387,6 +388,7 @@ private slots:
         frmAtividades a;
         QImage quadro;
         mostrar<frmAtividades>(a, [&](frmAtividades& d) {
+            d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
             QTRY_VERIFY(d.rptAtiv->isAncestorOf(QApplication::focusWidget()));
             auto* vista = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
@@ -400,6 +402,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdSim));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(vista));
+            // Back in the grid, its frame as wide as a field's.
+            QCOMPARE(testsupport::frame_width(*vista), 4);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             QVERIFY(!r.record(0)->item(0)->checked());
             QVERIFY(!r.record(0)->item(1)->bold());

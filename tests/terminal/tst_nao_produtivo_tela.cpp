@@ -308,6 +308,7 @@ private slots:
         frmOS_Interna_Novo os;
         QImage quadro;
         script.answer([&](QDialog& d) {
+            d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
             // From where the dialog puts the focus, forward to the description.
             for (int i = 0; i < 12 && QApplication::focusWidget() != os.txtDescricao_Problema; ++i)

@@ -78,6 +78,7 @@ private slots:
         QFETCH(int, tabs);
         Screen s;
         s.dialog.show();
+        s.dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&s.dialog));
         s.line->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.line));
