@@ -142,6 +142,9 @@ void frmSecurity::Aceitar()
         return;
     case Cls_Security::Autorizacao::Incorreta:
         message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, kIncorreta, QMessageBox::Ok, this);
+        // Both fields stay as typed; the password is selected, so the next typing replaces it.
+        txtSenha->setFocus();
+        txtSenha->selectAll();
         // The failure that starts the wait shows it at once.
         if (const int segundos = Cls_Security::Segundos_Espera(); segundos > 0)
             Exibir_Espera(segundos);

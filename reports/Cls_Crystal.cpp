@@ -158,7 +158,9 @@ void Cls_Crystal::Mail_FilePath(const QString& value)
 
 void Cls_Crystal::Report_Directory(const QString& value)
 {
-    m_Report_Directory = report_folder(value);
+    // A database without the setting hands an empty value: taken as a folder it would be the
+    // root, which exists, and the search would stop there.
+    m_Report_Directory = value.trimmed().isEmpty() ? QString() : report_folder(value);
 }
 
 void Cls_Crystal::AddFormula(const QString& sFormulaName, const QString& sFormulaValue)
@@ -223,11 +225,16 @@ bool Cls_Crystal::Localizar_Relatorio(QString& sDiretorio)
         }
     }
     if (found.isEmpty()) {
+        QStringList tried;
         for (const QString& folder : std::as_const(candidates))
             if (!folder.isEmpty())
-                sDiretorio = folder;
-        host().warning(QStringLiteral("Caminho do relatório não encontrado:") + QStringLiteral("\n\n") + given
-                       + QStringLiteral("\n\n") + QStringLiteral("Contacte o Suporte Técnico."));
+                tried << folder;
+        if (!tried.isEmpty())
+            sDiretorio = tried.last();
+        // Without a folder of the caller's, the message names the ones searched.
+        host().warning(QStringLiteral("Caminho do relatório não encontrado:") + QStringLiteral("\n\n")
+                       + (given.isEmpty() ? tried.join(u'\n') : given) + QStringLiteral("\n\n")
+                       + QStringLiteral("Contacte o Suporte Técnico."));
         return false;
     }
     sDiretorio = found;
@@ -238,7 +245,7 @@ bool Cls_Crystal::Localizar_Relatorio(QString& sDiretorio)
         return true;
     host().warning(QStringLiteral("Relatório Não Encontrado! Contacte o Suporte Técnico.") + QStringLiteral("\n\n")
                    + QStringLiteral("Arquivo: ") + u'\n' + file + QStringLiteral("\n\n") + QStringLiteral("Caminho: ")
-                   + u'\n' + given);
+                   + u'\n' + (given.isEmpty() ? found : given));
     return false;
 }
 

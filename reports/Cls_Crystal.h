@@ -49,7 +49,9 @@ public:
     void SelectionFormula(const QString& value) { m_SelectionFormula = value; }
     const QString& SelectionFormula() const { return m_SelectionFormula; }
 
-    // "\" reads as "/", and a "/" is appended. After a run: the folder where the search stopped.
+    // "\" reads as "/", and a "/" is appended; an empty value (or blanks) leaves the folder
+    // unset, and the search starts at the fallback folders. After a run: the folder where the
+    // search stopped.
     void Report_Directory(const QString& value);
     const QString& Report_Directory() const { return m_Report_Directory; }
 

@@ -75,7 +75,9 @@ void frmAtividades::rptAtiv_ItemCheck(ReportRow* row, ReportRecordItem* item)
         return;
     if (ReportRecordItem* atividade = row->record()->item(1)) {
         atividade->set_bold(item->checked());
-        atividade->set_fore_colour(item->checked() ? 0xFF0000 : 0xFFFFFF);
+        // An unticked row takes the grid's own text colour: white would vanish on the grid's
+        // white background.
+        atividade->set_fore_colour(item->checked() ? 0xFF0000 : -1);
     }
     rptAtiv->selected_rows().clear();
     cmdSim->setFocus();

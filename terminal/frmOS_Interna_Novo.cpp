@@ -145,6 +145,9 @@ frmOS_Interna_Novo::frmOS_Interna_Novo(QWidget* parent)
     txtDescricao_Problema->setGeometry(px_rect(QRect(240, 5100, 12615, 2700)));
     txtDescricao_Problema->setFont(terminal_font(12, false));
     txtDescricao_Problema->setAcceptRichText(false);
+    // Tab moves on, as in every field of the terminal: a tab character has no place in the
+    // description.
+    txtDescricao_Problema->setTabChangesFocus(true);
 
     cmdSim = add_button(*this, QStringLiteral("cmdSim"), QRect(240, 8100, 6180, 1095), QStringLiteral("&Confirmar"),
                         15.75);

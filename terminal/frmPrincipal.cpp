@@ -480,6 +480,7 @@ void frmPrincipal::Montar_Nao_Produtivo(QWidget* page)
     txtDescricao_Problema->setObjectName(QStringLiteral("txtDescricao_Problema"));
     txtDescricao_Problema->setGeometry(px_rect(QRect(120, 1770, 14715, 1500)));
     txtDescricao_Problema->setFont(terminal_font(11.25, false));
+    txtDescricao_Problema->setTabChangesFocus(true);
     grpOS_Interna->hide();
 
     lblNP_Alerta = add_alert_line(*page, QStringLiteral("lblNP_Alerta"), QRect(90, 8520, 15195, 870));

@@ -40,6 +40,13 @@ void frmUnidades::showEvent(QShowEvent* event)
     txtQtde->setFocus();
 }
 
+// The refused text stays as typed, selected, so the operator's next typing replaces it.
+void frmUnidades::select_refused()
+{
+    txtQtde->setFocus();
+    txtQtde->selectAll();
+}
+
 double frmUnidades::Quantidade() const
 {
     return mod_Coletor::Numero_Texto_SQL(txtQtde->value(), 2).toDouble();
@@ -60,6 +67,7 @@ void frmUnidades::txtQtde_KeyDown(int key_code)
                     QStringLiteral("O saldo informado excede o total programado, o que não é permitido conforme as "
                                    "configurações atuais. Em caso de dúvidas contate o responsável pelo setor."),
                     QMessageBox::Ok, this);
+        select_refused();
         return;
     }
     const double fracao = q - std::trunc(q);
@@ -68,6 +76,7 @@ void frmUnidades::txtQtde_KeyDown(int key_code)
                     QStringLiteral("A quantidade parcial informada é inválida. Para informar quantidades fracionadas "
                                    "utilize as variações 0,25 ou 0,5 ou 0,75."),
                     QMessageBox::Ok, this);
+        select_refused();
         return;
     }
     m_success = true;

@@ -34,6 +34,7 @@ protected:
 
 private:
     void txtQtde_KeyDown(int key_code);
+    void select_refused();
 
     double m_saldo_pendente = 0;
     bool m_allow_zero = false;

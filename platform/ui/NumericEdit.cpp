@@ -127,8 +127,13 @@ void NumericEdit::show_value(bool editing)
 
 void NumericEdit::focusInEvent(QFocusEvent* event)
 {
+    // Text selected whole while the field was away (a refused entry) stays selected once the
+    // value is shown for editing, so that the next typing replaces it.
+    const bool whole = hasSelectedText() && selectedText() == text();
     show_value(true);
     QLineEdit::focusInEvent(event);
+    if (whole)
+        selectAll();
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event)

@@ -3,13 +3,18 @@
 #include "platform/ui/OptionButton.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -51,6 +56,86 @@ protected:
         if (!(option->state & QStyle::State_Selected))
             option->state &= ~QStyle::State_HasFocus;
     }
+};
+
+// The focus frame of the choices (radio buttons and check boxes), drawn around the control
+// rather than on it: the choices are only as tall as their labels, and a frame inside them
+// would cover their text. It also keeps the frames of the screen's scroll areas (multi-line
+// fields, lists, grids) as wide as their style asks: such a control takes its frame's width
+// once, when polished, and would keep the unfocused width under the wider focused frame.
+class FocusMarks : public QWidget
+{
+public:
+    static constexpr int kWidth = 4;
+    // The room left between the control and its frame.
+    static constexpr int kGap = 1;
+    static inline const QString kName = QStringLiteral("focusMarks");
+
+    explicit FocusMarks(QWidget& screen)
+        : QWidget(&screen)
+    {
+        setObjectName(kName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        connect(qApp, &QApplication::focusChanged, this, &FocusMarks::focus_changed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target) {
+            if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+                place();
+            else if (event->type() == QEvent::Hide)
+                hide();
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect all = rect();
+        const QColor mark = kFocusMark;
+        painter.fillRect(QRect(all.left(), all.top(), all.width(), kWidth), mark);
+        painter.fillRect(QRect(all.left(), all.bottom() - kWidth + 1, all.width(), kWidth), mark);
+        painter.fillRect(QRect(all.left(), all.top(), kWidth, all.height()), mark);
+        painter.fillRect(QRect(all.right() - kWidth + 1, all.top(), kWidth, all.height()), mark);
+    }
+
+private:
+    bool on_screen(const QWidget* widget) const { return widget && parentWidget()->isAncestorOf(widget); }
+
+    void focus_changed(QWidget* old, QWidget* now)
+    {
+        for (QWidget* widget : { old, now })
+            if (on_screen(widget) && qobject_cast<QAbstractScrollArea*>(widget)) {
+                QEvent restyle(QEvent::StyleChange);
+                QCoreApplication::sendEvent(widget, &restyle);
+            }
+        if (m_target)
+            m_target->removeEventFilter(this);
+        m_target
+            = on_screen(now) && (qobject_cast<QRadioButton*>(now) || qobject_cast<QCheckBox*>(now)) ? now : nullptr;
+        if (!m_target) {
+            hide();
+            return;
+        }
+        m_target->installEventFilter(this);
+        place();
+        raise();
+        show();
+    }
+
+    void place()
+    {
+        const int out = kWidth + kGap;
+        setGeometry(
+            QRect(m_target->mapTo(parentWidget(), QPoint(0, 0)), m_target->size()).adjusted(-out, -out, out, out));
+    }
+
+    QPointer<QWidget> m_target;
 };
 
 class EscapeKeepsOpen : public QObject
@@ -295,8 +380,13 @@ void mark_focus(QWidget& screen)
                        "QLineEdit:disabled { background: #E4E4E4; }"
                        "QAbstractItemView { border: 2px solid #5A5A5A; }"
                        "QAbstractItemView:focus { border: 4px solid %1; }"
+                       "QTextEdit, QPlainTextEdit { border: 2px solid #5A5A5A; }"
+                       "QTextEdit:focus, QPlainTextEdit:focus { border: 4px solid %1; }"
                        "QComboBox:focus { border: 4px solid %1; }")
             .arg(mark));
+    // A screen marked twice keeps one frame.
+    if (!screen.findChild<QWidget*>(FocusMarks::kName, Qt::FindDirectChildrenOnly))
+        new FocusMarks(screen);
 }
 
 } // namespace platform::ui

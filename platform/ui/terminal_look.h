@@ -88,8 +88,9 @@ QLabel* add_alert_line(QWidget& parent, const QString& name, const QRect& twips)
 inline const QColor kFocusMark = QColor(0xFF, 0xC0, 0x00);
 QString focus_mark_rules();
 
-// Gives the push buttons, entry fields and lists of a screen a plain look with the focus mark
-// on the one that has the keyboard focus. The option buttons carry the mark themselves.
+// Gives the push buttons, entry fields (one-line and multi-line) and lists of a screen a plain
+// look with the focus mark on the one that has the keyboard focus, and frames its radio buttons
+// and check boxes from outside when they have it. The option buttons carry the mark themselves.
 void mark_focus(QWidget& screen);
 
 // Makes a list worked by keys as the operator expects: while no row is selected, the first

@@ -261,6 +261,37 @@ private slots:
         QVERIFY(dialog.Success());
     }
 
+    // A refused password stays in its field selected: the right one typed next replaces it.
+    void typing_after_a_refusal_replaces_the_password()
+    {
+        ModalScript script;
+        frmSecurity dialog;
+        script.answer([&](QDialog& shown) {
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SUPERVISOR"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("errada"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(shown.isVisible());
+            QCOMPARE(dialog.txtSenha->text(), QStringLiteral("errada"));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.txtSenha));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Chefe#2024"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        // The refusal closed by Enter, as the operator does.
+        script.answer([](QDialog& box) {
+            QTRY_VERIFY(box.isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        run_modal(dialog);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().size(), 2);
+        QCOMPARE(script.shown().at(1).text, kIncorreta);
+        QVERIFY(dialog.Success());
+        QCOMPARE(dialog.Usuario_Autorizador_Pkey(), QStringLiteral("0000000001"));
+    }
+
     void cancel_button()
     {
         ModalScript script;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -147,6 +148,62 @@ private slots:
                                + folder(QStringLiteral("nenhuma")) });
         QVERIFY(!again.ShowReport(false, true, false));
         QCOMPARE(again.Report_Directory(), folder(QStringLiteral("T/REPORTS")));
+    }
+
+    // An empty folder setting counts as not set: the search starts at the fallback folders, and
+    // a refusal names the folders searched instead of an empty value.
+    void empty_setting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("made"); // folder created under the test's root
+        QTest::addColumn<QString>("holds"); // folder holding the report, or empty
+        QTest::addColumn<QString>("stopped"); // the folder where the search stopped
+        QTest::addColumn<QString>("refusal"); // the warning shown, or empty
+        const QString nenhum = QStringLiteral("Relatório Não Encontrado! Contacte o Suporte Técnico.\n\n"
+                                              "Arquivo: \nRQD.report\n\nCaminho: \n");
+        QTest::newRow("found beside the program") << QString() << "prog/ReportsNew"
+                                                  << "prog/ReportsNew"
+                                                  << "prog/ReportsNew" << QString();
+        QTest::newRow("blanks only") << "  "
+                                     << "prog/ReportsNew"
+                                     << "prog/ReportsNew"
+                                     << "prog/ReportsNew" << QString();
+        QTest::newRow("beside the program, without the file")
+            << QString() << "prog/ReportsNew" << QString() << "prog/ReportsNew" << nenhum + "<prog/ReportsNew>";
+        QTest::newRow("no folder at all")
+            << QString() << QString() << QString() << "D/ReportsNew"
+            << "Caminho do relatório não encontrado:\n\n<T/REPORTS>\n<prog/ReportsNew>\n<D/ReportsNew>\n\n"
+               "Contacte o Suporte Técnico.";
+        QTest::newRow("set to an empty folder") << "<vazia>"
+                                                << "vazia"
+                                                << "prog/ReportsNew"
+                                                << "vazia" << nenhum + "<vazia>";
+    }
+    void empty_setting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, made);
+        QFETCH(QString, holds);
+        QFETCH(QString, stopped);
+        QFETCH(QString, refusal);
+        // "<name>" stands for the folder of that name under the test's root.
+        const auto pasta = [this](QString text) {
+            static const QRegularExpression nome(QStringLiteral("<([^>]*)>"));
+            for (QRegularExpressionMatch m = nome.match(text); m.hasMatch(); m = nome.match(text))
+                text.replace(m.capturedStart(), m.capturedLength(), folder(m.captured(1)));
+            return text;
+        };
+        QDir(root.filePath(QStringLiteral("vazia"))).removeRecursively();
+        if (!made.isEmpty())
+            QVERIFY(QDir().mkpath(root.filePath(made)));
+        if (!holds.isEmpty())
+            write(folder(holds) + QStringLiteral("RQD.report"), ORDERS);
+        Cls_Crystal crystal;
+        crystal.Report_Directory(pasta(setting));
+        crystal.Report_Filename(QStringLiteral("RQD.rpt"));
+        QCOMPARE(bool(crystal.ShowReport(false, true, false)), refusal.isEmpty());
+        QCOMPARE(host.warnings, refusal.isEmpty() ? QStringList() : QStringList { pasta(refusal) });
+        QCOMPARE(crystal.Report_Directory(), folder(stopped));
     }
 
     // A report name that names no regular file is refused with the reason, and nothing waits on it.

@@ -517,6 +517,9 @@ private slots:
     {
         RecordingHost host;
         install_report_host(&host);
+        // A report folder without the sheet: the print stops at its warning.
+        QTemporaryDir vazia;
+        exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s, { vazia.path() });
         linha(u"X000000001"_s, 1, TORNEAR, QString(), 1);
         abrir();
         auto* filtro = controle<QComboBox>("cboFichaParcial");
@@ -524,7 +527,7 @@ private slots:
         QTest::keyClick(filtro, Qt::Key_Down);
         clicar("cmdPint_Ficha");
         install_report_host(nullptr);
-        QCOMPARE(host.warnings.size(), 1); // no report folder set here
+        QCOMPARE(host.warnings.size(), 1);
         QCOMPARE(host.previews.size(), 0);
         QCOMPARE(ficha_circulante::Formula_Ficha(LOTE, u"EIXO"_s).endsWith(u" AND {Product.prod_pkey} = 'EIXO'"_s),
                  true);

@@ -17,9 +17,11 @@
 #include "routing/frmOP_FlowProcess_Sequ.h"
 #include "routing/frmRQD.h"
 #include "tests/routing/rqd_retrabalho_fixture.h"
+#include "tests/support/FocusFrame.h"
 #include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -604,6 +606,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error, sequencia_retrabalho::Mover_Atividade(kLote, seq, chave_b, -1));
         mod_Coletor::encerrar_transacoes();
         QCOMPARE(sequencia(), u"A RETRABALHO:1:10;C RETRABALHO:2:20;B RETRABALHO:3:30"_s);
+    }
+
+    // Worked by keys, the motive field and then a disposition choice wear the focus frame, and
+    // only the one that has the focus.
+    void focus_frame()
+    {
+        auto t = tela();
+        escolher(*t, { u"PA"_s, 1.239, u"D02"_s, u"Cordão falhado"_s, QString() });
+        ModalScript script;
+        QStringList quadros;
+        script.answer([&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            for (int i = 0; i < 12 && QApplication::focusWidget() != t->txtMotivo; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t->txtMotivo));
+            QCOMPARE(testsupport::frame_width(*t->txtMotivo), 4);
+            QCOMPARE(testsupport::frame_width(*t->optDisposicao_Retrabalho), 0);
+            const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT_DIR");
+            if (!destino.isEmpty())
+                QVERIFY(d.grab().save(QDir(destino).filePath(u"frmRQD_motivo.png"_s)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t->optDisposicao_Retrabalho));
+            QCOMPARE(testsupport::frame_width(*t->optDisposicao_Retrabalho), 4);
+            QCOMPARE(testsupport::frame_width(*t->txtMotivo), 0);
+            if (!destino.isEmpty())
+                QVERIFY(d.grab().save(QDir(destino).filePath(u"frmRQD_disposicao.png"_s)));
+            // Nothing chosen unseen: the choice is still open.
+            QVERIFY(!t->optDisposicao_Retrabalho->isChecked());
+            t->cmdNao->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        });
+        platform::ui::run_modal(*t);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     }
 
     // A picture of the screen with its choices made.

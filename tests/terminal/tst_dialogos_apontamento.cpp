@@ -18,6 +18,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/terminal/planta_teste.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -126,6 +127,36 @@ private slots:
             QCOMPARE(script.shown().at(1).title, kTitulo);
             QCOMPARE(script.shown().at(1).text, recusa);
         }
+    }
+
+    // A refused quantity stays in the field selected: the next typing replaces it.
+    void unidades_apos_recusa()
+    {
+        frmUnidades unidades;
+        unidades.setSaldo_Pendente(20);
+        ModalScript script;
+        script.answer([&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(unidades.txtQtde));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2,3"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(d.isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(unidades.txtQtde));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("11"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        // The refusal closed by Enter, as the operator does.
+        script.answer([](QDialog& caixa) {
+            QTRY_VERIFY(caixa.isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        platform::ui::run_modal(unidades);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().size(), 2);
+        QCOMPARE(script.shown().at(1).text, kFracao);
+        QVERIFY(unidades.Success());
+        QCOMPARE(unidades.Quantidade(), 11.0);
     }
 
     // Every equipment shows its text, a missing memo included, by description; the work-centre

@@ -12,8 +12,11 @@
 #include "terminal/frmLotes.h"
 #include "terminal/frmQX_OP_Localizacao.h"
 #include "terminal/frmVolume_Novo.h"
+#include "tests/support/FocusFrame.h"
 #include "tests/terminal/planta_teste.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -368,7 +371,7 @@ private slots:
             QVERIFY(r.record(0)->item(1)->bold());
             QCOMPARE(r.record(0)->item(1)->fore_colour(), 0xFF0000);
             QVERIFY(!r.record(1)->item(1)->bold());
-            QCOMPARE(r.record(1)->item(1)->fore_colour(), 0xFFFFFF);
+            QCOMPARE(r.record(1)->item(1)->fore_colour(), -1);
             QCOMPARE(d.rptAtiv->selected_rows().count(), 0);
             d.cmdSim->click();
         });
@@ -376,6 +379,77 @@ private slots:
         QCOMPARE(
             a.Oper_Pkey_Selecionados(),
             QStringList({ u"{0A000000-0000-4000-8000-000000000090}"_s, u"{0A000000-0000-4000-8000-000000000008}"_s }));
+    }
+
+    // By keys from where the dialog puts the focus: a row ticked and unticked again reads like a
+    // row never ticked, not white on the grid's white.
+    void atividades_desmarcada_legivel()
+    {
+        frmAtividades a;
+        QImage quadro;
+        mostrar<frmAtividades>(a, [&](frmAtividades& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTRY_VERIFY(d.rptAtiv->isAncestorOf(QApplication::focusWidget()));
+            auto* vista = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+            QVERIFY(vista);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            const platform::ui::ReportRecords& r = d.rptAtiv->records();
+            QVERIFY(r.record(0)->item(0)->checked());
+            QVERIFY(r.record(0)->item(1)->bold());
+            QCOMPARE(r.record(0)->item(1)->fore_colour(), 0xFF0000);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdSim));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(vista));
+            // Back in the grid, its frame as wide as a field's.
+            QCOMPARE(testsupport::frame_width(*vista), 4);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY(!r.record(0)->item(0)->checked());
+            QVERIFY(!r.record(0)->item(1)->bold());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdSim));
+            // The second row ticked, for the picture of both: the first Down selects the first
+            // row again, the second moves on.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY(r.record(1)->item(0)->checked());
+            QVERIFY(!r.record(0)->item(0)->checked());
+
+            // What the grid paints: the unticked row's text in the colour of a row never
+            // ticked, distinct from the background under it.
+            const QAbstractItemModel* modelo = vista->model();
+            QCOMPARE(modelo->index(0, 1).data(Qt::ForegroundRole), modelo->index(2, 1).data(Qt::ForegroundRole));
+            const auto tinta = [&](int linha) {
+                const QImage celula = vista->viewport()->grab(vista->visualRect(modelo->index(linha, 1))).toImage();
+                const QColor fundo = celula.pixelColor(1, 1);
+                QColor mais_distante = fundo;
+                int distancia = 0;
+                for (int y = 0; y < celula.height(); ++y)
+                    for (int x = 0; x < celula.width(); ++x) {
+                        const QColor c = celula.pixelColor(x, y);
+                        const int dist = std::abs(c.red() - fundo.red()) + std::abs(c.green() - fundo.green())
+                            + std::abs(c.blue() - fundo.blue());
+                        if (dist > distancia) {
+                            distancia = dist;
+                            mais_distante = c;
+                        }
+                    }
+                return std::pair { distancia, mais_distante };
+            };
+            const auto [contraste, cor] = tinta(0);
+            const auto [contraste_nunca, cor_nunca] = tinta(2);
+            QVERIFY2(contraste > 300, qPrintable(QString::number(contraste)));
+            QCOMPARE(cor, cor_nunca);
+            QCOMPARE(contraste, contraste_nunca);
+            quadro = d.grab().toImage();
+            d.cmdNao->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        });
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        if (!destino.isEmpty())
+            QVERIFY(quadro.save(destino));
     }
 
     void atividades_sem_retrabalho()

@@ -13,9 +13,11 @@
 #include "terminal/frmEquipamento.h"
 #include "terminal/frmOS_Interna_Novo.h"
 #include "terminal/frmPrincipal.h"
+#include "tests/support/FocusFrame.h"
 #include "tests/terminal/planta_demo.h"
 #include "tests/terminal/planta_teste.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -298,6 +300,48 @@ private slots:
 
     // An equipment stopped for corrective maintenance: the order's dialog reports the first
     // missing entry, then the order and the downtime are written.
+    // Tab leaves the problem description for the next control and Shift+Tab comes back; no tab
+    // character reaches the description handed back.
+    void ordem_interna_tab_sai_da_descricao()
+    {
+        ModalScript script;
+        frmOS_Interna_Novo os;
+        QImage quadro;
+        script.answer([&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            // From where the dialog puts the focus, forward to the description.
+            for (int i = 0; i < 12 && QApplication::focusWidget() != os.txtDescricao_Problema; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.txtDescricao_Problema));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Lamina"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.cmdSim));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.txtDescricao_Problema));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.cboOS_Area));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.txtDescricao_Problema));
+            QCOMPARE(os.Ordem().descricao, QStringLiteral("LaminaX"));
+            // The description that has the focus wears the frame; the list it came from not.
+            QCOMPARE(testsupport::frame_width(*os.txtDescricao_Problema), 4);
+            QCOMPARE(testsupport::frame_width(*os.cboOS_Area), 0);
+            quadro = d.grab().toImage();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(os.cmdNao));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        });
+        platform::ui::run_modal(os);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QVERIFY(!os.Sucess());
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        if (!destino.isEmpty())
+            QVERIFY(quadro.save(destino));
+    }
+
     void ordem_interna_pela_tela()
     {
         ModalScript script;
