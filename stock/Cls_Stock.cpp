@@ -540,7 +540,9 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                 B = B + Q;
                 // The row keeps three decimals; the pass carries on exactly what it stores, so a
                 // later recalculation that starts from this row reads the value it goes on with.
-                A = cortar(A, 3);
+                // The average is rounded, not cut: carried from row to row, a cut would pull it
+                // below the true average at every entry.
+                A = arredondar(A, 3);
                 B = cortar(B, 3);
                 gravacao.linha(chave, B, A, repreco ? std::optional<double>(C) : std::nullopt);
             }
