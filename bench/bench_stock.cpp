@@ -183,7 +183,7 @@ void BM_Passagem_Media_Bruta(benchmark::State& state)
             const double C = l.saida && !l.mantem_custo ? A : l.custo;
             if (B + Q != 0)
                 A = (A * B + Q * C) / (B + Q);
-            A = cortar3(std::round(A * 1e4) / 1e4);
+            A = std::round(std::round(A * 1e4) / 10) / 1000;
             B = cortar3(B + Q);
             sqlite3_bind_double(gravar, 1, B);
             sqlite3_bind_double(gravar, 2, A);

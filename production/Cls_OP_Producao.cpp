@@ -9,6 +9,7 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -154,10 +155,19 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     if (programacao.is_open() && !programacao.eof()) {
         // A reversal takes back no more than is posted: a second one, or one of more than the
         // programming records, would take the goods out again.
-        if (!postagem
-            && (centesimos(-produzido) > centesimos(duas_casas(programacao.fields(4)))
-                || centesimos(-perdido) > centesimos(duas_casas(programacao.fields(5)))))
-            return false;
+        if (!postagem) {
+            const qint64 produzido_antes = centesimos(duas_casas(programacao.fields(4)));
+            const qint64 perdido_antes = centesimos(duas_casas(programacao.fields(5)));
+            if (centesimos(-produzido) > produzido_antes || centesimos(-perdido) > perdido_antes)
+                return false;
+            // The goods it takes out are the good quantity the record loses by it, neither more
+            // nor less: otherwise finished goods and the programming part ways.
+            const qint64 boa_antes = std::max<qint64>(produzido_antes - perdido_antes, 0);
+            const qint64 boa_depois
+                = std::max<qint64>(produzido_antes + centesimos(produzido) - (perdido_antes + centesimos(perdido)), 0);
+            if (std::max<qint64>(centesimos(perdido) - centesimos(produzido), 0) != boa_antes - boa_depois)
+                return false;
+        }
         // What the order says, never what the object held before: an order not found moves nothing.
         m_pror_pkey = aparado(programacao.fields(0));
         m_prod_pkey.clear();
@@ -188,7 +198,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 + QStringLiteral(" Seqüencia:") + aparado(programacao.fields(1));
 
             if (postagem) {
-                if (dSaldo_Produzir != 0 || dSaldo_Perda != 0) {
+                // As recorded: below a hundredth is nothing, and consumes nothing.
+                if (centesimos(produzido) != 0 || centesimos(perdido) != 0) {
                     for (const LinhaHistorico& linha : linhas) {
                         if (!(linha.utilizado > 0))
                             continue;

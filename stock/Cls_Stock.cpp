@@ -118,6 +118,17 @@ double arredondar(double v, int casas)
     return mod_Coletor::Arredondar(v, casas);
 }
 
+// The running average, already at four decimals, kept with three, halves away from zero: in
+// whole ten-thousandths, without a text between; the quotient's double is the one the rounded
+// text would read back as.
+double media_em_tres_casas(double quatro_casas)
+{
+    if (!(std::abs(quatro_casas) < 1e9))
+        return arredondar(quatro_casas, 3);
+    const qint64 n = std::llround(quatro_casas * 1e4);
+    return double((n + (n < 0 ? -5 : 5)) / 10) / 1000 + 0.0;
+}
+
 // Left without commit() (a failure, an early false), a level rolls the whole shared
 // transaction back.
 using mod_Coletor::NivelTransacao;
@@ -540,7 +551,9 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                 B = B + Q;
                 // The row keeps three decimals; the pass carries on exactly what it stores, so a
                 // later recalculation that starts from this row reads the value it goes on with.
-                A = cortar(A, 3);
+                // The average is rounded, not cut: carried from row to row, a cut would pull it
+                // below the true average at every entry.
+                A = media_em_tres_casas(A);
                 B = cortar(B, 3);
                 gravacao.linha(chave, B, A, repreco ? std::optional<double>(C) : std::nullopt);
             }

@@ -11,6 +11,9 @@
 #include "stock/Cls_Stock_Interno.h"
 
 #include <QLoggingCategory>
+#include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -142,6 +145,62 @@ bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
             core::aparar(core::texto(lotes.fields(0))), core::aparar(core::texto(lotes.fields(1))),
             core::aparar(core::texto(lotes.fields(2))), QString());
         if (pendente != cortar(lotes.fields(3), 2))
+            return true;
+    }
+    return false;
+}
+
+// Whether a quarantine warehouse no longer holds what the removal would take out of it: goods
+// released without naming the item leave no trace by it, only a stock (or a lot's balance) in
+// quarantine smaller than the entries. Summed per warehouse, product and lot, as the reversals
+// take them out; read under the server's lock hints, so that it holds until the removal ends.
+bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
+{
+    struct Chave
+    {
+        QString almx;
+        QString produto;
+        QString lote;
+        bool em_lote = false;
+        bool operator<(const Chave& o) const
+        {
+            return std::tie(almx, produto, lote, em_lote) < std::tie(o.almx, o.produto, o.lote, o.em_lote);
+        }
+    };
+    std::map<Chave, qint64> retirado; // in hundredths
+    const auto centesimos = [](const QVariant& v) { return std::llround(cortar(v, 2) * 100); };
+    for (const ItemNota& item : itens) {
+        // Serial pieces leave the stock rows they entered, wherever those are.
+        if (item.produto.mid(2, 6) == u"999999"_s || item.kard.isEmpty() || item.tamanho > 0)
+            continue;
+        const Recordset entrada = sql(u"SELECT kard_almx_fkey FROM Kardex INNER JOIN Almoxarifados ON kard_almx_fkey = "
+                                      u"almx_pkey WHERE kard_pkey = ? AND almx_quarentena = 1"_s,
+                                      { item.kard.toLongLong() });
+        if (entrada.eof())
+            continue;
+        const QString almx = core::aparar(core::texto(entrada.fields(0)));
+        if (almx.isEmpty())
+            continue;
+        const Recordset lotes = sql(u"SELECT klot_lote_numero_fkey, SUM(klot_qtde) AS Parte FROM Kardex_Lote WHERE "
+                                    u"klot_kard_fkey = ? GROUP BY klot_lote_numero_fkey"_s,
+                                    { item.kard.toLongLong() });
+        if (lotes.eof()) {
+            retirado[{ almx, item.produto, QString(), false }]
+                += centesimos(QVariant(item.qtde - cortar(item.pendente, 2)));
+            continue;
+        }
+        for (const QVariantList& lote : lotes.rows())
+            retirado[{ almx, item.produto, core::aparar(core::texto(lote[0])), true }] += centesimos(lote[1]);
+    }
+    for (const auto& [chave, quantidade] : retirado) {
+        const QVariant saldo = chave.em_lote
+            ? valor(u"SELECT ISNULL(SUM(loax_saldo), 0) FROM Lote_Almoxarifado WITH (UPDLOCK, HOLDLOCK) WHERE "
+                    u"loax_prod_fkey = ? AND loax_numero = ? AND loax_almx_fkey = ?"_s,
+                    { chave.produto, chave.lote, chave.almx })
+            : valor(u"SELECT ISNULL(SUM(stoc_actu_qty + stoc_lock_qty), 0) FROM Stock WITH (UPDLOCK, HOLDLOCK) "
+                    u"WHERE stoc_prod_fkey = ? AND stoc_site = ? AND stoc_almx_fkey = ?"_s,
+                    { chave.produto, mod_Coletor::gsSite, chave.almx });
+        if (centesimos(saldo) < quantidade)
             return true;
     }
     return false;
@@ -297,6 +356,11 @@ bool Cls_Stock::Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFi
     const std::vector<ItemNota> itens = itens_da_nota(nota, item_unico, true);
     if (itens.empty()) {
         nivel.commit();
+        return false;
+    }
+    if (quarentena_sem_o_recebido(itens)) {
+        nivel.commit();
+        ampulheta.avisar(kMensagemQuarentena);
         return false;
     }
 

@@ -176,6 +176,10 @@ private slots:
                                          << u"10.00 2.00 1.50 2026-03-15 00:00:00 0 7.777"_s << true;
         QTest::newRow("nada produzido") << 0.0 << 0.0 << 1 << QString()
                                         << u"0.00 0.00 9.00 2026-03-15 00:00:00 1 7.777"_s << false;
+        // Below a hundredth: recorded as nothing, so nothing consumed that no reversal would
+        // give back.
+        QTest::newRow("abaixo do centésimo")
+            << 0.005 << 0.0 << 1 << QString() << u"0.00 0.00 -8.50 2026-03-15 00:00:00 1 7.777"_s << false;
         QTest::newRow("tudo perdido") << 10.0 << 10.0 << 1 << u"C1 S 2.34 @4.00 WIP; C2 S 3.00 @1.50 WIP"_s
                                       << u"10.00 10.00 1.50 2026-03-15 00:00:00 1 7.777"_s << false;
     }
@@ -437,7 +441,7 @@ private slots:
         QTest::addColumn<QString>("media_pa"); // the goods' average after the reversal
         // The goods' average after the reversal is where the ledger's three-decimal average puts
         // it: 5 @ 10 and 3 @ 12.345 average 10.879, less 3 @ 12.345 leaves 9.999; with 7.66 the
-        // posting leaves 11.418 and the reversal 9.997; with 7.77, 11.426 and 9.997.
+        // posting leaves 11.419 and the reversal 10.000; with 7.77, 11.427 and 10.000.
         struct Linha
         {
             const char* nome;
@@ -447,8 +451,8 @@ private slots:
             const char* media_pa;
         };
         const Linha linhas[] = { { "3 a 12,345", 3, 0, "3.000", "9.999" },
-                                 { "10 com 2,345 perdidos", 10, 2.345, "7.660", "9.997" },
-                                 { "7,777", 7.777, 0, "7.770", "9.997" } };
+                                 { "10 com 2,345 perdidos", 10, 2.345, "7.660", "10.000" },
+                                 { "7,777", 7.777, 0, "7.770", "10.000" } };
         const char* caminhos[] = { "Produzir", "Estornar_Movimento", "Delete_Moviment" };
         for (const Linha& l : linhas)
             for (int caminho = 0; caminho < 3; ++caminho)
@@ -527,10 +531,22 @@ private slots:
                 << QString::fromLatin1(entrada) << false << -4.0 << -2.5 << false;
             QTest::addRow("%s, além só na terceira casa", entrada)
                 << QString::fromLatin1(entrada) << false << -10.009 << -2.009 << true;
+            // Posted 10 with 2 lost: 8 good. Each of these would take out goods the record
+            // does not lose, or lose from the record goods it does not take out.
+            QTest::addRow("%s, produzido sem a perda", entrada)
+                << QString::fromLatin1(entrada) << false << -10.0 << 0.0 << false;
+            QTest::addRow("%s, perda com o sinal trocado", entrada)
+                << QString::fromLatin1(entrada) << false << -10.0 << 2.0 << false;
+            QTest::addRow("%s, só a perda, produzido abaixo do centésimo", entrada)
+                << QString::fromLatin1(entrada) << false << -0.001 << -2.0 << false;
+            QTest::addRow("%s, parte do bom e da perda", entrada)
+                << QString::fromLatin1(entrada) << false << -5.0 << -1.0 << true;
         }
     }
     // A reversal of more than the programming records (produced or lost, cut to two decimals),
-    // in either branch: False, and nothing written. A reversal of what it records still runs.
+    // or whose goods taken out are not the good quantity the record loses by it, in either
+    // branch: False, and nothing written. A reversal of what it records still runs, and the
+    // programming's own reversal afterwards leaves no goods in finished goods.
     void estorno_alem_do_lancado()
     {
         QFETCH(QString, entrada);
@@ -549,10 +565,11 @@ private slots:
         const QString antes = retrato();
         Lancamento r = reverso(produzir, perda);
         QCOMPARE(lancar(op, r), aceito);
-        if (aceito)
-            QVERIFY(estado().startsWith(u"0.00 0.00 "_s));
-        else
+        if (!aceito)
             QCOMPARE(retrato(), antes);
+        QVERIFY(Cls_OP().Estornar_Movimento(ESTORNO, PROM1));
+        QVERIFY(estado().startsWith(u"0.00 0.00 "_s));
+        QCOMPARE(disponivel(PA, PA_ALMX), 0.0);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 

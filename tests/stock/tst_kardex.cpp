@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <gmpxx.h>
 
 using namespace estoque_teste;
 
@@ -98,9 +99,9 @@ private slots:
             << QList<Passo> { { 0, ENT, 10, 5 }, { 1, ENT, 10, 8 } } << QList<Linha> { { 10, 5, 5 }, { 20, 8, 6.5 } };
         QTest::newRow("saída repreçada pela média")
             << QList<Passo> { { 0, ENT, 10, 5 }, { 1, SAI, 4, 7 } } << QList<Linha> { { 10, 5, 5 }, { 6, 5, 5 } };
-        // (50 - 28) / 6 = 3.6667, kept with three decimals cut.
+        // (50 - 28) / 6 = 3.6667, kept with three decimals rounded.
         QTest::newRow("devolução de compra mantém seu custo")
-            << QList<Passo> { { 0, ENT, 10, 5 }, { 1, DEV, 4, 7 } } << QList<Linha> { { 10, 5, 5 }, { 6, 7, 3.666 } };
+            << QList<Passo> { { 0, ENT, 10, 5 }, { 1, DEV, 4, 7 } } << QList<Linha> { { 10, 5, 5 }, { 6, 7, 3.667 } };
         QTest::newRow("saldo zero mantém a média, a entrada seguinte a refaz")
             << QList<Passo> { { 0, ENT, 4, 5 }, { 1, SAI, 4, 0 }, { 2, ENT, 2, 9 } }
             << QList<Linha> { { 4, 5, 5 }, { 0, 5, 5 }, { 2, 9, 9 } };
@@ -135,6 +136,62 @@ private slots:
                      .toDouble(),
                  esperado.last().saldo);
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_lock_qtde <> 0"_s).toInt(), 0);
+    }
+
+    // Long ledgers of small entries at scattered costs, and re-priced exits while the balance
+    // allows, each stored average against the exact one (rationals: exits at the exact average
+    // leave it as it is). What a row keeps of its average is rounded, so the error of one row
+    // does not drag the next ones down: every row stays close and they do not lean to one side.
+    void media_movel_contra_a_exata_data()
+    {
+        QTest::addColumn<quint32>("semente");
+        for (quint32 semente : { 20261215u, 7u, 4242u, 99991u })
+            QTest::addRow("semente %u", semente) << semente;
+    }
+    void media_movel_contra_a_exata()
+    {
+        QFETCH(quint32, semente);
+        QRandomGenerator aleatorio(semente);
+        const auto milesimos = [](qint64 n) {
+            mpq_class q(mpz_class(long(n)), mpz_class(1000));
+            q.canonicalize();
+            return q;
+        };
+        mpq_class saldo = 0;
+        mpq_class media = 0;
+        QList<mpq_class> exatas;
+        for (int i = 0; i < 320; ++i) {
+            Movimento m;
+            m.data = t0().addSecs(60 * i);
+            const bool saida = saldo > 20 && aleatorio.bounded(2) == 1;
+            const qint64 qtde = saida ? aleatorio.bounded(10, 3001) : aleatorio.bounded(10, 5001);
+            const qint64 custo = aleatorio.bounded(500, 1501);
+            m.tipo = saida ? SAI : ENT;
+            m.qtde = qtde / 1000.0;
+            m.custo = custo / 1000.0;
+            QVERIFY(mover(m));
+            if (saida) {
+                saldo -= milesimos(qtde);
+            } else {
+                media = (media * saldo + milesimos(qtde) * milesimos(custo)) / (saldo + milesimos(qtde));
+                saldo += milesimos(qtde);
+            }
+            media.canonicalize();
+            exatas << media;
+        }
+        const QList<Linha> linhas = razao();
+        QCOMPARE(linhas.size(), exatas.size());
+        mpq_class soma = 0;
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            // The stored average has three decimals: exact in thousandths.
+            const mpq_class diferenca = milesimos(qRound64(linhas[i].media * 1000)) - exatas[i];
+            QVERIFY2(abs(diferenca) <= mpq_class(1, 100),
+                     qPrintable(u"linha %1: média %2, exata %3"_s.arg(i).arg(linhas[i].media).arg(exatas[i].get_d())));
+            soma += diferenca;
+        }
+        const mpq_class desvio_medio = soma / long(linhas.size());
+        QVERIFY2(abs(desvio_medio) <= mpq_class(5, 1000),
+                 qPrintable(u"diferença média %1"_s.arg(desvio_medio.get_d(), 0, 'f', 5)));
     }
 
     // A back-dated movement before a long tail: every later exit re-priced, the purchase
@@ -184,12 +241,12 @@ private slots:
         QTest::addColumn<Linha>("saida");
         QTest::newRow("nenhum nulo") << QString() << Linha { 6, 5, 5 };
         QTest::newRow("moty_devo_compra nulo")
-            << u"UPDATE Moviment_Type SET moty_devo_compra = NULL WHERE moty_pkey = 'SAI'"_s << Linha { 6, 7, 3.666 };
+            << u"UPDATE Moviment_Type SET moty_devo_compra = NULL WHERE moty_pkey = 'SAI'"_s << Linha { 6, 7, 3.667 };
         QTest::newRow("kard_user_updt nulo")
-            << u"UPDATE Kardex SET kard_user_updt = NULL WHERE kard_tipo = 'S'"_s << Linha { 6, 7, 3.666 };
+            << u"UPDATE Kardex SET kard_user_updt = NULL WHERE kard_tipo = 'S'"_s << Linha { 6, 7, 3.667 };
         QTest::newRow("kard_custo_ignorar_recalculo nulo")
             << u"UPDATE Kardex SET kard_custo_ignorar_recalculo = NULL WHERE kard_tipo = 'S'"_s
-            << Linha { 6, 7, 3.666 };
+            << Linha { 6, 7, 3.667 };
     }
     void flag_nulo_mantem_o_custo()
     {
@@ -224,7 +281,7 @@ private slots:
         // The second reversal still takes 8: (6.333 x 18 - 2 x 8) / 16 = 6.1246
         QTest::newRow("depois de outro estorno com transferência") << QList<Passo> {
             { 0, ENT, 10, 5 }, { 1, ENT, 10, 8 }, { 2, u"C"_s + ENT, 2, 3 }, { 3, u"C"_s + ENT, 2, 3 }
-        } << 6.124;
+        } << 6.125;
         // First of the ledger: cost 0, so the entry after it halves its own cost.
         QTest::newRow("primeira linha do razão") << QList<Passo> { { 0, u"C"_s + SAI, 4, 3 }, { 1, ENT, 4, 6 } } << 3.0;
     }

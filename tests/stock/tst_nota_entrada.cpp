@@ -333,6 +333,15 @@ private slots:
         QTest::newRow("sem lotes, liberada em parte") << u"sem lotes"_s << false << kMensagemQuarentena;
         QTest::newRow("sem lotes, liberada em parte, na transação do chamador")
             << u"sem lotes"_s << true << kMensagemQuarentena;
+        // A release that names neither the item nor a programming: the quarantine no longer
+        // holds what the removal would take out of it (in the product's stock, or in the lot).
+        QTest::newRow("liberada sem o item") << u"sem item"_s << false << kMensagemQuarentena;
+        QTest::newRow("liberada sem o item, na transação do chamador") << u"sem item"_s << true << kMensagemQuarentena;
+        QTest::newRow("sem lotes, liberada sem o item") << u"sem lotes, sem item"_s << false << kMensagemQuarentena;
+        // Two items of the same product and lot: each alone would still fit, both do not.
+        QTest::newRow("duas entradas, liberada sem o item") << u"soma"_s << false << kMensagemQuarentena;
+        QTest::newRow("sem lotes, duas entradas, liberada sem o item")
+            << u"sem lotes, soma"_s << false << kMensagemQuarentena;
     }
     // Nothing written; a caller's transaction stays open and unharmed.
     void recusas()
@@ -340,22 +349,26 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(bool, chamador);
         QFETCH(QString, mensagem);
-        const QString lote = caso == u"sem lotes"_s ? QString() : u"L1"_s;
+        const QString lote = caso.startsWith(u"sem lotes"_s) ? QString() : u"L1"_s;
+        const bool soma = caso.endsWith(u"soma"_s);
         item(IT1, 1, { { lote, 100 } }, 100, Q1);
         // An item in lots outside quarantine refuses by itself once any release is on record.
         item(IT2, 2, { { lote.isEmpty() ? QString() : u"L2"_s, 10 } }, 10, A1);
+        if (soma)
+            item(IT3, 3, { { lote, 100 } }, 100, Q1);
         if (caso == u"rqd"_s)
             db->exec(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_fiit_fkey, rrqd_prod_fkey) VALUES (NEWID(), '%1', "
                      u"'P000000000000001')"_s.arg(IT2));
         else
-            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, lote, IT1, {}, {},
+            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, lote,
+                                                   caso.contains(u"sem item"_s) || soma ? QString() : IT1, {}, {},
                                                    u"LIBERADO"_s, u"0000000007"_s));
         const auto antes = digestos(*db);
         std::optional<mod_Coletor::NivelTransacao> nivel;
         if (chamador)
             nivel.emplace();
 
-        QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, soma ? QString() : IT1));
 
         QCOMPARE(anfitriao->avisos, QStringList { mensagem });
         QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
