@@ -305,9 +305,11 @@ private slots:
         QTest::addColumn<QString>("selo");
         QTest::addColumn<QStringList>("padroes");
         const QString quantidade = u"Quantidade:\\s+1\\.234,50"_s;
-        QTest::newRow("standard") << QString() << QString() << QStringList { quantidade };
+        // A bill's small quantity per unit and a requirement of three decimals print whole.
+        QTest::newRow("standard") << QString() << QString() << QStringList { quantidade, u"\\b0,00625\\s+6,125\\b"_s };
         QTest::newRow("mod3") << u"Production_Order_Mod3.rpt"_s << SELO
-                              << QStringList { quantidade, u"Pedido de venda impresso:\\s+PV0001\\b"_s };
+                              << QStringList { quantidade, u"Pedido de venda impresso:\\s+PV0001\\b"_s,
+                                               u"\\b1,239\\b"_s };
         QTest::newRow("mod3, a sale order not served")
             << u"Production_Order_Mod3.rpt"_s << u"{5E000000-0000-4000-8000-000000000009}"_s
             << QStringList { u"Pedido de venda impresso:\\s+PV0009\\b"_s };
@@ -319,6 +321,9 @@ private slots:
         QFETCH(QStringList, padroes);
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         db->exec(u"UPDATE Production_Order SET pror_qty = 1234.5 WHERE pror_pkey = '%1'"_s.arg(OP1));
+        db->exec(u"UPDATE Production_Order_Moviment_Itens SET poit_qty_estrutura = 0.00625, poit_qty_requisitado = "
+                 u"6.125 WHERE poit_pkey = '%1'"_s.arg(IT1));
+        db->exec(u"UPDATE Production_Order_Dependency SET podp_qty = 1.239 WHERE podp_pror_fkey = '%1'"_s.arg(OP1));
         db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_docu_numb) VALUES "
                  u"('{5E000000-0000-4000-8000-000000000009}', 'PV0009')"_s);
         Cls_OP().Print_OP(OP1, u"0000000001"_s, rpt, false, selo, QString());
