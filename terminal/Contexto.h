@@ -48,6 +48,9 @@ struct Contexto
     // Units the activity still lacks, cut to two decimals as every reader takes it (the
     // pending-balance check, the conclusion's limit, the non-conformance report).
     double dSaldo_Pendente = 0;
+    // The same balance to the thousandth, as RQDs are recorded: the limit handed to the RQD
+    // screen, so that the pieces left after an RQD of 1.239 can be reported whole.
+    double dSaldo_Pendente_RQD = 0;
     QStringList objCol_Opcoes; // keys of the other-functions list, in list order
 
     // Empties what a new identification replaces; the order's product, the blocking flag
