@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 namespace mod_Coletor {
@@ -148,6 +150,11 @@ int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QSt
             return;
         auto* button = new QPushButton(caption, &dialog);
         button->setObjectName(name);
+        // A finger's size, as the message box's buttons: under an owner that frames its buttons
+        // by style sheet, a bare button is only as large as its caption and the frame cuts it.
+        const QFontMetrics medida = button->fontMetrics();
+        button->setMinimumSize(std::max(medida.horizontalAdvance(u'M') * 7, medida.horizontalAdvance(caption) + 34),
+                               medida.height() * 2);
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, flag] { dialog.done(flag); });
         button_row->addWidget(button);
     };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -24,7 +25,11 @@ QColor cor_bgr(double bgr)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+constexpr int kColunaCodigo = 2;
 constexpr int kColunaDescricao = 3;
+constexpr int kColunaChave = 11;
+// What the description keeps however long the code and the key are.
+constexpr int kDescricaoMinima = 120;
 
 const QStringList kTitulos { u"Custo"_s,       u"Preços"_s,     u"Código"_s,      u"Descrição"_s,
                              u"Custo Atual"_s, u"Novo Custo"_s, u"Direção"_s,     u"Variação"_s,
@@ -77,7 +82,9 @@ void frmAtualiza_Preco::criar_controles()
     flgPrice->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgPrice->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every column but the description as wide as its content; the description takes the
-    // rest of the width, cut with "…" when longer, so that nothing scrolls sideways.
+    // rest of the width, cut with "…" when longer, so that nothing scrolls sideways. Where a
+    // long code leaves the description too little, the key and then the code give way
+    // (ajustar_colunas).
     flgPrice->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     flgPrice->horizontalHeader()->setStretchLastSection(false);
     flgPrice->verticalHeader()->hide(); // row numbers would only take width from the description
@@ -87,6 +94,8 @@ void frmAtualiza_Preco::criar_controles()
     flgPrice->setTabKeyNavigation(false);
     // The grid takes Space for its own selection: here it toggles the mark under the cursor.
     flgPrice->installEventFilter(this);
+    // The room for the columns changes with the window and with the vertical scroll bar.
+    flgPrice->viewport()->installEventFilter(this);
     cmdOk = new QPushButton(u"&OK"_s, this);
     cmdOk->setObjectName(u"cmdOk"_s);
     cmdOk->setAutoDefault(false);
@@ -111,6 +120,32 @@ void frmAtualiza_Preco::FormatGrid(qint32& Mode)
     flgPrice->setColumnCount(int(kTitulos.size()));
     flgPrice->setHorizontalHeaderLabels(kTitulos);
     flgPrice->horizontalHeader()->setSectionResizeMode(kColunaDescricao, QHeaderView::Stretch);
+    flgPrice->horizontalHeader()->setSectionResizeMode(kColunaCodigo, QHeaderView::Fixed);
+    flgPrice->horizontalHeader()->setSectionResizeMode(kColunaChave, QHeaderView::Fixed);
+}
+
+void frmAtualiza_Preco::ajustar_colunas()
+{
+    QHeaderView* cabecalho = flgPrice->horizontalHeader();
+    if (cabecalho->count() <= kColunaChave)
+        return;
+    const QAbstractItemView* vista = flgPrice; // where sizeHintForColumn is public
+    const auto conteudo
+        = [&](int coluna) { return std::max(cabecalho->sectionSizeHint(coluna), vista->sizeHintForColumn(coluna)); };
+    int outras = 0;
+    for (int coluna = 0; coluna < cabecalho->count(); ++coluna)
+        if (coluna != kColunaCodigo && coluna != kColunaDescricao && coluna != kColunaChave)
+            outras += conteudo(coluna);
+    const int lugar = flgPrice->viewport()->width() - outras - kDescricaoMinima;
+    int codigo = conteudo(kColunaCodigo);
+    int chave = conteudo(kColunaChave);
+    // The key gives way first, then the code, each down to its caption's width.
+    if (codigo + chave > lugar)
+        chave = std::max(cabecalho->sectionSizeHint(kColunaChave), lugar - codigo);
+    if (codigo + chave > lugar)
+        codigo = std::max(cabecalho->sectionSizeHint(kColunaCodigo), lugar - chave);
+    cabecalho->resizeSection(kColunaCodigo, codigo);
+    cabecalho->resizeSection(kColunaChave, chave);
 }
 
 void frmAtualiza_Preco::adicionar_linha(const Linha_Atualiza_Preco& linha)
@@ -137,6 +172,10 @@ void frmAtualiza_Preco::adicionar_linha(const Linha_Atualiza_Preco& linha)
     estilo(1, true, 11, cor_bgr(0x008000), {});
     estilo(4, false, 0, {}, cor_bgr(mod_Coletor::gdCor_Vermelho_Claro));
     estilo(5, false, 0, {}, cor_bgr(mod_Coletor::gdCor_Verde_Claro));
+    // The code and the key may be cut to make room: whole in their tooltips.
+    for (const int coluna : { kColunaCodigo, kColunaChave })
+        if (QTableWidgetItem* item = flgPrice->item(row, coluna))
+            item->setToolTip(item->text());
     const QString direcao = flgPrice->item(row, 6) ? flgPrice->item(row, 6)->text() : QString();
     const QColor cor_direcao = direcao == u"SOBE"_s ? cor_bgr(0x008000)
         : direcao == u"DESCE"_s                     ? cor_bgr(0x0000FF)
@@ -167,6 +206,7 @@ void frmAtualiza_Preco::mostrar_modal()
     m_sucess = false;
     if (flgPrice->rowCount() > 0)
         flgPrice->setCurrentCell(0, 0);
+    ajustar_colunas();
     flgPrice->setFocus();
     platform::ui::run_modal(*this);
 }
@@ -181,6 +221,8 @@ void frmAtualiza_Preco::alternar_marca(int linha, int coluna)
 
 bool frmAtualiza_Preco::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == flgPrice->viewport() && event->type() == QEvent::Resize)
+        ajustar_colunas();
     if (watched == flgPrice && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         const int coluna = flgPrice->currentColumn();

@@ -37,6 +37,8 @@ protected:
 private:
     void criar_controles();
     void alternar_marca(int linha, int coluna);
+    // Fits the columns to the grid's width: see criar_controles.
+    void ajustar_colunas();
 
     bool m_sucess = false;
 };

@@ -357,7 +357,8 @@ QString Programar_Sem_Exibir(const QString& sPror_Pkey, double dQtde, const QStr
         p.Entrada = tipos.Entrada.first().Chave;
     if (tipos.Saida.size() == 1)
         p.Saida = tipos.Saida.first().Chave;
-    p.Sequencia = Calcular_Sequencia(sPror_Pkey, quantidade_lista(dQtde));
+    // The sequence counts the pieces the batch row holds, to the thousandth.
+    p.Sequencia = Calcular_Sequencia(sPror_Pkey, quantidade_gravada(dQtde));
     QString recusa = Recusa_Salvar(p);
     QString chave;
     if (recusa.isEmpty())

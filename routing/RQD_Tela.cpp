@@ -119,7 +119,8 @@ double Limite_Componente(const QString& sProm_Pkey, const QString& sProd_Pkey)
                         { sProm_Pkey, sProd_Pkey });
     if (!rs.is_open() || rs.eof())
         return 9999;
-    return mod_Coletor::Numero_Texto_SQL(rs.fields(0), 2).toDouble();
+    // To the thousandth, as the quantity it limits is recorded: 2.005 left takes an RQD of 2.005.
+    return mod_Coletor::Numero_Texto_SQL(rs.fields(0), 3).toDouble();
 }
 
 bool Ler_Dados_Lote(const QString& sProm_Pkey, Dados_Lote& dados)

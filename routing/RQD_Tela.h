@@ -28,7 +28,7 @@ QList<Entrada> Defeitos(const QString& sArea);
 QString Descricao_Defeito(const QString& sNcon_Pkey);
 bool Exige_Motivo(const QString& sNcon_Pkey);
 
-// The component's allocated balance not yet used in the batch (two decimals, the rest cut);
+// The component's allocated balance not yet used in the batch (three decimals, the rest cut);
 // 9999 when the batch has no allocation of it.
 double Limite_Componente(const QString& sProm_Pkey, const QString& sProd_Pkey);
 

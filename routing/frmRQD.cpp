@@ -6,6 +6,7 @@
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/mod_Coletor_Screen.h"
 #include "core/valores.h"
+#include "platform/Error.h"
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/dialog_look.h"
@@ -313,14 +314,17 @@ void frmRQD::cmdSim_Click()
         hide();
     } catch (const std::exception& erro) {
         // Whatever was begun is rolled back by its level; the screen stays open to try again.
-        // The rework order's batch refused by its programming is told as the batch screen
-        // tells it, not as a failure of the program.
+        // The rework order's batch refused by its programming is told first as the batch
+        // screen tells it, then as the rework order it stopped.
         m_success = false;
         QString recusa;
-        if (programacao_lote::Recusa_Da_Programacao(erro, recusa))
+        if (programacao_lote::Recusa_Da_Programacao(erro, recusa)) {
             frmOP_Moviment::Mensagem(this, recusa);
-        else
+            mod_Coletor::Exibir_Erro(platform::Error(-1, u"Cls_RQD.Efetuar_Disposicao_OP_Retrabalho()"_s,
+                                                     u"Falha ao gerar a OP de retrabalho."_s));
+        } else {
             mod_Coletor::Exibir_Erro(erro);
+        }
     }
 }
 

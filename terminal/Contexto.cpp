@@ -18,6 +18,7 @@ void Contexto::Limpar()
     dTempo_Padrao = 0;
     iFlcr_Sequencia = -1;
     dSaldo_Pendente = 0;
+    dSaldo_Pendente_RQD = 0;
 }
 
 } // namespace terminal

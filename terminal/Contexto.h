@@ -45,9 +45,12 @@ struct Contexto
     QString sPmdt_Pkey; // last time slice of the current appointment
     bool bOper_Bloqueio = false; // the operation blocks later ones; not cleared by Limpar
     qint16 iFlcr_Sequencia = -1;
-    // Units the activity still lacks, cut to two decimals as every reader takes it (the
-    // pending-balance check, the conclusion's limit, the non-conformance report).
+    // Units the activity still lacks, cut to two decimals as the terminal counts them (the
+    // pending-balance check, the conclusion's limit).
     double dSaldo_Pendente = 0;
+    // The same balance to the thousandth, as RQDs are recorded: the limit handed to the RQD
+    // screen, so that the pieces left after an RQD of 1.239 can be reported whole.
+    double dSaldo_Pendente_RQD = 0;
     QStringList objCol_Opcoes; // keys of the other-functions list, in list order
 
     // Empties what a new identification replaces; the order's product, the blocking flag

@@ -1240,8 +1240,8 @@ void frmPrincipal::cmdRQD_Click()
     frmRQD rqd(this);
     rqd.setProd_Pkey(ctx.sProd_Pai_Pkey);
     rqd.setProm_Pkey(ctx.sProm_Pkey);
-    // The balance the terminal computed, not the panel's caption read back.
-    rqd.setQtde_Pendente(ctx.dSaldo_Pendente);
+    // The balance the terminal computed, not the panel's caption read back, to the thousandth.
+    rqd.setQtde_Pendente(ctx.dSaldo_Pendente_RQD);
     rqd.setempl_pkey(ctx.sTcpr_Pkey);
     rqd.setPrmd_Pkey(ctx.sPrmd_Pkey);
     rqd.setEscolha_Atividades([this](QStringList& selecionadas) {

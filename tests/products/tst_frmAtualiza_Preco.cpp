@@ -159,38 +159,77 @@ private slots:
             QVERIFY(preco.Item(i).Selected_Custo && preco.Item(i).Selected_Listas_de_Preco);
     }
 
+    // At its own size, 1000 x 500: a bar code of 13 digits, figures in the thousands, as a
+    // purchase brings them; and a code of the column's 30 characters with a cost of 987654,3210,
+    // stock and prices in the millions. Nothing scrolls sideways, the description keeps 120 px,
+    // the key and then the code give way (cut, whole in the tooltip), the rest keep their width.
+    void tudo_a_vista_no_tamanho_da_tela_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("custo");
+        QTest::addColumn<QString>("novo");
+        QTest::addColumn<double>("qtde_nf");
+        QTest::addColumn<QString>("venda");
+        QTest::addColumn<QString>("estoque");
+        QTest::newRow("13 digits") << u"7891234567890"_s << u"1234.8912"_s << u"2345.9876"_s << 1234.5 << u"9876.54"_s
+                                   << u"0"_s;
+        QTest::newRow("30 characters, millions") << u"WXYZ-MWMW-0123456789-ABCDEFGHI"_s << u"987654.3210"_s
+                                                 << u"1987654.3210"_s << 1234567.5 << u"3456789.12"_s << u"2345678.5"_s;
+    }
     void tudo_a_vista_no_tamanho_da_tela()
     {
-        // A description of 120 characters and figures in the thousands.
+        QFETCH(QString, codigo);
+        QFETCH(QString, custo);
+        QFETCH(QString, novo);
+        QFETCH(double, qtde_nf);
+        QFETCH(QString, venda);
+        QFETCH(QString, estoque);
+        QCOMPARE(codigo.size() == 13 || codigo.size() == 30, true);
+        // A description of 120 characters.
         db->exec(u"UPDATE Product SET prod_desc = '"_s + QString(12, u'X') + QString(108, u'd')
-                 + u"', prod_bar__code = '7891234567890', prod_buy__pric = 1234.8912, prod_sell_price = "
-                   u"9876.54 WHERE prod_pkey = '##00000000000001'"_s);
+                 + u"', prod_bar__code = '"_s + codigo + u"', prod_buy__pric = "_s + custo + u", prod_sell_price = "_s
+                 + venda + u" WHERE prod_pkey = '##00000000000001'"_s);
+        db->exec(u"INSERT INTO Stock (stoc_pkey, stoc_prod_fkey, stoc_almx_fkey, stoc_actu_qty) VALUES "
+                 u"('{5C000000-0000-4000-8000-000000000001}', '##00000000000001', 'A1', "_s
+                 + estoque + u")"_s);
         db->exec(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('FIIN_UPD_CUSTO_DEFAULT', '1')"_s);
         Cls_Product_Price preco;
-        preco.AddProduct(P1, Currency::from_text(u"2345.9876"_s), 1234.5);
+        preco.AddProduct(P1, Currency::from_text(novo), qtde_nf);
         preco.AddProduct(P2, 12);
         platform::ui::ModalScript script;
-        script.answer([](QDialog& d) {
+        script.answer([codigo](QDialog& d) {
             auto* grade = d.findChild<QTableWidget*>(u"flgPrice"_s);
             QVERIFY(ativar(d));
             QCOMPARE(d.size(), QSize(1000, 500));
             QCoreApplication::processEvents();
             QCOMPARE(grade->item(0, 0)->text(), u"x"_s);
+            QCOMPARE(grade->item(0, 2)->text(), codigo);
             tecla(Qt::Key_Down);
             tecla(Qt::Key_Right);
             tecla(Qt::Key_Space); // the second row's prices on, for the picture
             const QString pasta = qEnvironmentVariable("COLETOR_SCREENSHOT_DIR");
             if (!pasta.isEmpty())
-                QVERIFY(d.grab().save(QDir(pasta).filePath(u"frmAtualiza_Preco.png"_s)));
+                QVERIFY(d.grab().save(
+                    QDir(pasta).filePath(u"frmAtualiza_Preco_%1.png"_s.arg(codigo.size() == 13 ? 13 : 30))));
             QVERIFY(!grade->horizontalScrollBar()->isVisible());
             const QAbstractItemView* vista = grade; // where sizeHintForColumn is public
             for (int coluna = 0; coluna < grade->columnCount(); ++coluna) {
                 QVERIFY(!grade->isColumnHidden(coluna));
-                if (coluna != 3)
-                    QVERIFY2(grade->columnWidth(coluna) >= vista->sizeHintForColumn(coluna),
-                             qPrintable(u"coluna %1: %2 < %3"_s.arg(coluna)
-                                            .arg(grade->columnWidth(coluna))
-                                            .arg(vista->sizeHintForColumn(coluna))));
+                if (coluna == 3)
+                    continue;
+                const bool inteira = grade->columnWidth(coluna) >= vista->sizeHintForColumn(coluna);
+                if (coluna == 2 || coluna == 11) {
+                    // Giving way, but the caption readable, the whole text in the tooltip.
+                    QVERIFY(inteira || codigo.size() == 30);
+                    QVERIFY(grade->columnWidth(coluna) >= grade->horizontalHeader()->sectionSizeHint(coluna));
+                    for (int linha = 0; linha < grade->rowCount(); ++linha)
+                        QCOMPARE(grade->item(linha, coluna)->toolTip(), grade->item(linha, coluna)->text());
+                    continue;
+                }
+                QVERIFY2(inteira,
+                         qPrintable(u"coluna %1: %2 < %3"_s.arg(coluna)
+                                        .arg(grade->columnWidth(coluna))
+                                        .arg(vista->sizeHintForColumn(coluna))));
             }
             // The description keeps a good part of the width, cut where it is longer.
             QVERIFY2(grade->columnWidth(3) >= 120, qPrintable(QString::number(grade->columnWidth(3))));

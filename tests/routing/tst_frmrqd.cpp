@@ -23,10 +23,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -206,6 +209,9 @@ private slots:
         QTest::newRow("component above allocated less used")
             << u"C"_s << 3.51 << QString() << QString() << u"O"_s
             << u"A quantidade informada é superior à quantidade pendente deste item."_s << 5.0;
+        // To the thousandth: 3.505 allocated, 1.5 used.
+        QTest::newRow("component equal to 2.005 left passes")
+            << u"C"_s << 2.005 << QString() << QString() << u"O"_s << u"Selecione o Defeito."_s << 3.505;
         QTest::newRow("component kind, no item: 9999 passes, the item is asked")
             << u"C-"_s << 9999.0 << u"D01"_s << QString() << u"O"_s << u"Informe o Item/Produto objeto do RQD."_s
             << 5.0;
@@ -311,7 +317,9 @@ private slots:
     }
 
     // Two entry movement types qualify, so the rework order's batch cannot be programmed: the
-    // refusal shows in the batch screen's own box, nothing is written, the screen stays open.
+    // refusal shows in the batch screen's own box, its OK whole in the RQD screen's type, then
+    // the rework order's failure in the program's error box; nothing is written, the screen
+    // stays open. COLETOR_SCREENSHOT_DIR keeps a picture of each box.
     void rework_order_batch_refused()
     {
         executar(c(),
@@ -327,19 +335,50 @@ private slots:
         escolher(*t, {});
         t->show();
         QVERIFY(QTest::qWaitForWindowExposed(t.get()));
+        // Every button of the box shows its whole caption inside its frame, the focus frame
+        // included.
+        const auto inteira = [](const QString& foto) {
+            return [foto](QDialog& d) {
+                d.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&d));
+                const auto botoes = d.findChildren<QPushButton*>();
+                QVERIFY(!botoes.isEmpty());
+                for (QPushButton* b : botoes) {
+                    QStyleOptionButton opcao;
+                    opcao.initFrom(b);
+                    opcao.text = b->text();
+                    const QRect dentro = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcao, b);
+                    const QRect texto = b->fontMetrics().boundingRect(b->text());
+                    QVERIFY2(dentro.width() >= texto.width() && dentro.height() >= b->fontMetrics().height(),
+                             qPrintable(u"\"%1\": %2x%3 para %4x%5"_s.arg(b->text())
+                                            .arg(dentro.width())
+                                            .arg(dentro.height())
+                                            .arg(texto.width())
+                                            .arg(b->fontMetrics().height())));
+                }
+                const QString pasta = qEnvironmentVariable("COLETOR_SCREENSHOT_DIR");
+                if (!pasta.isEmpty())
+                    QVERIFY(d.grab().save(QDir(pasta).filePath(foto)));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            };
+        };
         ModalScript script;
         script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
         script.answer(platform::ui::click(u"Sim"_s));
-        script.answer(platform::ui::click(u"OK"_s));
+        script.answer(inteira(u"frmRQD_recusa_programacao.png"_s));
+        script.answer(inteira(u"frmRQD_recusa_erro.png"_s));
         QTest::mouseClick(t->cmdSim, Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
-        const auto& caixa = script.shown().last();
+        QCOMPARE(script.shown().size(), 4);
+        const auto& caixa = script.shown().at(2);
         QCOMPARE(caixa.title, mod_Coletor::TITULO_SISTEMA);
         QVERIFY2(caixa.text.contains(u"Programação de Produção"_s)
                      && caixa.text.contains(u"Selecione os tipos movimentos utilizados nas transferências entre "
                                             u"almoxarifados primeiro."_s)
                      && !caixa.text.contains(u"Ocorreu a falha"_s),
                  qPrintable(caixa.text));
+        QVERIFY2(script.shown().at(3).text.contains(u"Falha ao gerar a OP de retrabalho."_s),
+                 qPrintable(script.shown().at(3).text));
         QCOMPARE(retrato(), antes);
         QVERIFY(!t->Success());
         QVERIFY(t->isVisible());

@@ -28,12 +28,12 @@ constexpr const char* kTerminal = "TST_RQD_RETRABALHO_TERMINAL";
 
 const QDateTime kAgora(QDate(2026, 12, 13), QTime(10, 15, 30));
 void rqd(platform::db::Connection& c, const QString& numero, const QString& chave = kRQD,
-         const QString& produto = u"PA1"_s)
+         const QString& produto = u"PA1"_s, double qtde = 2.009)
 {
     executar(c,
              u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, rrqd_docu_numb, "
-             u"rrqd_regi_date) VALUES (?, ?, ?, 2.009, ?, '2026-12-13 10:00:00')"_s,
-             { chave, kLote, produto, numero });
+             u"rrqd_regi_date) VALUES (?, ?, ?, ?, ?, '2026-12-13 10:00:00')"_s,
+             { chave, kLote, produto, qtde, numero });
 }
 
 struct Retrabalho
@@ -164,21 +164,23 @@ private slots:
         const QString ordem
             = valor(u"SELECT pror_pkey FROM Production_Order WHERE pror_docu_numb = 'RQ01312261'"_s).toString();
         QVERIFY(!ordem.isEmpty());
-        QCOMPARE(valor(u"SELECT pror_qty FROM Production_Order WHERE pror_pkey = ?"_s, { ordem }).toDouble(), 2.0);
+        QCOMPARE(valor(u"SELECT pror_qty FROM Production_Order WHERE pror_pkey = ?"_s, { ordem }).toDouble(), 2.009);
         QCOMPARE(valor(u"SELECT pror_memo FROM Production_Order WHERE pror_pkey = ?"_s, { ordem }).toString(),
                  u"MEMO ORIGEM\r\nOP DE ORIGEM: 0000000123 | OPERAÇÕES APONTADAS: [10]-[SOLDAGEM], [30]-[CORTE], "
                  u"[10]-[SOLDAGEM]\r\n"_s);
-        QCOMPARE(valor(u"SELECT COUNT(*) FROM Production_Order_Dependency WHERE podp_pror_fkey = ? AND podp_qty = 2 "
-                       u"AND podp_seli_fkey = '{5E000000-0000-4000-8000-000000000001}' AND podp_selo_fkey IS NULL "
-                       u"AND podp_dep_pror_fkey IS NULL"_s,
-                       { ordem })
-                     .toInt(),
-                 1);
-        QCOMPARE(valor(u"SELECT prom_pkey FROM Production_Order_Moviment WHERE prom_pror_fkey = ? AND prom_qty = 2"_s,
-                       { ordem })
-                     .toString()
-                     .toUpper(),
-                 r.lote_gerado.toUpper());
+        QCOMPARE(
+            valor(u"SELECT COUNT(*) FROM Production_Order_Dependency WHERE podp_pror_fkey = ? AND podp_qty = 2.009 "
+                  u"AND podp_seli_fkey = '{5E000000-0000-4000-8000-000000000001}' AND podp_selo_fkey IS NULL "
+                  u"AND podp_dep_pror_fkey IS NULL"_s,
+                  { ordem })
+                .toInt(),
+            1);
+        QCOMPARE(
+            valor(u"SELECT prom_pkey FROM Production_Order_Moviment WHERE prom_pror_fkey = ? AND prom_qty = 2.009"_s,
+                  { ordem })
+                .toString()
+                .toUpper(),
+            r.lote_gerado.toUpper());
         QCOMPARE(ficha(r.lote_gerado),
                  (QStringList { u"-1|00|A RETRABALHO|EQ2|PA1|0|NULL|0"_s, u"-1|00|B RETRABALHO|EQ2|PA1|0|NULL|0"_s,
                                 u"1|10|SOLDAGEM|EQ2|PA1|0|NULL|0"_s, u"2|20|CORTE|EQ1|PA1|1.23|PF1|0"_s,
@@ -195,6 +197,29 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(Cls_RQD().Pegar_Tipo_Disposicao(kRQD), 2);
+    }
+
+    // The rejected quantity to the thousandth, as the RQD recorded it: the order, its copied
+    // dependency, its batch and the batch's sequence text all count 1.239 (the sequence after
+    // the origin order's 10, which shares the dependency).
+    void rework_order_keeps_the_rqd_thousandths()
+    {
+        origem_copiavel();
+        rqd(c(), u"1312261"_s, kRQD, u"PA1"_s, 1.239);
+        const Retrabalho r = dispor_op(kRQD, { kRetA });
+        const QString ordem
+            = valor(u"SELECT pror_pkey FROM Production_Order WHERE pror_docu_numb = 'RQ01312261'"_s).toString();
+        QVERIFY(!ordem.isEmpty());
+        QCOMPARE(valor(u"SELECT pror_qty FROM Production_Order WHERE pror_pkey = ?"_s, { ordem }).toString(),
+                 u"1.239"_s);
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(podp_qty) FROM Production_Order_Dependency WHERE "
+                              u"podp_pror_fkey = '"_s
+                              + ordem + u"'"_s),
+                 u"1.239"_s);
+        QCOMPARE(db->raw_text(u"SELECT prom_qty || '|' || prom_qty_sequencia FROM Production_Order_Moviment "
+                              u"WHERE prom_pkey = '"_s
+                              + r.lote_gerado + u"'"_s),
+                 u"1.239|11-%1/%1"_s.arg(QLocale().toString(11.239, 'f', 3)));
     }
 
     void number_memo_and_copy_data()

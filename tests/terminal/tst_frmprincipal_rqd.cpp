@@ -95,6 +95,55 @@ private slots:
         QCOMPARE(tela->contexto().dSaldo_Pendente, pendente - 2);
     }
 
+    // The pending balance reaches the RQD screen to the thousandth: after an RQD of 1,239 on a
+    // batch of 10, the 8,761 left are accepted, typed into the focused quantity field.
+    void pending_balance_to_the_thousandth()
+    {
+        const QString lote = u"{0C000000-0000-4000-8000-000000000003}"_s;
+        db->exec(u"UPDATE Production_Order_Moviment SET prom_qty = 10 WHERE prom_pkey = '"_s + lote + u"'"_s);
+        db->exec(u"DELETE FROM RQD WHERE rrqd_origem_prom_fkey = '"_s + lote + u"'"_s);
+        db->exec(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, "
+                 u"rrqd_registro_ocorrencia) SELECT '{1B000000-0000-4000-8000-0000000000FF}', prom_pkey, "
+                 u"pror_prod_fkey, 1.239, 0 FROM Production_Order_Moviment JOIN Production_Order ON pror_pkey = "
+                 u"prom_pror_fkey WHERE prom_pkey = '"_s
+                 + lote + u"'"_s);
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), u"X000000011"_s);
+        planta::escanear(teclado(), u"B3M1002"_s);
+        QVERIFY(tela->cmdRQD->isEnabled());
+        // The terminal itself counts in hundredths.
+        QCOMPARE(tela->contexto().dSaldo_Pendente, 8.76);
+
+        ModalScript script;
+        script.answer([](QDialog& d) {
+            auto& rqd = static_cast<frmRQD&>(d);
+            rqd.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&rqd));
+            rqd.optItem_PA->click();
+            rqd.cboArea->setCurrentIndex(1);
+            rqd.cboNaoConformidade->setCurrentIndex(0);
+            rqd.optDisposicao_Ocorrencia->setChecked(true);
+            rqd.txtQtde->clear();
+            rqd.txtQtde->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.txtQtde));
+            QTest::keyClicks(QApplication::focusWidget(), u"8,761"_s);
+            rqd.cmdSim->click();
+            if (rqd.isVisible()) // refused: the notice was shown and the screen stays
+                rqd.cmdNao->click();
+        });
+        script.answer(planta::sim());
+        // The replayed scan finds nothing pending any more.
+        script.answer(platform::ui::expire_timers());
+        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        QStringList textos;
+        for (const auto& caixa : script.shown())
+            textos << caixa.text;
+        QCOMPARE(textos.value(1), u"Confirma registro e disposição do RQD?"_s);
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(rrqd_qtde) FROM RQD WHERE rrqd_origem_prom_fkey = '"_s + lote
+                              + u"' AND rrqd_qtde <> 1.239"_s),
+                 u"8.761"_s);
+    }
+
     // An RQD of the last pending units: the replayed scan is refused, so the badge is not
     // replayed and the terminal ends on the idle page, not back in an appointment.
     void last_pending_units_leave_the_badge_alone()
