@@ -8,6 +8,7 @@
 #include "platform/report_engine/Report.h"
 #include "platform/report_engine/ReportViewer.h"
 #include "platform/report_engine/Rtf.h"
+#include "tests/support/Ferramenta.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
@@ -24,21 +25,12 @@ using namespace platform::report_engine;
 
 namespace {
 
-QString run_tool(const QString& program, const QStringList& arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("<%1 não terminou>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The text pdftotext reads inside a frame of a page (millimetres), blanks and line breaks
 // joined into single blanks.
 QString inside_frame(const QString& pdf, int page, const QRectF& frame)
 {
     const double pt = 72 / 25.4;
-    const QString text = run_tool(
+    const QString text = testsupport::saida_da_ferramenta(
         QStringLiteral("pdftotext"),
         { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
           QStringLiteral("-x"), QString::number(qFloor(frame.left() * pt)), QStringLiteral("-y"),
@@ -284,9 +276,9 @@ private slots:
         report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("ops.pdf")) };
         export_report(*report);
 
-        const QString text
-            = run_tool(QStringLiteral("pdftotext"),
-                       { QStringLiteral("-layout"), dir.filePath(QStringLiteral("ops.pdf")), QStringLiteral("-") });
+        const QString text = testsupport::saida_da_ferramenta(
+            QStringLiteral("pdftotext"),
+            { QStringLiteral("-layout"), dir.filePath(QStringLiteral("ops.pdf")), QStringLiteral("-") });
         QVERIFY2(text.contains(QStringLiteral("Listagem de Ordens de Produção")), qPrintable(text));
         const QStringList lines = text.split(u'\n');
         const auto line_with = [&](const QString& a, const QString& b) {
@@ -304,9 +296,10 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("1/3")) < text.indexOf(QStringLiteral("2/3")));
 
         // The page is drawn: a picture of it is not blank.
-        run_tool(QStringLiteral("pdftoppm"),
-                 { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
-                   dir.filePath(QStringLiteral("ops.pdf")), dir.filePath(QStringLiteral("page")) });
+        testsupport::saida_da_ferramenta(QStringLiteral("pdftoppm"),
+                                         { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                           dir.filePath(QStringLiteral("ops.pdf")),
+                                           dir.filePath(QStringLiteral("page")) });
         const QStringList pictures = QDir(dir.path()).entryList({ QStringLiteral("page*.png") });
         QCOMPARE(pictures.size(), 1);
         QImage picture(dir.filePath(pictures.first()));
@@ -330,11 +323,12 @@ private slots:
         QTemporaryDir dir;
         report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("bar.pdf")) };
         export_report(*report);
-        run_tool(QStringLiteral("pdftoppm"),
-                 { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-singlefile"),
-                   dir.filePath(QStringLiteral("bar.pdf")), dir.filePath(QStringLiteral("bar")) });
-        const QString read
-            = run_tool(QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(QStringLiteral("bar.png")) });
+        testsupport::saida_da_ferramenta(QStringLiteral("pdftoppm"),
+                                         { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                           QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("bar.pdf")),
+                                           dir.filePath(QStringLiteral("bar")) });
+        const QString read = testsupport::saida_da_ferramenta(
+            QStringLiteral("zbarimg"), { QStringLiteral("-q"), dir.filePath(QStringLiteral("bar.png")) });
         QCOMPARE(read.trimmed(), QStringLiteral("CODE-128:X000000001"));
     }
 

@@ -6,6 +6,7 @@
 #include "platform/report_engine/Layout.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
+#include "tests/support/Ferramenta.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>
@@ -23,15 +24,6 @@ namespace {
 const QString LOTE_1001 = u"0C000000-0000-4000-8000-000000000001"_s;
 const QString LOTE_1002 = u"0C000000-0000-4000-8000-000000000002"_s;
 const QString LOTE_2_1003 = u"0C000000-0000-4000-8000-000000000004"_s;
-
-QString ferramenta(const QString& programa, const QStringList& argumentos)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(60000))
-        return u"<%1 não terminou>"_s.arg(programa);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -64,19 +56,19 @@ class TestImpressaoFicha : public QObject
         QStringList argumentos { u"-layout"_s };
         if (pagina > 0)
             argumentos << u"-f"_s << QString::number(pagina) << u"-l"_s << QString::number(pagina);
-        return ferramenta(u"pdftotext"_s, argumentos << pdf << u"-"_s);
+        return testsupport::saida_da_ferramenta(u"pdftotext"_s, argumentos << pdf << u"-"_s);
     }
     // What pdftotext reads inside a frame (millimetres) of a page: what the reader sees of a
     // text clipped at its frame. Blanks and line breaks joined into single blanks.
     static QString no_quadro(const QString& pdf, int pagina, const QRectF& quadro)
     {
         const double pt = 72 / 25.4;
-        return ferramenta(u"pdftotext"_s,
-                          { u"-f"_s, QString::number(pagina), u"-l"_s, QString::number(pagina), u"-x"_s,
-                            QString::number(qFloor(quadro.left() * pt)), u"-y"_s,
-                            QString::number(qFloor(quadro.top() * pt)), u"-W"_s,
-                            QString::number(qCeil(quadro.width() * pt)), u"-H"_s,
-                            QString::number(qCeil(quadro.height() * pt)), pdf, u"-"_s })
+        return testsupport::saida_da_ferramenta(u"pdftotext"_s,
+                                                { u"-f"_s, QString::number(pagina), u"-l"_s, QString::number(pagina),
+                                                  u"-x"_s, QString::number(qFloor(quadro.left() * pt)), u"-y"_s,
+                                                  QString::number(qFloor(quadro.top() * pt)), u"-W"_s,
+                                                  QString::number(qCeil(quadro.width() * pt)), u"-H"_s,
+                                                  QString::number(qCeil(quadro.height() * pt)), pdf, u"-"_s })
             .simplified();
     }
     static QString lote(const QString& chave) { return u"{Production_Order_Moviment.Prom_Pkey} = '%1'"_s.arg(chave); }

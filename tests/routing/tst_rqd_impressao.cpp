@@ -5,6 +5,7 @@
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
 #include "routing/RQD_Impressao.h"
+#include "tests/support/Ferramenta.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
@@ -15,19 +16,6 @@
 
 using namespace platform::report_engine;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QString ferramenta(const QString& programa, const QStringList& argumentos)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(60000))
-        return u"<%1 não terminou>"_s.arg(programa);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
 
 class TestRQDImpressao : public QObject
 {
@@ -44,7 +32,7 @@ class TestRQDImpressao : public QObject
             report->log_on(t, db->connection());
         report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, pasta.filePath(pdf) };
         export_report(*report);
-        return ferramenta(u"pdftotext"_s, { u"-layout"_s, pasta.filePath(pdf), u"-"_s });
+        return testsupport::saida_da_ferramenta(u"pdftotext"_s, { u"-layout"_s, pasta.filePath(pdf), u"-"_s });
     }
 
 private slots:
@@ -81,11 +69,13 @@ private slots:
             QVERIFY2(texto.contains(c), qPrintable(c));
         for (const QString& c : fora)
             QVERIFY2(!texto.contains(c), qPrintable(c));
-        ferramenta(u"pdftoppm"_s,
-                   { u"-png"_s, u"-r"_s, u"200"_s, pasta.filePath(u"ficha.pdf"_s), pasta.filePath(u"ficha"_s) });
+        testsupport::saida_da_ferramenta(
+            u"pdftoppm"_s,
+            { u"-png"_s, u"-r"_s, u"200"_s, pasta.filePath(u"ficha.pdf"_s), pasta.filePath(u"ficha"_s) });
         QStringList lidos;
         for (const QString& png : QDir(pasta.path()).entryList({ u"ficha*.png"_s }))
-            for (const QString& l : ferramenta(u"zbarimg"_s, { u"-q"_s, pasta.filePath(png) }).split(u'\n'))
+            for (const QString& l :
+                 testsupport::saida_da_ferramenta(u"zbarimg"_s, { u"-q"_s, pasta.filePath(png) }).split(u'\n'))
                 if (l.startsWith(u"CODE-128:"_s))
                     lidos << l.mid(9);
         lidos.sort();
