@@ -152,8 +152,9 @@ bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
 
 // Whether a quarantine warehouse no longer holds what the removal would take out of it: goods
 // released without naming the item leave no trace by it, only a stock (or a lot's balance) in
-// quarantine smaller than the entries. Summed per warehouse, product and lot, as the reversals
-// take them out; read under the server's lock hints, so that it holds until the removal ends.
+// quarantine smaller than the entries. The removal takes every item out of the warehouse's stock
+// row, and a lotted one out of its lots too: both are checked, summed per warehouse, product and
+// lot; read under the server's lock hints, so that it holds until the removal ends.
 bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
 {
     struct Chave
@@ -167,8 +168,10 @@ bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
             return std::tie(almx, produto, lote, em_lote) < std::tie(o.almx, o.produto, o.lote, o.em_lote);
         }
     };
-    std::map<Chave, qint64> retirado; // in hundredths
-    const auto centesimos = [](const QVariant& v) { return std::llround(cortar(v, 2) * 100); };
+    // In ten-thousandths, as the columns hold them: the stock moves by thousandths, so a
+    // release of less than a hundredth still leaves less than the removal takes.
+    std::map<Chave, qint64> retirado;
+    const auto dez_milesimos = [](const QVariant& v) { return std::llround(cortar(v, 4) * 10000); };
     for (const ItemNota& item : itens) {
         // Serial pieces leave the stock rows they entered, wherever those are.
         if (item.produto.mid(2, 6) == u"999999"_s || item.kard.isEmpty() || item.tamanho > 0)
@@ -184,13 +187,12 @@ bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
         const Recordset lotes = sql(u"SELECT klot_lote_numero_fkey, SUM(klot_qtde) AS Parte FROM Kardex_Lote WHERE "
                                     u"klot_kard_fkey = ? GROUP BY klot_lote_numero_fkey"_s,
                                     { item.kard.toLongLong() });
-        if (lotes.eof()) {
-            retirado[{ almx, item.produto, QString(), false }]
-                += centesimos(QVariant(item.qtde - cortar(item.pendente, 2)));
-            continue;
-        }
+        // What the removal takes out of the stock row, lots or not: its quantity cut to three
+        // decimals.
+        retirado[{ almx, item.produto, QString(), false }]
+            += dez_milesimos(cortar(QVariant(item.qtde - cortar(item.pendente, 2)), 3));
         for (const QVariantList& lote : lotes.rows())
-            retirado[{ almx, item.produto, core::aparar(core::texto(lote[0])), true }] += centesimos(lote[1]);
+            retirado[{ almx, item.produto, core::aparar(core::texto(lote[0])), true }] += dez_milesimos(lote[1]);
     }
     for (const auto& [chave, quantidade] : retirado) {
         const QVariant saldo = chave.em_lote
@@ -200,7 +202,7 @@ bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
             : valor(u"SELECT ISNULL(SUM(stoc_actu_qty + stoc_lock_qty), 0) FROM Stock WITH (UPDLOCK, HOLDLOCK) "
                     u"WHERE stoc_prod_fkey = ? AND stoc_site = ? AND stoc_almx_fkey = ?"_s,
                     { chave.produto, mod_Coletor::gsSite, chave.almx });
-        if (centesimos(saldo) < quantidade)
+        if (dez_milesimos(saldo) < quantidade)
             return true;
     }
     return false;

@@ -383,6 +383,34 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
+    // The removal takes every item's quantity out of the quarantine's stock row, lots or not: a
+    // release without the item that leaves less there refuses it, though it leave the lot whole.
+    // 12.345 received, 0.005 released (below the hundredth a lot's share keeps), or 4 released
+    // without a lot.
+    void recusa_pelo_estoque_da_quarentena_data()
+    {
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<QString>("lote_liberado");
+        QTest::addColumn<double>("liberado");
+        QTest::newRow("sem lotes, 0.005 liberado") << QString() << QString() << 0.005;
+        QTest::newRow("em lote, 0.005 liberado do lote") << u"L1"_s << u"L1"_s << 0.005;
+        QTest::newRow("em lote, 4 liberados sem lote") << u"L1"_s << QString() << 4.0;
+    }
+    void recusa_pelo_estoque_da_quarentena()
+    {
+        QFETCH(QString, lote);
+        QFETCH(QString, lote_liberado);
+        QFETCH(double, liberado);
+        item(IT1, 1, { { lote, 12.345 } }, 12.345, Q1);
+        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, liberado, 12.5, lote_liberado,
+                                               QString(), {}, {}, u"LIBERADO"_s, u"0000000007"_s));
+        const auto antes = digestos(*db);
+        QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QCOMPARE(anfitriao->avisos, QStringList { kMensagemQuarentena });
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
     void quarentena_pendente_data()
     {
         QTest::addColumn<QList<double>>("lotes");
