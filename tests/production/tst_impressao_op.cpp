@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("standard, key in braces")
             << OP1 << QString() << QString() << u"  PV-77  "_s << u"Production_Order.report"_s
             << QStringList { u"f_total_itens_pedido=4"_s, u"f_pv_indireto='PV-77'"_s }
-            << QStringList { u"OP 0000000001"_s, u"Pedido de venda: PV-77"_s, u"Itens do pedido: 4"_s, u"C1"_s };
+            << QStringList { u"OP 0000000001"_s, u"Pedido de venda: PV-77"_s, u"Itens do pedido: 4"_s, u"CHAPA"_s };
         QTest::newRow("standard, no sale order, blank link")
             << OP2.mid(1, 36) << QString() << SELO << u"   "_s << u"Production_Order.report"_s
             << QStringList { u"f_total_itens_pedido=0"_s, u"f_pv_indireto=''"_s }
@@ -306,10 +306,12 @@ private slots:
         QTest::addColumn<QStringList>("padroes");
         const QString quantidade = u"Quantidade:\\s+1\\.234,50"_s;
         // A bill's small quantity per unit and a requirement of three decimals print whole.
-        QTest::newRow("standard") << QString() << QString() << QStringList { quantidade, u"\\b0,00625\\s+6,125\\b"_s };
+        // Each component by its code and description, and on Mod3 each sale-order item's product.
+        QTest::newRow("standard") << QString() << QString()
+                                  << QStringList { quantidade, u"\\bCHP-1\\s+CHAPA\\s+0,00625\\s+6,125\\b"_s };
         QTest::newRow("mod3") << u"Production_Order_Mod3.rpt"_s << SELO
                               << QStringList { quantidade, u"Pedido de venda impresso:\\s+PV0001\\b"_s,
-                                               u"\\b1,239\\b"_s };
+                                               u"\\bPV0001\\s+PRD-01\\s+PRODUTO\\s+1,239\\b"_s };
         QTest::newRow("mod3, a sale order not served")
             << u"Production_Order_Mod3.rpt"_s << u"{5E000000-0000-4000-8000-000000000009}"_s
             << QStringList { u"Pedido de venda impresso:\\s+PV0009\\b"_s };
@@ -324,6 +326,8 @@ private slots:
         db->exec(u"UPDATE Production_Order_Moviment_Itens SET poit_qty_estrutura = 0.00625, poit_qty_requisitado = "
                  u"6.125 WHERE poit_pkey = '%1'"_s.arg(IT1));
         db->exec(u"UPDATE Production_Order_Dependency SET podp_qty = 1.239 WHERE podp_pror_fkey = '%1'"_s.arg(OP1));
+        db->exec(u"UPDATE Product SET prod_bar__code = CASE prod_pkey WHEN 'C1' THEN 'CHP-1' ELSE 'PRD-01' END "
+                 u"WHERE prod_pkey IN ('C1', 'PA01')"_s);
         db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_docu_numb) VALUES "
                  u"('{5E000000-0000-4000-8000-000000000009}', 'PV0009')"_s);
         Cls_OP().Print_OP(OP1, u"0000000001"_s, rpt, false, selo, QString());

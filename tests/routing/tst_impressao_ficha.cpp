@@ -164,6 +164,48 @@ private slots:
         }
     }
 
+    // No word a reader reads sits on a row's rule: each word's box, as pdftotext reads it, lies
+    // above or below every horizontal line of its page.
+    void words_clear_of_the_rules_data() { equipment_named_whole_data(); }
+    void words_clear_of_the_rules()
+    {
+        QFETCH(QString, arquivo);
+        const auto report = abrir(arquivo, lote(LOTE_1001));
+        const QString pdf = exportar(*report);
+        const auto paginas = run_report(*report).pages;
+        const double mm = 25.4 / 72;
+        static const QRegularExpression palavra(
+            u"<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+        int pagina = -1;
+        int vistas = 0;
+        auto it = palavra.globalMatch(testsupport::saida_da_ferramenta(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s }));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(5).isEmpty() && m.captured(1).isEmpty()) {
+                ++pagina;
+                continue;
+            }
+            QVERIFY(pagina >= 0 && pagina < paginas.size());
+            const QRectF caixa(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
+                               QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm));
+            ++vistas;
+            for (const PageItem& item : paginas[pagina].items) {
+                if (item.kind != PageItem::Kind::Line || item.line.y1() != item.line.y2())
+                    continue;
+                const double y = item.line.y1();
+                const bool ao_lado = qMax(item.line.x1(), item.line.x2()) < caixa.left()
+                    || qMin(item.line.x1(), item.line.x2()) > caixa.right();
+                QVERIFY2(ao_lado || caixa.bottom() <= y || caixa.top() >= y,
+                         qPrintable(u"página %1: \"%2\" (%3 a %4 mm) sobre a linha a %5 mm"_s.arg(pagina + 1)
+                                        .arg(m.captured(5))
+                                        .arg(caixa.top())
+                                        .arg(caixa.bottom())
+                                        .arg(y)));
+            }
+        }
+        QVERIFY(vistas > 20);
+    }
+
     // Each label of a batch names the batch among the order's batches.
     void labels_name_their_batch()
     {
