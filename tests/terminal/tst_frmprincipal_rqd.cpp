@@ -115,26 +115,51 @@ private slots:
         QCOMPARE(tela->contexto().dSaldo_Pendente, 8.76);
 
         ModalScript script;
+        // The screen worked by keys from where it puts the focus, as the operator works it.
         script.answer([](QDialog& d) {
             auto& rqd = static_cast<frmRQD&>(d);
             rqd.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&rqd));
-            rqd.optItem_PA->click();
-            rqd.cboArea->setCurrentIndex(1);
-            rqd.cboNaoConformidade->setCurrentIndex(0);
-            rqd.optDisposicao_Ocorrencia->setChecked(true);
-            rqd.txtQtde->clear();
-            rqd.txtQtde->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.txtQtde));
+            const auto tecla = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.optItem_PA));
+            tecla(Qt::Key_Space);
+            tecla(Qt::Key_Tab); // "Componente"
+            tecla(Qt::Key_Tab); // the item
+            tecla(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.txtQtde));
             QTest::keyClicks(QApplication::focusWidget(), u"8,761"_s);
-            rqd.cmdSim->click();
-            if (rqd.isVisible()) // refused: the notice was shown and the screen stays
-                rqd.cmdNao->click();
+            tecla(Qt::Key_Tab);
+            tecla(Qt::Key_Down); // the area
+            tecla(Qt::Key_Tab);
+            tecla(Qt::Key_Down); // the defect
+            tecla(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.txtMotivo));
+            QTest::keyClicks(QApplication::focusWidget(), u"Riscos na face"_s);
+            tecla(Qt::Key_Tab);
+            tecla(Qt::Key_Right);
+            tecla(Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.optDisposicao_Ocorrencia));
+            tecla(Qt::Key_Space);
+            tecla(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rqd.cmdSim));
+            tecla(Qt::Key_Space);
+            if (rqd.isVisible()) { // refused: the notice was shown and the screen stays
+                tecla(Qt::Key_Tab);
+                tecla(Qt::Key_Space);
+            }
         });
         script.answer(planta::sim());
         // The replayed scan finds nothing pending any more.
         script.answer(platform::ui::expire_timers());
-        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        // From the pause button, where the running appointment puts the keyboard.
+        QCOMPARE(teclado(), tela->cmdPausa);
+        QTest::keyClick(teclado(), Qt::Key_Tab);
+        QTest::keyClick(teclado(), Qt::Key_Tab);
+        QCOMPARE(teclado(), tela->cmdRQD);
+        QTest::keyClick(teclado(), Qt::Key_Space);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QStringList textos;
         for (const auto& caixa : script.shown())
             textos << caixa.text;
