@@ -90,6 +90,22 @@ class TestProductPrice : public QObject
             u"WHERE prplg_prod_fkey = '"_s
             + pkey + u"' ORDER BY prplg_id)"_s);
     }
+    // Every one of the ten price lists of P1 holds the price, and each logged it.
+    void dez_listas_com(const QString& preco)
+    {
+        QStringList dez;
+        QStringList logs;
+        for (int n = 1; n <= 10; ++n) {
+            dez << preco;
+            logs << QString::number(n) + u"="_s + preco;
+        }
+        QCOMPARE(
+            texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
+                  u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
+                  u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
+            dez.join(u','));
+        QCOMPARE(logs_de_preco(P1), logs.join(u','));
+    }
     int contar(const QString& sql) { return db->scalar(sql).toInt(); }
     void nota(const QString& prod)
     {
@@ -366,18 +382,7 @@ private slots:
         lista.AddProduct(P1, Currency::from_text(custo));
         QVERIFY(atualizar(lista));
         QVERIFY2(host->avisos.isEmpty(), qPrintable(host->avisos.join(u'\n')));
-        QStringList dez;
-        QStringList logs;
-        for (int n = 1; n <= 10; ++n) {
-            dez << preco;
-            logs << QString::number(n) + u"="_s + preco;
-        }
-        QCOMPARE(
-            texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
-                  u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
-                  u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
-            dez.join(u','));
-        QCOMPARE(logs_de_preco(P1), logs.join(u','));
+        dez_listas_com(preco);
     }
 
     void formula_com_seis_parametros_data()
@@ -415,18 +420,7 @@ private slots:
         lista.AddProduct(P1, 10);
         QVERIFY(atualizar(lista));
         QVERIFY2(host->avisos.isEmpty(), qPrintable(host->avisos.join(u'\n')));
-        QStringList dez;
-        QStringList logs;
-        for (int n = 1; n <= 10; ++n) {
-            dez << preco;
-            logs << QString::number(n) + u"="_s + preco;
-        }
-        QCOMPARE(
-            texto(u"SELECT prod_sell_price || ',' || prod_sell_pric2 || ',' || prod_sell_pric3 || ',' || "
-                  u"prod_sell_pric4 || ',' || prod_sell_pric5 || ',' || prod_sell_pric6 || ',' || prod_sell_pric7 "
-                  u"|| ',' || prod_sell_pric8 || ',' || prod_sell_pric9 || ',' || prod_sell_pric10 FROM Product"_s),
-            dez.join(u','));
-        QCOMPARE(logs_de_preco(P1), logs.join(u','));
+        dez_listas_com(preco);
     }
 
     void formula_extrema_no_meio_da_lista_data()
