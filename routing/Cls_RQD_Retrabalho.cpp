@@ -35,13 +35,6 @@ double duas_casas(const QVariant& valor)
     return mod_Coletor::Numero_Texto_SQL(valor, 2).toDouble();
 }
 
-// A quantity as the RQD records it, to the thousandth: cut to hundredths, the rework order
-// would leave the last thousandths of the rejected pieces in neither batch.
-double tres_casas(const QVariant& valor)
-{
-    return mod_Coletor::Numero_Texto_SQL(valor, 3).toDouble();
-}
-
 // "?, ?, ..." for the keys, each bound on its own.
 QString marcadores(qsizetype quantos)
 {
@@ -138,7 +131,9 @@ void Cls_RQD::Efetuar_Disposicao_OP_Retrabalho(QString& sRQD_Pkey, QString& sMot
     if (!rqd.is_open() || rqd.eof())
         return;
     const QString produto = campo(rqd, u"rrqd_prod_fkey"_s);
-    const double qtde = tres_casas(rqd.fields(u"rrqd_qtde"_s));
+    // To the thousandth, as the RQD records it: cut to hundredths, the rework order would leave
+    // the last thousandths of the rejected pieces in neither batch.
+    const double qtde = mod_Coletor::Numero_SQL(rqd.fields(u"rrqd_qtde"_s), 3);
     const QString numero_rqd = campo(rqd, u"rrqd_docu_numb"_s);
     const QString lote_origem = campo(rqd, u"rrqd_origem_prom_fkey"_s);
 

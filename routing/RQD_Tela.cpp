@@ -120,7 +120,7 @@ double Limite_Componente(const QString& sProm_Pkey, const QString& sProd_Pkey)
     if (!rs.is_open() || rs.eof())
         return 9999;
     // To the thousandth, as the quantity it limits is recorded: 2.005 left takes an RQD of 2.005.
-    return mod_Coletor::Numero_Texto_SQL(rs.fields(0), 3).toDouble();
+    return mod_Coletor::Numero_SQL(rs.fields(0), 3);
 }
 
 bool Ler_Dados_Lote(const QString& sProm_Pkey, Dados_Lote& dados)

@@ -155,7 +155,7 @@ bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
 // quarantine smaller than the entries. The removal takes every item out of the warehouse's stock
 // row, and a lotted one out of its lots too: both are checked, summed per warehouse, product and
 // lot; read under the server's lock hints, so that it holds until the removal ends.
-bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
+bool quarentena_sem_o_recebido(const QString& nota, const std::vector<ItemNota>& itens)
 {
     struct Chave
     {
@@ -168,6 +168,24 @@ bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
             return std::tie(almx, produto, lote, em_lote) < std::tie(o.almx, o.produto, o.lote, o.em_lote);
         }
     };
+    // Where each item of the invoice entered, when that is a quarantine, and its lot shares:
+    // read once for the whole invoice, then taken for the items being removed.
+    std::map<QString, QString> quarentena_do_item;
+    for (Recordset rs = sql(u"SELECT fiit_pkey, kard_almx_fkey FROM Fiscal_Document_In_Item INNER JOIN Kardex ON "
+                            u"kard_pkey = fiit_kard_fkey INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
+                            u"WHERE fiit_fiin_fkey = ? AND almx_quarentena = 1"_s,
+                            { nota });
+         !rs.eof(); rs.move_next())
+        quarentena_do_item[core::texto(rs.fields(0))] = core::aparar(core::texto(rs.fields(1)));
+    std::multimap<QString, std::pair<QString, QVariant>> lotes_do_item;
+    for (Recordset rs = sql(u"SELECT fiit_pkey, klot_lote_numero_fkey, SUM(klot_qtde) AS Parte FROM "
+                            u"Fiscal_Document_In_Item INNER JOIN Kardex_Lote ON klot_kard_fkey = fiit_kard_fkey "
+                            u"WHERE fiit_fiin_fkey = ? GROUP BY fiit_pkey, klot_lote_numero_fkey"_s,
+                            { nota });
+         !rs.eof(); rs.move_next())
+        lotes_do_item.emplace(core::texto(rs.fields(0)),
+                              std::pair(core::aparar(core::texto(rs.fields(1))), rs.fields(2)));
+
     // In ten-thousandths, as the columns hold them: the stock moves by thousandths, so a
     // release of less than a hundredth still leaves less than the removal takes.
     std::map<Chave, qint64> retirado;
@@ -176,23 +194,17 @@ bool quarentena_sem_o_recebido(const std::vector<ItemNota>& itens)
         // Serial pieces leave the stock rows they entered, wherever those are.
         if (item.produto.mid(2, 6) == u"999999"_s || item.kard.isEmpty() || item.tamanho > 0)
             continue;
-        const Recordset entrada = sql(u"SELECT kard_almx_fkey FROM Kardex INNER JOIN Almoxarifados ON kard_almx_fkey = "
-                                      u"almx_pkey WHERE kard_pkey = ? AND almx_quarentena = 1"_s,
-                                      { item.kard.toLongLong() });
-        if (entrada.eof())
+        const auto entrada = quarentena_do_item.find(item.pkey);
+        if (entrada == quarentena_do_item.end() || entrada->second.isEmpty())
             continue;
-        const QString almx = core::aparar(core::texto(entrada.fields(0)));
-        if (almx.isEmpty())
-            continue;
-        const Recordset lotes = sql(u"SELECT klot_lote_numero_fkey, SUM(klot_qtde) AS Parte FROM Kardex_Lote WHERE "
-                                    u"klot_kard_fkey = ? GROUP BY klot_lote_numero_fkey"_s,
-                                    { item.kard.toLongLong() });
+        const QString& almx = entrada->second;
         // What the removal takes out of the stock row, lots or not: its quantity cut to three
         // decimals.
         retirado[{ almx, item.produto, QString(), false }]
             += dez_milesimos(cortar(QVariant(item.qtde - cortar(item.pendente, 2)), 3));
-        for (const QVariantList& lote : lotes.rows())
-            retirado[{ almx, item.produto, core::aparar(core::texto(lote[0])), true }] += dez_milesimos(lote[1]);
+        const auto [primeiro, ultimo] = lotes_do_item.equal_range(item.pkey);
+        for (auto lote = primeiro; lote != ultimo; ++lote)
+            retirado[{ almx, item.produto, lote->second.first, true }] += dez_milesimos(lote->second.second);
     }
     for (const auto& [chave, quantidade] : retirado) {
         const QVariant saldo = chave.em_lote
@@ -360,7 +372,7 @@ bool Cls_Stock::Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFi
         nivel.commit();
         return false;
     }
-    if (quarentena_sem_o_recebido(itens)) {
+    if (quarentena_sem_o_recebido(nota, itens)) {
         nivel.commit();
         ampulheta.avisar(kMensagemQuarentena);
         return false;

@@ -86,7 +86,7 @@ ResultadoAtividade Terminal::Identificar_Atividade(const QString& texto)
     r.saldos = s;
     // Kept as a number: the caption is for the operator, in his regional format.
     c.dSaldo_Pendente = duas_casas(s.pendente);
-    c.dSaldo_Pendente_RQD = mod_Coletor::Numero_Texto_SQL(s.pendente, 3).toDouble();
+    c.dSaldo_Pendente_RQD = mod_Coletor::Numero_SQL(s.pendente, 3);
     if (!(c.dSaldo_Pendente > 0)) {
         r.recusa = Recusa { QStringLiteral("Acesso Negado!") + kQuebra + kQuebra
                                 + QStringLiteral("Essa atividade já atingiu o total programado ou esta programação "
