@@ -162,12 +162,10 @@ quint64 dividir_por(Natural256& a, quint64 d)
 
 constexpr quint64 k10a19 = 10000000000000000000ULL;
 
+// 10^n for n from 0 to 19, the powers a word holds.
 quint64 potencia10_64(int n)
 {
-    quint64 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
+    return quint64(potencia10(n));
 }
 
 void multiplicar_potencia10(Natural256& a, int n)
