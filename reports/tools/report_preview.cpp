@@ -30,9 +30,7 @@ int main(int argc, char* argv[])
         install_report_screens();
         Cls_Crystal crystal;
         // Without the setting the search starts at the fallback folders, ReportsNew among them.
-        const QString folder = mod_Coletor::Ler_Setting(QStringLiteral("Report_Directory"));
-        if (!folder.isEmpty())
-            crystal.Report_Directory(folder);
+        crystal.Report_Directory(mod_Coletor::Ler_Setting(QStringLiteral("Report_Directory")));
         crystal.Report_Filename(args[1]);
         crystal.WindowTitle(QFileInfo(args[1]).completeBaseName() + QStringLiteral(" - PREVIEW"));
         crystal.WindowState(2);
