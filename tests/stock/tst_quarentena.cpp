@@ -171,15 +171,21 @@ private slots:
     {
         QTest::addColumn<QString>("lote");
         QTest::addColumn<bool>("automatica");
-        QTest::newRow("manual, sem lote") << QString() << false;
-        QTest::newRow("manual, em lote") << u"L1"_s << false;
-        QTest::newRow("automática") << u"L1"_s << true;
+        QTest::addColumn<double>("segundo_lote");
+        QTest::newRow("manual, sem lote") << QString() << false << 0.0;
+        QTest::newRow("manual, em lote") << u"L1"_s << false << 0.0;
+        QTest::newRow("automática") << u"L1"_s << true << 0.0;
+        QTest::newRow("automática, 7.777 e 4.568") << u"L1"_s << true << 4.568;
     }
     void liberacao_inteira()
     {
         QFETCH(QString, lote);
         QFETCH(bool, automatica);
-        receber(*db, IT1, { { lote, 12.345 } }, 12.345);
+        QFETCH(double, segundo_lote);
+        if (segundo_lote > 0)
+            receber(*db, IT1, { { lote, 12.345 - segundo_lote }, { u"L2"_s, segundo_lote } }, 12.345);
+        else
+            receber(*db, IT1, { { lote, 12.345 } }, 12.345);
         if (automatica)
             Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
         else
@@ -193,7 +199,7 @@ private slots:
         QCOMPARE(numero(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_almx_fkey = 'A1'"_s), 12.345);
         if (!lote.isEmpty()) {
             QCOMPARE(s.GetSaldo_Lote(P1, lote, Q1), 0.0);
-            QCOMPARE(s.GetSaldo_Lote(P1, lote, A1), 12.345);
+            QCOMPARE(s.GetSaldo_Lote(P1, lote, A1), 12.345 - segundo_lote);
         }
     }
 
