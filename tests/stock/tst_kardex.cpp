@@ -475,6 +475,38 @@ private slots:
         QCOMPARE(stock.GetTotal_Qty_Retroative(P1, t0().date().addDays(-1), A1, custo, media, {}, u"23:59:59"_s), 0.0);
     }
 
+    // A stock row that differs from the ledger by less than a hundredth, as rows written before
+    // were left: the recalculation brings it to the ledger's balance less the reservations, at
+    // the columns' four decimals.
+    void recalculo_acerta_a_linha_de_estoque_data()
+    {
+        QTest::addColumn<double>("gravado");
+        QTest::addColumn<double>("reserva");
+        QTest::addColumn<double>("disponivel");
+        QTest::newRow("12.34 contra 12.345") << 12.34 << 0.0 << 12.345;
+        QTest::newRow("12.3454 contra 12.345") << 12.3454 << 0.0 << 12.345;
+        QTest::newRow("9.995 com 2.345 reservados") << 9.995 << 2.345 << 10.0;
+    }
+    void recalculo_acerta_a_linha_de_estoque()
+    {
+        QFETCH(double, gravado);
+        QFETCH(double, reserva);
+        QFETCH(double, disponivel);
+        Movimento m;
+        m.qtde = 12.345;
+        m.custo = 2;
+        QVERIFY(mover(m));
+        Cls_Stock stock;
+        QString serie;
+        if (reserva > 0)
+            QVERIFY(stock.Add_Lock(P1, reserva, serie, {}, {}, SELI1, {}, A1, {}));
+        db->exec(u"UPDATE Stock SET stoc_actu_qty = %1, stoc_lock_qty = %2"_s.arg(gravado, 0, 'f', 4).arg(reserva));
+        stock.Recalculate_Kardex(P1, t0(), A1);
+        QCOMPARE(db->raw_text(u"SELECT printf('%.4f', stoc_actu_qty) || ' ' || printf('%.4f', stoc_lock_qty) FROM "
+                              u"Stock"_s),
+                 u"%1 %2"_s.arg(disponivel, 0, 'f', 4).arg(reserva, 0, 'f', 4));
+    }
+
     // A failure inside the recalculation undoes the caller's whole operation first, then
     // tells the user through the critical exit; the movement ends with false.
     void falha_no_recalculo_desfaz_tudo()
