@@ -103,10 +103,8 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
     const double programada = core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prom_qty"),
                                                                      QStringLiteral("Production_Order_Moviment"),
                                                                      QStringLiteral("prom_pkey"), c.sProm_Pkey));
-    const double pendente
-        = mod_Coletor::Numero_Texto_SQL(
-              programada - quantidade_concluida(c.sFlcr_Id) - saldo_rqd(c.sProm_Pkey, c.sProd_Pai_Pkey), 2)
-              .toDouble();
+    const double pendente = mod_Coletor::Numero_SQL(
+        programada - quantidade_concluida(c.sFlcr_Id) - saldo_rqd(c.sProm_Pkey, c.sProd_Pai_Pkey), 3);
     if (pendente < qtde) {
         r.saldo_excedido = mensagem_saldo_excedido(qtde);
         return r;
@@ -139,13 +137,11 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
         { c.sPrmd_Pkey });
     const auto total
         = [&](const char* nome) { return double(qint32(core::numero(totais.fields(QString::fromLatin1(nome))))); };
-    const double continuada
-        = mod_Coletor::Numero_Texto_SQL(
-              core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prmd_qtde_parcial_continuada"),
-                                                     QStringLiteral("Production_Order_Moviment_Detail"),
-                                                     QStringLiteral("prmd_pkey"), c.sPrmd_Pkey)),
-              2)
-              .toDouble();
+    const double continuada = mod_Coletor::Numero_SQL(
+        core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prmd_qtde_parcial_continuada"),
+                                               QStringLiteral("Production_Order_Moviment_Detail"),
+                                               QStringLiteral("prmd_pkey"), c.sPrmd_Pkey)),
+        3);
 
     rec.Edit(QStringLiteral("Production_Order_Moviment_Detail"),
              QStringLiteral("WHERE prmd_pkey = ? AND prmd_concluido = 0"));

@@ -45,11 +45,11 @@ struct Contexto
     QString sPmdt_Pkey; // last time slice of the current appointment
     bool bOper_Bloqueio = false; // the operation blocks later ones; not cleared by Limpar
     qint16 iFlcr_Sequencia = -1;
-    // Units the activity still lacks, cut to two decimals as the terminal counts them (the
+    // Units the activity still lacks, to the thousandth as orders and RQDs are recorded (the
     // pending-balance check, the conclusion's limit).
     double dSaldo_Pendente = 0;
-    // The same balance to the thousandth, as RQDs are recorded: the limit handed to the RQD
-    // screen, so that the pieces left after an RQD of 1.239 can be reported whole.
+    // The same balance, the limit handed to the RQD screen: the pieces left after an RQD of
+    // 1,239 can be reported whole.
     double dSaldo_Pendente_RQD = 0;
     QStringList objCol_Opcoes; // keys of the other-functions list, in list order
 

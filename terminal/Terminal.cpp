@@ -18,6 +18,12 @@ double duas_casas(const QVariant& valor)
     return mod_Coletor::Numero_Texto_SQL(valor, 2).toDouble();
 }
 
+// Quantities count to the thousandth, as orders and RQDs are recorded; a fourth decimal is cut.
+double tres_casas(double valor)
+{
+    return mod_Coletor::Numero_SQL(valor, 3);
+}
+
 } // namespace
 
 Recusa recusa_de_outro_operador(const QString& empl_desc)
@@ -85,8 +91,8 @@ ResultadoAtividade Terminal::Identificar_Atividade(const QString& texto)
     s.pendente = s.qtde - s.concluida - s.rqd;
     r.saldos = s;
     // Kept as a number: the caption is for the operator, in his regional format.
-    c.dSaldo_Pendente = duas_casas(s.pendente);
-    c.dSaldo_Pendente_RQD = mod_Coletor::Numero_SQL(s.pendente, 3);
+    c.dSaldo_Pendente = tres_casas(s.pendente);
+    c.dSaldo_Pendente_RQD = c.dSaldo_Pendente;
     if (!(c.dSaldo_Pendente > 0)) {
         r.recusa = Recusa { QStringLiteral("Acesso Negado!") + kQuebra + kQuebra
                                 + QStringLiteral("Essa atividade já atingiu o total programado ou esta programação "
@@ -104,7 +110,8 @@ std::optional<Recusa> Terminal::Verificar_Rota(const Atividade& a, double saldo_
     const qint16 sequencia = a.flcr_sequencia;
     QString descricao;
     QString mensagem;
-    if (verificar_continuidade(Chaves(), a.flcr_order, duas_casas(a.prom_qty) - saldo_rqd, descricao, mensagem)) {
+    if (verificar_continuidade(Chaves(), a.flcr_order, tres_casas(a.prom_qty.toDouble() - saldo_rqd), descricao,
+                               mensagem)) {
         if (mensagem.isEmpty())
             return Recusa { QStringLiteral("Acesso Negado!") + kQuebra
                                 + QStringLiteral("Existe uma atividade anterior a essa que precisa ser concluída "

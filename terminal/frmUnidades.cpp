@@ -47,9 +47,14 @@ void frmUnidades::select_refused()
     txtQtde->selectAll();
 }
 
+void frmUnidades::setSaldo_Pendente(double saldo)
+{
+    m_saldo_pendente = mod_Coletor::Numero_SQL(saldo, 3);
+}
+
 double frmUnidades::Quantidade() const
 {
-    return mod_Coletor::Numero_Texto_SQL(txtQtde->value(), 2).toDouble();
+    return mod_Coletor::Numero_Texto_SQL(txtQtde->value(), 3).toDouble();
 }
 
 void frmUnidades::txtQtde_KeyDown(int key_code)
@@ -62,6 +67,13 @@ void frmUnidades::txtQtde_KeyDown(int key_code)
     if (key_code != 13)
         return;
     const double q = Quantidade();
+    // The remainder closes the batch whatever its fraction: a batch of 1,239 would otherwise
+    // never be finished.
+    if (q == m_saldo_pendente) {
+        m_success = true;
+        done(QDialog::Accepted);
+        return;
+    }
     if (q > m_saldo_pendente) {
         message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
                     QStringLiteral("O saldo informado excede o total programado, o que não é permitido conforme as "

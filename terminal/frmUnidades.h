@@ -8,9 +8,10 @@ namespace platform::ui {
 class NumericEdit;
 } // namespace platform::ui
 
-// The units worked and concluded: at most the pending balance, in whole units or quarters.
-// Enter confirms, Esc cancels. The caller sets Saldo_Pendente, shows it through
-// platform::ui::run_modal, reads Success() and then the value of txtQtde (Quantidade()).
+// The units worked and concluded: the pending balance itself, whatever its fraction, or less
+// than it in whole units or quarters. Enter confirms, Esc cancels. The caller sets
+// Saldo_Pendente (to the thousandth), shows it through platform::ui::run_modal, reads Success()
+// and then the value of txtQtde (Quantidade()).
 class frmUnidades : public QDialog
 {
     Q_OBJECT
@@ -19,11 +20,12 @@ public:
     explicit frmUnidades(QWidget* parent = nullptr);
     ~frmUnidades() override;
 
-    void setSaldo_Pendente(double saldo) { m_saldo_pendente = saldo; }
+    // Cut to the thousandth, as the quantity typed is read.
+    void setSaldo_Pendente(double saldo);
     // Kept and never read: the caller decides what a zero means.
     void setAllowZero(bool permitir) { m_allow_zero = permitir; }
     bool Success() const { return m_success; }
-    // The value of txtQtde with two decimals, the rest cut.
+    // The value of txtQtde with three decimals, the rest cut.
     double Quantidade() const;
 
     QLabel* lblQuestion = nullptr;

@@ -435,6 +435,35 @@ private slots:
         QCOMPARE(t->Iniciar_Apontamento(1, kBancada).saldo_parcial, 0.0);
     }
 
+    // The conclusion counts to the thousandth: the remainder of 1,239 read again in its
+    // transaction is not refused, and the 0,239 taken over at the start come off it whole.
+    void conclusao_ao_milesimo()
+    {
+        db->exec(QStringLiteral("INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, "
+                                "prmd_tcpr_fkey, prmd_id, prmd_qtde, prmd_concluido, prmd_qtde_parcial_deixada) "
+                                "VALUES ('{0F000000-0000-4000-8000-000000000001}', "
+                                "'{0C000000-0000-4000-8000-000000000001}', '010011002', 'X000000001', 8.761, 1, "
+                                "0.239)"));
+        identificar(QStringLiteral("X000000001"));
+        QCOMPARE(t->contexto().dSaldo_Pendente, 1.239);
+        const QString prmd = iniciar();
+        QVERIFY(!prmd.isEmpty());
+        identificar(QStringLiteral("X000000001"));
+        const terminal::ResultadoConclusao r = t->Concluir_Apontamento(1.239, kGuilhotina, {});
+        QVERIFY2(!r.saldo_excedido, qPrintable(r.saldo_excedido.value_or(QString())));
+        QVERIFY(!r.aviso);
+        QCOMPARE(texto_sqlite(QStringLiteral("SELECT prmd_qtde || '/' || prmd_concluido FROM "
+                                             "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                                  .arg(prmd))
+                     .toString(),
+                 QStringLiteral("1/1"));
+        QCOMPARE(texto_sqlite(
+                     QStringLiteral(
+                         "SELECT SUM(prmd_qtde) FROM Production_Order_Moviment_Detail WHERE prmd_id = 'X000000001'"))
+                     .toString(),
+                 QStringLiteral("9.761"));
+    }
+
     void aberto_em_outro_terminal_data()
     {
         QTest::addColumn<QString>("cracha"); // who opened the activity meanwhile

@@ -78,27 +78,36 @@ private slots:
 
     void unidades_data()
     {
+        QTest::addColumn<double>("saldo");
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("recusa"); // the message shown; empty: accepted
         QTest::addColumn<double>("qtde");
-        QTest::newRow("the balance") << "10" << QString() << 10.0;
-        QTest::newRow("above the balance") << "10,25" << kSaldo << 0.0;
-        QTest::newRow("a half") << "2,5" << QString() << 2.5;
-        QTest::newRow("three quarters") << "3.75" << QString() << 3.75;
-        QTest::newRow("zero") << "0" << QString() << 0.0;
-        QTest::newRow("other fraction") << "2,3" << kFracao << 0.0;
-        // Decimals beyond the second are cut, not rounded.
-        QTest::newRow("cut to two decimals") << "1,259" << QString() << 1.25;
+        QTest::newRow("the balance") << 10.0 << "10" << QString() << 10.0;
+        QTest::newRow("above the balance") << 10.0 << "10,25" << kSaldo << 0.0;
+        QTest::newRow("a thousandth above the balance") << 10.0 << "10,001" << kSaldo << 0.0;
+        QTest::newRow("a half") << 10.0 << "2,5" << QString() << 2.5;
+        QTest::newRow("three quarters") << 10.0 << "3.75" << QString() << 3.75;
+        QTest::newRow("zero") << 10.0 << "0" << QString() << 0.0;
+        QTest::newRow("other fraction") << 10.0 << "2,3" << kFracao << 0.0;
+        // Decimals beyond the third are cut, not rounded.
+        QTest::newRow("cut to three decimals") << 10.0 << "1,259" << kFracao << 0.0;
+        QTest::newRow("a fourth decimal counts as nothing") << 10.0 << "1,2509" << QString() << 1.25;
+        // The remainder of a batch closes it whatever its fraction; below it the quarters stand.
+        QTest::newRow("a fractional balance") << 1.239 << "1,239" << QString() << 1.239;
+        QTest::newRow("the fractional balance and a fourth decimal") << 1.239 << "1,2394" << QString() << 1.239;
+        QTest::newRow("above a fractional balance") << 1.239 << "1,24" << kSaldo << 0.0;
+        QTest::newRow("below a fractional balance") << 1.239 << "1,1" << kFracao << 0.0;
     }
 
-    // With a balance of 10; Esc after a refusal cancels.
+    // Esc after a refusal cancels.
     void unidades()
     {
+        QFETCH(double, saldo);
         QFETCH(QString, digitado);
         QFETCH(QString, recusa);
         QFETCH(double, qtde);
         frmUnidades unidades;
-        unidades.setSaldo_Pendente(10);
+        unidades.setSaldo_Pendente(saldo);
         ModalScript script;
         script.answer([&](QDialog&) {
             planta::digitar(unidades.txtQtde, digitado);
@@ -124,6 +133,7 @@ private slots:
             QCOMPARE(unidades.Quantidade(), qtde);
             QCOMPARE(script.shown().size(), 1);
         } else {
+            QCOMPARE(script.shown().size(), 2);
             QCOMPARE(script.shown().at(1).title, kTitulo);
             QCOMPARE(script.shown().at(1).text, recusa);
         }

@@ -111,8 +111,8 @@ private slots:
         planta::escanear(teclado(), u"X000000011"_s);
         planta::escanear(teclado(), u"B3M1002"_s);
         QVERIFY(tela->cmdRQD->isEnabled());
-        // The terminal itself counts in hundredths.
-        QCOMPARE(tela->contexto().dSaldo_Pendente, 8.76);
+        // The terminal counts to the thousandth too.
+        QCOMPARE(tela->contexto().dSaldo_Pendente, 8.761);
 
         ModalScript script;
         // The screen worked by keys from where it puts the focus, as the operator works it.
