@@ -165,8 +165,10 @@ int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QSt
         button->setObjectName(name);
         // A finger's size, as the message box's buttons: under an owner that frames its buttons
         // by style sheet, a bare button is only as large as its caption and the frame cuts it.
-        // Over the terminal the terminal box's look gives the size.
-        if (!terminal) {
+        // Over the terminal the terminal box's look gives the size, in the type of its text.
+        if (terminal) {
+            button->setFont(dialog.font());
+        } else {
             const QFontMetrics medida = button->fontMetrics();
             button->setMinimumSize(std::max(medida.horizontalAdvance(u'M') * 7, medida.horizontalAdvance(caption) + 34),
                                    medida.height() * 2);

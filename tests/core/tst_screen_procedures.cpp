@@ -120,6 +120,7 @@ private slots:
         struct Visto
         {
             double pontos = 0;
+            double pontos_ok = 0;
             QSize ok;
         };
         const auto ver = [&](QWidget* dono) {
@@ -127,6 +128,7 @@ private slots:
             script.answer([&](QDialog& d) {
                 visto.pontos = d.findChild<QLabel*>(QStringLiteral("lblConteudo"))->font().pointSizeF();
                 visto.ok = d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->size();
+                visto.pontos_ok = d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->font().pointSizeF();
                 platform::ui::click(QStringLiteral("OK"))(d);
             });
             Exibir_TaskDialog(dono, QStringLiteral("Programação de Produção"), QStringLiteral("Recusada."), QString(),
@@ -138,6 +140,7 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
         QCOMPARE(sobre_terminal.pontos, 14.25);
         QCOMPARE(sobre_terminal.ok, ok_caixa);
+        QCOMPARE(sobre_terminal.pontos_ok, 14.25);
         QCOMPARE(na_retaguarda.pontos, QApplication::font().pointSizeF());
         QVERIFY(na_retaguarda.ok.width() < ok_caixa.width());
     }

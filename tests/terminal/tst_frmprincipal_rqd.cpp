@@ -207,7 +207,6 @@ private slots:
         QString foco;
         script.answer([&](QDialog& d) {
             auto& previa = static_cast<frmPreview_Crystal&>(d);
-            previa.activateWindow();
             if (QTest::qWaitForWindowExposed(&previa))
                 if (auto* area = previa.crxViewer->findChild<QScrollArea*>())
                     if (const auto* pagina = qobject_cast<QLabel*>(area->widget())) {
@@ -223,6 +222,7 @@ private slots:
                         largura_pagina = pagina->pixmap().width();
                         largura_vista = area->viewport()->width();
                         quadro = previa.grab().toImage();
+                        previa.activateWindow();
                         const bool ativa = QTest::qWaitForWindowActive(&previa);
                         Q_UNUSED(ativa);
                         foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
