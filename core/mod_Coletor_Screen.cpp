@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/os/links.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/terminal_look.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -128,18 +129,30 @@ int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QSt
 {
     QDialog dialog(owner);
     dialog.setWindowTitle(window_title);
+    // Over the terminal the box reads and is worked as the terminal's own boxes: given before
+    // the buttons are made, so that they take its buttons' size, and to each text, which the
+    // style sheet would otherwise leave in the application's type.
+    const bool terminal = platform::ui::over_terminal(owner);
+    if (terminal)
+        platform::ui::apply_terminal_box_look(dialog);
+    const auto texto = [&](const QString& name, const QString& text) {
+        QLabel* label = text_label(dialog, name, text);
+        if (terminal)
+            label->setFont(dialog.font());
+        return label;
+    };
     auto* layout = new QVBoxLayout(&dialog);
 
-    QLabel* instruction = text_label(dialog, QStringLiteral("lblInstrucao"), main_instruction);
+    QLabel* instruction = texto(QStringLiteral("lblInstrucao"), main_instruction);
     QFont bigger = instruction->font();
     bigger.setBold(true);
     bigger.setPointSizeF(bigger.pointSizeF() * 1.25);
     instruction->setFont(bigger);
     add_row(*layout, icon_label(dialog, main_icon, 32), instruction);
     if (!content.isEmpty())
-        layout->addWidget(text_label(dialog, QStringLiteral("lblConteudo"), content));
+        layout->addWidget(texto(QStringLiteral("lblConteudo"), content));
     if (!extra_text.isEmpty())
-        layout->addWidget(text_label(dialog, QStringLiteral("lblExtra"), extra_text));
+        layout->addWidget(texto(QStringLiteral("lblExtra"), extra_text));
 
     const int wanted = common_buttons & (TD_OK | TD_SIM | TD_NAO);
     const int buttons = wanted ? wanted : TD_OK;
@@ -152,9 +165,14 @@ int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QSt
         button->setObjectName(name);
         // A finger's size, as the message box's buttons: under an owner that frames its buttons
         // by style sheet, a bare button is only as large as its caption and the frame cuts it.
-        const QFontMetrics medida = button->fontMetrics();
-        button->setMinimumSize(std::max(medida.horizontalAdvance(u'M') * 7, medida.horizontalAdvance(caption) + 34),
-                               medida.height() * 2);
+        // Over the terminal the terminal box's look gives the size, in the type of its text.
+        if (terminal) {
+            button->setFont(dialog.font());
+        } else {
+            const QFontMetrics medida = button->fontMetrics();
+            button->setMinimumSize(std::max(medida.horizontalAdvance(u'M') * 7, medida.horizontalAdvance(caption) + 34),
+                                   medida.height() * 2);
+        }
         QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, flag] { dialog.done(flag); });
         button_row->addWidget(button);
     };
@@ -164,7 +182,7 @@ int Exibir_TaskDialog(QWidget* owner, const QString& main_instruction, const QSt
     layout->addLayout(button_row);
 
     if (!footer.isEmpty())
-        add_row(*layout, icon_label(dialog, footer_icon, 16), text_label(dialog, QStringLiteral("lblRodape"), footer));
+        add_row(*layout, icon_label(dialog, footer_icon, 16), texto(QStringLiteral("lblRodape"), footer));
 
     const int result = platform::ui::run_modal(dialog);
     if (result == TD_OK || result == TD_SIM || result == TD_NAO)

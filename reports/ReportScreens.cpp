@@ -50,6 +50,8 @@ public:
         window->Export_FileName(request.Export_FileName);
         window->Cust_Pkey(request.Cust_Pkey);
         window->crxViewer->set_report(report);
+        // The keyboard goes to the page: Up and Down scroll it, Page Up and Page Down turn it.
+        window->crxViewer->setFocus();
         const bool modal_open = QApplication::activeModalWidget() != nullptr;
         const auto state = request.WindowState == 2 ? Qt::WindowMaximized
             : request.WindowState == 1              ? Qt::WindowMinimized

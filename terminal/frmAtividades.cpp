@@ -8,6 +8,9 @@
 #include "terminal/Dialogos.h"
 #include "terminal/dialogo_terminal.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +34,8 @@ frmAtividades::frmAtividades(QWidget* parent)
     mark_focus(*this);
     escape_keeps_open(*this);
 
+    if (QWidget* vista = rptAtiv->focusProxy())
+        vista->installEventFilter(this);
     connect(rptAtiv, &ReportGrid::item_check, this, &frmAtividades::rptAtiv_ItemCheck);
     connect(cmdSim, &QPushButton::clicked, this, &frmAtividades::cmdSim_Click);
     connect(cmdNao, &QPushButton::clicked, this, &frmAtividades::cmdNao_Click);
@@ -82,6 +87,20 @@ void frmAtividades::rptAtiv_ItemCheck(ReportRow* row, ReportRecordItem* item)
     rptAtiv->selected_rows().clear();
     cmdSim->setFocus();
     rptAtiv->populate();
+}
+
+bool frmAtividades::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tick clears the selection and sends the focus to Confirmar; back in the grid, the row
+    // Space acts on is shown selected again, so the operator sees it and the arrows move from it.
+    if (event->type() == QEvent::FocusIn && watched == rptAtiv->focusProxy())
+        if (auto* vista = qobject_cast<QAbstractItemView*>(rptAtiv->focusProxy())) {
+            QItemSelectionModel* selecao = vista->selectionModel();
+            if (selecao && !selecao->hasSelection() && selecao->currentIndex().isValid())
+                selecao->select(selecao->currentIndex(),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    return QDialog::eventFilter(watched, event);
 }
 
 QStringList frmAtividades::Oper_Pkey_Selecionados() const

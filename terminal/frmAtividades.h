@@ -32,6 +32,9 @@ public:
     QPushButton* cmdSim = nullptr;
     QPushButton* cmdNao = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Carregar_Atividades_Retrabalho();
     void rptAtiv_ItemCheck(platform::ui::ReportRow* row, platform::ui::ReportRecordItem* item);

@@ -91,10 +91,21 @@ bool frmCustomAttr::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmCustomAttr::Recusar(const QString& texto)
+{
+    message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, texto, QMessageBox::Ok, this);
+    // The refused text stays as typed, selected, so the operator's next typing replaces it.
+    // Yes and no hold no typed text: the focus stays where it was.
+    QLineEdit* campo = m_tipo == 2 ? txtNumero : m_tipo == 1 || m_tipo == 3 ? txtDado : nullptr;
+    if (!campo)
+        return;
+    campo->setFocus();
+    campo->selectAll();
+}
+
 void frmCustomAttr::Obrigatorio_Vazio()
 {
-    message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
-                QStringLiteral("Esse campo é de preenchimento obrigatório"), QMessageBox::Ok, this);
+    Recusar(QStringLiteral("Esse campo é de preenchimento obrigatório"));
 }
 
 void frmCustomAttr::cmdConfirmar_Click()
@@ -113,9 +124,7 @@ void frmCustomAttr::cmdConfirmar_Click()
             if (m_obrigatorio)
                 return Obrigatorio_Vazio();
         } else if (!terminal::ler_data(txtDado->text())) {
-            message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA,
-                        QStringLiteral("A data informada é inválida!"), QMessageBox::Ok, this);
-            return;
+            return Recusar(QStringLiteral("A data informada é inválida!"));
         }
         break;
     case 4:

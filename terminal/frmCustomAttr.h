@@ -43,6 +43,7 @@ protected:
 private:
     void cmdConfirmar_Click();
     void cmdDesistir_Click();
+    void Recusar(const QString& texto);
     void Obrigatorio_Vazio();
 
     int m_tipo = 0;

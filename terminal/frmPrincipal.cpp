@@ -1347,6 +1347,9 @@ void frmPrincipal::Carregar_Apontamento_Nao_Produtivo(int alvo)
 
 void frmPrincipal::optNP_Iniciar_Apontamento_Click()
 {
+    // It acts as a push button: once pressed it shows its normal look again, whatever the
+    // answer, so a Não does not leave it looking chosen.
+    optNP_Iniciar_Apontamento->set_value(false);
     if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma o INÍCIO do apontamento não produtivo?"), 0, 0, -1, -1))
         return;
     std::optional<terminal::OrdemInterna> ordem;
@@ -1367,6 +1370,8 @@ void frmPrincipal::optNP_Iniciar_Apontamento_Click()
 
 void frmPrincipal::optNP_Encerrar_Apontamento_Click()
 {
+    // A push button, as INICIAR.
+    optNP_Encerrar_Apontamento->set_value(false);
     if (!Cls_Question().ShowQuestion(QStringLiteral("Confirma a CONCLUSÃO deste apontamento?"), 0, 0, -1, -1))
         return;
     // Every answer is collected before anything is written: a cancel leaves nothing behind.

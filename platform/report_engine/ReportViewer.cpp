@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform::report_engine {
 
@@ -25,6 +28,10 @@ ReportViewer::ReportViewer(QWidget* parent)
     m_area->setWidget(m_canvas);
     m_area->setWidgetResizable(true);
     m_area->setBackgroundRole(QPalette::Dark);
+    // The viewer keeps the keys: Page Up and Page Down change pages wherever the operator is.
+    m_area->setFocusPolicy(Qt::NoFocus);
+    // The fit to the width follows the area's own size, which it has only once shown.
+    m_area->installEventFilter(this);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
@@ -110,16 +117,32 @@ void ReportViewer::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         show_page(page_count() - 1);
         break;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        // Within the page, an eighth of the view at a time.
+        QScrollBar* bar = m_area->verticalScrollBar();
+        const int step = std::max(bar->singleStep(), m_area->viewport()->height() / 8);
+        bar->setValue(bar->value() + (event->key() == Qt::Key_Down ? step : -step));
+        break;
+    }
     default:
         QWidget::keyPressEvent(event);
     }
 }
 
-void ReportViewer::resizeEvent(QResizeEvent* event)
+bool ReportViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_zoom == 1)
+    if (watched == m_area && event->type() == QEvent::Resize && m_zoom == 1)
         repaint_page();
+    return QWidget::eventFilter(watched, event);
+}
+
+int ReportViewer::fit_width() const
+{
+    // Whether the page's height asks for the scroll bar or not, the fit leaves it room: a
+    // width taken with and without it in turn would never settle.
+    const int bar = m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area);
+    return std::max(200, m_area->width() - 2 * m_area->frameWidth() - bar - kPageMargin);
 }
 
 void ReportViewer::repaint_page()
@@ -130,8 +153,7 @@ void ReportViewer::repaint_page()
         m_canvas->clear();
         return;
     }
-    const double width_px = m_zoom == 1 ? qMax(200, m_area->viewport()->width() - 20)
-                                        : m_pages.page_size.width() / 25.4 * 96 * m_zoom / 100.0;
+    const double width_px = m_zoom == 1 ? fit_width() : m_pages.page_size.width() / 25.4 * 96 * m_zoom / 100.0;
     const double dpm = width_px / m_pages.page_size.width();
     QPixmap pixmap(QSize(int(width_px), int(m_pages.page_size.height() * dpm)));
     pixmap.fill(Qt::white);

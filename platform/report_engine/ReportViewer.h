@@ -12,7 +12,8 @@ class QToolButton;
 namespace platform::report_engine {
 
 // Shows a report's pages, one at a time, painted as the printer would paint them, with its own
-// page navigation (first, previous, next, last; also Page Up, Page Down, Home and End).
+// page navigation (first, previous, next, last; also Page Up, Page Down, Home and End); Up and
+// Down scroll within the page.
 class ReportViewer : public QWidget
 {
     Q_OBJECT
@@ -26,8 +27,10 @@ public:
     void view_report();
     // True while the pages are being made (our viewer makes them at once).
     bool is_busy() const { return m_busy; }
-    // 1 fits the page width; other values are percentages.
+    // 1 fits the page width to the view, less kPageMargin pixels and the vertical scroll bar's
+    // room; other values are percentages.
     void set_zoom(int zoom);
+    static constexpr int kPageMargin = 20;
 
     int page_count() const { return int(m_pages.pages.size()); }
     int current_page() const { return m_page; }
@@ -36,11 +39,12 @@ public:
     QStringList page_texts() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void repaint_page();
+    int fit_width() const;
 
     std::shared_ptr<Report> m_report;
     LaidOutReport m_pages;

@@ -107,13 +107,7 @@ public:
         : QMessageBox(icon, title, text, buttons, parent)
         , m_field(field_in_use(parent))
     {
-        setFont(terminal_font(14.25));
-        mark_focus(*this);
-        // Buttons a finger can hit, in the same type as the text.
-        setStyleSheet(styleSheet()
-                      + QStringLiteral("QPushButton { min-width: 7em; min-height: 2em; padding: 4px 12px; }"));
-        for (QAbstractButton* button : QMessageBox::buttons())
-            button->setFont(font());
+        apply_terminal_box_look(*this);
     }
 
 protected:
@@ -156,6 +150,17 @@ private:
 };
 
 } // namespace
+
+void apply_terminal_box_look(QWidget& box)
+{
+    box.setFont(terminal_font(14.25));
+    mark_focus(box);
+    // Buttons a finger can hit, in the same type as the text.
+    box.setStyleSheet(box.styleSheet()
+                      + QStringLiteral("QPushButton { min-width: 7em; min-height: 2em; padding: 4px 12px; }"));
+    for (QAbstractButton* button : box.findChildren<QAbstractButton*>())
+        button->setFont(box.font());
+}
 
 void set_after_modal(std::function<void()> hook)
 {

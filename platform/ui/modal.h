@@ -28,6 +28,10 @@ QMessageBox::StandardButton message_box(QMessageBox::Icon icon, const QString& t
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QWidget* parent = nullptr);
 
+// The look of the terminal's boxes, for a box of its own make shown over the terminal: its
+// type, and buttons a gloved finger can hit in the same type, with the focus mark.
+void apply_terminal_box_look(QWidget& box);
+
 // ---- test scripting -------------------------------------------------------------------------
 
 using ModalAnswer = std::function<void(QDialog& dialog)>;

@@ -220,14 +220,28 @@ QFont terminal_font(double points, bool bold)
     return font;
 }
 
+namespace {
+const char* const kTerminalLook = "terminal_look";
+}
+
 void apply_dialog_look(QWidget& dialog, int width_twips, int height_twips)
 {
+    dialog.setProperty(kTerminalLook, true);
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool);
     dialog.setFixedSize(px(width_twips), px(height_twips));
     dialog.setAutoFillBackground(true);
     QPalette palette = dialog.palette();
     palette.setColor(QPalette::Window, kDialogBack);
     dialog.setPalette(palette);
+}
+
+bool over_terminal(const QWidget* owner)
+{
+    for (const QWidget* w = owner ? owner->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->property(kTerminalLook).toBool())
+            return true;
+    return false;
 }
 
 QWidget* add_frame_strip(QWidget& parent, int index, int left, int top, int width, int height)

@@ -40,6 +40,10 @@ QFont terminal_font(double points, bool bold = true);
 // in twips.
 void apply_dialog_look(QWidget& dialog, int width_twips, int height_twips);
 
+// Whether a box owned by the widget shows over the terminal: the owner's window, or a window
+// it is shown over, wears the dialog look above. A box over the back office keeps its own look.
+bool over_terminal(const QWidget* owner);
+
 // One framing strip (`picLabel`), placed in twips.
 QWidget* add_frame_strip(QWidget& parent, int index, int left, int top, int width, int height);
 

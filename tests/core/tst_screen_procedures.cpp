@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/os/links.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/terminal_look.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,6 +100,49 @@ private slots:
         QCOMPARE(captions,
                  buttons == 6 ? QStringList({ QStringLiteral("Sim"), QStringLiteral("Não") })
                               : QStringList({ QStringLiteral("OK") }));
+    }
+
+    // Over a terminal dialog the box takes the terminal box's type and buttons, as a message box
+    // shown there; over a back-office window it keeps its own.
+    void task_dialog_look()
+    {
+        QDialog terminal;
+        platform::ui::apply_dialog_look(terminal, 9000, 4500);
+        QWidget retaguarda;
+        QSize ok_caixa;
+        ModalScript script;
+        script.answer([&](QDialog& d) {
+            ok_caixa = static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->size();
+            platform::ui::press(QMessageBox::Ok)(d);
+        });
+        platform::ui::message_box(QMessageBox::Warning, QStringLiteral("Título"), QStringLiteral("Aviso"),
+                                  QMessageBox::Ok, &terminal);
+        struct Visto
+        {
+            double pontos = 0;
+            double pontos_ok = 0;
+            QSize ok;
+        };
+        const auto ver = [&](QWidget* dono) {
+            Visto visto;
+            script.answer([&](QDialog& d) {
+                visto.pontos = d.findChild<QLabel*>(QStringLiteral("lblConteudo"))->font().pointSizeF();
+                visto.ok = d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->size();
+                visto.pontos_ok = d.findChild<QPushButton*>(QStringLiteral("cmdOK"))->font().pointSizeF();
+                platform::ui::click(QStringLiteral("OK"))(d);
+            });
+            Exibir_TaskDialog(dono, QStringLiteral("Programação de Produção"), QStringLiteral("Recusada."), QString(),
+                              QStringLiteral("Título"), QString(), TD_OK, 1, 3);
+            return visto;
+        };
+        const Visto sobre_terminal = ver(&terminal);
+        const Visto na_retaguarda = ver(&retaguarda);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(sobre_terminal.pontos, 14.25);
+        QCOMPARE(sobre_terminal.ok, ok_caixa);
+        QCOMPARE(sobre_terminal.pontos_ok, 14.25);
+        QCOMPARE(na_retaguarda.pontos, QApplication::font().pointSizeF());
+        QVERIFY(na_retaguarda.ok.width() < ok_caixa.width());
     }
 
     void move_focus_data()

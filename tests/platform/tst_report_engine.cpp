@@ -13,11 +13,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -426,6 +430,47 @@ private slots:
         QTest::keyClick(&viewer, Qt::Key_PageDown);
         QCOMPARE(viewer.current_page(), 2);
         QVERIFY(viewer.page_texts().contains(QStringLiteral("3/3")));
+    }
+
+    // Laid out before its window shows, as a preview opened over a modal screen is, the page
+    // still opens at the view's width; Up and Down scroll within it, Page Down turns it.
+    void viewer_fits_the_width_once_shown()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page A4 margin 10\ntable Production_Order_Moviment\n"
+                                               "section detail height 120\n"
+                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
+                                db.connection());
+        QWidget janela;
+        auto* layout = new QVBoxLayout(&janela);
+        auto* viewer = new ReportViewer;
+        layout->addWidget(viewer);
+        janela.resize(900, 690);
+        viewer->set_report(report);
+        viewer->view_report();
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        auto* area = viewer->findChild<QScrollArea*>();
+        const auto* pagina = qobject_cast<QLabel*>(area->widget());
+        const auto largura = [&] {
+            return QStringLiteral("%1 px numa vista de %2 px")
+                .arg(pagina->pixmap().width())
+                .arg(area->viewport()->width());
+        };
+        QVERIFY2(pagina->pixmap().width() >= area->viewport()->width() - ReportViewer::kPageMargin,
+                 qPrintable(largura()));
+        QVERIFY2(pagina->pixmap().width() <= area->viewport()->width(), qPrintable(largura()));
+
+        QScrollBar* barra = area->verticalScrollBar();
+        QTest::keyClick(viewer, Qt::Key_Down);
+        QVERIFY(barra->value() > 0);
+        QTest::keyClick(viewer, Qt::Key_Up);
+        QCOMPARE(barra->value(), 0);
+        QTest::keyClick(viewer, Qt::Key_PageDown);
+        QCOMPARE(viewer->current_page(), 1);
+        QTest::keyClick(viewer, Qt::Key_PageUp);
+        QCOMPARE(viewer->current_page(), 0);
     }
 
     // Every page numbers itself among all of them, and a group that runs onto a new page is

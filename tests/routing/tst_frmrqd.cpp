@@ -362,13 +362,27 @@ private slots:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             };
         };
+        // Over the RQD screen the batch screen's box reads and is worked as the terminal's own
+        // boxes, as the error box shown after it.
+        double pontos = 0;
+        QSize ok_lote;
+        QSize ok_erro;
         ModalScript script;
         script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
         script.answer(platform::ui::click(u"Sim"_s));
-        script.answer(inteira(u"frmRQD_recusa_programacao.png"_s));
-        script.answer(inteira(u"frmRQD_recusa_erro.png"_s));
+        script.answer(platform::ui::then(
+            [&](QDialog& d) {
+                pontos = d.findChild<QLabel*>(u"lblConteudo"_s)->font().pointSizeF();
+                ok_lote = d.findChild<QPushButton*>(u"cmdOK"_s)->size();
+            },
+            inteira(u"frmRQD_recusa_programacao.png"_s)));
+        script.answer(platform::ui::then(
+            [&](QDialog& d) { ok_erro = static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->size(); },
+            inteira(u"frmRQD_recusa_erro.png"_s)));
         QTest::mouseClick(t->cmdSim, Qt::LeftButton);
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(pontos, 14.25);
+        QCOMPARE(ok_lote, ok_erro);
         QCOMPARE(script.shown().size(), 4);
         const auto& caixa = script.shown().at(2);
         QCOMPARE(caixa.title, mod_Coletor::TITULO_SISTEMA);

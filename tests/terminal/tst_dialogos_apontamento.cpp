@@ -7,6 +7,7 @@
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/ReportRecord.h"
+#include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 #include "terminal/frmCustomAttr.h"
 #include "terminal/frmCustomAttr_Lista.h"
@@ -63,6 +64,9 @@ class TestDialogosApontamento : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
 
 private slots:
+    // Enter presses the focused button, as in the program.
+    void initTestCase() { platform::ui::enter_presses_focused_button(); }
+
     void init()
     {
         db = std::make_unique<testsupport::SharedDatabase>();
@@ -355,6 +359,68 @@ private slots:
         QCOMPARE(atributo.Success(), recusa.isEmpty());
         if (!recusa.isEmpty())
             QCOMPARE(script.shown().at(1).text, recusa);
+    }
+
+    void atributo_apos_recusa_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("recusado");
+        QTest::addColumn<bool>("pelo_botao"); // confirmed by Tab to Confirmar and Enter; else Enter in the field
+        QTest::addColumn<QString>("recusa");
+        QTest::addColumn<QString>("aceito");
+        QTest::newRow("impossible date") << 3 << "31/02/2027" << false << QStringLiteral("A data informada é inválida!")
+                                         << "30/06/2027";
+        QTest::newRow("required number 0") << 2 << "0" << true << kObrigatorio << "5";
+        QTest::newRow("required text of blanks") << 1 << "   " << false << kObrigatorio << "L-7";
+    }
+
+    // A refused value stays in its field selected: the next typing replaces it.
+    void atributo_apos_recusa()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, recusado);
+        QFETCH(bool, pelo_botao);
+        QFETCH(QString, recusa);
+        QFETCH(QString, aceito);
+        frmCustomAttr atributo;
+        atributo.setTipoDados(tipo);
+        atributo.setObrigatorio(true);
+        QWidget* const campo = tipo == 2 ? static_cast<QWidget*>(atributo.txtNumero) : atributo.txtDado;
+        const auto confirmar = [&] {
+            if (pelo_botao) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(atributo.cmdConfirmar));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        ModalScript script;
+        script.answer([&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTRY_COMPARE(QApplication::focusWidget(), campo);
+            QTest::keyClicks(QApplication::focusWidget(), recusado);
+            confirmar();
+            QVERIFY(d.isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), campo);
+            if (const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT"); !destino.isEmpty() && tipo == 3)
+                QVERIFY(d.grab().save(destino));
+            QTest::keyClicks(QApplication::focusWidget(), aceito);
+            confirmar();
+        });
+        // The refusal closed by Enter, as the operator does.
+        script.answer([](QDialog& caixa) {
+            QTRY_VERIFY(caixa.isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        platform::ui::run_modal(atributo);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().size(), 2);
+        QCOMPARE(script.shown().at(1).text, recusa);
+        QVERIFY(atributo.Success());
+        if (tipo == 2)
+            QCOMPARE(atributo.txtNumero->value().toDouble(), 5.0);
+        else
+            QCOMPARE(atributo.txtDado->text(), aceito);
     }
 
     // A required list attribute cannot be skipped nor confirmed empty; an optional one can.

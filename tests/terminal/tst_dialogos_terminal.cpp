@@ -408,10 +408,9 @@ private slots:
             QVERIFY(!r.record(0)->item(0)->checked());
             QVERIFY(!r.record(0)->item(1)->bold());
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdSim));
-            // The second row ticked, for the picture of both: the first Down selects the first
-            // row again, the second moves on.
+            // The second row ticked, for the picture of both: back in the grid the first row is
+            // the selected one, and Down moves on from it.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             QVERIFY(r.record(1)->item(0)->checked());
@@ -447,6 +446,59 @@ private slots:
             d.cmdNao->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         });
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        if (!destino.isEmpty())
+            QVERIFY(quadro.save(destino));
+    }
+
+    // After a tick the focus is on Confirmar; back in the grid by Shift+Tab the row Space acted
+    // on shows selected, and Down moves on from it, not from the first row.
+    void atividades_linha_atual_marcada()
+    {
+        for (const char* sql :
+             { "INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, "
+               "oper_op_retrabalho) VALUES ('{0A000000-0000-4000-8000-000000000090}', 90, 'ACABAMENTO', NULL, 0, 1)",
+               "INSERT INTO Operations_and_Activities (oper_pkey, oper_id, oper_desc, oper_memo, oper_inativo, "
+               "oper_op_retrabalho) VALUES ('{0A000000-0000-4000-8000-000000000091}', 91, 'POLIMENTO', NULL, 0, 1)" })
+            db->exec(QString::fromLatin1(sql));
+        frmAtividades a;
+        QImage quadro;
+        mostrar<frmAtividades>(a, [&](frmAtividades& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTRY_VERIFY(d.rptAtiv->isAncestorOf(QApplication::focusWidget()));
+            auto* vista = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+            QVERIFY(vista);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            const platform::ui::ReportRecords& r = d.rptAtiv->records();
+            QVERIFY(r.record(2)->item(0)->checked());
+            QCOMPARE(d.rptAtiv->selected_rows().count(), 0);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdSim));
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(vista));
+            QCOMPARE(d.rptAtiv->selected_rows().count(), 1);
+            QCOMPARE(d.rptAtiv->selected_rows().row(0)->index(), 2);
+            // Drawn marked: its background is not the one of a row left alone.
+            const QAbstractItemModel* modelo = vista->model();
+            const auto fundo = [&](int linha) {
+                const QRect celula = vista->visualRect(modelo->index(linha, 2));
+                return vista->viewport()->grab(celula).toImage().pixelColor(4, 4);
+            };
+            QVERIFY(fundo(2) != fundo(4));
+            quadro = d.grab().toImage();
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(vista->currentIndex().row(), 3);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY(r.record(3)->item(0)->checked());
+            QVERIFY(r.record(2)->item(0)->checked());
+            QVERIFY(!r.record(4)->item(0)->checked());
+            d.cmdSim->click();
+        });
+        QCOMPARE(a.Oper_Pkey_Selecionados().size(), 2);
         const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
         if (!destino.isEmpty())
             QVERIFY(quadro.save(destino));

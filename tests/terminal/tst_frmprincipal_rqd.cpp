@@ -2,11 +2,14 @@
 // finished pieces with two rework activities, and the terminal back in the appointment.
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
+#include "platform/report_engine/ReportViewer.h"
 #include "platform/ui/NumericEdit.h"
 #include "platform/ui/OptionButton.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/ReportRecord.h"
 #include "platform/ui/modal.h"
+#include "reports/ReportScreens.h"
+#include "reports/frmPreview_Crystal.h"
 #include "routing/frmRQD.h"
 #include "terminal/frmAtividades.h"
 #include "terminal/frmPrincipal.h"
@@ -20,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using platform::ui::ModalScript;
@@ -167,6 +172,84 @@ private slots:
         QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(rrqd_qtde) FROM RQD WHERE rrqd_origem_prom_fkey = '"_s + lote
                               + u"' AND rrqd_qtde <> 1.239"_s),
                  u"8.761"_s);
+    }
+
+    // The RQD's print from the terminal opens over the RQD screen at the page's width; Up and
+    // Down scroll within the page.
+    void rqd_print_preview_at_page_width()
+    {
+        install_report_screens();
+        db->connection().execute(u"INSERT INTO KYX_Setting (sett_pkey, sett_valu) VALUES ('Report_Directory', ?)"_s,
+                                 nullptr,
+                                 { QFINDTESTDATA("../../reports/report_files/RQD.report").section(u'/', 0, -2) });
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), u"X000000011"_s);
+        planta::escanear(teclado(), u"B3M1002"_s);
+        QVERIFY(tela->cmdRQD->isEnabled());
+
+        int largura_pagina = 0;
+        int largura_vista = 0;
+        int paginas = 0;
+        int rolado = -1;
+        int de_volta = -1;
+        QImage quadro;
+        ModalScript script;
+        script.answer([](QDialog& d) {
+            // Modal, as the program shows it over the terminal.
+            d.hide();
+            d.setWindowModality(Qt::ApplicationModal);
+            d.show();
+            preencher(1, &frmRQD::optDisposicao_Sucata, u"Riscos na face"_s)(d);
+        });
+        script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(planta::sim());
+        script.answer(planta::sim()); // the print
+        QString foco;
+        script.answer([&](QDialog& d) {
+            auto& previa = static_cast<frmPreview_Crystal&>(d);
+            if (QTest::qWaitForWindowExposed(&previa))
+                if (auto* area = previa.crxViewer->findChild<QScrollArea*>())
+                    if (const auto* pagina = qobject_cast<QLabel*>(area->widget())) {
+                        paginas = previa.crxViewer->page_count();
+                        // The fit may follow the window's showing by a moment.
+                        const bool ajustada = QTest::qWaitFor(
+                            [&] {
+                                return pagina->pixmap().width()
+                                    >= area->viewport()->width() - platform::report_engine::ReportViewer::kPageMargin;
+                            },
+                            1000);
+                        Q_UNUSED(ajustada);
+                        largura_pagina = pagina->pixmap().width();
+                        largura_vista = area->viewport()->width();
+                        quadro = previa.grab().toImage();
+                        previa.activateWindow();
+                        const bool ativa = QTest::qWaitForWindowActive(&previa);
+                        Q_UNUSED(ativa);
+                        foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                        rolado = area->verticalScrollBar()->value();
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+                        de_volta = area->verticalScrollBar()->value();
+                    }
+            previa.tbrCrystal_C_ButtonClick(u"Sair"_s);
+        });
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QStringList textos;
+        for (const auto& caixa : script.shown())
+            textos << caixa.text;
+        QVERIFY2(script.pending() == 0, qPrintable(textos.join(u" | "_s)));
+        QCOMPARE(paginas, 1);
+        QVERIFY2(largura_pagina >= largura_vista - platform::report_engine::ReportViewer::kPageMargin,
+                 qPrintable(u"%1 px numa vista de %2 px"_s.arg(largura_pagina).arg(largura_vista)));
+        QCOMPARE(foco, u"crxViewer"_s);
+        QVERIFY2(rolado > 0, qPrintable(QString::number(rolado)));
+        QCOMPARE(de_volta, 0);
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        if (!destino.isEmpty())
+            QVERIFY(quadro.save(destino));
     }
 
     // An RQD of the last pending units: the replayed scan is refused, so the badge is not

@@ -171,6 +171,54 @@ private slots:
                  QStringLiteral("45/1/2026-12-14 08:45:00/Paulo Reis"));
     }
 
+    // INICIAR and CONCLUIR act as push buttons: pressed by Space and answered Não, each keeps
+    // the focus and its frame in its normal look, not the chosen one.
+    void iniciar_e_concluir_respondidos_nao()
+    {
+        ModalScript script;
+        QList<Aviso> avisos;
+        const auto pressionar_e_negar = [&](platform::ui::OptionButton* opcao) {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(opcao));
+            script.answer(platform::ui::click(QStringLiteral("Não")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+            QVERIFY(!opcao->value());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(opcao));
+            // Read on the button itself: the window of the test screen may cut it. The focus
+            // frame along its edge; inside it the light face of a button, not the dark one of a
+            // chosen option.
+            const QImage foto = opcao->grab().toImage();
+            QVERIFY2(testsupport::in_frame_colour(foto.pixelColor(1, foto.height() / 2)),
+                     qPrintable(opcao->objectName()));
+            QVERIFY2(foto.pixelColor(10, 10).lightness() > 180, qPrintable(foto.pixelColor(10, 10).name()));
+        };
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        Clock::set_fixed(as("08:00:20"));
+        identificar();
+        QCOMPARE(tela->estado(), Estado::NP_Escolher_Alvo);
+        script.answer(atividade(QStringLiteral("TREIN")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Inicio);
+        pressionar_e_negar(tela->optNP_Iniciar_Apontamento);
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Inicio);
+        const QString destino = qEnvironmentVariable("COLETOR_SCREENSHOT");
+        if (!destino.isEmpty())
+            QVERIFY(tela->grab().save(destino));
+
+        script.answer(sim());
+        script.answer(planta::notar(&avisos));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento iniciado com sucesso."));
+
+        Clock::set_fixed(as("08:45:00"));
+        identificar();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Fim);
+        pressionar_e_negar(tela->optNP_Encerrar_Apontamento);
+        QCOMPARE(tela->estado(), Estado::NP_Confirmar_Fim);
+    }
+
     // Another terminal of the same operator went first: the start, then the conclusion, is
     // refused with its notice, nothing is written and the idle page comes back.
     void outro_terminal_primeiro()
