@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -135,9 +136,37 @@ frmLogin::frmLogin(QWidget* parent)
         lstBD->setGeometry(px_rect(480, 1140, 7095, 975));
         lblCausa->setText(m_causa);
         lblCausa->setWordWrap(true);
+        Dar_Lugar_Causa();
         lblCausa->show();
     }
     lstBD->setFocus();
+}
+
+void frmLogin::Dar_Lugar_Causa()
+{
+    // A cause carries a path or the connector's own line, and either may be long: the label
+    // takes the height its text needs, first from the empty list, down to one row, then by
+    // making the window taller, its buttons and the frame's lower strip moving down with it.
+    const int needed = lblCausa->heightForWidth(lblCausa->width());
+    const int extra = needed - lblCausa->height();
+    if (extra <= 0)
+        return;
+    const int one_row = QFontMetrics(lstBD->font()).height() + 2 * lstBD->frameWidth() + px(60);
+    const int from_list = std::min(extra, std::max(0, lstBD->height() - one_row));
+    lstBD->resize(lstBD->width(), lstBD->height() - from_list);
+    lblCausa->setGeometry(lblCausa->x(), lblCausa->y() - from_list, lblCausa->width(), needed);
+    const int grow = extra - from_list;
+    if (grow <= 0)
+        return;
+    for (QWidget* below : { static_cast<QWidget*>(cmdOk), static_cast<QWidget*>(cmdFechar),
+                            findChild<QWidget*>(QStringLiteral("picLabel_2")) })
+        below->move(below->x(), below->y() + grow);
+    for (const char* side : { "picLabel_0", "picLabel_1" }) {
+        QWidget* strip = findChild<QWidget*>(QString::fromLatin1(side));
+        strip->resize(strip->width(), strip->height() + grow);
+    }
+    setFixedSize(width(), height() + grow);
+    mod_Coletor::Centralizar_Form(this);
 }
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* event)

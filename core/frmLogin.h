@@ -38,6 +38,7 @@ protected:
 private:
     void cmdOk_Click();
     void cmdFechar_Click();
+    void Dar_Lugar_Causa();
 
     QList<clsDatabase> m_entries;
     QString m_causa;

@@ -40,6 +40,8 @@ frmQuestion::frmQuestion(QWidget* parent)
         b->setAutoDefault(true);
     cmdNao->setDefault(true);
     mark_focus(*this);
+    // Esc is no answer: a question closes by its buttons, a notice by its button or its time.
+    escape_keeps_open(*this);
 
     connect(cmdSim_0, &QPushButton::clicked, this, &frmQuestion::cmdSim_Click);
     connect(cmdSim_1, &QPushButton::clicked, this, &frmQuestion::cmdSim_Click);

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 
 namespace mod_Coletor {
@@ -47,6 +49,27 @@ QWidget* tela_provisoria()
     window->setWindowTitle(TITULO_SISTEMA);
     window->resize(640, 240);
     return window;
+}
+
+// Without a window manager the box of a refused second copy takes the keyboard, and when it goes
+// the X server gives the keyboard to no window: this one would go on taking keys typed over it,
+// but shows no control with the focus and answers no mnemonic. So the window that had the
+// keyboard last takes it back.
+void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instancia)
+{
+    static QPointer<QWindow> ultima;
+    static QMetaObject::Connection acompanhando;
+    if (!acompanhando)
+        acompanhando = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* janela) {
+            if (janela)
+                ultima = janela;
+        });
+    instancia.when_a_refused_copy_ends([] {
+        if (QGuiApplication::focusWindow())
+            return;
+        if (ultima && ultima->isVisible())
+            ultima->requestActivate();
+    });
 }
 
 } // namespace
@@ -89,6 +112,7 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
         return nullptr;
     }
+    devolver_teclado_apos_copia_recusada(instancia);
     gsComp_Name = platform::os::computer_name();
 
     instalar_ampulheta_na_espera_do_banco();

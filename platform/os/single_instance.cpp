@@ -1,6 +1,8 @@
 #include "platform/os/single_instance.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -8,6 +10,7 @@
 namespace platform::os {
 
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
+    : m_refused_copy_ended(std::make_shared<std::function<void()>>())
 {
     QString dir = folder;
     if (dir.isEmpty())
@@ -17,9 +20,16 @@ SingleInstance::SingleInstance(const QString& program_name, const QString& folde
     // The runtime folder is per user already; the user name keeps a shared temp folder apart.
     const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
     m_path = QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(program_name, user));
+    m_socket_path = QDir(dir).filePath(QStringLiteral("%1-%2.socket").arg(program_name, user));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes before the lock, so a copy that finds the lock free never finds the old
+    // copy still listening.
+    m_server.reset();
+    m_knock.reset();
+}
 
 bool SingleInstance::acquire()
 {
@@ -27,7 +37,56 @@ bool SingleInstance::acquire()
         return true;
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0)) {
+        listen();
+        return true;
+    }
+    knock();
+    return false;
+}
+
+void SingleInstance::when_a_refused_copy_ends(std::function<void()> hook)
+{
+    *m_refused_copy_ended = std::move(hook);
+}
+
+void SingleInstance::listen()
+{
+    if (m_server)
+        return;
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket file left by a copy that died; the lock is ours, so nobody else listens there.
+    QLocalServer::removeServer(m_socket_path);
+    if (!m_server->listen(m_socket_path)) {
+        // Without it only the hand-back after a refused copy is lost.
+        m_server.reset();
+        return;
+    }
+    QLocalServer* server = m_server.get();
+    const std::weak_ptr<std::function<void()>> hook = m_refused_copy_ended;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, hook] {
+        while (QLocalSocket* copy = server->nextPendingConnection()) {
+            // Nothing is read: the connection's end is the whole message.
+            QObject::connect(copy, &QLocalSocket::readyRead, copy, [copy] { copy->readAll(); });
+            QObject::connect(copy, &QLocalSocket::disconnected, copy, [copy, hook] {
+                copy->deleteLater();
+                if (const auto h = hook.lock(); h && *h)
+                    (*h)();
+            });
+        }
+    });
+}
+
+void SingleInstance::knock()
+{
+    if (m_knock)
+        return;
+    m_knock = std::make_unique<QLocalSocket>();
+    m_knock->connectToServer(m_socket_path, QIODevice::ReadOnly);
+    // A copy too old to listen leaves nothing to do.
+    if (!m_knock->waitForConnected(2000))
+        m_knock.reset();
 }
 
 QString computer_name()

@@ -1,27 +1,47 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 namespace platform::os {
 
 // One running copy per user and program: the first copy holds a lock file until it ends; a
 // lock left by a copy that died is taken over.
+//
+// A refused copy also tells the running one, through a local socket beside the lock that it
+// holds open until it ends, so the running copy knows when the refused copy's box has gone.
 class SingleInstance
 {
 public:
     explicit SingleInstance(const QString& program_name, const QString& folder = {});
     ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this copy now holds the lock (no other copy is running).
+    // True when this copy now holds the lock (no other copy is running). A refused copy makes
+    // itself known to the running one and stays known until it is destroyed.
     bool acquire();
     QString lock_path() const { return m_path; }
 
+    // In the copy that holds the lock: called, on the event loop, each time a refused copy has
+    // ended. Only the last hook given is kept.
+    void when_a_refused_copy_ends(std::function<void()> hook);
+
 private:
+    void listen();
+    void knock();
+
     QString m_path;
+    QString m_socket_path;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QLocalSocket> m_knock;
+    std::shared_ptr<std::function<void()>> m_refused_copy_ended;
 };
 
 // This computer's network name.

@@ -177,6 +177,30 @@ class TestKioskDisplay : public QObject
         qInfo("screenshot: %s", qPrintable(file));
     }
 
+    // The window that has the keyboard, as the X server answers.
+    QString focused_window() { return xdotool({ QStringLiteral("getwindowfocus") }); }
+
+    // A second copy started beside the running one: its box answered by Enter, its status read.
+    void refuse_a_second_copy()
+    {
+        const QStringList before = coletor_windows();
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(root.path());
+        die_with_parent(second);
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY(wait_until([&] { return coletor_windows().size() == before.size() + 1; }, 30000));
+        QThread::msleep(300);
+        QVERIFY(!focused_window().isEmpty() && !before.contains(focused_window()));
+        key(QStringLiteral("Return"));
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
+        QCOMPARE(coletor_windows(), before);
+    }
+
     void start_terminal(QProcess& terminal)
     {
         terminal.setProcessEnvironment(env);
@@ -309,6 +333,40 @@ private slots:
         QVERIFY(terminal.waitForFinished(15000));
         QCOMPARE(terminal.exitStatus(), QProcess::NormalExit);
         QCOMPARE(terminal.exitCode(), 1);
+    }
+
+    // Without a window manager the refused copy's box takes the keyboard, and nobody gives it back
+    // when the box goes: the running terminal, on its database choice or its main window, takes
+    // it again itself.
+    void a_refused_second_copy_gives_the_keyboard_back()
+    {
+        QProcess terminal;
+        start_terminal(terminal);
+        const QString escolha = coletor_windows().first();
+        QCOMPARE(focused_window(), escolha);
+        refuse_a_second_copy();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), escolha, 5000);
+        QThread::msleep(300);
+        screenshot(QStringLiteral("21-database-choice-after-a-second-copy"));
+        // A mnemonic works only in the active window.
+        key(QStringLiteral("Down alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
+        const QString main = windows(kPrincipal).first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
+        QThread::msleep(500);
+        key(QStringLiteral("F2")); // the activity scan, whose field wears the frame
+        refuse_a_second_copy();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        QThread::msleep(300);
+        screenshot(QStringLiteral("22-main-window-after-a-second-copy"));
+        // The exit question's Enter answers its default (Não) only with the keyboard on it.
+        key(QStringLiteral("F12"));
+        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
+        key(QStringLiteral("Return"));
+        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 30000));
+        QCOMPARE(terminal.state(), QProcess::Running);
+        terminal.kill();
+        terminal.waitForFinished(5000);
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()

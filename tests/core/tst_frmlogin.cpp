@@ -7,6 +7,7 @@
 #include "tests/support/FakeConnector.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,6 +95,69 @@ private slots:
         login.cmdOk->click();
         QCOMPARE(modals.shown().size(), 1);
         QCOMPARE(modals.shown().first().text, QStringLiteral("Selecione um banco de dados primeiro."));
+    }
+
+    // The cause stands whole between the list and the buttons, inside the window, however long
+    // the path or the connector's own line it carries.
+    void the_whole_cause_shows_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("folder_depth");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("short") << QByteArray("exit 0") << 0 << QStringLiteral("não ofereceu nenhum banco");
+        const QByteArray words = QByteArray("a configuração em /opt/orvenar/conectores/producao/planta-norte/"
+                                            "linha-de-montagem-03/nuvralink/perfis/usuario-do-coletor.conf ")
+                                     .repeated(3)
+                                     .left(200);
+        QTest::newRow("the connector's longest line")
+            << QByteArray("echo '" + words + "' >&2; exit 1") << 0 << QString::fromUtf8(words.left(40));
+        // A connector that cannot run, installed deep down: the window grows to show its path.
+        QTest::newRow("a deep folder") << QByteArray() << 12 << QStringLiteral("não pôde ser executado");
+    }
+
+    void the_whole_cause_shows()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, folder_depth);
+        QFETCH(QString, cause);
+        QTemporaryDir deep_base;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        if (folder_depth > 0) {
+            QString base = deep_base.path();
+            for (int i = 0; i < folder_depth; ++i)
+                base += QStringLiteral("/instalacao-do-coletor-de-apontamentos-%1").arg(i);
+            QVERIFY(QDir().mkpath(base));
+            qputenv("TMPDIR", base.toUtf8());
+            connector.reset();
+            connector = std::make_unique<testsupport::FakeConnector>();
+            if (tmpdir.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpdir);
+            QVERIFY(connector->connector_path().startsWith(base));
+            connector->remove_connector();
+        } else {
+            connector->set_script(script);
+        }
+        frmLogin login;
+        QVERIFY2(login.Causa().contains(cause), qPrintable(login.Causa()));
+        QLabel* label = login.lblCausa;
+        QVERIFY(label->isVisibleTo(&login));
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 px needed, %2 px given")
+                                .arg(label->heightForWidth(label->width()))
+                                .arg(label->height())));
+        QVERIFY(label->geometry().top() >= login.lstBD->geometry().bottom());
+        QVERIFY(label->geometry().bottom() < login.cmdOk->geometry().top());
+        QVERIFY(login.rect().contains(login.cmdOk->geometry()));
+        QVERIFY(login.rect().contains(login.cmdFechar->geometry()));
+        // The frame still closes round the window.
+        QWidget* bottom = login.findChild<QWidget*>(QStringLiteral("picLabel_2"));
+        QVERIFY(bottom->geometry().top() > login.cmdOk->geometry().bottom());
+        QVERIFY(login.rect().contains(bottom->geometry()));
+        for (const char* side : { "picLabel_0", "picLabel_1" })
+            QVERIFY(login.findChild<QWidget*>(QString::fromLatin1(side))->geometry().bottom()
+                    >= bottom->geometry().top());
     }
 
     void a_connector_that_cannot_run_says_why_data()

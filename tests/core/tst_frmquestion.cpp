@@ -58,6 +58,46 @@ private slots:
         QVERIFY(script.failures().isEmpty());
     }
 
+    // Esc is no answer: a question or a notice stays open until a button or its time closes it.
+    void escape_keeps_it_open_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("auto_close");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("question, then Sim") << 0 << 0 << "&Sim" << true;
+        QTest::newRow("question, then Não") << 0 << 0 << "&Não" << false;
+        QTest::newRow("notice, then Ok") << 1 << 0 << "&Ok" << true;
+        QTest::newRow("notice without button, then its time") << 2 << 10000 << QString() << true;
+    }
+
+    void escape_keeps_it_open()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, auto_close);
+        QFETCH(QString, press);
+        QFETCH(bool, expected);
+        ModalScript script;
+        bool open_after_escape = false;
+        script.answer([&](QDialog& dialog) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QWidget* focus = QApplication::focusWidget();
+            if (focus)
+                QTest::keyClick(focus, Qt::Key_Escape);
+            else
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+            open_after_escape = dialog.isVisible();
+            if (dialog.isVisible())
+                (press.isEmpty() ? expire_timers() : click(press))(dialog);
+        });
+        QCOMPARE(
+            Cls_Question().ShowQuestion(QStringLiteral("Confirma o INÍCIO do processo de coleta?"), kind, auto_close),
+            expected);
+        QVERIFY(open_after_escape);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    }
+
     void answers_data()
     {
         QTest::addColumn<int>("kind");
