@@ -92,10 +92,10 @@ void mover_disponivel(Cls_Stock& estoque, const QString& produto, const QString&
 {
     const qint64 linhas = gravar(QStringLiteral("UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? "
                                                 "WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"),
-                                 { cortado(quantidade, 2), produto, almoxarifado });
+                                 { cortado(quantidade, 3), produto, almoxarifado });
     if (linhas == 0) {
         QString criado;
-        estoque.Generate_Stock_Record(produto, cortado(quantidade, 2), almoxarifado, criado);
+        estoque.Generate_Stock_Record(produto, cortado(quantidade, 3), almoxarifado, criado);
     }
 }
 

@@ -80,6 +80,7 @@ namespace {
 
 const QString kDireta = u"01999999"_s;
 
+using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
@@ -455,7 +456,9 @@ void Cls_Stock::Make_Kardex_Moviment_New(
     sLote = core::aparar(sLote);
     if (!sLote.isEmpty()) {
         QString klot;
-        if (!Make_Moviment_Lote(false, sProd_Pkey, sLote, sLote_Validade, dData_Movimento, cortar(QVariant(sQtde), 2),
+        // The lot's share is the row's own quantity, so that the lot's balance per warehouse and
+        // the ledger's balance move together.
+        if (!Make_Moviment_Lote(false, sProd_Pkey, sLote, sLote_Validade, dData_Movimento, cortar(QVariant(sQtde), 3),
                                 sKardPkey, false, sFiit_Pkey, QString(), true, dLote_Comprimento, dLote_Largura,
                                 QString(), klot))
             throw platform::Error(-1, u"Cls_Stock.Make_Kardex_Moviment_New()"_s,
@@ -567,20 +570,23 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
                                 { sProd_Pkey, sAlmx_Pkey });
         if (estoque.eof())
             return;
+        // In ten-thousandths, as the columns hold them: a row that differs from the ledger by a
+        // thousandth is mended like any other.
+        const auto dez_milesimos = [](const QVariant& v) { return std::llround(cortar(v, 4) * 10000); };
         const QVariant stoc_pkey = estoque.fields(0);
-        const double R = core::numero(valor(
+        const qint64 R = dez_milesimos(valor(
             u"SELECT ISNULL(SUM(stol_qty), 0) AS Qtde FROM Stock_Lock WHERE stol_stoc_fkey = ?"_s, { stoc_pkey }));
-        if (core::numero(estoque.fields(2)) != R)
-            sql(u"UPDATE Stock SET stoc_lock_qty = ? WHERE stoc_pkey = ?"_s, { cortar(R, 3), stoc_pkey });
+        if (dez_milesimos(estoque.fields(2)) != R)
+            sql(u"UPDATE Stock SET stoc_lock_qty = ? WHERE stoc_pkey = ?"_s, { double(R) / 10000, stoc_pkey });
         const QVariant P = valor(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde AS Fisico FROM Kardex WITH (NOLOCK) "
                                  u"WHERE kard_prod_fkey = ? AND kard_almx_fkey = ? ORDER BY Kard_Data DESC, "
                                  u"kard_orde DESC"_s,
                                  { sProd_Pkey, sAlmx_Pkey });
         if (!P.isValid())
             return;
-        if (cortar(core::numero(estoque.fields(1)) + R, 2) != cortar(P, 2))
+        if (dez_milesimos(estoque.fields(1)) + R != dez_milesimos(P))
             sql(u"UPDATE Stock SET stoc_actu_qty = ? WHERE stoc_pkey = ?"_s,
-                { cortar(core::numero(P) - R, 3), stoc_pkey });
+                { double(dez_milesimos(P) - R) / 10000, stoc_pkey });
     } catch (const std::exception& erro) {
         // The whole business operation is undone before anyone is told.
         try {
@@ -640,7 +646,7 @@ double Cls_Stock::GetActual_Qty(const QString& sProd_Pkey, const QString& sSerie
         texto += u" AND stoc_almx_fkey = ?"_s;
         params << sAlmx_Pkey;
     }
-    return cortar(valor(texto, params), 2);
+    return cortar(valor(texto, params), 3);
 }
 
 double Cls_Stock::GetLock_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey)
@@ -652,7 +658,7 @@ double Cls_Stock::GetLock_Qty(const QString& sProd_Pkey, const QString& sSerie_I
         texto += u" AND stoc_almx_fkey = ?"_s;
         params << sAlmx_Pkey;
     }
-    return cortar(valor(texto, params), 2);
+    return cortar(valor(texto, params), 3);
 }
 
 double Cls_Stock::GetTotal_Qty(const QString& sProd_Pkey, const QString& sSerie_ID, const QString& sAlmx_Pkey)
@@ -688,7 +694,7 @@ double Cls_Stock::GetLock_Qty_SellOrder_Specific(const QString& sSelo_PKey, cons
     if (vazio(item))
         return 0;
     return mod_Coletor::Arredondar(
-        cortar(valor(u"SELECT TOP 1 stol_qty FROM Stock_Lock WHERE stol_seli_fkey = ?"_s, { item }), 2), 4);
+        cortar(valor(u"SELECT TOP 1 stol_qty FROM Stock_Lock WHERE stol_seli_fkey = ?"_s, { item }), 3), 4);
 }
 
 double Cls_Stock::GetLock_Qty_SellOrder_Iten_Specific(const QString& sSeli_Pkey, const QString& sProd_Pkey,
@@ -698,7 +704,7 @@ double Cls_Stock::GetLock_Qty_SellOrder_Iten_Specific(const QString& sSeli_Pkey,
     Q_UNUSED(sAlmx_Pkey);
     if (vazio(sSeli_Pkey))
         return 0;
-    return cortar(valor(u"SELECT TOP 1 stol_qty FROM Stock_Lock WHERE stol_seli_fkey = ?"_s, { sSeli_Pkey }), 2);
+    return cortar(valor(u"SELECT TOP 1 stol_qty FROM Stock_Lock WHERE stol_seli_fkey = ?"_s, { sSeli_Pkey }), 3);
 }
 
 // ---- reservations -------------------------------------------------------------------------
@@ -748,14 +754,15 @@ bool Cls_Stock::Add_Lock(const QString& sProd_Fkey, double dQty, QString& sSerie
         rec.Fd(u"stol_pkey"_s, u"NEWID()"_s, Fd_Raw);
         rec.Fd(u"stol_stoc_fkey"_s, stoc_pkey, Fd_Text);
         rec.Fd(u"stol_regi_date"_s, u"GETDATE()"_s, Fd_Raw);
-        rec.Fd(u"stol_qty"_s, dQty, Fd_Double);
+        rec.Fd(u"stol_qty"_s, como_no_kardex(dQty), Fd_Double);
         if (origem)
             rec.Fd(origem->coluna, origem->chave, Fd_Text);
         rec.Fd(u"stol_comp_name"_s, mod_Coletor::gsComp_Name, Fd_Text);
         rec.CreateSQL();
         mod_Coletor::Executar_SQL(rec);
     } else {
-        sql(u"UPDATE Stock_Lock SET stol_qty = stol_qty + ? WHERE stol_pkey = ?"_s, { cortar(dQty, 2), stol_pkey });
+        sql(u"UPDATE Stock_Lock SET stol_qty = stol_qty + ? WHERE stol_pkey = ?"_s,
+            { como_no_kardex(dQty), stol_pkey });
     }
     return true;
 }
@@ -1011,7 +1018,7 @@ double Cls_Stock::GetSaldo_Lote(const QString& sProd_Pkey, const QString& sLote,
     return cortar(valor(u"SELECT TOP 1 loax_saldo FROM Lote_Almoxarifado WHERE loax_prod_fkey = ? AND loax_numero = ? "
                         u"AND loax_almx_fkey = ?"_s,
                         { sProd_Pkey, sLote, sAlmx_Pkey }),
-                  2);
+                  3);
 }
 
 // ---- stock movements ----------------------------------------------------------------------
@@ -1063,6 +1070,8 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
         const bool move_estoque = !tipo_mov.eof() && core::sim(tipo_mov.fields(1));
         const QString serie = u"0"_s;
         const double Q = dQtdeRef;
+        // What the stock row and the reservation move by: the ledger row's own quantity.
+        const double Q3 = como_no_kardex(Q);
 
         const auto gravar_kardex = [&] {
             Make_Kardex_Moviment_New(dData_Movimento, produto, sMovimentType, tipo, mod_Coletor::value_text(Q), serie,
@@ -1094,7 +1103,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
             if (Q > 0)
                 sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ?, stoc_in___date = GETDATE() WHERE "
                     u"stoc_ente = ? AND stoc_site = ? AND stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
-                    QVariantList { cortar(Q, 2) } + chave);
+                    QVariantList { Q3 } + chave);
             gravar_kardex();
             nivel.commit();
             return true;
@@ -1120,22 +1129,22 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
                 nivel.commit();
                 return true;
             }
-            const double R = cortar(valor(u"SELECT stol_qty FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey }), 2);
-            if (Q >= R) {
-                if (Q > R)
-                    sql(u"UPDATE Stock_Lock SET stol_qty = ? WHERE stol_pkey = ?"_s, { cortar(Q, 2), stol_pkey });
+            const double R = cortar(valor(u"SELECT stol_qty FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey }), 3);
+            if (Q3 >= R) {
+                if (Q3 > R)
+                    sql(u"UPDATE Stock_Lock SET stol_qty = ? WHERE stol_pkey = ?"_s, { Q3, stol_pkey });
                 sql(u"DELETE FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey });
             } else {
                 const Recordset reserva = sql(u"SELECT * FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey });
                 if (reserva.eof())
                     return false;
                 sql(u"UPDATE Stock_Lock SET stol_qty = stol_qty - ? WHERE stol_pkey = ?"_s,
-                    { cortar(R - Q, 2), stol_pkey });
+                    { como_no_kardex(R - Q3), stol_pkey });
                 sql(u"DELETE FROM Stock_Lock WHERE stol_pkey = ?"_s, { stol_pkey });
                 QString serie_lock = serie;
                 const auto coluna
                     = [&](const char* nome) { return core::texto(reserva.fields(QString::fromLatin1(nome))); };
-                if (!Add_Lock(produto, R - Q, serie_lock, coluna("stol_card_fkey"), coluna("stol_clci_fkey"),
+                if (!Add_Lock(produto, R - Q3, serie_lock, coluna("stol_card_fkey"), coluna("stol_clci_fkey"),
                               coluna("stol_seli_fkey"), coluna("stol_poit_fkey"), sAlmx_Pkey, coluna("stol_osit_fkey")))
                     return false;
             }
@@ -1149,7 +1158,7 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
             if (Q != 0)
                 sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_ente = ? AND stoc_site = ? AND "
                     u"stoc_prod_fkey = ? AND stoc_seri_numb = '0' AND stoc_almx_fkey = ?"_s,
-                    { cortar(Q, 2), mod_Coletor::gsEnte, mod_Coletor::gsSite, produto, sAlmx_Pkey });
+                    { Q3, mod_Coletor::gsEnte, mod_Coletor::gsSite, produto, sAlmx_Pkey });
         }
         gravar_kardex();
         nivel.commit();

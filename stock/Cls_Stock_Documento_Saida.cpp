@@ -230,10 +230,11 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                 // A row without a warehouse is no stock to give back.
                 const QString W = core::aparar(core::texto(saida.fields(0)));
                 if (!W.isEmpty() && !IsVendaDireta(produto)) {
+                    // The stock moves by what the reversal row below records: three decimals.
                     if (tipo == u"S"_s)
                         sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
                             u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
-                            { cortar(QVariant(Q), 4), produto, mod_Coletor::gsSite, W });
+                            { cortar(QVariant(Q), 3), produto, mod_Coletor::gsSite, W });
                     else if (tipo == u"E"_s)
                         sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
                             u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
@@ -255,7 +256,7 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                 if (tipo == u"S"_s)
                     sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
                         u"stoc_almx_fkey = ?"_s,
-                        { cortar(QVariant(Q), 4), produto, remessa_almx });
+                        { cortar(QVariant(Q), 3), produto, remessa_almx });
                 else if (tipo == u"E"_s)
                     sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
                         u"stoc_almx_fkey = ?"_s,

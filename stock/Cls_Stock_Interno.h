@@ -38,6 +38,14 @@ inline double cortar(const QVariant& v, int casas)
     return mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
 }
 
+// A quantity as a movement's ledger row keeps it: three decimals, further decimals cut. The
+// stock row, the lot share and the reservation a movement writes carry that same figure, so
+// whatever undoes the movement takes out exactly what went in.
+inline double como_no_kardex(double v)
+{
+    return mod_Coletor::Numero_SQL(QVariant(v), 3);
+}
+
 // The hourglass for a block, and the arrow back however it ends.
 class Ampulheta
 {

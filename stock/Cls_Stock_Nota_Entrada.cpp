@@ -144,7 +144,7 @@ bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
         const double pendente = estoque.Get_Saldo_Pendente_Quarentena(
             core::aparar(core::texto(lotes.fields(0))), core::aparar(core::texto(lotes.fields(1))),
             core::aparar(core::texto(lotes.fields(2))), QString());
-        if (pendente != cortar(lotes.fields(3), 2))
+        if (pendente != cortar(lotes.fields(3), 3))
             return true;
     }
     return false;

@@ -13,6 +13,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
+using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
@@ -62,7 +63,7 @@ double saldo_por_tipo(const QString& produto, const QString& flag, bool travar)
                             + almox + u" ON stoc_almx_fkey = almx_pkey WHERE stoc_prod_fkey = ? AND "_s + flag
                             + u" = 1"_s,
                         { produto }),
-                  2);
+                  3);
 }
 
 enum class Liberacao { Feita, Recusada, Falhou };
@@ -78,7 +79,8 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
     const QString transferencia = core::texto(valor(u"SELECT NEWID() AS ID"_s));
 
     mod_Coletor::NivelTransacao nivel(u"Cls_Stock.Liberar_Quarentena()"_s);
-    if (saldo_por_tipo(sProd_Pkey, u"almx_quarentena"_s, true) < dQtde_Liberada) {
+    // The stock moves by the ledger row's quantity: a release of all that is there is whole.
+    if (saldo_por_tipo(sProd_Pkey, u"almx_quarentena"_s, true) < como_no_kardex(dQtde_Liberada)) {
         nivel.commit();
         return Liberacao::Recusada;
     }
@@ -158,7 +160,7 @@ double Cls_Stock::Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const
     if (!sFiit_Especifica_Pkey.isEmpty())
         return cortar(valor(kPendenteLotes + u" AND klot_lote_numero_fkey = ? AND klot_fiit_fkey = ?"_s,
                             { sProd_Pkey, sLote_Especifico, sFiit_Especifica_Pkey }),
-                      2);
+                      3);
     if (!sProm_Especifica_Pey.isEmpty()) {
         QString texto = kPendenteLotes + u" AND klot_prom_fkey = ?"_s;
         QVariantList params { sProd_Pkey, sProm_Especifica_Pey };
@@ -166,7 +168,7 @@ double Cls_Stock::Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const
             texto += u" AND klot_lote_numero_fkey = ?"_s;
             params << sLote_Especifico;
         }
-        return cortar(valor(texto, params), 2);
+        return cortar(valor(texto, params), 3);
     }
     if (sLote_Especifico.isEmpty())
         return cortar(valor(u"SELECT ISNULL(SUM(CASE WHEN moty_tipo = 'E' THEN kard_qtde WHEN moty_tipo = 'S' THEN "
@@ -174,8 +176,8 @@ double Cls_Stock::Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const
                             u"kard_almx_fkey = almx_pkey INNER JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE "
                             u"kard_prod_fkey = ? AND almx_quarentena = 1"_s,
                             { sProd_Pkey }),
-                      2);
-    return cortar(valor(kPendenteLotes + u" AND klot_lote_numero_fkey = ?"_s, { sProd_Pkey, sLote_Especifico }), 2);
+                      3);
+    return cortar(valor(kPendenteLotes + u" AND klot_lote_numero_fkey = ?"_s, { sProd_Pkey, sLote_Especifico }), 3);
 }
 
 double Cls_Stock::Get_Saldo_Quarentena(const QString& sProd_Pkey)
@@ -260,7 +262,7 @@ void Cls_Stock::Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey
             const Liberacao feita
                 = liberar(estoque, entrada, saida, core::texto(itens.fields(u"kard_almx_fkey"_s)),
                           core::texto(itens.fields(u"fiin_almx_fkey"_s)), core::texto(itens.fields(u"fiin_code"_s)),
-                          core::texto(itens.fields(u"fiit_prod_fkey"_s)), cortar(lotes.fields(1), 2),
+                          core::texto(itens.fields(u"fiit_prod_fkey"_s)), cortar(lotes.fields(1), 3),
                           core::numero(itens.fields(u"kard_custo"_s)), lote, core::texto(itens.fields(u"fiit_pkey"_s)),
                           QString(), QString(), memo, mod_Coletor::USUARIO_PADRAO);
             // A refused share (its quarantine stock already gone) is skipped; a failed one

@@ -33,6 +33,13 @@ double duas_casas(const QVariant& v)
     return duas_casas(core::numero(v));
 }
 
+// The stock rows keep the ledger's thousandths: their physical quantity is read with three, so
+// that a warehouse holding 0.125 gives it all.
+double tres_casas(const QVariant& v)
+{
+    return mod_Coletor::Numero_SQL(v.isNull() ? QVariant(0.0) : v, 3);
+}
+
 [[noreturn]] void falhar(const QString& componente, const QString& motivo)
 {
     throw platform::Error(-1, kOrigem,
@@ -181,7 +188,7 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
             = consultar(QStringLiteral("SELECT TOP 1 stoc_lock_qty + stoc_actu_qty AS Fisico FROM Stock "
                                        "WHERE stoc_almx_fkey = ? AND stoc_prod_fkey = ?"),
                         { almx_mp, sProd_Pkey });
-        const double fisico = estoque.is_open() && !estoque.eof() ? duas_casas(estoque.fields(0)) : 0.0;
+        const double fisico = estoque.is_open() && !estoque.eof() ? tres_casas(estoque.fields(0)) : 0.0;
         if (fisico > 0 && fisico < qtde)
             qtde = fisico;
         else if (fisico <= 0)

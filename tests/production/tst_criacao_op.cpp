@@ -515,6 +515,9 @@ private slots:
         // The reservation reads the procedure's quantities at two decimals.
         QTest::newRow("necessidade de 0.125 reservada 0.12")
             << u"centésimos"_s << 10.0 << u"C1 0.01250000/0.1250"_s << u"C1 MP 0.1200"_s << u"8000.0000"_s;
+        // The stock is read with its thousandths: 0.125 in stock makes one unit of 0.125.
+        QTest::newRow("0.125 por unidade, 0.125 em estoque")
+            << u"oitavo"_s << 1.0 << u"C1 0.12500000/0.1250"_s << u"C1 MP 0.1200"_s << u"1.0000"_s;
     }
     void estrutura_nas_casas_da_coluna()
     {
@@ -534,6 +537,9 @@ private slots:
             componente(u"M-PA"_s, P, 0.5);
             componente(u"M-PH"_s, C2, 0.0125);
             estoque(C2, MP, 10);
+        } else if (caso == u"oitavo") {
+            componente(u"M-PA"_s, C1, 0.125);
+            estoque(C1, MP, 0.125);
         } else {
             componente(u"M-PA"_s, C1, 0.0125);
             estoque(C1, MP, 100);
@@ -728,6 +734,7 @@ private slots:
         QTest::newRow("0.125 integral") << 0.0125 << true << 0.0 << u"S1 0.1250/0.1250"_s;
         QTest::newRow("0.009 integral") << 0.0009 << true << 0.0 << u"S1 0.0090/0.0090"_s;
         QTest::newRow("0.125 com estoque livre negativo") << 0.0125 << false << -0.2 << u"S1 0.1250/0.1250"_s;
+        QTest::newRow("0.25 com -0.125 em processo") << 0.025 << false << -0.125 << u"S1 0.1250/0.1250"_s;
     }
     void cascata_da_quantidade_requerida()
     {

@@ -34,7 +34,7 @@ class TestOrdemServicoEmpenho : public QObject
     {
         db->exec(u"INSERT INTO OS_Itens (osit_pkey, osit_oser_fkey, osit_prod_fkey, osit_qtde, osit_movi_estoque, "
                  u"osit_sai_nota) VALUES ('%1', '%2', '%3', %4, %5, %6)"_s.arg(item_chave(n), kOS, produto)
-                     .arg(qtde)
+                     .arg(qtde, 0, 'f', 3)
                      .arg(movimenta ? 1 : 0)
                      .arg(nota ? 1 : 0));
     }
@@ -92,6 +92,24 @@ private slots:
         reserva(item_chave(1), 2);
         QVERIFY(Cls_Ordem_Servico().Empenhar(kOS));
         QCOMPARE(reservas(), u"01 DEF=6 01 MP=0"_s);
+    }
+
+    // Run again with nothing changed, a reservation stays what its item lacks, to the thousandth.
+    void empenhar_de_novo_data()
+    {
+        QTest::addColumn<QString>("qtde");
+        QTest::newRow("1.234") << u"1.234"_s;
+        QTest::newRow("0.005") << u"0.005"_s;
+        QTest::newRow("99,999,999.999") << u"99999999.999"_s;
+    }
+    void empenhar_de_novo()
+    {
+        QFETCH(QString, qtde);
+        item(1, u"P1"_s, qtde.toDouble());
+        QVERIFY(Cls_Ordem_Servico().Empenhar(kOS));
+        QCOMPARE(reservas(), u"01 DEF="_s + qtde);
+        QVERIFY(Cls_Ordem_Servico().Empenhar(kOS));
+        QCOMPARE(reservas(), u"01 DEF="_s + qtde);
     }
 
     void nada_falta()

@@ -1,10 +1,9 @@
 #pragma once
 
-// What an operation and its undoing must leave as they found it: the ledger's last balance and
-// average of each product in each warehouse and every lot balance, at the four decimals their
-// columns keep, and every stock row at the two decimals to which the movements keep it and the
-// ledger's recalculation holds it to the ledger (a movement of 30.375 leaves 30.37 there; a
-// recalculation may later write the ledger's 30.375, the same stock).
+// What an operation and its undoing must leave as they found it: every stock row, the ledger's
+// last balance and average of each product in each warehouse and every lot balance, at the four
+// decimals their columns keep (the embedded database's sums of binary fractions rounded there, so
+// that a row at 0 does not read "-0.0000").
 
 #include "tests/support/TestDatabase.h"
 
@@ -17,9 +16,9 @@ inline QString retrato_do_estoque(testsupport::SharedDatabase& db)
     using namespace Qt::Literals::StringLiterals;
     return db.raw_text(
         u"SELECT group_concat(l, char(10)) FROM (SELECT l FROM ("
-        u"SELECT 'Stock ' || stoc_prod_fkey || '/' || stoc_almx_fkey || ' ' || printf('%.2f', CAST(round(stoc_actu_qty "
-        u"* 100, 6) AS INTEGER) / 100.0) || ' reservado ' || printf('%.2f', CAST(round(stoc_lock_qty * 100, 6) AS "
-        u"INTEGER) / 100.0) AS l FROM Stock "
+        u"SELECT 'Stock ' || stoc_prod_fkey || '/' || stoc_almx_fkey || ' ' || printf('%.4f', CAST(round(stoc_actu_qty "
+        u"* 10000) AS INTEGER) / 10000.0) || ' reservado ' || printf('%.4f', CAST(round(stoc_lock_qty * 10000) AS "
+        u"INTEGER) / 10000.0) AS l FROM Stock "
         u"UNION ALL SELECT 'Kardex ' || k.kard_prod_fkey || '/' || k.kard_almx_fkey || ' saldo ' || printf('%.4f', "
         u"k.kard_actu_qtde + k.kard_lock_qtde) || ' medio ' || printf('%.4f', k.kard_custo_medio) FROM Kardex k WHERE "
         u"k.kard_orde = (SELECT u.kard_orde FROM Kardex u WHERE u.kard_prod_fkey = k.kard_prod_fkey AND "

@@ -404,8 +404,9 @@ private slots:
         QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList { u"CNAB_File_Tore"_s });
     }
 
-    // The stock given back by the movement type: an exit back with 4 decimals, an entry out
-    // with 3, another kind only the reversal row; a voucher keeps stock, ledger and lots.
+    // The stock given back by the movement type: an exit back and an entry out with the reversal
+    // row's three decimals, another kind only the reversal row; a voucher keeps stock, ledger and
+    // lots.
     void tipos_data()
     {
         QTest::addColumn<QString>("moty");
@@ -413,7 +414,7 @@ private slots:
         QTest::addColumn<int>("diretas");
         QTest::addColumn<int>("estornos");
         QTest::addColumn<int>("lotes");
-        QTest::newRow("saída") << SAI << 51.2345 << 1 << 1 << 0;
+        QTest::newRow("saída") << SAI << 51.234 << 1 << 1 << 0;
         QTest::newRow("entrada") << ENT << 48.766 << 1 << 1 << 0;
         // The recalculation behind the reversal row brings the stock row to the ledger.
         QTest::newRow("outro tipo") << OUTRO << 51.234 << 0 << 1 << 0;
@@ -496,23 +497,28 @@ private slots:
 
     // An exit made by the stock movement and its cancellation leave every stock row, ledger
     // balance, lot balance and average as before the exit: the goods come back at the exit's and
-    // the shipment's full costs, of three decimals.
+    // the shipment's full costs, of three decimals, and in the quantity the exit's row took.
     void saida_e_cancelamento_data()
     {
         QTest::addColumn<QString>("lote");
         QTest::addColumn<bool>("remessa");
-        QTest::newRow("saída") << QString() << false;
-        QTest::newRow("saída em lote") << u"L1"_s << false;
-        QTest::newRow("saída com remessa a terceiros") << QString() << true;
+        QTest::addColumn<double>("entrada");
+        QTest::addColumn<double>("saida");
+        QTest::newRow("saída") << QString() << false << 30.375 << 10.125;
+        QTest::newRow("saída em lote") << u"L1"_s << false << 30.375 << 10.125;
+        QTest::newRow("saída com remessa a terceiros") << QString() << true << 30.375 << 10.125;
+        QTest::newRow("item de 1.2345") << QString() << false << 10.0 << 1.2345;
     }
     void saida_e_cancelamento()
     {
         QFETCH(QString, lote);
         QFETCH(bool, remessa);
+        QFETCH(double, entrada);
+        QFETCH(double, saida);
         documento(SAI);
         Movimento m;
         m.data = t0().addSecs(-7200);
-        m.qtde = 30.375;
+        m.qtde = entrada;
         m.custo = 6.666;
         m.lote = lote;
         QVERIFY(mover(m));
@@ -527,11 +533,11 @@ private slots:
         m = {};
         m.tipo = SAI;
         m.data = t0().addSecs(-3600);
-        m.qtde = 10.125;
+        m.qtde = saida;
         m.custo = 6.666;
         m.lote = lote;
-        QString saida;
-        QVERIFY(mover(m, &saida));
+        QString kard_saida;
+        QVERIFY(mover(m, &kard_saida));
         QString envio;
         if (remessa) {
             m.tipo = ENT;
@@ -540,7 +546,7 @@ private slots:
             QVERIFY(mover(m, &envio));
             db->exec(u"UPDATE Kardex SET kard_terceiros_cust_fkey = 'C1' WHERE kard_pkey = %1"_s.arg(envio));
         }
-        item(IT1, P1, 10.125, saida, envio, remessa ? T3 : QString());
+        item(IT1, P1, saida, kard_saida, envio, remessa ? T3 : QString());
         QVERIFY(retrato_do_estoque(*db) != antes);
 
         QVERIFY(cancelar());

@@ -144,6 +144,20 @@ class TestNotaEntrada : public QObject
                  u"fioi_qty) VALUES (NEWID(), '%1', '%2', 30.456)"_s.arg(it, BUOI));
     }
 
+    // Every stock row (available and reserved), every warehouse's last ledger balance, at the
+    // columns' four decimals, and the lot balances left per warehouse.
+    QString zerado()
+    {
+        return db->raw_text(
+            u"SELECT (SELECT group_concat(printf('%.4f', CAST(round(stoc_actu_qty * 10000) AS INTEGER) / 10000.0) || ' "
+            u"' "
+            u"|| printf('%.4f', CAST(round(stoc_lock_qty * 10000) AS INTEGER) / 10000.0), ' ') FROM Stock) || ' | ' || "
+            u"(SELECT group_concat(printf('%.4f', k.kard_actu_qtde + k.kard_lock_qtde), ' ') "
+            u"FROM Kardex k WHERE k.kard_orde = (SELECT u.kard_orde FROM Kardex u WHERE u.kard_prod_fkey = "
+            u"k.kard_prod_fkey AND u.kard_almx_fkey = k.kard_almx_fkey ORDER BY u.kard_data DESC, u.kard_orde DESC "
+            u"LIMIT 1)) || ' | ' || (SELECT COUNT(*) FROM Lote_Almoxarifado)"_s);
+    }
+
 private slots:
     void init()
     {
@@ -409,6 +423,58 @@ private slots:
         QCOMPARE(anfitriao->avisos, QStringList { kMensagemQuarentena });
         QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // Receipts of thousandths, in quarantine or in an empty ordinary warehouse, in a lot or in
+    // none, nothing released: the removal goes and leaves the stock row, the ledger and the lot
+    // at 0.
+    void recebido_em_milesimos_data()
+    {
+        QTest::addColumn<QString>("almx");
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<double>("qtde");
+        for (const QString& almx : { Q1, A1 })
+            for (const QString& lote : { QString(), u"L1"_s })
+                for (const double qtde : { 12.345, 7.777, 0.005 })
+                    QTest::addRow("%s, %s, %g", almx == Q1 ? "quarentena" : "almoxarifado comum",
+                                  lote.isEmpty() ? "sem lote" : "em lote", qtde)
+                        << almx << lote << qtde;
+    }
+    void recebido_em_milesimos()
+    {
+        QFETCH(QString, almx);
+        QFETCH(QString, lote);
+        QFETCH(double, qtde);
+        item(IT1, 1, { { lote, qtde } }, qtde, almx);
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(zerado(), u"0.0000 0.0000 | 0.0000 | 0"_s);
+    }
+
+    // An invoice of items in and out of quarantine, in lots and in none, goes whole.
+    void nota_mista_em_milesimos()
+    {
+        item(IT1, 1, { { QString(), 12.345 } }, 12.345, Q1);
+        item(IT2, 2, { { u"L1"_s, 7.777 } }, 7.777, Q1);
+        item(IT3, 3, { { u"L2"_s, 0.005 } }, 0.005, A1);
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, QString()));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item"_s), 0);
+        QCOMPARE(zerado(), u"0.0000 0.0000 0.0000 0.0000 | 0.0000 0.0000 | 0"_s);
+    }
+
+    // A release of 0.005 that names the item and its lot refuses the removal, though more of the
+    // product waits in that lot in quarantine.
+    void liberado_um_milesimo_do_lote()
+    {
+        item(IT1, 1, { { u"L1"_s, 12.345 } }, 12.345, Q1);
+        item(IT2, 2, { { u"L1"_s, 5 } }, 5, Q1);
+        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 0.005, 12.5, u"L1"_s, IT1, {}, {},
+                                               u"LIBERADO"_s, u"0000000007"_s));
+        const auto antes = digestos(*db);
+        QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QCOMPARE(anfitriao->avisos, QStringList { kMensagemQuarentena });
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
     }
 
     void quarentena_pendente_data()

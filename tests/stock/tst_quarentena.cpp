@@ -161,8 +161,40 @@ private slots:
         m.almx = Q2;
         m.qtde = 1.239;
         QVERIFY(mover(m));
-        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P2, {}, {}, {}), 1.23);
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P2, {}, {}, {}), 1.239);
         QCOMPARE(s.Get_Saldo_WIP(P2), 0.0);
+    }
+
+    // A receipt of thousandths released whole, by hand (in a lot or in none) or automatically:
+    // nothing stays in quarantine and the destination holds it all.
+    void liberacao_inteira_data()
+    {
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<bool>("automatica");
+        QTest::newRow("manual, sem lote") << QString() << false;
+        QTest::newRow("manual, em lote") << u"L1"_s << false;
+        QTest::newRow("automática") << u"L1"_s << true;
+    }
+    void liberacao_inteira()
+    {
+        QFETCH(QString, lote);
+        QFETCH(bool, automatica);
+        receber(*db, IT1, { { lote, 12.345 } }, 12.345);
+        if (automatica)
+            Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        else
+            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 12.345, 12.5, lote, IT1, {}, {},
+                                                   u"LIBERADO"_s, u"0000000007"_s));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        Cls_Stock s;
+        QCOMPARE(s.Get_Saldo_Quarentena(P1), 0.0);
+        QCOMPARE(s.Get_Saldo_Pendente_Quarentena(P1, {}, {}, {}), 0.0);
+        QCOMPARE(numero(u"SELECT stoc_actu_qty + stoc_lock_qty FROM Stock WHERE stoc_almx_fkey = 'Q1'"_s), 0.0);
+        QCOMPARE(numero(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_almx_fkey = 'A1'"_s), 12.345);
+        if (!lote.isEmpty()) {
+            QCOMPARE(s.GetSaldo_Lote(P1, lote, Q1), 0.0);
+            QCOMPARE(s.GetSaldo_Lote(P1, lote, A1), 12.345);
+        }
     }
 
     // The check covers all quarantine warehouses of the product, whatever the origin holds.

@@ -80,20 +80,20 @@ private slots:
         QCOMPARE(saldo_lote(), -2.0);
         QCOMPARE(stock.Get_Total_Saidas_Lote(P1, u"L1"_s), 12.0);
 
-        // The balance of a warehouse is read with its decimals cut to two, not rounded.
+        // The balance of a warehouse is read with the ledger's three decimals.
         db->exec(u"INSERT INTO Lote_Almoxarifado (loax_almx_fkey, loax_prod_fkey, loax_numero, loax_saldo) VALUES "
                  u"('A2', '%1', 'L1', 3.149)"_s.arg(P1));
-        QCOMPARE(stock.GetSaldo_Lote(P1, u"L1"_s, A2), 3.14);
+        QCOMPARE(stock.GetSaldo_Lote(P1, u"L1"_s, A2), 3.149);
     }
 
-    // The share of a movement carries its quantity cut to two decimals; the ledger keeps three.
-    void quantidade_da_parte_com_dois_decimais()
+    // The share of a movement carries its quantity as the ledger keeps it, with three decimals.
+    void quantidade_da_parte_com_tres_decimais()
     {
         const QString kard = movimento_com_lote(ENT, 1.239);
         QVERIFY(!kard.isEmpty());
         QCOMPARE(numero(u"SELECT kard_qtde FROM Kardex"_s), 1.239);
-        QCOMPARE(numero(u"SELECT klot_qtde FROM Kardex_Lote"_s), 1.23);
-        QCOMPARE(saldo_lote(), 1.23);
+        QCOMPARE(numero(u"SELECT klot_qtde FROM Kardex_Lote"_s), 1.239);
+        QCOMPARE(saldo_lote(), 1.239);
     }
 
     // The clean-up after a share keeps a lot that an RQD or a third-party certificate names;
@@ -289,10 +289,10 @@ private slots:
         stock.Generate_Stock_Record(P1, 3.456, A1, criado);
         stock.Generate_Stock_Record(P1, 2, A2, criado);
         db->exec(u"UPDATE Stock SET stoc_lock_qty = 1"_s);
-        QCOMPARE(stock.GetActual_Qty(P1, {}, {}), 5.45);
-        QCOMPARE(stock.GetActual_Qty(P1, u"SN"_s, A1), 3.45);
+        QCOMPARE(stock.GetActual_Qty(P1, {}, {}), 5.456);
+        QCOMPARE(stock.GetActual_Qty(P1, u"SN"_s, A1), 3.456);
         QCOMPARE(stock.GetLock_Qty(P1, {}, {}), 2.0);
-        QCOMPARE(stock.GetTotal_Qty(P1, {}, A1), 4.45);
+        QCOMPARE(stock.GetTotal_Qty(P1, {}, A1), 4.456);
 
         const QString pedido = u"{5A000000-0000-4000-8000-000000000001}"_s;
         db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey) VALUES "
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(stock.Add_Lock(P1, 2.999, serie, {}, {}, seli3, {}, A1, {}));
         // No collection: the item of the serial given, and an empty collection back.
         std::optional<QStringList> salvos;
-        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, u"SN-9"_s, A1, salvos), 2.99);
+        QCOMPARE(stock.GetLock_Qty_SellOrder_Specific(pedido, P1, u"SN-9"_s, A1, salvos), 2.999);
         QCOMPARE(salvos, std::optional<QStringList>(QStringList()));
         // A collection holding the first item: the other item without serial, whatever the
         // serial argument says.

@@ -47,8 +47,8 @@ private slots:
         QCOMPARE(chave, u"1"_s);
         QCOMPARE(db->scalar(u"SELECT stoc_seri_numb FROM Stock"_s).toString(), u"0"_s);
         QCOMPARE(db->scalar(u"SELECT stoc_ente + stoc_site FROM Stock"_s).toString(), u"01001"_s);
-        // Stock takes two decimals cut, the ledger three.
-        QCOMPARE(disponivel(), 1.23);
+        // Stock takes the ledger's three decimals.
+        QCOMPARE(disponivel(), 1.239);
         QCOMPARE(numero(u"SELECT kard_qtde FROM Kardex"_s), 1.239);
         QCOMPARE(db->scalar(u"SELECT kard_moty_desc FROM Kardex"_s).toString(), u"ENTRADA"_s);
         QVERIFY(db->scalar(u"SELECT kard_transf_almx_chave FROM Kardex"_s).isNull());
@@ -64,19 +64,23 @@ private slots:
         QCOMPARE(numero(u"SELECT kard_actu_qtde FROM Kardex"_s), -3.0);
     }
 
-    // An exit of the reservation's origin consumes it: the remainder lives on in a new row.
+    // An exit of the reservation's origin consumes it: the remainder lives on in a new row, to the
+    // thousandth.
     void saida_consome_a_reserva_data()
     {
+        QTest::addColumn<double>("reserva");
         QTest::addColumn<double>("saida");
         QTest::addColumn<double>("disponivel");
         QTest::addColumn<double>("reservado");
         QTest::addColumn<int>("reservas");
-        QTest::newRow("saída igual à reserva") << 10.0 << 10.0 << 0.0 << 0;
-        QTest::newRow("saída menor que a reserva") << 4.0 << 10.0 << 6.0 << 1;
-        QTest::newRow("saída maior que a reserva") << 12.0 << 8.0 << 0.0 << 0;
+        QTest::newRow("saída igual à reserva") << 10.0 << 10.0 << 10.0 << 0.0 << 0;
+        QTest::newRow("saída menor que a reserva") << 10.0 << 4.0 << 10.0 << 6.0 << 1;
+        QTest::newRow("saída maior que a reserva") << 10.0 << 12.0 << 8.0 << 0.0 << 0;
+        QTest::newRow("reserva de 2.345, saída de 1") << 2.345 << 1.0 << 17.655 << 1.345 << 1;
     }
     void saida_consome_a_reserva()
     {
+        QFETCH(double, reserva);
         QFETCH(double, saida);
         QFETCH(double, disponivel);
         QFETCH(double, reservado);
@@ -85,10 +89,10 @@ private slots:
         m.qtde = 20;
         m.custo = 1;
         QVERIFY(mover(m));
-        QVERIFY(reservar(10, SELI1));
+        QVERIFY(reservar(reserva, SELI1));
         QVERIFY(reservar(3, SELI2));
         Cls_Stock().Recalculate_Kardex(P1, t0(), A1);
-        QCOMPARE(this->disponivel(), 7.0);
+        QCOMPARE(this->disponivel(), 17 - reserva);
 
         m.tipo = SAI;
         m.qtde = saida;
@@ -239,9 +243,17 @@ private slots:
         QCOMPARE(contar(u"Stock"_s), 1);
     }
 
-    // The picking's transfer: an exit and an entry sharing one key, both keys returned.
+    // The picking's transfer: an exit and an entry sharing one key, both keys returned; each
+    // warehouse's row moves by the ledger's quantity.
+    void transferencia_entre_almoxarifados_data()
+    {
+        QTest::addColumn<double>("qtde");
+        QTest::newRow("3") << 3.0;
+        QTest::newRow("2.345") << 2.345;
+    }
     void transferencia_entre_almoxarifados()
     {
+        QFETCH(double, qtde);
         Movimento m;
         m.qtde = 10;
         m.custo = 4;
@@ -256,7 +268,7 @@ private slots:
         QString saida;
         QString entrada;
         m.tipo = SAI;
-        m.qtde = 3;
+        m.qtde = qtde;
         m.custo = media;
         m.transferencia = transferencia;
         m.pror = PROR1;
@@ -275,8 +287,8 @@ private slots:
         QCOMPARE(
             db->scalar(u"SELECT COUNT(*) FROM Kardex WHERE kard_transf_almx_chave = '%1'"_s.arg(transferencia)).toInt(),
             2);
-        QCOMPARE(disponivel(A1), 7.0);
-        QCOMPARE(disponivel(A2), 3.0);
+        QCOMPARE(disponivel(A1), 10 - qtde);
+        QCOMPARE(disponivel(A2), qtde);
         QCOMPARE(numero(u"SELECT kard_custo_medio FROM Kardex WHERE kard_pkey = 3"_s), 4.0);
     }
 
@@ -287,7 +299,7 @@ private slots:
         QTest::addColumn<bool>("existente");
         QTest::addColumn<double>("esperado");
         QTest::newRow("nova: três decimais") << false << 1.234;
-        QTest::newRow("somada: dois decimais") << true << 3.23;
+        QTest::newRow("somada: três decimais") << true << 3.234;
     }
     void quantidade_da_reserva()
     {

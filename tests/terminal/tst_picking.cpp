@@ -143,6 +143,7 @@ private slots:
         QTest::newRow("pendente é o menor") << 8.0 << 5.0 << 10.0 << 0.0 << 5.0;
         QTest::newRow("reserva conta como estoque físico") << 8.0 << 5.0 << 1.0 << 2.0 << 3.0;
         QTest::newRow("decimais além do segundo cortados") << 2.349 << 5.0 << 10.0 << 0.0 << 2.34;
+        QTest::newRow("estoque de milésimos todo separado") << 8.0 << 5.0 << 0.125 << 0.0 << 0.125;
         QTest::newRow("sem estoque") << 8.0 << 5.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("estoque negativo") << 8.0 << 5.0 << -2.0 << 0.0 << 0.0;
     }
