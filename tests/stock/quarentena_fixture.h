@@ -36,21 +36,22 @@ inline void plantar_quarentena(const std::function<void(const QString&)>& exec)
 }
 
 // An invoice item received into a warehouse, in lots (lot, quantity) or in none, at a unit
-// cost and an instant.
+// cost and an instant, on the invoice NF1 or another one planted beside it.
 inline QString receber(testsupport::SharedDatabase& db, const QString& item, const QList<QPair<QString, double>>& lotes,
                        double qtde_item, const QString& almx = Q1, const QString& produto = P1, double custo = 12.5,
-                       const QDateTime& data = t0())
+                       const QDateTime& data = t0(), const QString& nota = NF1)
 {
+    // The quantity as the program writes numbers: every digit of 99999.999 kept.
     db.exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_prod_bar__code, "
-            u"fiit_qty) VALUES ('%1', '%2', '%3', ' CH-01 ', %4)"_s.arg(item, NF1, produto)
-                .arg(qtde_item));
+            u"fiit_qty) VALUES ('%1', '%2', '%3', ' CH-01 ', %4)"_s.arg(item, nota, produto,
+                                                                        mod_Coletor::value_text(qtde_item)));
     QString primeira;
     for (const auto& [lote, qtde] : lotes) {
         Cls_Stock estoque;
         QString kard;
         QString doc;
         QString l = lote;
-        if (!estoque.Make_Moviment_New(data, ENT, produto, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, qtde, doc,
+        if (!estoque.Make_Moviment_New(data, ENT, produto, {}, {}, {}, {}, {}, {}, nota, {}, {}, {}, kard, qtde, doc,
                                        custo, u"NF"_s, almx, {}, {}, {}, item, l, {}, {}, false))
             qFatal("entrada recusada");
         if (primeira.isEmpty())

@@ -6,6 +6,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "tests/stock/anfitriao_gravado.h"
+#include "tests/stock/documento_saida_fixture.h"
 #include "tests/stock/estoque_fixture.h"
 #include "tests/stock/retrato_estoque.h"
 #include "tests/support/ConexaoRepassada.h"
@@ -214,19 +215,12 @@ class TestDocumentoSaida : public QObject
     }
     void documento(const QString& moty, const QString& serie = u"1"_s)
     {
-        db->exec(u"INSERT INTO Fiscal_Document_Out (fiou_pkey, fiou_docu_numb, fiou_moty_fkey, fiou_seri, fiou_stat, "
-                 u"fiou_expo_date) VALUES ('%1', '000777', '%2', '%3', '1', '2026-03-09')"_s.arg(DOC, moty, serie));
+        documento_saida_teste::plantar_documento(*db, DOC, moty, serie);
     }
     void item(const QString& fiot, const QString& produto, double qtde, const QString& kard,
               const QString& remessa_kard = {}, const QString& remessa_almx = {}, const QString& osit = {})
     {
-        const auto ou_null = [](const QString& v) { return v.isEmpty() ? u"NULL"_s : u"'"_s + v + u"'"_s; };
-        db->exec(u"INSERT INTO Fiscal_Document_Out_Item (fiot_pkey, fiot_fiou_fkey, fiot_prod_fkey, fiot_qty, "
-                 u"fiot_kard_fkey, fiot_remessa_kard_fkey, fiot_remessa_almx_fkey, fiot_osit_fkey) VALUES ('%1', '%2', "
-                 u"'%3', %4, %5, %6, %7, %8)"_s.arg(fiot, DOC, produto)
-                     .arg(qtde)
-                     .arg(kard.isEmpty() ? u"NULL"_s : kard, remessa_kard.isEmpty() ? u"NULL"_s : remessa_kard,
-                          ou_null(remessa_almx), ou_null(osit)));
+        documento_saida_teste::plantar_item(*db, DOC, fiot, produto, qtde, kard, remessa_kard, remessa_almx, osit);
     }
     // Receivables R1 (a batch of two movements) and R2 of the document; R1 renegotiated into R3,
     // which carries a fee payable with a movement.
