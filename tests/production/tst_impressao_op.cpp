@@ -8,6 +8,7 @@
 #include "production/Cls_OP.h"
 #include "reports/ReportHost.h"
 #include "tests/production/producao_fixture.h"
+#include "tests/support/Ferramenta.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -75,6 +76,24 @@ QString pdf_texto(Report& r)
     if (!p.waitForFinished(60000))
         return u"<pdftotext did not finish>"_s;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The report exported to a PDF file in the folder; the file.
+QString pdf_em(Report& r, const QTemporaryDir& pasta)
+{
+    const QString pdf = pasta.filePath(u"paginas.pdf"_s);
+    r.export_options() = { platform::report_engine::FORMAT_PDF, platform::report_engine::DESTINATION_DISK_FILE, pdf };
+    platform::report_engine::export_report(r);
+    return pdf;
+}
+
+// One page of a PDF as pdftotext -layout reads it; page 0 is the whole file.
+QString pagina(const QString& pdf, int p = 0)
+{
+    QStringList argumentos { u"-layout"_s };
+    if (p > 0)
+        argumentos << u"-f"_s << QString::number(p) << u"-l"_s << QString::number(p);
+    return testsupport::saida_da_ferramenta(u"pdftotext"_s, argumentos << pdf << u"-"_s);
 }
 
 const QString SELO = u"{5E000000-0000-4000-8000-000000000001}"_s;
@@ -365,6 +384,62 @@ private slots:
         const QString texto = pdf_texto(*anfitriao.relatorio);
         for (const QString& t : textos)
             QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
+    }
+    // An order of 61 components runs its document, its capacity analysis and (serving 61 sale-order
+    // items) its Mod3 onto more than one page: every page names the order, carries the column
+    // headings and says which page of how many it is; the rest of the heading is printed once.
+    void every_page_headed_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::addColumn<QStringList>("colunas");
+        QTest::addColumn<QString>("so_na_primeira");
+        QTest::newRow("order document") << 0 << QStringList { u"Componente"_s, u"Por unidade"_s, u"Requisitado"_s }
+                                        << u"Emissão:"_s;
+        QTest::newRow("mod3") << 1 << QStringList { u"Pedido de venda"_s, u"Produto do item"_s, u"Quantidade"_s }
+                              << u"Emissão:"_s;
+        QTest::newRow("capacity") << 2 << QStringList { u"Componente"_s, u"Requerido"_s, u"Disponível"_s,
+                                                        u"Empenhado"_s,  u"Físico"_s,    u"Físico - programado"_s }
+                                  << u"Saldo pendente"_s;
+    }
+    void every_page_headed()
+    {
+        QFETCH(int, qual);
+        QFETCH(QStringList, colunas);
+        QFETCH(QString, so_na_primeira);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        db->exec(u"DELETE FROM Production_Order_Moviment_Itens"_s);
+        for (int i = 1; i <= 61; ++i) {
+            const QString produto = u"K%1"_s.arg(i, 2, 10, QChar(u'0'));
+            db->exec(u"INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_fal3_fkey, prod_service) "
+                     u"VALUES ('%1', 'COD-%1', 'COMPONENTE %1', '01000001', 0)"_s.arg(produto));
+            item(*db, u"{91000000-0000-4000-8000-0000000000%1}"_s.arg(i, 2, 10, QChar(u'0')), OP1, produto, 1.5, 15);
+            const QString seli = u"{5F000000-0000-4000-8000-0000000001%1}"_s.arg(i, 2, 10, QChar(u'0'));
+            db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey) VALUES ('%1', '%2', "
+                     u"'%3')"_s.arg(seli, SELO, produto));
+            db->exec(u"INSERT INTO Production_Order_Dependency (podp_pkey, podp_pror_fkey, podp_seli_fkey, "
+                     u"podp_selo_fkey, podp_qty) VALUES (NEWID(), '%1', '%2', '%3', 2)"_s.arg(OP1, seli, SELO));
+        }
+        Cls_OP op;
+        if (qual == 0)
+            op.Print_OP(OP1, u"0000000001"_s, QString(), false, QString(), QString());
+        else if (qual == 1)
+            op.Print_OP(OP1, u"0000000001"_s, u"Production_Order_Mod3.rpt"_s, false, SELO, QString());
+        else
+            op.Report_Capacidade_Atendimento(OP1, MP);
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pdf_em(*anfitriao.relatorio, pasta);
+        QLocale::setDefault(QLocale::c());
+        const int paginas = int(pagina(pdf).count(u'\f'));
+        QVERIFY2(paginas >= 2, qPrintable(pagina(pdf)));
+        for (int p = 1; p <= paginas; ++p) {
+            const QString t = pagina(pdf, p);
+            QStringList esperados = colunas;
+            esperados << u"OP 0000000001"_s << u"página %1 de %2"_s.arg(p).arg(paginas);
+            for (const QString& e : std::as_const(esperados))
+                QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
+            QVERIFY2(t.contains(so_na_primeira) == (p == 1), qPrintable(u"página %1\n---\n"_s.arg(p) + t));
+        }
     }
 };
 
