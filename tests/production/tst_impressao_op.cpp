@@ -242,7 +242,8 @@ private slots:
         QCOMPARE(formulas(*anfitriao.relatorio),
                  (QStringList { u"f_op_saldo_pendente=10.00"_s, u"f_op_saldo_possivel_fabricacao=3.00"_s }));
         QString texto = impresso(*anfitriao.relatorio);
-        QVERIFY2(texto.contains(u"C1 - CHAPA"_s), qPrintable(texto));
+        // The component by its description (it has no code), never by its key.
+        QVERIFY2(texto.contains(u"CHAPA"_s) && !texto.contains(u"C1"_s), qPrintable(texto));
         QVERIFY(!texto.contains(u"PARAFUSO"_s));
 
         op.Report_Capacidade_Atendimento(OP2, MP);
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(formulas(*anfitriao.relatorio),
                  (QStringList { u"f_op_saldo_pendente=5.00"_s, u"f_op_saldo_possivel_fabricacao=0"_s }));
         texto = impresso(*anfitriao.relatorio);
-        QVERIFY2(texto.contains(u"C2 - PARAFUSO"_s), qPrintable(texto));
+        QVERIFY2(texto.contains(u"PARAFUSO"_s) && !texto.contains(u"C2"_s), qPrintable(texto));
         QVERIFY(!texto.contains(u"CHAPA"_s));
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Report_OP_Componentes"_s).toInt(), 2);
     }
@@ -273,7 +274,7 @@ private slots:
         QVERIFY(anfitriao.relatorio);
         const QString texto = pdf_texto(*anfitriao.relatorio);
         QVERIFY2(texto.contains(u"Possível fabricar com o estoque:"_s), qPrintable(texto));
-        QVERIFY2(texto.contains(u"C1 - CHAPA"_s), qPrintable(texto));
+        QVERIFY2(texto.contains(u"CHAPA"_s), qPrintable(texto));
         QVERIFY2(!texto.contains(QRegularExpression(u"(?:\\d[.,]?){20}"_s)), qPrintable(texto));
         QCOMPARE(formulas(*anfitriao.relatorio),
                  (QStringList { u"f_op_saldo_pendente=10.00"_s, u"f_op_saldo_possivel_fabricacao=''"_s }));
@@ -324,12 +325,14 @@ private slots:
         QTest::addColumn<QString>("selo");
         QTest::addColumn<QStringList>("padroes");
         const QString quantidade = u"Quantidade:\\s+1\\.234,50"_s;
+        // The order's product by its code and description, never its key.
+        const QString produto = u"Produto:\\s+PRD-01\\s+PRODUTO\\b"_s;
         // A bill's small quantity per unit and a requirement of three decimals print whole.
         // Each component by its code and description, and on Mod3 each sale-order item's product.
         QTest::newRow("standard") << QString() << QString()
-                                  << QStringList { quantidade, u"\\bCHP-1\\s+CHAPA\\s+0,00625\\s+6,125\\b"_s };
+                                  << QStringList { quantidade, produto, u"\\bCHP-1\\s+CHAPA\\s+0,00625\\s+6,125\\b"_s };
         QTest::newRow("mod3") << u"Production_Order_Mod3.rpt"_s << SELO
-                              << QStringList { quantidade, u"Pedido de venda impresso:\\s+PV0001\\b"_s,
+                              << QStringList { quantidade, produto, u"Pedido de venda impresso:\\s+PV0001\\b"_s,
                                                u"\\bPV0001\\s+PRD-01\\s+PRODUTO\\s+1,239\\b"_s };
         QTest::newRow("mod3, a sale order not served")
             << u"Production_Order_Mod3.rpt"_s << u"{5E000000-0000-4000-8000-000000000009}"_s
@@ -356,6 +359,7 @@ private slots:
         for (const QString& p : padroes)
             QVERIFY2(texto.contains(QRegularExpression(p)), qPrintable(p + u"\n---\n"_s + texto));
         QVERIFY2(!texto.contains(u"5E000000"_s, Qt::CaseInsensitive), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"PA01"_s), qPrintable(texto));
     }
 
     void renders_to_pdf_data()
@@ -366,8 +370,7 @@ private slots:
                                         << QStringList { u"OP 0000000001"_s, u"PRODUTO"_s, u"Itens do pedido: 4"_s };
         QTest::newRow("order document, mod3") << 1 << QStringList { u"OP 0000000001"_s, u"PV0001"_s };
         QTest::newRow("capacity") << 2
-                                  << QStringList { u"Capacidade de Produção"_s, u"C1 - CHAPA"_s,
-                                                   u"Saldo pendente da OP"_s };
+                                  << QStringList { u"Capacidade de Produção"_s, u"CHAPA"_s, u"Saldo pendente da OP"_s };
     }
     void renders_to_pdf()
     {
@@ -440,6 +443,24 @@ private slots:
                 QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
             QVERIFY2(t.contains(so_na_primeira) == (p == 1), qPrintable(u"página %1\n---\n"_s.arg(p) + t));
         }
+    }
+
+    // The capacity analysis prints a component by its code and description, and its small
+    // requirement with every decimal the analysis kept, as the order document does.
+    void capacity_read_back()
+    {
+        estoque(C1, MP, 6);
+        db->exec(u"UPDATE Production_Order_Moviment_Itens SET poit_qty_estrutura = 0.0004 WHERE poit_pkey = '%1'"_s.arg(
+            IT1));
+        db->exec(u"UPDATE Product SET prod_bar__code = 'CHP-1' WHERE prod_pkey = 'C1'"_s);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Cls_OP().Report_Capacidade_Atendimento(OP1, MP);
+        QVERIFY(anfitriao.relatorio);
+        const QString texto = pdf_texto(*anfitriao.relatorio);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(texto.contains(QRegularExpression(u"\\bCHP-1\\s+CHAPA\\s+0,004\\s+6,00\\b"_s)), qPrintable(texto));
+        QVERIFY2(texto.contains(QRegularExpression(u"Saldo pendente da OP:\\s+10,00\\b"_s)), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"C1 "_s), qPrintable(texto));
     }
 };
 
