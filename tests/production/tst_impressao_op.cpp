@@ -462,6 +462,34 @@ private slots:
         QVERIFY2(texto.contains(QRegularExpression(u"Saldo pendente da OP:\\s+10,00\\b"_s)), qPrintable(texto));
         QVERIFY2(!texto.contains(u"C1 "_s), qPrintable(texto));
     }
+
+    // The group list: quantities in the order document's form, no line for an issuer the
+    // program never names, and a page that begins inside an order's batches names that order.
+    void group_list_read_back()
+    {
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'G' WHERE pror_id IN (1, 2)"_s);
+        for (int i = 1; i <= 45; ++i)
+            programacao(*db, i, u"{A1000000-0000-4000-8000-0000000000%1}"_s.arg(i, 2, 10, QChar(u'0')), OP1, 1234.5);
+        programacao(*db, 46, PROM2, OP2, 200);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Cls_OP().Print_OP_Agrupada(u"G"_s);
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pdf_em(*anfitriao.relatorio, pasta);
+        QLocale::setDefault(QLocale::c());
+        const QString tudo = pagina(pdf);
+        QVERIFY2(tudo.contains(QRegularExpression(u"\\b1\\.234,50\\b"_s)), qPrintable(tudo));
+        QVERIFY2(tudo.contains(QRegularExpression(u"Quantidade da ordem:\\s+55\\.552,50\\b"_s)), qPrintable(tudo));
+        QVERIFY2(tudo.contains(QRegularExpression(u"Quantidade total:\\s+55\\.752,50\\b"_s)), qPrintable(tudo));
+        QVERIFY2(!tudo.contains(u"Emitido"_s), qPrintable(tudo));
+        const int paginas = int(tudo.count(u'\f'));
+        QVERIFY2(paginas >= 2, qPrintable(tudo));
+        for (int p = 1; p <= paginas; ++p) {
+            const QString t = pagina(pdf, p);
+            for (const QString& e : { u"OP 0000000001"_s, u"página %1 de %2"_s.arg(p).arg(paginas) })
+                QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
+        }
+    }
 };
 
 QTEST_MAIN(TestImpressaoOp)
