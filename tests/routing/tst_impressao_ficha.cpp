@@ -33,13 +33,19 @@ class TestImpressaoFicha : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
     QTemporaryDir pasta;
 
-    // The report selected as the editor selects it.
+    // The report selected as the editor selects it, its sub-reports' tables logged on as the
+    // program's run logs them on.
     std::shared_ptr<Report> abrir(const QString& arquivo, const QString& selecao)
     {
         auto report = Report::open(QFINDTESTDATA(u"../../reports/report_files/"_s + arquivo));
         report->set_record_selection(selecao);
         for (Table& t : report->tables())
             report->log_on(t, db->connection());
+        for (const Section& s : report->sections())
+            for (const ReportObject& o : s.objects)
+                if (o.is_subreport())
+                    for (Table& t : report->open_subreport(o.SubreportName)->tables())
+                        report->log_on(t, db->connection());
         return report;
     }
     // The report exported to PDF; its file.
