@@ -297,8 +297,8 @@ private slots:
         QCOMPARE(evaluate(*parse_expression(terms), context).toDouble(), double(MAX_FORMULA_DEPTH));
     }
 
-    // The full example of the format's description is a report that opens, and is the demo's
-    // file it names as it stands.
+    // The full example of the format's description is a report that opens, and is the demo's file
+    // it names, as it stands.
     void documented_example_opens()
     {
         QFile doc(QFINDTESTDATA("../../platform/report_engine/FORMAT.md"));
@@ -312,9 +312,9 @@ private slots:
         QCOMPARE(report->tables().size(), 3);
         QCOMPARE(report->groups().size(), 1);
         QCOMPARE(report->sums().size(), 2);
-        QFile file(QFINDTESTDATA("../../reports/report_files/Production_Order_Group.report"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(m.captured(1), QString::fromUtf8(file.readAll()));
+        QFile demo(QFINDTESTDATA("../../reports/report_files/Production_Order_Group.report"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QCOMPARE(m.captured(1), QString::fromUtf8(demo.readAll()));
     }
 
     // The demo report on the demo data, exported to PDF: titles, orders and sums are there as text.

@@ -33,13 +33,19 @@ class TestImpressaoFicha : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
     QTemporaryDir pasta;
 
-    // The report selected as the editor selects it.
+    // The report selected as the editor selects it, its sub-reports' tables logged on as the
+    // program's run logs them on.
     std::shared_ptr<Report> abrir(const QString& arquivo, const QString& selecao)
     {
         auto report = Report::open(QFINDTESTDATA(u"../../reports/report_files/"_s + arquivo));
         report->set_record_selection(selecao);
         for (Table& t : report->tables())
             report->log_on(t, db->connection());
+        for (const Section& s : report->sections())
+            for (const ReportObject& o : s.objects)
+                if (o.is_subreport())
+                    for (Table& t : report->open_subreport(o.SubreportName)->tables())
+                        report->log_on(t, db->connection());
         return report;
     }
     // The report exported to PDF; its file.
@@ -162,6 +168,24 @@ private slots:
             for (const QString& e : esperados)
                 QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
         }
+    }
+
+    // Batch 1/1 of order 0000001001 holds sequence 0 (positions 1 to 4) and the rework sequence
+    // 1 (positions 1 and 2): each sequence's rows under its own heading, never interleaved by
+    // position.
+    void sequences_apart_data() { equipment_named_whole_data(); }
+    void sequences_apart()
+    {
+        QFETCH(QString, arquivo);
+        const QString t = texto(exportar(arquivo, lote(LOTE_1001)));
+        const auto em = [&](const QString& s) { return t.indexOf(s); };
+        const qsizetype seq0 = em(u"Sequência 0"_s);
+        const qsizetype seq1 = em(u"Sequência 1"_s);
+        QVERIFY2(seq0 >= 0 && seq1 > seq0, qPrintable(t));
+        for (const QString& id : { u"X000000001"_s, u"X000000002"_s, u"X000000003"_s, u"X000000004"_s })
+            QVERIFY2(em(id) > seq0 && em(id) < seq1, qPrintable(id + u"\n---\n"_s + t));
+        for (const QString& id : { u"X000000005"_s, u"X000000006"_s })
+            QVERIFY2(em(id) > seq1, qPrintable(id + u"\n---\n"_s + t));
     }
 
     // No word a reader reads sits on a row's rule: each word's box, as pdftotext reads it, lies
