@@ -49,43 +49,12 @@ QStringList texts(const LaidOutReport& pages)
     return out;
 }
 
-// Every word pdftotext reads of a PDF, with its page (0 the first) and its box in millimetres.
-struct Word
-{
-    int page = -1;
-    QRectF box;
-    QString text;
-};
-
-QList<Word> words_of(const QString& pdf)
-{
-    static const QRegularExpression word(QStringLiteral(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const double mm = 25.4 / 72;
-    QList<Word> out;
-    int page = -1;
-    auto it = word.globalMatch(testsupport::saida_da_ferramenta(QStringLiteral("pdftotext"),
-                                                                { QStringLiteral("-bbox"), pdf, QStringLiteral("-") }));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(1).isEmpty()) {
-            ++page;
-            continue;
-        }
-        out << Word { page,
-                      QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
-                             QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm)),
-                      m.captured(5) };
-    }
-    return out;
-}
-
 // Whether the word lies inside a text item of its page (pdftotext's boxes run a little past the
 // glyphs: half a millimetre is allowed).
-bool inside_a_text(const Word& w, const LaidOutReport& pages)
+bool inside_a_text(const testsupport::PalavraLida& w, const LaidOutReport& pages)
 {
-    for (const PageItem& item : pages.pages.value(w.page).items)
-        if (item.kind == PageItem::Kind::Text && item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
+    for (const PageItem& item : pages.pages.value(w.pagina).items)
+        if (item.kind == PageItem::Kind::Text && item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.caixa))
             return true;
     return false;
 }
@@ -604,13 +573,13 @@ private slots:
                 if (&a != &b && a.kind == PageItem::Kind::Text && b.kind == PageItem::Kind::Text)
                     QVERIFY2(!a.rect.intersects(b.rect),
                              qPrintable(a.text.left(20) + QStringLiteral(" / ") + b.text.left(20)));
-        const QList<Word> words = words_of(pdf);
+        const auto words = testsupport::palavras_lidas(pdf);
         QVERIFY(words.size() > 40);
-        for (const Word& w : words)
-            QVERIFY2(inside_a_text(w, pages), qPrintable(w.text));
+        for (const testsupport::PalavraLida& w : words)
+            QVERIFY2(inside_a_text(w, pages), qPrintable(w.texto));
         QString read;
-        for (const Word& w : words)
-            read += w.text + u' ';
+        for (const testsupport::PalavraLida& w : words)
+            read += w.texto + u' ';
         QVERIFY2(read.contains(QStringLiteral("primeira PARAFUSO SEXTAVADO M8 X 25 AÇO CARBONO")), qPrintable(read));
         QVERIFY2(read.contains(QStringLiteral("linha 29 linha 30")), qPrintable(read));
 
@@ -647,19 +616,19 @@ private slots:
         const double footer_top = 297 - 10 - 10;
         QStringList read;
         int page = -1;
-        for (const Word& w : words_of(pdf)) {
-            if (w.page != page) {
-                QCOMPARE(w.text, QStringLiteral("Cabeçalho"));
-                page = w.page;
+        for (const testsupport::PalavraLida& w : testsupport::palavras_lidas(pdf)) {
+            if (w.pagina != page) {
+                QCOMPARE(w.texto, QStringLiteral("Cabeçalho"));
+                page = w.pagina;
                 continue;
             }
-            if (w.text == u"Rodapé") {
-                QVERIFY(w.box.top() >= footer_top - 0.5);
+            if (w.texto == u"Rodapé") {
+                QVERIFY(w.caixa.top() >= footer_top - 0.5);
                 continue;
             }
-            QVERIFY2(w.box.bottom() <= footer_top + 0.5, qPrintable(w.text));
-            QVERIFY2(inside_a_text(w, pages), qPrintable(w.text));
-            read << w.text;
+            QVERIFY2(w.caixa.bottom() <= footer_top + 0.5, qPrintable(w.texto));
+            QVERIFY2(inside_a_text(w, pages), qPrintable(w.texto));
+            read << w.texto;
         }
         QCOMPARE(page + 1, pages.pages.size());
         QCOMPARE(read.first(), QStringLiteral("Antes"));

@@ -98,6 +98,19 @@ QString pagina(const QString& pdf, int p = 0)
 
 const QString SELO = u"{5E000000-0000-4000-8000-000000000001}"_s;
 
+// The texts of each page, as laid out.
+QList<QList<testsupport::TextoImpresso>> textos_de(const Report& r)
+{
+    QList<QList<testsupport::TextoImpresso>> q;
+    for (const auto& pagina : platform::report_engine::run_report(r).pages) {
+        q << QList<testsupport::TextoImpresso>();
+        for (const auto& item : pagina.items)
+            if (item.kind == platform::report_engine::PageItem::Kind::Text)
+                q.last() << testsupport::TextoImpresso { item.rect, item.text };
+    }
+    return q;
+}
+
 } // namespace
 
 class TestImpressaoOp : public QObject
@@ -443,6 +456,61 @@ private slots:
                 QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
             QVERIFY2(t.contains(so_na_primeira) == (p == 1), qPrintable(u"página %1\n---\n"_s.arg(p) + t));
         }
+    }
+
+    // With a plant's long texts (a memo of 200 characters, descriptions of 50, codes of 30) each
+    // print shows them whole: every word inside its frame, grown as the text needs, and on the
+    // paper.
+    void long_texts_printed_whole_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::addColumn<double>("limite"); // the paper's foot less the margin, in millimetres
+        QTest::newRow("order document") << 0 << 297.0 - 15;
+        QTest::newRow("mod3") << 1 << 297.0 - 15;
+        QTest::newRow("capacity") << 2 << 210.0 - 12;
+        QTest::newRow("group list") << 3 << 297.0 - 15;
+    }
+    void long_texts_printed_whole()
+    {
+        QFETCH(int, qual);
+        QFETCH(double, limite);
+        const QString memo = u"Pintura epóxi na cor RAL 7035 em todas as faces; furos oblongos rebarbados antes "
+                             u"da pintura; embalar em pares com papelão ondulado entre as peças; entregar na doca 2 "
+                             u"até sexta-feira às 10h, com a nota."_s;
+        const QString descricao = u"BASE DO SUPORTE 200MM CHAPA 3MM COM FUROS OBLONGOS"_s;
+        const QString codigo = u"BSP-200-CH3-FUROS-OBL-REV-0003"_s;
+        QVERIFY(memo.size() >= 200);
+        db->exec(u"UPDATE Production_Order SET pror_memo = '%1', pror_selected_tag = 'G' WHERE pror_pkey = '%2'"_s.arg(
+            memo, OP1));
+        db->exec(u"UPDATE Product SET prod_desc = '%1', prod_bar__code = '%2'"_s.arg(descricao, codigo));
+        estoque(C1, MP, 6);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Cls_OP op;
+        QStringList inteiros;
+        if (qual == 0) {
+            op.Print_OP(OP1, u"0000000001"_s, QString(), false, QString(), QString());
+            inteiros << memo << u"Produto: "_s + codigo + u' ' + descricao << codigo << descricao;
+        } else if (qual == 1) {
+            op.Print_OP(OP1, u"0000000001"_s, u"Production_Order_Mod3.rpt"_s, false, SELO, QString());
+            inteiros << u"Produto: "_s + codigo + u' ' + descricao << codigo << descricao;
+        } else if (qual == 2) {
+            op.Report_Capacidade_Atendimento(OP1, MP);
+            inteiros << codigo << descricao;
+        } else {
+            op.Print_OP_Agrupada(u"G"_s);
+            inteiros << u"OP 0000000001 - "_s + descricao;
+        }
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pdf_em(*anfitriao.relatorio, pasta);
+        const auto textos = textos_de(*anfitriao.relatorio);
+        QLocale::setDefault(QLocale::c());
+        const auto palavras = testsupport::palavras_lidas(pdf);
+        QVERIFY(palavras.size() > 10);
+        const QStringList fora = testsupport::palavras_fora(palavras, textos, limite);
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(u'\n')));
+        const QStringList falhas = testsupport::nao_lidos_inteiros(palavras, textos, inteiros);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
     }
 
     // The capacity analysis prints a component by its code and description, and its small
