@@ -521,24 +521,38 @@ double best_cut(const Plan& plan, double from, double target)
     return from;
 }
 
-// The height of the plan's first part from from that can stand on a page of its own: what a
-// page must hold for the plan to go on there.
+// The height of the plan's first part from from that can stand on a page of its own and holds
+// something whole (an object, a line of a text): what a page must hold for the plan to go on
+// there.
 double first_chunk(const Plan& plan, double from)
 {
     QList<double> at { plan.height };
+    double lowest = plan.height; // the foot of the first thing whole below from
     for (const PageItem& item : plan.items) {
+        if (bottom_of(item) <= from + EPS)
+            continue;
         at << top_of(item) << bottom_of(item);
         if (cut_of(item) == Cut::Lines) {
             const double k = std::clamp(std::floor((from - item.lines_top) / item.line_height + 1e-9) + 1, 1.0,
                                         double(item.lines.size()));
-            at << item.lines_top + k * item.line_height;
+            const double line_bottom = item.lines_top + k * item.line_height;
+            at << line_bottom;
+            lowest = qMin(lowest, line_bottom);
+        } else if (cut_of(item) == Cut::Whole) {
+            lowest = qMin(lowest, bottom_of(item));
         }
     }
     std::sort(at.begin(), at.end());
     for (const double c : std::as_const(at))
-        if (c > from + EPS && clean_cut(plan, c))
+        if (c > from + EPS && c >= lowest - EPS && clean_cut(plan, c))
             return c - from;
     return plan.height - from;
+}
+
+// What a page must hold for the plan to start on it: all of it when a page holds it all.
+double need_of(const Plan& plan, double room)
+{
+    return plan.height <= room + EPS ? plan.height : first_chunk(plan, 0);
 }
 
 class LayoutBuilder
@@ -659,7 +673,7 @@ private:
                     need += plan_section(filler, s, row).height;
         for (const Section& s : m_report.sections()) {
             if (s.kind == Section::Kind::Detail) {
-                need += first_chunk(plan_section(filler, s, row), 0);
+                need += need_of(plan_section(filler, s, row), m_bottom - m_body_top);
                 break;
             }
         }

@@ -656,7 +656,7 @@ private slots:
                                                "section group_header 1 height 10\n"
                                                "  field 0 0 50 8 = 'OP ' & {Production_Order.pror_docu_numb}\n"
                                                "section detail height 20\n"
-                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
+                                               "  field 0 2 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
                                 db.connection());
         const LaidOutReport pages = run_report(*report);
         QStringList where;
