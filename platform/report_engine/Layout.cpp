@@ -3,10 +3,13 @@
 #include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/db/Connection.h"
+#include "platform/report_engine/TextLines.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace platform::report_engine {
@@ -396,6 +399,162 @@ private:
     int m_depth = 0;
 };
 
+constexpr double EPS = 1e-6;
+
+double top_of(const PageItem& item)
+{
+    return item.kind == PageItem::Kind::Line ? qMin(item.line.y1(), item.line.y2()) : item.rect.top();
+}
+
+double bottom_of(const PageItem& item)
+{
+    return item.kind == PageItem::Kind::Line ? qMax(item.line.y1(), item.line.y2()) : item.rect.bottom();
+}
+
+void move_down(PageItem& item, double dy)
+{
+    item.rect.translate(0, dy);
+    item.line.translate(0, dy);
+    item.lines_top += dy;
+}
+
+// Where an item may be cut between pages: a text broken into lines between its lines, a box
+// or a sloping line anywhere (each page draws its part), anything else not at all.
+enum class Cut { Whole, Lines, Stretch };
+
+Cut cut_of(const PageItem& item)
+{
+    if (item.kind == PageItem::Kind::Text && item.wrap && item.line_height > 0)
+        return Cut::Lines;
+    if (item.kind == PageItem::Kind::Box || (item.kind == PageItem::Kind::Line && item.line.y1() != item.line.y2()))
+        return Cut::Stretch;
+    return Cut::Whole;
+}
+
+// The part of a line between two heights; false when it has none.
+bool clip_line(QLineF& line, double from, double to)
+{
+    QPointF a = line.p1(), b = line.p2();
+    if (a.y() > b.y())
+        std::swap(a, b);
+    if (b.y() < from - EPS || a.y() > to + EPS)
+        return false;
+    const auto at = [&](double y) {
+        const double t = b.y() == a.y() ? 0 : (y - a.y()) / (b.y() - a.y());
+        return QPointF(a.x() + t * (b.x() - a.x()), y);
+    };
+    line = QLineF(a.y() < from ? at(from) : a, b.y() > to ? at(to) : b);
+    return true;
+}
+
+// What of an item lies above the limit (the page footer's top, or the paper's edge for the
+// footer itself); false when nothing does. A text is cut at it, as at its frame.
+bool clip_to(PageItem& item, double limit)
+{
+    switch (item.kind) {
+    case PageItem::Kind::Text:
+    case PageItem::Kind::Box:
+        if (item.rect.top() >= limit - EPS && item.rect.height() > EPS)
+            return false;
+        if (item.rect.top() > limit + EPS)
+            return false;
+        if (item.rect.bottom() > limit)
+            item.rect.setBottom(limit);
+        return true;
+    case PageItem::Kind::Line:
+        return clip_line(item.line, -std::numeric_limits<double>::max(), limit);
+    case PageItem::Kind::Barcode:
+        return item.rect.bottom() <= limit + EPS;
+    }
+    return false;
+}
+
+// A section as it is printed for one row: its items in millimetres from the section's top (and
+// from the page's left), and its height once its growing objects have grown.
+struct Plan
+{
+    double height = 0;
+    QList<PageItem> items;
+};
+
+// Whether the plan can be cut at the height: no whole item and no line of a text crosses it.
+bool clean_cut(const Plan& plan, double at)
+{
+    for (const PageItem& item : plan.items) {
+        switch (cut_of(item)) {
+        case Cut::Whole:
+            if (top_of(item) < at - EPS && bottom_of(item) > at + EPS)
+                return false;
+            break;
+        case Cut::Lines: {
+            const double k = std::floor((at - item.lines_top) / item.line_height);
+            if (k >= 0 && k < item.lines.size()) {
+                const double line_top = item.lines_top + k * item.line_height;
+                if (line_top < at - EPS && line_top + item.line_height > at + EPS)
+                    return false;
+            }
+            break;
+        }
+        case Cut::Stretch:
+            break;
+        }
+    }
+    return true;
+}
+
+// The lowest clean cut of the plan above target and below from; from when there is none.
+double best_cut(const Plan& plan, double from, double target)
+{
+    QList<double> at { target };
+    for (const PageItem& item : plan.items) {
+        at << top_of(item) << bottom_of(item);
+        if (cut_of(item) == Cut::Lines) {
+            const double k = std::clamp(std::floor((target - item.lines_top) / item.line_height + 1e-9), 0.0,
+                                        double(item.lines.size()));
+            at << item.lines_top + k * item.line_height;
+        }
+    }
+    std::sort(at.begin(), at.end(), std::greater<>());
+    for (const double c : std::as_const(at))
+        if (c <= target + EPS && c > from + EPS && clean_cut(plan, c))
+            return c;
+    return from;
+}
+
+// The height of the plan's first part from from that can stand on a page of its own and holds
+// something whole (an object, a line of a text): what a page must hold for the plan to go on
+// there.
+double first_chunk(const Plan& plan, double from)
+{
+    QList<double> at { plan.height };
+    double lowest = plan.height; // the foot of the first thing whole below from
+    for (const PageItem& item : plan.items) {
+        if (bottom_of(item) <= from + EPS)
+            continue;
+        at << top_of(item) << bottom_of(item);
+        if (cut_of(item) == Cut::Lines) {
+            const double k = std::clamp(std::floor((from - item.lines_top) / item.line_height + 1e-9) + 1, 1.0,
+                                        double(item.lines.size()));
+            const double line_bottom = item.lines_top + k * item.line_height;
+            at << line_bottom;
+            lowest = qMin(lowest, line_bottom);
+        } else if (cut_of(item) == Cut::Whole) {
+            lowest = qMin(lowest, bottom_of(item));
+        }
+    }
+    std::sort(at.begin(), at.end());
+    for (const double c : std::as_const(at))
+        if (c > from + EPS && c >= lowest - EPS && clean_cut(plan, c))
+            return c - from;
+    return plan.height - from;
+}
+
+// What a page must hold for the plan to start on it: all of it when a page holds it all.
+double need_of(const Plan& plan, double room)
+{
+    return plan.height <= room + EPS ? plan.height : first_chunk(plan, 0);
+}
+
 class LayoutBuilder
 {
 public:
@@ -411,19 +570,31 @@ public:
         filler.fill();
         filler.set_page([this](const QString& name) { return page_value(name); });
         lay_out(filler);
-        // The page count is known once every page is laid out. Heights do not depend on the
-        // values shown, so a second pass that prints the count has as many pages as the first.
-        if (m_count_asked) {
-            m_page_count = qlonglong(m_out.pages.size());
+        // The page count is known once every page is laid out, so the layout is done again to
+        // print it. A height may depend on the values shown (a growing text that shows the
+        // count), so it is repeated until the count printed is the count of pages, a few times
+        // at most.
+        for (int pass = 0; m_count_asked && pass < 4; ++pass) {
+            const qlonglong pages = m_out.pages.size();
+            if (!m_page_count.isNull() && m_page_count.toLongLong() == pages)
+                break;
+            m_page_count = pages;
             m_out.pages.clear();
             lay_out(filler);
         }
         return m_out;
     }
 
-    // A sub-report's bands, one below the other inside the object's frame; its page_number and
-    // page_count are those of the page it is placed on.
-    static QList<PageItem> lay_out_inside(const Report& sub, const QRectF& frame, LayoutBuilder* parent)
+    struct Inside
+    {
+        QList<PageItem> items;
+        double height = 0; // what its sections took
+    };
+
+    // A sub-report's bands, one below the other inside the object's frame (below its top, with
+    // no limit, when it grows); its page_number and page_count are those of the page it is
+    // placed on.
+    static Inside lay_out_inside(const Report& sub, const QRectF& frame, bool grow, LayoutBuilder* parent)
     {
         LayoutBuilder builder(sub);
         builder.m_parent = parent;
@@ -434,7 +605,7 @@ public:
         builder.m_top = frame.top();
         builder.m_y = frame.top();
         builder.m_left = frame.left();
-        builder.m_bottom = frame.bottom();
+        builder.m_bottom = grow ? std::numeric_limits<double>::max() : frame.bottom();
         builder.m_clip = true;
         const int rows = filler.row_count();
         const int levels = int(sub.groups().size());
@@ -449,7 +620,7 @@ public:
                     builder.bands(filler, Section::Kind::GroupFooter, l, r);
         }
         builder.bands(filler, Section::Kind::ReportFooter, 0, rows ? rows - 1 : -1);
-        return builder.m_out.pages.first().items;
+        return { builder.m_out.pages.first().items, builder.m_y - frame.top() };
     }
 
 private:
@@ -465,6 +636,12 @@ private:
         bands(filler, Section::Kind::ReportHeader, 0, rows ? 0 : -1);
         const int levels = int(m_report.groups().size());
         for (int r = 0; r < rows; ++r) {
+            for (int l = 1; l <= levels; ++l) {
+                if (filler.group_starts(l, r)) {
+                    keep_with_first_row(filler, l, r);
+                    break;
+                }
+            }
             for (int l = 1; l <= levels; ++l) {
                 if (filler.group_starts(l, r)) {
                     m_open_levels = l - 1;
@@ -483,6 +660,27 @@ private:
         m_open_levels = 0;
         bands(filler, Section::Kind::ReportFooter, 0, rows ? rows - 1 : -1);
         page_footer(filler, rows ? rows - 1 : -1);
+    }
+
+    // The headers of the groups starting at the row, from the level given inwards, go on the page
+    // of the row's first part: when they do not fit there together, they start the next page.
+    void keep_with_first_row(Filler& filler, int first_level, int row)
+    {
+        double need = 0;
+        for (int l = first_level; l <= int(m_report.groups().size()); ++l)
+            for (const Section& s : m_report.sections())
+                if (s.kind == Section::Kind::GroupHeader && s.level == l)
+                    need += plan_section(filler, s, row).height;
+        for (const Section& s : m_report.sections()) {
+            if (s.kind == Section::Kind::Detail) {
+                need += need_of(plan_section(filler, s, row), m_bottom - m_body_top);
+                break;
+            }
+        }
+        if (m_y + need > m_bottom + EPS && m_y > m_body_top + EPS) {
+            m_open_levels = first_level - 1;
+            break_page(filler, row, need);
+        }
     }
 
     QVariant page_value(const QString& name)
@@ -510,59 +708,226 @@ private:
         m_out.pages << Page();
         m_y = m_top;
         m_in_page_header = true;
+        m_limit = m_bottom;
         bands(filler, Section::Kind::PageHeader, 0, row);
         m_in_page_header = false;
+        m_body_top = m_y;
     }
 
     void page_footer(Filler& filler, int row)
     {
         m_y = m_bottom;
         m_in_page_header = true;
+        m_limit = m_report.page_size().height();
         bands(filler, Section::Kind::PageFooter, 0, row);
         m_in_page_header = false;
     }
 
+    // Ends the page and starts the next under its headers; need is what must still fit below
+    // them.
+    void break_page(Filler& filler, int row, double need)
+    {
+        page_footer(filler, row);
+        new_page(filler, row);
+        repeat_group_headers(filler, row, need);
+        m_body_top = m_y;
+    }
+
     void bands(Filler& filler, Section::Kind kind, int level, int row)
     {
-        for (const Section& s : m_report.sections()) {
-            if (s.kind != kind || s.level != level)
-                continue;
-            if (!m_in_page_header && !m_clip && m_y + s.height > m_bottom + 1e-6 && m_y > m_top + 1e-6) {
-                page_footer(filler, row);
-                new_page(filler, row);
-                repeat_group_headers(filler, row);
-            }
-            if (m_clip && m_y + s.height > m_bottom + 1e-6)
+        for (const Section& s : m_report.sections())
+            if (s.kind == kind && s.level == level && !place_band(filler, s, row))
                 return;
-            filler.set_current(row);
-            for (const ReportObject& o : s.objects)
-                place(filler, o);
-            m_y += s.height;
+    }
+
+    // Places the section for the row. One that does not fit in the space left starts the next
+    // page; one taller than a page fills the space left and goes on over the next pages, cut
+    // between the lines of its texts, under each page's headers. Nothing goes below the page
+    // footer's top. Page headers and footers and repeated group headers never start a page;
+    // what of them passes the limit is cut. False when a sub-report's frame is full.
+    bool place_band(Filler& filler, const Section& s, int row)
+    {
+        Plan plan = plan_section(filler, s, row);
+        if (m_clip) {
+            if (m_y + plan.height > m_bottom + EPS)
+                return false;
+            emit_part(plan, 0, plan.height, true, m_bottom);
+            m_y += plan.height;
+            return true;
+        }
+        if (m_in_page_header) {
+            emit_part(plan, 0, plan.height, true, m_limit);
+            m_y += plan.height;
+            return true;
+        }
+        if (m_y + plan.height > m_bottom + EPS && m_y > m_body_top + EPS
+            && plan.height <= m_bottom - m_body_top + EPS) {
+            break_page(filler, row, plan.height);
+            plan = plan_section(filler, s, row); // its page_number is the new page's
+        }
+        double from = 0;
+        for (;;) {
+            const double room = m_bottom - m_y;
+            if (plan.height - from <= room + EPS) {
+                emit_part(plan, from, plan.height, true, m_bottom);
+                m_y += plan.height - from;
+                return true;
+            }
+            double to = best_cut(plan, from, from + room);
+            if (to <= from + EPS) {
+                if (m_y > m_body_top + EPS) {
+                    break_page(filler, row, first_chunk(plan, from));
+                    continue;
+                }
+                // Under the page's own header nothing more fits: the rest cannot be printed.
+                if (room <= EPS)
+                    return true;
+                to = from + room;
+            }
+            emit_part(plan, from, to, false, m_bottom);
+            from = to;
+            break_page(filler, row, first_chunk(plan, from));
         }
     }
 
     // The headers marked to repeat of the groups still open at the row, outermost first, under
-    // the page header of a new page. Like the page header they never start a page themselves.
-    void repeat_group_headers(Filler& filler, int row)
+    // the page header of a new page. Like the page header they never start a page themselves; a
+    // header that would leave no room for need below it is left out, with those inside it.
+    void repeat_group_headers(Filler& filler, int row, double need)
     {
         m_in_page_header = true;
+        m_limit = m_bottom;
         for (int l = 1; l <= m_open_levels; ++l) {
             for (const Section& s : m_report.sections()) {
                 if (s.kind != Section::Kind::GroupHeader || s.level != l || !s.repeat)
                     continue;
-                filler.set_current(row);
-                for (const ReportObject& o : s.objects)
-                    place(filler, o);
-                m_y += s.height;
+                const Plan plan = plan_section(filler, s, row);
+                if (m_y + plan.height + need > m_bottom + EPS) {
+                    m_in_page_header = false;
+                    return;
+                }
+                emit_part(plan, 0, plan.height, true, m_bottom);
+                m_y += plan.height;
             }
         }
         m_in_page_header = false;
     }
 
-    void place(Filler& filler, const ReportObject& o)
+    // Puts the part of the plan between two of its heights at the current height of the page.
+    void emit_part(const Plan& plan, double from, double to, bool last, double limit)
     {
         Page& page = m_out.pages.last();
-        const QRectF rect = o.rect.translated(m_left, m_y);
+        const bool first = from <= EPS;
+        const double dy = m_y - from;
+        for (const PageItem& source : plan.items) {
+            const double top = top_of(source);
+            const double bottom = bottom_of(source);
+            PageItem item = source;
+            switch (cut_of(source)) {
+            case Cut::Whole:
+                if ((!first && top < from - EPS) || (!last && top >= to - EPS))
+                    continue;
+                break;
+            case Cut::Lines: {
+                const auto n = source.lines.size();
+                const auto index = [&](double y) {
+                    return qsizetype(
+                        std::clamp(std::ceil((y - source.lines_top) / source.line_height - 1e-9), 0.0, double(n)));
+                };
+                const qsizetype a = first ? 0 : index(from);
+                const qsizetype b = last ? n : index(to);
+                if (a >= b)
+                    continue;
+                item.lines = source.lines.mid(a, b - a);
+                item.lines_top = source.lines_top + double(a) * source.line_height;
+                if (a > 0 || b < n)
+                    item.text = item.lines.join(u'\n');
+                const double frame_top = first ? top : qMax(top, from);
+                const double frame_bottom = last ? bottom : qMin(bottom, to);
+                item.rect = QRectF(source.rect.left(), frame_top, source.rect.width(), frame_bottom - frame_top);
+                break;
+            }
+            case Cut::Stretch: {
+                if ((!first && bottom <= from + EPS) || (!last && top >= to - EPS))
+                    continue;
+                const double a = first ? top : qMax(top, from);
+                const double b = last ? bottom : qMin(bottom, to);
+                if (item.kind == PageItem::Kind::Box)
+                    item.rect = QRectF(source.rect.left(), a, source.rect.width(), b - a);
+                else if (!clip_line(item.line, a, b))
+                    continue;
+                break;
+            }
+            }
+            move_down(item, dy);
+            if (clip_to(item, limit))
+                page.items << item;
+        }
+    }
+
+    // The section's objects for the row, each grown as its text or sub-report needs. The objects
+    // below a growing one move down by the largest growth above them, and every point of a box
+    // or a line moves by the growth above it, so one that spans a growing object stretches.
+    Plan plan_section(Filler& filler, const Section& s, int row)
+    {
+        filler.set_current(row);
+        struct Grown
+        {
+            const ReportObject* object;
+            QList<PageItem> items; // its item, or a sub-report's
+            double growth = 0;
+            double shift = 0;
+        };
+        QList<Grown> objects;
+        for (const ReportObject& o : s.objects) {
+            Grown g { &o, {}, 0, 0 };
+            make_items(filler, o, g.items, g.growth);
+            objects << g;
+        }
+        QList<qsizetype> growing; // by their tops
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            if (objects[i].growth > EPS)
+                growing << i;
+        std::stable_sort(growing.begin(), growing.end(), [&](qsizetype a, qsizetype b) {
+            return objects[a].object->rect.top() < objects[b].object->rect.top();
+        });
+        // How far a height of the section moves down: the largest growth of the objects above it.
+        const auto moved = [&](double y) {
+            double d = 0;
+            for (const qsizetype i : std::as_const(growing))
+                if (objects[i].object->rect.bottom() <= y + EPS)
+                    d = qMax(d, objects[i].shift + objects[i].growth);
+            return d;
+        };
+        for (const qsizetype i : std::as_const(growing))
+            objects[i].shift = moved(objects[i].object->rect.top());
+
+        Plan plan;
+        plan.height = s.height + moved(s.height);
+        for (const Grown& g : std::as_const(objects)) {
+            const QRectF& r = g.object->rect;
+            if (g.growth > EPS)
+                plan.height = qMax(plan.height, r.bottom() + g.shift + g.growth);
+            for (PageItem item : g.items) {
+                if (g.object->kind == ReportObject::Kind::Line)
+                    item.line = QLineF(item.line.x1(), item.line.y1() + moved(item.line.y1()), item.line.x2(),
+                                       item.line.y2() + moved(item.line.y2()));
+                else if (g.object->kind == ReportObject::Kind::Box)
+                    item.rect = QRectF(item.rect.left(), r.top() + moved(r.top()), item.rect.width(),
+                                       r.height() + moved(r.bottom()) - moved(r.top()));
+                else
+                    move_down(item, moved(r.top()));
+                plan.items << item;
+            }
+        }
+        return plan;
+    }
+
+    // The object's item (a sub-report's items) in millimetres from the section's top, and how
+    // much taller than its frame it grows.
+    void make_items(Filler& filler, const ReportObject& o, QList<PageItem>& items, double& growth)
+    {
+        const QRectF rect = o.rect.translated(m_left, 0);
         PageItem item;
         item.rect = rect;
         item.font_size = o.font_size;
@@ -597,22 +962,42 @@ private:
             break;
         case ReportObject::Kind::Subreport: {
             const std::shared_ptr<Report> sub = m_report.open_subreport(o.SubreportName);
+            Inside inside;
             if (!o.parsed) {
-                page.items << lay_out_inside(*sub, rect, this);
-                return;
+                inside = lay_out_inside(*sub, rect, o.grow, this);
+            } else {
+                // The linked value goes to a copy, so the program's own values of the sub-report stay.
+                Report linked = *sub;
+                ParameterField* parameter = linked.parameter_field(o.link_parameter);
+                if (!parameter)
+                    fail(QStringLiteral("Parâmetro não encontrado no sub-relatório %1: %2")
+                             .arg(o.SubreportName, o.link_parameter));
+                parameter->current_values = { evaluate(*o.parsed, filler.context()) };
+                inside = lay_out_inside(linked, rect, o.grow, this);
             }
-            // The linked value goes to a copy, so the program's own values of the sub-report stay.
-            Report linked = *sub;
-            ParameterField* parameter = linked.parameter_field(o.link_parameter);
-            if (!parameter)
-                fail(QStringLiteral("Parâmetro não encontrado no sub-relatório %1: %2")
-                         .arg(o.SubreportName, o.link_parameter));
-            parameter->current_values = { evaluate(*o.parsed, filler.context()) };
-            page.items << lay_out_inside(linked, rect, this);
+            items << inside.items;
+            if (o.grow)
+                growth = qMax(0.0, inside.height - rect.height());
             return;
         }
         }
-        page.items << item;
+        if (item.kind == PageItem::Kind::Text && item.wrap) {
+            item.line_height = line_height(o.font_size);
+            item.lines = break_lines(item.text, rect.width(), o.font_size, o.bold);
+            const double needed = double(item.lines.size()) * item.line_height;
+            if (o.grow) {
+                growth = qMax(0.0, needed - rect.height());
+                item.rect.setHeight(rect.height() + growth);
+            } else {
+                // A frame that does not grow shows the lines it holds whole (at least the first).
+                const auto held = qMax<qsizetype>(1, qsizetype(std::floor(rect.height() / item.line_height + 1e-6)));
+                if (item.lines.size() > held)
+                    item.lines = item.lines.mid(0, held);
+            }
+            // Lines that leave room in the frame stand in its middle, as a single line does.
+            item.lines_top = item.rect.top() + (item.rect.height() - double(item.lines.size()) * item.line_height) / 2;
+        }
+        items << item;
     }
 
     std::shared_ptr<const BarcodeSymbol> barcode_of(const ReportObject& o, const QString& value) const
@@ -632,6 +1017,8 @@ private:
     const Report& m_report;
     LaidOutReport m_out;
     double m_top = 0, m_bottom = 0, m_left = 0, m_y = 0;
+    double m_body_top = 0; // below the page's headers: a section that starts here starts the page
+    double m_limit = 0; // of page headers and footers: what of them passes it is cut
     bool m_in_page_header = false;
     bool m_clip = false;
     LayoutBuilder* m_parent = nullptr; // of a sub-report: the builder of the page it is placed on

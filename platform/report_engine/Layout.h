@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace platform::report_engine {
 
@@ -18,12 +19,17 @@ struct PageItem
     Kind kind = Kind::Text;
     QRectF rect;
     QLineF line;
-    QString text; // Text: what is shown; Barcode: the data encoded
+    // Text: what is shown (of a text continued on another page, the lines shown on this one);
+    // Barcode: the data encoded.
+    QString text;
     double font_size = 9;
     bool bold = false;
     bool italic = false;
     int align = 0;
-    bool wrap = false; // Text: broken onto lines at blanks within rect
+    bool wrap = false; // Text: shown as the lines below, broken at layout
+    QStringList lines; // Text with wrap: one below the other from lines_top, each line_height tall
+    double lines_top = 0;
+    double line_height = 0;
     double line_width = 0.3;
     QString symbology;
     std::shared_ptr<const BarcodeSymbol> barcode; // Barcode: its bars

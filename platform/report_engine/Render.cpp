@@ -49,8 +49,20 @@ void paint_page(QPainter& painter, const Page& page, double dpm)
                            item.rect.height() * dpm);
             const Qt::Alignment h
                 = item.align == 1 ? Qt::AlignHCenter : (item.align == 2 ? Qt::AlignRight : Qt::AlignLeft);
-            painter.drawText(r, int(h | Qt::AlignVCenter) | (item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine),
-                             item.text);
+            if (!item.wrap) {
+                painter.drawText(r, int(h | Qt::AlignVCenter) | Qt::TextSingleLine, item.text);
+                break;
+            }
+            // The lines as laid out, each where the layout put it; the frame cuts what passes it.
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+            for (qsizetype i = 0; i < item.lines.size(); ++i) {
+                const QRectF line(r.left(), (item.lines_top + double(i) * item.line_height) * dpm, r.width(),
+                                  item.line_height * dpm);
+                painter.drawText(line, int(h | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
+                                 item.lines[i]);
+            }
+            painter.restore();
             break;
         }
         case PageItem::Kind::Line:

@@ -256,6 +256,11 @@ private:
                 o.italic = true;
             } else if (w == u"wrap" && (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Field)) {
                 o.wrap = true;
+            } else if (w == u"grow"
+                       && (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Field
+                           || o.kind == ReportObject::Kind::Subreport)) {
+                o.grow = true;
+                o.wrap = o.kind != ReportObject::Kind::Subreport;
             } else if (w == u"link" && o.kind == ReportObject::Kind::Subreport && !o.SubreportName.isEmpty()
                        && o.link_parameter.isEmpty()) {
                 o.link_parameter = next();

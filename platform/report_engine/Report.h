@@ -45,6 +45,9 @@ struct ReportObject
     bool italic = false;
     int align = 0; // 0 left, 1 centre, 2 right
     bool wrap = false; // Text, Field: broken onto the lines of the frame instead of cut at its width
+    // Text, Field: the frame takes as many lines as the text needs; Subreport: the height its
+    // sections take. The section grows with it.
+    bool grow = false;
     QString format;
     QString symbology = QStringLiteral("code128");
     double line_width = 0.3; // millimetres

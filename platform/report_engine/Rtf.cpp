@@ -60,7 +60,8 @@ QByteArray rtf_document(const LaidOutReport& report)
                 out += "\\b";
             if (item.italic)
                 out += "\\i";
-            out += ' ' + rtf_escape(item.text) + '}';
+            // A text broken at layout keeps its lines.
+            out += ' ' + rtf_escape(item.wrap ? item.lines.join(u'\n') : item.text) + '}';
         }
         out += "\\par\n";
         if (p + 1 < report.pages.size())

@@ -34,13 +34,6 @@ int main(int argc, char* argv[])
         crystal.Report_Filename(args[1]);
         crystal.WindowTitle(QFileInfo(args[1]).completeBaseName() + QStringLiteral(" - PREVIEW"));
         crystal.WindowState(2);
-        // The run refuses a parameter its report does not declare, and only the list of orders
-        // names who issued it: the file is read once, showing nothing, to learn whether it does.
-        const auto declared = crystal.ShowReport(false, true, false);
-        if (!declared)
-            return 1;
-        if (declared->parameter_field(QStringLiteral("Emitido_Por")))
-            crystal.AddParameter(QStringLiteral("Emitido_Por"), QStringLiteral("Demonstração"));
         const bool to_pdf = args.size() == 4;
         const auto report = crystal.ShowReport(false, to_pdf, false);
         if (!report)

@@ -53,6 +53,24 @@ QStringList texts(const LaidOutReport& pages)
     return out;
 }
 
+// Whether the word lies inside a text item of its page (pdftotext's boxes run a little past the
+// glyphs: half a millimetre is allowed).
+bool inside_a_text(const testsupport::PalavraLida& w, const LaidOutReport& pages)
+{
+    for (const PageItem& item : pages.pages.value(w.pagina).items)
+        if (item.kind == PageItem::Kind::Text && item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.caixa))
+            return true;
+    return false;
+}
+
+QString exported_pdf(Report& report, const QTemporaryDir& dir)
+{
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    report.export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, pdf };
+    export_report(report);
+    return pdf;
+}
+
 std::shared_ptr<Report> logged_on(const QString& text, platform::db::Connection& connection)
 {
     auto report = Report::parse(text, QStringLiteral("teste.report"));
@@ -252,7 +270,8 @@ private slots:
         QCOMPARE(evaluate(*parse_expression(terms), context).toDouble(), double(MAX_FORMULA_DEPTH));
     }
 
-    // The full example of the format's description is a report that opens.
+    // The full example of the format's description is a report that opens, and is the demo's file
+    // it names, as it stands.
     void documented_example_opens()
     {
         QFile doc(QFINDTESTDATA("../../platform/report_engine/FORMAT.md"));
@@ -266,6 +285,9 @@ private slots:
         QCOMPARE(report->tables().size(), 3);
         QCOMPARE(report->groups().size(), 1);
         QCOMPARE(report->sums().size(), 2);
+        QFile demo(QFINDTESTDATA("../../reports/report_files/Production_Order_Group.report"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QCOMPARE(m.captured(1), QString::fromUtf8(demo.readAll()));
     }
 
     // The demo report on the demo data, exported to PDF: titles, orders and sums are there as text.
@@ -537,6 +559,213 @@ private slots:
                  qPrintable(seen[1]));
     }
 
+    // Growing fields of 1, 3 and 30 lines take the lines they need: the objects below them move
+    // down by the largest growth above them, the box around them stretches, nothing overlaps and
+    // every word is printed inside its grown frame.
+    void growing_texts_push_what_is_below()
+    {
+        testsupport::SharedDatabase db;
+        QStringList thirty;
+        for (int i = 1; i <= 30; ++i)
+            thirty << QStringLiteral("linha %1").arg(i);
+        auto report = logged_on(QStringLiteral("parameter Um text\nparameter Tres text\nparameter Trinta text\n"
+                                               "section detail height 20\n"
+                                               "  box 0 0 190 20\n"
+                                               "  field 2 2 40 6 grow = {?Um}\n"
+                                               "  field 50 2 40 6 grow = {?Tres}\n"
+                                               "  field 100 2 40 6 grow = {?Trinta}\n"
+                                               "  text 2 9 40 5 \"abaixo do um\"\n"
+                                               "  text 100 9 40 5 \"abaixo do trinta\"\n"
+                                               "  line 0 15 190 15\n"
+                                               "  text 2 15 60 5 \"depois de todos\"\n"
+                                               "section report_footer height 6\n  text 0 0 50 6 \"Fim\"\n"),
+                                db.connection());
+        report->parameter_field(QStringLiteral("Um"))->current_values = { QStringLiteral("uma linha") };
+        // Three lines: one typed break (CR LF) and one at a blank where the frame is full.
+        report->parameter_field(QStringLiteral("Tres"))->current_values
+            = { QStringLiteral("primeira\r\nPARAFUSO SEXTAVADO M8 X 25 AÇO CARBONO") };
+        report->parameter_field(QStringLiteral("Trinta"))->current_values = { thirty.join(u'\n') };
+        QTemporaryDir dir;
+        const QString pdf = exported_pdf(*report, dir);
+        const LaidOutReport pages = run_report(*report);
+        QCOMPARE(pages.pages.size(), 1);
+        QList<PageItem> items = pages.pages.first().items;
+        const auto named = [&](const QString& start) {
+            for (const PageItem& item : std::as_const(items))
+                if (item.text.startsWith(start))
+                    return item;
+            return PageItem();
+        };
+        QCOMPARE(named(QStringLiteral("uma")).lines.size(), 1);
+        QCOMPARE(named(QStringLiteral("primeira")).lines.size(), 3);
+        QCOMPARE(named(QStringLiteral("linha 1")).lines, thirty);
+        const QRectF grown = named(QStringLiteral("linha 1")).rect;
+        QVERIFY2(grown.height() >= 30 * 3, qPrintable(QString::number(grown.height())));
+        // Below the 30 lines; beside them only what was beside them.
+        QVERIFY(named(QStringLiteral("abaixo do trinta")).rect.top() >= grown.bottom() - 1e-6);
+        QVERIFY(named(QStringLiteral("depois")).rect.top() >= grown.bottom() - 1e-6);
+        QVERIFY(named(QStringLiteral("abaixo do um")).rect.top() >= named(QStringLiteral("primeira")).rect.bottom());
+        QVERIFY(named(QStringLiteral("Fim")).rect.top() >= named(QStringLiteral("depois")).rect.bottom() - 1e-6);
+        for (const PageItem& item : std::as_const(items)) {
+            if (item.kind == PageItem::Kind::Box)
+                QVERIFY(item.rect.contains(grown)
+                        && item.rect.bottom() >= named(QStringLiteral("depois")).rect.bottom());
+            if (item.kind == PageItem::Kind::Line)
+                QVERIFY(item.line.y1() >= grown.bottom() - 1e-6);
+        }
+        for (const PageItem& a : std::as_const(items))
+            for (const PageItem& b : std::as_const(items))
+                if (&a != &b && a.kind == PageItem::Kind::Text && b.kind == PageItem::Kind::Text)
+                    QVERIFY2(!a.rect.intersects(b.rect),
+                             qPrintable(a.text.left(20) + QStringLiteral(" / ") + b.text.left(20)));
+        const auto words = testsupport::palavras_lidas(pdf);
+        QVERIFY(words.size() > 40);
+        for (const testsupport::PalavraLida& w : words)
+            QVERIFY2(inside_a_text(w, pages), qPrintable(w.texto));
+        QString read;
+        for (const testsupport::PalavraLida& w : words)
+            read += w.texto + u' ';
+        QVERIFY2(read.contains(QStringLiteral("primeira PARAFUSO SEXTAVADO M8 X 25 AÇO CARBONO")), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral("linha 29 linha 30")), qPrintable(read));
+
+        // The RTF shows the lines laid out, each on its own.
+        report->export_options() = { FORMAT_RTF, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("r.rtf")) };
+        export_report(*report);
+        QFile rtf(dir.filePath(QStringLiteral("r.rtf")));
+        QVERIFY(rtf.open(QIODevice::ReadOnly));
+        QVERIFY(rtf.readAll().contains("linha 29\\line linha 30"));
+    }
+
+    // A text of 10,000 lines goes on from page to page under the page header, every line once
+    // and in order; nothing is printed below the page footer's top but the footer, and what
+    // follows the text comes after its last line.
+    void ten_thousand_lines_over_the_pages()
+    {
+        testsupport::SharedDatabase db;
+        QStringList lines;
+        for (int i = 1; i <= 10000; ++i)
+            lines << QStringLiteral("L%1").arg(i);
+        auto report = logged_on(QStringLiteral("page A4 margin 10\nparameter Texto text\n"
+                                               "section page_header height 10\n  text 0 0 60 8 \"Cabeçalho\"\n"
+                                               "section detail height 12\n"
+                                               "  text 0 0 60 5 \"Antes\"\n"
+                                               "  field 0 5 60 4 grow = {?Texto}\n"
+                                               "  text 0 9 60 3 size 6 \"Depois\"\n"
+                                               "section page_footer height 10\n  text 0 2 60 8 \"Rodapé\"\n"),
+                                db.connection());
+        report->parameter_field(QStringLiteral("Texto"))->current_values = { lines.join(u'\n') };
+        QTemporaryDir dir;
+        const QString pdf = exported_pdf(*report, dir);
+        const LaidOutReport pages = run_report(*report);
+        QVERIFY(pages.pages.size() > 100);
+        const double footer_top = 297 - 10 - 10;
+        QStringList read;
+        int page = -1;
+        for (const testsupport::PalavraLida& w : testsupport::palavras_lidas(pdf)) {
+            if (w.pagina != page) {
+                QCOMPARE(w.texto, QStringLiteral("Cabeçalho"));
+                page = w.pagina;
+                continue;
+            }
+            if (w.texto == u"Rodapé") {
+                QVERIFY(w.caixa.top() >= footer_top - 0.5);
+                continue;
+            }
+            QVERIFY2(w.caixa.bottom() <= footer_top + 0.5, qPrintable(w.texto));
+            QVERIFY2(inside_a_text(w, pages), qPrintable(w.texto));
+            read << w.texto;
+        }
+        QCOMPARE(page + 1, pages.pages.size());
+        QCOMPARE(read.first(), QStringLiteral("Antes"));
+        QCOMPARE(read.last(), QStringLiteral("Depois"));
+        QCOMPARE(read.mid(1, read.size() - 2), lines);
+        for (const Page& p : pages.pages)
+            for (const PageItem& item : p.items)
+                QVERIFY(item.text == u"Rodapé" || item.rect.bottom() <= footer_top + 1e-6);
+    }
+
+    // A group header near the foot of a page goes to the next page with its first row; the other
+    // group's header stays above its own row. The page is 100 mm tall: the report header leaves
+    // room under order 1001's row for order 1002's header, not for its row.
+    void group_header_goes_with_its_first_row()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page 100x100 margin 10\n"
+                                               "table Production_Order_Moviment\n"
+                                               "table Production_Order join {Production_Order.pror_pkey} = "
+                                               "{Production_Order_Moviment.prom_pror_fkey}\n"
+                                               "sort {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                               "group {Production_Order.pror_docu_numb}\n"
+                                               "section report_header height 35\n  text 0 0 50 8 \"Ordens\"\n"
+                                               "section group_header 1 height 10\n"
+                                               "  field 0 0 50 8 = 'OP ' & {Production_Order.pror_docu_numb}\n"
+                                               "section detail height 20\n"
+                                               "  field 0 2 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
+                                db.connection());
+        const LaidOutReport pages = run_report(*report);
+        QStringList where;
+        for (int p = 0; p < pages.pages.size(); ++p)
+            for (const PageItem& item : pages.pages[p].items)
+                where << QStringLiteral("%1:%2").arg(p + 1).arg(item.text);
+        QVERIFY2(where.indexOf(QStringLiteral("2:OP 0000001002")) == where.indexOf(QStringLiteral("2:1/1")) - 1,
+                 qPrintable(where.join(QStringLiteral(", "))));
+        QVERIFY2(where.mid(0, 3)
+                     == (QStringList { QStringLiteral("1:Ordens"), QStringLiteral("1:OP 0000001001"),
+                                       QStringLiteral("1:1/1") }),
+                 qPrintable(where.join(QStringLiteral(", "))));
+    }
+
+    // Repeated group headers that leave no room for a row are left out on that page: every row
+    // is printed on the paper, above the page's foot.
+    void repeated_headers_leave_room_for_the_rows()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page A4 margin 10\n"
+                                               "table Production_Order_Moviment\n"
+                                               "table Production_Order join {Production_Order.pror_pkey} = "
+                                               "{Production_Order_Moviment.prom_pror_fkey}\n"
+                                               "sort {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                               "group {Production_Order.pror_docu_numb}\n"
+                                               "group {Production_Order.pror_pkey}\n"
+                                               "section group_header 1 height 140 repeat\n"
+                                               "  field 0 0 50 8 = 'OP ' & {Production_Order.pror_docu_numb}\n"
+                                               "section group_header 2 height 140 repeat\n"
+                                               "  text 0 0 50 8 \"Lotes\"\n"
+                                               "section detail height 100\n"
+                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
+                                db.connection());
+        const LaidOutReport pages = run_report(*report);
+        QStringList rows;
+        for (const Page& page : pages.pages) {
+            QVERIFY(pages.pages.size() < 20);
+            for (const PageItem& item : page.items) {
+                QVERIFY2(item.rect.bottom() <= 297 - 10 + 1e-6, qPrintable(item.text));
+                if (item.text.contains(u'/'))
+                    rows << item.text;
+            }
+        }
+        QCOMPARE(rows,
+                 (QStringList { QStringLiteral("1/1"), QStringLiteral("1/1"), QStringLiteral("1/3"),
+                                QStringLiteral("2/3"), QStringLiteral("3/3") }));
+    }
+
+    // A page header taller than the page still ends: cut at the page's foot, with nothing below.
+    void header_taller_than_the_page_ends()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report = logged_on(QStringLiteral("page 100x100 margin 10\ntable Production_Order_Moviment\n"
+                                               "section page_header height 150\n  text 0 0 50 8 \"Alto\"\n"
+                                               "  text 0 120 50 8 \"Fora\"\n"
+                                               "section detail height 10\n"
+                                               "  field 0 0 50 8 = {Production_Order_Moviment.prom_qty_sequencia}\n"),
+                                db.connection());
+        const LaidOutReport pages = run_report(*report);
+        QCOMPARE(texts(pages), QStringList { QStringLiteral("Alto") });
+    }
+
     // A sub-report object passes a value of the main report's row to a parameter of the
     // sub-report, which selects by it: each order lists its own batches.
     void subreport_link_selects_by_the_row()
@@ -583,6 +812,43 @@ private slots:
         } catch (const platform::Error& e) {
             QVERIFY2(e.description().startsWith(QStringLiteral("ligado.report:2:")), qPrintable(e.description()));
         }
+    }
+
+    // A growing sub-report's frame takes the height its sections took: order 1003's three
+    // batches in a frame of one, its row grown and the next order below them.
+    void growing_subreport_takes_its_rows()
+    {
+        testsupport::SharedDatabase db;
+        database::load_demo_data(db.connection());
+        auto report
+            = logged_on(QStringLiteral("table Production_Order\n"
+                                       "sort {Production_Order.pror_docu_numb} descending\n"
+                                       "section detail height 12\n"
+                                       "  field 0 0 50 6 = {Production_Order.pror_docu_numb}\n"
+                                       "  subreport 0 6 100 5 Lotes grow link Ordem = {Production_Order.pror_pkey}\n"
+                                       "  line 0 11 100 11\n"
+                                       "subreport Lotes\n"
+                                       "  parameter Ordem text\n"
+                                       "  table Production_Order_Moviment\n"
+                                       "  selection {Production_Order_Moviment.prom_pror_fkey} = {?Ordem}\n"
+                                       "  sort {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                       "  section detail height 5\n"
+                                       "    field 0 0 50 5 = {Production_Order_Moviment.prom_qty_sequencia}\n"
+                                       "end\n"),
+                        db.connection());
+        for (Table& t : report->open_subreport(QStringLiteral("Lotes"))->tables())
+            report->log_on(t, db.connection());
+        const LaidOutReport laid_out = run_report(*report);
+        QCOMPARE(texts(laid_out),
+                 (QStringList { QStringLiteral("0000001003"), QStringLiteral("1/3"), QStringLiteral("2/3"),
+                                QStringLiteral("3/3"), QStringLiteral("0000001002"), QStringLiteral("1/1"),
+                                QStringLiteral("0000001001"), QStringLiteral("1/1") }));
+        const QList<PageItem>& items = laid_out.pages.first().items;
+        // 10 mm of margin, 6 of the number, three batches of 5: the rule under them, the next order
+        // under the rule.
+        QCOMPARE(items[3].rect, QRectF(10, 26, 50, 5));
+        QCOMPARE(items[4].line.y1(), 31.0);
+        QCOMPARE(items[5].rect.top(), 32.0);
     }
 
     void rtf_escapes()

@@ -8,6 +8,7 @@
 #include "production/Cls_OP.h"
 #include "reports/ReportHost.h"
 #include "tests/production/producao_fixture.h"
+#include "tests/support/Ferramenta.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -77,7 +78,38 @@ QString pdf_texto(Report& r)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The report exported to a PDF file in the folder; the file.
+QString pdf_em(Report& r, const QTemporaryDir& pasta)
+{
+    const QString pdf = pasta.filePath(u"paginas.pdf"_s);
+    r.export_options() = { platform::report_engine::FORMAT_PDF, platform::report_engine::DESTINATION_DISK_FILE, pdf };
+    platform::report_engine::export_report(r);
+    return pdf;
+}
+
+// One page of a PDF as pdftotext -layout reads it; page 0 is the whole file.
+QString pagina(const QString& pdf, int p = 0)
+{
+    QStringList argumentos { u"-layout"_s };
+    if (p > 0)
+        argumentos << u"-f"_s << QString::number(p) << u"-l"_s << QString::number(p);
+    return testsupport::saida_da_ferramenta(u"pdftotext"_s, argumentos << pdf << u"-"_s);
+}
+
 const QString SELO = u"{5E000000-0000-4000-8000-000000000001}"_s;
+
+// The texts of each page, as laid out.
+QList<QList<testsupport::TextoImpresso>> textos_de(const Report& r)
+{
+    QList<QList<testsupport::TextoImpresso>> q;
+    for (const auto& pagina : platform::report_engine::run_report(r).pages) {
+        q << QList<testsupport::TextoImpresso>();
+        for (const auto& item : pagina.items)
+            if (item.kind == platform::report_engine::PageItem::Kind::Text)
+                q.last() << testsupport::TextoImpresso { item.rect, item.text };
+    }
+    return q;
+}
 
 } // namespace
 
@@ -223,7 +255,8 @@ private slots:
         QCOMPARE(formulas(*anfitriao.relatorio),
                  (QStringList { u"f_op_saldo_pendente=10.00"_s, u"f_op_saldo_possivel_fabricacao=3.00"_s }));
         QString texto = impresso(*anfitriao.relatorio);
-        QVERIFY2(texto.contains(u"C1 - CHAPA"_s), qPrintable(texto));
+        // The component by its description (it has no code), never by its key.
+        QVERIFY2(texto.contains(u"CHAPA"_s) && !texto.contains(u"C1"_s), qPrintable(texto));
         QVERIFY(!texto.contains(u"PARAFUSO"_s));
 
         op.Report_Capacidade_Atendimento(OP2, MP);
@@ -232,7 +265,7 @@ private slots:
         QCOMPARE(formulas(*anfitriao.relatorio),
                  (QStringList { u"f_op_saldo_pendente=5.00"_s, u"f_op_saldo_possivel_fabricacao=0"_s }));
         texto = impresso(*anfitriao.relatorio);
-        QVERIFY2(texto.contains(u"C2 - PARAFUSO"_s), qPrintable(texto));
+        QVERIFY2(texto.contains(u"PARAFUSO"_s) && !texto.contains(u"C2"_s), qPrintable(texto));
         QVERIFY(!texto.contains(u"CHAPA"_s));
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Report_OP_Componentes"_s).toInt(), 2);
     }
@@ -254,7 +287,7 @@ private slots:
         QVERIFY(anfitriao.relatorio);
         const QString texto = pdf_texto(*anfitriao.relatorio);
         QVERIFY2(texto.contains(u"Possível fabricar com o estoque:"_s), qPrintable(texto));
-        QVERIFY2(texto.contains(u"C1 - CHAPA"_s), qPrintable(texto));
+        QVERIFY2(texto.contains(u"CHAPA"_s), qPrintable(texto));
         QVERIFY2(!texto.contains(QRegularExpression(u"(?:\\d[.,]?){20}"_s)), qPrintable(texto));
         QCOMPARE(formulas(*anfitriao.relatorio),
                  (QStringList { u"f_op_saldo_pendente=10.00"_s, u"f_op_saldo_possivel_fabricacao=''"_s }));
@@ -305,12 +338,14 @@ private slots:
         QTest::addColumn<QString>("selo");
         QTest::addColumn<QStringList>("padroes");
         const QString quantidade = u"Quantidade:\\s+1\\.234,50"_s;
+        // The order's product by its code and description, never its key.
+        const QString produto = u"Produto:\\s+PRD-01\\s+PRODUTO\\b"_s;
         // A bill's small quantity per unit and a requirement of three decimals print whole.
         // Each component by its code and description, and on Mod3 each sale-order item's product.
         QTest::newRow("standard") << QString() << QString()
-                                  << QStringList { quantidade, u"\\bCHP-1\\s+CHAPA\\s+0,00625\\s+6,125\\b"_s };
+                                  << QStringList { quantidade, produto, u"\\bCHP-1\\s+CHAPA\\s+0,00625\\s+6,125\\b"_s };
         QTest::newRow("mod3") << u"Production_Order_Mod3.rpt"_s << SELO
-                              << QStringList { quantidade, u"Pedido de venda impresso:\\s+PV0001\\b"_s,
+                              << QStringList { quantidade, produto, u"Pedido de venda impresso:\\s+PV0001\\b"_s,
                                                u"\\bPV0001\\s+PRD-01\\s+PRODUTO\\s+1,239\\b"_s };
         QTest::newRow("mod3, a sale order not served")
             << u"Production_Order_Mod3.rpt"_s << u"{5E000000-0000-4000-8000-000000000009}"_s
@@ -337,6 +372,7 @@ private slots:
         for (const QString& p : padroes)
             QVERIFY2(texto.contains(QRegularExpression(p)), qPrintable(p + u"\n---\n"_s + texto));
         QVERIFY2(!texto.contains(u"5E000000"_s, Qt::CaseInsensitive), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"PA01"_s), qPrintable(texto));
     }
 
     void renders_to_pdf_data()
@@ -347,8 +383,7 @@ private slots:
                                         << QStringList { u"OP 0000000001"_s, u"PRODUTO"_s, u"Itens do pedido: 4"_s };
         QTest::newRow("order document, mod3") << 1 << QStringList { u"OP 0000000001"_s, u"PV0001"_s };
         QTest::newRow("capacity") << 2
-                                  << QStringList { u"Capacidade de Produção"_s, u"C1 - CHAPA"_s,
-                                                   u"Saldo pendente da OP"_s };
+                                  << QStringList { u"Capacidade de Produção"_s, u"CHAPA"_s, u"Saldo pendente da OP"_s };
     }
     void renders_to_pdf()
     {
@@ -365,6 +400,163 @@ private slots:
         const QString texto = pdf_texto(*anfitriao.relatorio);
         for (const QString& t : textos)
             QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
+    }
+    // An order of 61 components runs its document, its capacity analysis and (serving 61 sale-order
+    // items) its Mod3 onto more than one page: every page names the order, carries the column
+    // headings and says which page of how many it is; the rest of the heading is printed once.
+    void every_page_headed_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::addColumn<QStringList>("colunas");
+        QTest::addColumn<QString>("so_na_primeira");
+        QTest::newRow("order document") << 0 << QStringList { u"Componente"_s, u"Por unidade"_s, u"Requisitado"_s }
+                                        << u"Emissão:"_s;
+        QTest::newRow("mod3") << 1 << QStringList { u"Pedido de venda"_s, u"Produto do item"_s, u"Quantidade"_s }
+                              << u"Emissão:"_s;
+        QTest::newRow("capacity") << 2 << QStringList { u"Componente"_s, u"Requerido"_s, u"Disponível"_s,
+                                                        u"Empenhado"_s,  u"Físico"_s,    u"Físico - programado"_s }
+                                  << u"Saldo pendente"_s;
+    }
+    void every_page_headed()
+    {
+        QFETCH(int, qual);
+        QFETCH(QStringList, colunas);
+        QFETCH(QString, so_na_primeira);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        db->exec(u"DELETE FROM Production_Order_Moviment_Itens"_s);
+        for (int i = 1; i <= 61; ++i) {
+            const QString produto = u"K%1"_s.arg(i, 2, 10, QChar(u'0'));
+            db->exec(u"INSERT INTO Product (prod_pkey, prod_bar__code, prod_desc, prod_fal3_fkey, prod_service) "
+                     u"VALUES ('%1', 'COD-%1', 'COMPONENTE %1', '01000001', 0)"_s.arg(produto));
+            item(*db, u"{91000000-0000-4000-8000-0000000000%1}"_s.arg(i, 2, 10, QChar(u'0')), OP1, produto, 1.5, 15);
+            const QString seli = u"{5F000000-0000-4000-8000-0000000001%1}"_s.arg(i, 2, 10, QChar(u'0'));
+            db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey) VALUES ('%1', '%2', "
+                     u"'%3')"_s.arg(seli, SELO, produto));
+            db->exec(u"INSERT INTO Production_Order_Dependency (podp_pkey, podp_pror_fkey, podp_seli_fkey, "
+                     u"podp_selo_fkey, podp_qty) VALUES (NEWID(), '%1', '%2', '%3', 2)"_s.arg(OP1, seli, SELO));
+        }
+        Cls_OP op;
+        if (qual == 0)
+            op.Print_OP(OP1, u"0000000001"_s, QString(), false, QString(), QString());
+        else if (qual == 1)
+            op.Print_OP(OP1, u"0000000001"_s, u"Production_Order_Mod3.rpt"_s, false, SELO, QString());
+        else
+            op.Report_Capacidade_Atendimento(OP1, MP);
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pdf_em(*anfitriao.relatorio, pasta);
+        QLocale::setDefault(QLocale::c());
+        const int paginas = int(pagina(pdf).count(u'\f'));
+        QVERIFY2(paginas >= 2, qPrintable(pagina(pdf)));
+        for (int p = 1; p <= paginas; ++p) {
+            const QString t = pagina(pdf, p);
+            QStringList esperados = colunas;
+            esperados << u"OP 0000000001"_s << u"página %1 de %2"_s.arg(p).arg(paginas);
+            for (const QString& e : std::as_const(esperados))
+                QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
+            QVERIFY2(t.contains(so_na_primeira) == (p == 1), qPrintable(u"página %1\n---\n"_s.arg(p) + t));
+        }
+    }
+
+    // With a plant's long texts (a memo of 200 characters, descriptions of 50, codes of 30) each
+    // print shows them whole: every word inside its frame, grown as the text needs, and on the
+    // paper.
+    void long_texts_printed_whole_data()
+    {
+        QTest::addColumn<int>("qual");
+        QTest::addColumn<double>("limite"); // the paper's foot less the margin, in millimetres
+        QTest::newRow("order document") << 0 << 297.0 - 15;
+        QTest::newRow("mod3") << 1 << 297.0 - 15;
+        QTest::newRow("capacity") << 2 << 210.0 - 12;
+        QTest::newRow("group list") << 3 << 297.0 - 15;
+    }
+    void long_texts_printed_whole()
+    {
+        QFETCH(int, qual);
+        QFETCH(double, limite);
+        const QString memo = u"Pintura epóxi na cor RAL 7035 em todas as faces; furos oblongos rebarbados antes "
+                             u"da pintura; embalar em pares com papelão ondulado entre as peças; entregar na doca 2 "
+                             u"até sexta-feira às 10h, com a nota."_s;
+        const QString descricao = u"BASE DO SUPORTE 200MM CHAPA 3MM COM FUROS OBLONGOS"_s;
+        const QString codigo = u"BSP-200-CH3-FUROS-OBL-REV-0003"_s;
+        QVERIFY(memo.size() >= 200);
+        db->exec(u"UPDATE Production_Order SET pror_memo = '%1', pror_selected_tag = 'G' WHERE pror_pkey = '%2'"_s.arg(
+            memo, OP1));
+        db->exec(u"UPDATE Product SET prod_desc = '%1', prod_bar__code = '%2'"_s.arg(descricao, codigo));
+        estoque(C1, MP, 6);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Cls_OP op;
+        QStringList inteiros;
+        if (qual == 0) {
+            op.Print_OP(OP1, u"0000000001"_s, QString(), false, QString(), QString());
+            inteiros << memo << u"Produto: "_s + codigo + u' ' + descricao << codigo << descricao;
+        } else if (qual == 1) {
+            op.Print_OP(OP1, u"0000000001"_s, u"Production_Order_Mod3.rpt"_s, false, SELO, QString());
+            inteiros << u"Produto: "_s + codigo + u' ' + descricao << codigo << descricao;
+        } else if (qual == 2) {
+            op.Report_Capacidade_Atendimento(OP1, MP);
+            inteiros << codigo << descricao;
+        } else {
+            op.Print_OP_Agrupada(u"G"_s);
+            inteiros << u"OP 0000000001 - "_s + descricao;
+        }
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pdf_em(*anfitriao.relatorio, pasta);
+        const auto textos = textos_de(*anfitriao.relatorio);
+        QLocale::setDefault(QLocale::c());
+        const auto palavras = testsupport::palavras_lidas(pdf);
+        QVERIFY(palavras.size() > 10);
+        const QStringList fora = testsupport::palavras_fora(palavras, textos, limite);
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(u'\n')));
+        const QStringList falhas = testsupport::nao_lidos_inteiros(palavras, textos, inteiros);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+    }
+
+    // The capacity analysis prints a component by its code and description, and its small
+    // requirement with every decimal the analysis kept, as the order document does.
+    void capacity_read_back()
+    {
+        estoque(C1, MP, 6);
+        db->exec(u"UPDATE Production_Order_Moviment_Itens SET poit_qty_estrutura = 0.0004 WHERE poit_pkey = '%1'"_s.arg(
+            IT1));
+        db->exec(u"UPDATE Product SET prod_bar__code = 'CHP-1' WHERE prod_pkey = 'C1'"_s);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Cls_OP().Report_Capacidade_Atendimento(OP1, MP);
+        QVERIFY(anfitriao.relatorio);
+        const QString texto = pdf_texto(*anfitriao.relatorio);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(texto.contains(QRegularExpression(u"\\bCHP-1\\s+CHAPA\\s+0,004\\s+6,00\\b"_s)), qPrintable(texto));
+        QVERIFY2(texto.contains(QRegularExpression(u"Saldo pendente da OP:\\s+10,00\\b"_s)), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"C1 "_s), qPrintable(texto));
+    }
+
+    // The group list: quantities in the order document's form, no line for an issuer the
+    // program never names, and a page that begins inside an order's batches names that order.
+    void group_list_read_back()
+    {
+        db->exec(u"UPDATE Production_Order SET pror_selected_tag = 'G' WHERE pror_id IN (1, 2)"_s);
+        for (int i = 1; i <= 45; ++i)
+            programacao(*db, i, u"{A1000000-0000-4000-8000-0000000000%1}"_s.arg(i, 2, 10, QChar(u'0')), OP1, 1234.5);
+        programacao(*db, 46, PROM2, OP2, 200);
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        Cls_OP().Print_OP_Agrupada(u"G"_s);
+        QVERIFY(anfitriao.relatorio);
+        QTemporaryDir pasta;
+        const QString pdf = pdf_em(*anfitriao.relatorio, pasta);
+        QLocale::setDefault(QLocale::c());
+        const QString tudo = pagina(pdf);
+        QVERIFY2(tudo.contains(QRegularExpression(u"\\b1\\.234,50\\b"_s)), qPrintable(tudo));
+        QVERIFY2(tudo.contains(QRegularExpression(u"Quantidade da ordem:\\s+55\\.552,50\\b"_s)), qPrintable(tudo));
+        QVERIFY2(tudo.contains(QRegularExpression(u"Quantidade total:\\s+55\\.752,50\\b"_s)), qPrintable(tudo));
+        QVERIFY2(!tudo.contains(u"Emitido"_s), qPrintable(tudo));
+        const int paginas = int(tudo.count(u'\f'));
+        QVERIFY2(paginas >= 2, qPrintable(tudo));
+        for (int p = 1; p <= paginas; ++p) {
+            const QString t = pagina(pdf, p);
+            for (const QString& e : { u"OP 0000000001"_s, u"página %1 de %2"_s.arg(p).arg(paginas) })
+                QVERIFY2(t.contains(e), qPrintable(u"página %1: %2\n---\n"_s.arg(p).arg(e) + t));
+        }
     }
 };
 

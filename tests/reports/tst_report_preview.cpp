@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<QString>("relatorio");
         QTest::addColumn<QStringList>("textos");
         QTest::newRow("order list") << u"Production_Order_Group.rpt"_s
-                                    << QStringList { u"Emitido por: Demonstração"_s, u"OP 0000001003"_s };
+                                    << QStringList { u"página 1 de 1"_s, u"OP 0000001003"_s, u"10,00"_s };
         // Issue and due dates, and the components with what each piece and the order need.
         QTest::newRow("order") << u"Production_Order.rpt"_s
                                << QStringList { u"OP 0000001001"_s, u"01/12/2026"_s, u"18/12/2026"_s, u"2,3500"_s,

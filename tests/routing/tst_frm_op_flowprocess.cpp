@@ -512,6 +512,26 @@ private slots:
         QCOMPARE(codigos_de_barras(etiquetas, pasta.path()), esperados);
     }
 
+    // A batch of 28 activities gives four labels, each reading which of the four it is.
+    void labels_count_their_batch()
+    {
+        QTemporaryDir pasta;
+        RecordingHost host;
+        install_report_host(&host);
+        lote_para_impressao();
+        for (int i = 1; i <= 28; ++i)
+            linha(u"X%1"_s.arg(i, 9, 10, QChar(u'0')), i, TORNEAR, QString(), i);
+        abrir();
+        clicar("cmdEtiqueta");
+        install_report_host(nullptr);
+        QCOMPARE(host.previews.size(), 1);
+        QVERIFY2(host.warnings.isEmpty(), qPrintable(host.warnings.join(u'\n')));
+        const QString texto = texto_pdf(*host.previews[0].first, pasta.path());
+        for (int k = 1; k <= 4; ++k)
+            QVERIFY2(texto.contains(u"OP 4711 - Lote 2 - Etiqueta %1 de 4"_s.arg(k)), qPrintable(texto));
+        QVERIFY2(!texto.contains(u"Etiqueta 5"_s), qPrintable(texto));
+    }
+
     // With the filter on one product, the sheet prints select that product too.
     void print_with_filter()
     {

@@ -25,6 +25,26 @@ const QString LOTE_1001 = u"0C000000-0000-4000-8000-000000000001"_s;
 const QString LOTE_1002 = u"0C000000-0000-4000-8000-000000000002"_s;
 const QString LOTE_2_1003 = u"0C000000-0000-4000-8000-000000000004"_s;
 
+// A plant's real texts, longer than a line of their columns.
+const QString EQUIPAMENTO = u"ESTUFA DE CURA CONTÍNUA PARA PINTURA EPÓXI COM TRÊS ZONAS E ESTEIRA LPE-002"_s;
+const QString MEMO
+    = u"Acabamento, linha 2: manutenção preventiva a cada 500 horas; operar só com exaustão ligada e EPI completo."_s;
+const QString ATIVIDADE = u"SOLDAGEM MIG DO REFORÇO LATERAL ESQUERDO E DIREITO COM CORDÃO CONTÍNUO"_s;
+const QString DESCRICAO = u"BASE DO SUPORTE 200MM CHAPA 3MM COM FUROS OBLONGOS"_s;
+
+// The texts of each page, as laid out.
+QList<QList<testsupport::TextoImpresso>> textos_de(const LaidOutReport& impresso)
+{
+    QList<QList<testsupport::TextoImpresso>> q;
+    for (const Page& pagina : impresso.pages) {
+        q << QList<testsupport::TextoImpresso>();
+        for (const PageItem& item : pagina.items)
+            if (item.kind == PageItem::Kind::Text)
+                q.last() << testsupport::TextoImpresso { item.rect, item.text };
+    }
+    return q;
+}
+
 } // namespace
 
 class TestImpressaoFicha : public QObject
@@ -33,13 +53,19 @@ class TestImpressaoFicha : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
     QTemporaryDir pasta;
 
-    // The report selected as the editor selects it.
+    // The report selected as the editor selects it, its sub-reports' tables logged on as the
+    // program's run logs them on.
     std::shared_ptr<Report> abrir(const QString& arquivo, const QString& selecao)
     {
         auto report = Report::open(QFINDTESTDATA(u"../../reports/report_files/"_s + arquivo));
         report->set_record_selection(selecao);
         for (Table& t : report->tables())
             report->log_on(t, db->connection());
+        for (const Section& s : report->sections())
+            for (const ReportObject& o : s.objects)
+                if (o.is_subreport())
+                    for (Table& t : report->open_subreport(o.SubreportName)->tables())
+                        report->log_on(t, db->connection());
         return report;
     }
     // The report exported to PDF; its file.
@@ -164,6 +190,24 @@ private slots:
         }
     }
 
+    // Batch 1/1 of order 0000001001 holds sequence 0 (positions 1 to 4) and the rework sequence
+    // 1 (positions 1 and 2): each sequence's rows under its own heading, never interleaved by
+    // position.
+    void sequences_apart_data() { equipment_named_whole_data(); }
+    void sequences_apart()
+    {
+        QFETCH(QString, arquivo);
+        const QString t = texto(exportar(arquivo, lote(LOTE_1001)));
+        const auto em = [&](const QString& s) { return t.indexOf(s); };
+        const qsizetype seq0 = em(u"Sequência 0"_s);
+        const qsizetype seq1 = em(u"Sequência 1"_s);
+        QVERIFY2(seq0 >= 0 && seq1 > seq0, qPrintable(t));
+        for (const QString& id : { u"X000000001"_s, u"X000000002"_s, u"X000000003"_s, u"X000000004"_s })
+            QVERIFY2(em(id) > seq0 && em(id) < seq1, qPrintable(id + u"\n---\n"_s + t));
+        for (const QString& id : { u"X000000005"_s, u"X000000006"_s })
+            QVERIFY2(em(id) > seq1, qPrintable(id + u"\n---\n"_s + t));
+    }
+
     // No word a reader reads sits on a row's rule: each word's box, as pdftotext reads it, lies
     // above or below every horizontal line of its page.
     void words_clear_of_the_rules_data() { equipment_named_whole_data(); }
@@ -204,6 +248,48 @@ private slots:
             }
         }
         QVERIFY(vistas > 20);
+    }
+
+    // With a plant's long texts, the equipment's name and memo, the activity and the product's
+    // description are printed whole: every word inside its frame, grown as the text needs, and
+    // on the paper.
+    void long_texts_printed_whole_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("selecao");
+        QTest::addColumn<bool>("equipamento");
+        QTest::newRow("Imprimir Ficha") << u"Process_Flow.report"_s << lote(LOTE_1001) << true;
+        QTest::newRow("CodBar 1") << u"Process_Flow_CodBar.report"_s << lote(LOTE_1001) << true;
+        QTest::newRow("CodBar 2") << u"Process_Flow_Codbar_2.report"_s << lote(LOTE_1001) << true;
+        QTest::newRow("Etiquetas") << u"Process_Flow_Etiqueta.report"_s
+                                   << u"{report_product_etiquetas.Prom_Pkey} = '%1'"_s.arg(LOTE_2_1003) << false;
+    }
+    void long_texts_printed_whole()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, selecao);
+        QFETCH(bool, equipamento);
+        db->exec(u"UPDATE Our_Equipments SET ouqu_desc = '%1', ouqu_memo = '%2'"_s.arg(EQUIPAMENTO, MEMO));
+        db->exec(u"UPDATE Operations_And_Activities SET oper_desc = '%1'"_s.arg(ATIVIDADE));
+        db->exec(u"UPDATE Product SET prod_desc = '%1'"_s.arg(DESCRICAO));
+        db->exec(
+            u"UPDATE Process_Flow_Report SET flcr_grupo_etiqueta = 1 WHERE flcr_prom_fkey = '{%1}'"_s.arg(LOTE_2_1003));
+        db->exec(u"DELETE FROM Report_Product_Etiquetas"_s);
+        db->exec(u"INSERT INTO Report_Product_Etiquetas (ordem_etiquetas, prom_pkey) VALUES ('1', '{%1}')"_s.arg(
+            LOTE_2_1003));
+        const auto report = abrir(arquivo, selecao);
+        const QString pdf = exportar(*report);
+        const LaidOutReport impresso = run_report(*report);
+        const auto palavras = testsupport::palavras_lidas(pdf);
+        QVERIFY(palavras.size() > 20);
+        const auto textos = textos_de(impresso);
+        const QStringList fora = testsupport::palavras_fora(palavras, textos, 297 - 12);
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(u'\n')));
+        QStringList inteiros { ATIVIDADE, DESCRICAO };
+        if (equipamento)
+            inteiros << EQUIPAMENTO + u' ' + MEMO;
+        const QStringList falhas = testsupport::nao_lidos_inteiros(palavras, textos, inteiros);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
     }
 
     // Each label of a batch names the batch among the order's batches.

@@ -2,6 +2,7 @@
 // sequence, with a readable barcode of every scan code; and one RQD.
 #include "core/mod_Coletor.h"
 #include "database/Schema.h"
+#include "platform/report_engine/Layout.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
 #include "routing/RQD_Impressao.h"
@@ -16,6 +17,23 @@
 
 using namespace platform::report_engine;
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The texts of each page, as laid out.
+QList<QList<testsupport::TextoImpresso>> textos_de(const LaidOutReport& impresso)
+{
+    QList<QList<testsupport::TextoImpresso>> q;
+    for (const Page& pagina : impresso.pages) {
+        q << QList<testsupport::TextoImpresso>();
+        for (const PageItem& item : pagina.items)
+            if (item.kind == PageItem::Kind::Text)
+                q.last() << testsupport::TextoImpresso { item.rect, item.text };
+    }
+    return q;
+}
+
+} // namespace
 
 class TestRQDImpressao : public QObject
 {
@@ -93,6 +111,59 @@ private slots:
         for (const QString& parte :
              { u"RQD 1312261"_s, u"CORDÃO DE SOLDA INCOMPLETO"_s, u"Cordão falhado"_s, u"0000001003"_s })
             QVERIFY2(texto.contains(parte), qPrintable(texto));
+    }
+
+    // A motive typed on four lines in the RQD's box is printed as typed, every line whole and
+    // starting a line of its own; a long defect and a long product are printed whole. Every word
+    // lies inside its frame, grown as the text needs.
+    void rqd_long_texts_whole()
+    {
+        const QStringList motivo {
+            u"Cordão de solda falhado no reforço lateral esquerdo, com porosidade visível em toda a extensão do "
+            u"filete e respingos sobre a chapa"_s,
+            u"Medida do furo oblongo fora da tolerância: 8,6 mm contra 8,0 +0,2 mm em quatro peças do lote"_s,
+            u"Peças separadas na gaiola vermelha da célula 3 aguardando a disposição da qualidade"_s,
+            u"Avisado o supervisor do turno B às 14h20, que pediu a inspeção das demais peças"_s,
+        };
+        const QString defeito = u"CORDÃO DE SOLDA INCOMPLETO OU COM POROSIDADE ACIMA DO LIMITE DA NORMA INTERNA "
+                                u"DE SOLDAGEM DA PLANTA"_s;
+        const QString descricao = u"BASE DO SUPORTE 200MM CHAPA 3MM COM FUROS OBLONGOS"_s;
+        const QString codigo = u"BSP-200-CH3-FUROS-OBL-REV-0003"_s;
+        QVERIFY(motivo.join(u"\r\n"_s).size() >= 330);
+        db->exec(u"UPDATE RQD SET rrqd_ncon_fkey = 'NC003', rrqd_problema_detectado = '%1' WHERE rrqd_pkey = "
+                 u"'{1B000000-0000-4000-8000-000000000001}'"_s.arg(motivo.join(u"\r\n"_s)));
+        db->exec(u"UPDATE Nao_Conformidades SET ncon_desc = '%1' WHERE ncon_pkey = 'NC003'"_s.arg(defeito));
+        db->exec(u"UPDATE Product SET prod_desc = '%1', prod_bar__code = '%2'"_s.arg(descricao, codigo));
+        auto report = Report::open(QFINDTESTDATA(u"../../reports/report_files/RQD.report"_s));
+        report->set_record_selection(rqd_impressao::Formula_RQD(u"{1B000000-0000-4000-8000-000000000001}"_s));
+        for (Table& t : report->tables())
+            report->log_on(t, db->connection());
+        const QString pdf = pasta.filePath(u"rqd.pdf"_s);
+        report->export_options() = { FORMAT_PDF, DESTINATION_DISK_FILE, pdf };
+        export_report(*report);
+        const auto textos = textos_de(run_report(*report));
+        const auto palavras = testsupport::palavras_lidas(pdf);
+        const QStringList fora = testsupport::palavras_fora(palavras, textos, 297 - 15);
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(u'\n')));
+        const QStringList falhas
+            = testsupport::nao_lidos_inteiros(palavras, textos,
+                                              { motivo.join(u'\n'), u"Defeito: S01 - "_s + defeito,
+                                                u"Produto: ["_s + codigo + u"]-["_s + descricao + u"]"_s });
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        // Each typed line starts at the frame's left edge, below the one before it.
+        double acima = 0;
+        for (const QString& linha : motivo) {
+            const QString primeira = linha.section(u' ', 0, 0);
+            bool achada = false;
+            for (const testsupport::PalavraLida& p : palavras) {
+                if (p.texto == primeira && qAbs(p.caixa.left() - 15) < 1 && p.caixa.top() > acima) {
+                    acima = p.caixa.top();
+                    achada = true;
+                    break;
+                }
+            }
+            QVERIFY2(achada, qPrintable(primeira));
+        }
     }
 
     // The quantity reads as a Brazilian number: "2.5" would read as two and a half thousand.
