@@ -1,6 +1,7 @@
 #include "core/Cls_Record.h"
 
 #include "core/mod_Coletor_Conversoes.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 
 #include <QDate>
@@ -208,7 +209,7 @@ QString Cls_Record::value_sql(const QVariant& value, int kind, int size, QVarian
         QString text = mod_Coletor::value_text(value);
         // Never more than the column holds.
         if (size > 0)
-            text.truncate(size);
+            text = core::cortar(text, size);
         bound << text;
         return u"?"_s;
     }

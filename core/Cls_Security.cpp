@@ -472,7 +472,7 @@ bool Cls_Security::VerifyPendencias(const QString& sMemo, const QString& sDocume
     if (!critico && !sSelo_PKey.trimmed().isEmpty()) {
         if (const std::optional<LiberacaoAnterior> anterior = Verificar_Liberacao_Anterior(sSelo_PKey)) {
             const QString chave = mod_Coletor::novo_guid();
-            Gravar_Liberacao(chave, sDocumento.left(60).trimmed(), sSelo_PKey,
+            Gravar_Liberacao(chave, core::cortar(sDocumento, 60).trimmed(), sSelo_PKey,
                              anterior->memo + QStringLiteral("\r\n") + sMemo, anterior->cuse_access,
                              anterior->access_date, anterior->comp_name_access);
             sReturn_Seev_Pkey = chave;

@@ -13,4 +13,13 @@ QString aparar(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+QString cortar(const QString& text, qsizetype n)
+{
+    if (n < 0 || n >= text.size())
+        return text;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
 } // namespace core

@@ -25,6 +25,10 @@ inline bool sim(const QVariant& v)
 // Blanks removed at both ends, and nothing else: the suite's trim leaves tabs and line breaks.
 QString aparar(const QString& text);
 
+// At most n UTF-16 units of the text, as a column of that length holds them: a character that
+// needs two units and straddles the cut is left out whole, never halved (a lone half is stored as "?").
+QString cortar(const QString& text, qsizetype n);
+
 // A list entry that carries its key out of sight: the description, 200 blanks, then the key.
 inline QString item_com_chave(const QString& descricao, const QString& chave)
 {

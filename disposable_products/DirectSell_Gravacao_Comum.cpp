@@ -3,6 +3,7 @@
 #include "core/Currency.h"
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Arquivos.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "products/Cls_Product_Quotation.h"
 #include "products/product_key.h"
@@ -44,7 +45,7 @@ void Colunas_Comuns(Cls_Record& rec, const ColunasProduto& c)
     rec.Fd(u"prod_fact_fkey"_s, c.fabricante, Fd_Text);
     rec.Fd(u"prod_desc"_s, descricao, Fd_Text);
     rec.Fd(u"prod_desc_tecn"_s, c.descricao_tecnica.trimmed(), Fd_Text);
-    rec.Fd(u"prod_alia"_s, descricao.left(80), Fd_Text);
+    rec.Fd(u"prod_alia"_s, core::cortar(descricao, 80), Fd_Text);
     rec.Fd(u"prod_upda_date"_s, u"GETDATE()"_s, Fd_Raw);
     rec.Fd(u"prod_cuse_fkey"_s, mod_Coletor::USUARIO_PADRAO, Fd_Text);
     rec.Fd(u"prod_unit"_s, c.unidade, Fd_Text);
@@ -160,7 +161,7 @@ void Save_Distributor_Product(const QString& sDist_Pkey, const QString& sProd_Pk
     rec.AddNew(u"Distributor_Product"_s);
     rec.Fd(u"disp_prod_fkey"_s, sProd_Pkey, Fd_Text);
     rec.Fd(u"disp_dist_fkey"_s, sDist_Pkey, Fd_Text);
-    rec.Fd(u"disp_refe"_s, sReferencia.left(20), Fd_Text);
+    rec.Fd(u"disp_refe"_s, core::cortar(sReferencia, 20), Fd_Text);
     rec.Fd(u"disp_prod_desc"_s, sDescricao.isNull() ? QString(u""_s) : sDescricao, Fd_Text);
     rec.Fd(u"disp_expo_date"_s, u"NULL"_s, Fd_Raw);
     rec.CreateSQL();

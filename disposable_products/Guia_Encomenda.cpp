@@ -64,7 +64,7 @@ QString numero_como_mostrado(double valor)
 
 QString Descricao_Tipo(const QString& sItem_Tipo)
 {
-    return core::aparar(sItem_Tipo.left(100));
+    return core::aparar(core::cortar(sItem_Tipo, 100));
 }
 
 QString Chave_Fornecedor(const QString& sCodigo)
@@ -147,7 +147,7 @@ Textos Montar_Descricao(const QString& sItem_Tipo, const QString& sNome, const Q
             partes << aparada;
     }
     Textos t;
-    t.descricao = partes.join(u' ').left(120);
+    t.descricao = core::cortar(partes.join(u' '), 120);
     const QString info = core::aparar(sInfo_Adicional);
     if (!info.isEmpty())
         partes << info;

@@ -2,6 +2,7 @@
 
 #include "core/mod_Coletor.h"
 #include "core/mod_Coletor_Screen.h"
+#include "core/valores.h"
 #include "disposable_products/Cls_Search.h"
 #include "disposable_products/Dialogos_Descartavel.h"
 #include "disposable_products/DirectSell_Regras.h"
@@ -530,7 +531,7 @@ void frm_DirectSell::conectar()
         if (m_mostrando || txtDescricaoTecnica->toPlainText().size() <= kTamanhoDescricaoTecnica)
             return;
         m_mostrando = true;
-        txtDescricaoTecnica->setPlainText(txtDescricaoTecnica->toPlainText().left(kTamanhoDescricaoTecnica));
+        txtDescricaoTecnica->setPlainText(core::cortar(txtDescricaoTecnica->toPlainText(), kTamanhoDescricaoTecnica));
         txtDescricaoTecnica->moveCursor(QTextCursor::End);
         m_mostrando = false;
     });

@@ -231,7 +231,7 @@ bool Cls_FinanceMoviment::Add_Bank_Moviment(bool bConciliado, const QString& sDa
     registro.Fd(u"bamo_sequ"_s, sequencia, Fd_Text);
     const QString documento = core::aparar(sDocumento);
     if (!documento.isEmpty())
-        registro.Fd(u"bamo_docu_numb"_s, documento.left(20), Fd_Text);
+        registro.Fd(u"bamo_docu_numb"_s, core::cortar(documento, 20), Fd_Text);
     registro.Fd(u"bamo_data_regi"_s, agora, Fd_Date);
     if (bConciliado) {
         registro.Fd(u"bamo_data_bank"_s, base, Fd_Date);

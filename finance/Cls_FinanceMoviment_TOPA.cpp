@@ -150,8 +150,8 @@ void Cls_FinanceMoviment_TOPA::Preencher_Campos(Cls_Record& registro, const QStr
 {
     const QString& origem = kOrigemAdd;
     registro.Fd(u"topa_site"_s, m_Filial, Fd_Text);
-    registro.Fd(u"topa_docu_numb"_s, core::aparar(Documento.left(20)), Fd_Text);
-    registro.Fd(u"topa_desc"_s, core::aparar(Descricao.left(120)), Fd_Text);
+    registro.Fd(u"topa_docu_numb"_s, core::aparar(core::cortar(Documento, 20)), Fd_Text);
+    registro.Fd(u"topa_desc"_s, core::aparar(core::cortar(Descricao, 120)), Fd_Text);
     registro.Fd(u"topa_dist_fkey"_s, Dist_Fkey, Fd_Text);
     registro.Fd(u"topa_prin_date"_s, data_ou_1900(DataImpressao, origem), Fd_Date);
     registro.Fd(u"topa_due__date"_s, data_ou_1900(DataVencimento, origem), Fd_Date);

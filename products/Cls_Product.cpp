@@ -2,6 +2,7 @@
 
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
 #include "products/formula_preco.h"
@@ -25,7 +26,7 @@ const QString kEm_Uso = u"O produto possui movimentações ou está em uso e nã
 // "Orvenar - " and the first 19 characters of the running build's text, trimmed.
 QString texto_build()
 {
-    return u"Orvenar - "_s + mod_Coletor::gsBuild.left(19).trimmed();
+    return u"Orvenar - "_s + core::cortar(mod_Coletor::gsBuild, 19).trimmed();
 }
 
 // A blank source is stored, and handed back to the caller, as "Não Especificado".
@@ -226,8 +227,8 @@ Sobrescritas sobrescritas_de_servico(const QString& codigo, const QString& descr
         { u"prod_upda_date"_s, agora },
         { u"prod_codigo_resumido"_s, { u"dbo.Fc_KYX_GetProd_Codigo_Resumido()"_s, {} } },
         { u"prod_bar__code"_s, { u"?"_s, { codigo } } },
-        { u"prod_desc"_s, { u"?"_s, { descricao.left(120) } } },
-        { u"prod_alia"_s, { u"?"_s, { descricao.left(80) } } },
+        { u"prod_desc"_s, { u"?"_s, { core::cortar(descricao, 120) } } },
+        { u"prod_alia"_s, { u"?"_s, { core::cortar(descricao, 80) } } },
     };
 }
 
@@ -236,7 +237,7 @@ void atualizar_servico(const QString& chave, const QString& codigo, const QStrin
                        const QString& unidade = {})
 {
     QString sql = u"UPDATE Product SET prod_bar__code = ?, prod_desc = ?, prod_alia = ?"_s;
-    QVariantList valores { codigo, descricao.left(120), descricao.left(80) };
+    QVariantList valores { codigo, core::cortar(descricao, 120), core::cortar(descricao, 80) };
     if (!unidade.isNull()) {
         sql += u", prod_unit = ?"_s;
         valores << unidade;
@@ -285,7 +286,7 @@ void Cls_Product::Gerar_Grade(const QString& sPai_Prod_Pkey)
     const QString chave_pai = pai.fields(u"prod_pkey"_s).toString();
     const QString codigo_pai = aparado(pai.fields(u"prod_bar__code"_s));
     const QString desc_pai = pai.fields(u"prod_desc"_s).isNull() ? QString() : pai.fields(u"prod_desc"_s).toString();
-    const QString alias = aparado(pai.fields(u"prod_alia"_s)).left(240);
+    const QString alias = core::cortar(aparado(pai.fields(u"prod_alia"_s)), 240);
     const QString desc_ecf = aparado(pai.fields(u"prod_desc_ecf"_s));
     const QString fisc_clas = aparado(pai.fields(u"prod_fisc_clas"_s));
     const QString fabricante = aparado(pai.fields(u"prod_fact_fkey"_s));
@@ -300,7 +301,7 @@ void Cls_Product::Gerar_Grade(const QString& sPai_Prod_Pkey)
         QStringList colunas; // read once, at the first new child
         for (const Variante& v : variantes) {
             const QString codigo = codigo_pai + v.codigo.trimmed();
-            const QString descricao = (desc_pai + u' ' + v.descricao.trimmed()).left(240);
+            const QString descricao = core::cortar(desc_pai + u' ' + v.descricao.trimmed(), 240);
 
             QString filho;
             if (v.id != u"X"_s)

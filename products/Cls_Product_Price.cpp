@@ -46,6 +46,18 @@ QString standard(double v)
     return QLocale().toString(v, 'f', 2);
 }
 
+// "#0.0000": four decimals, no thousands separators, in the user's locale. From the amount's own
+// text, so that no figure passes through binary arithmetic.
+QString quatro_decimais(const Currency& v)
+{
+    const QLocale local;
+    QString t = v.to_text(4);
+    t.replace(u'.', local.decimalPoint());
+    if (t.startsWith(u'-'))
+        t.replace(0, 1, local.negativeSign());
+    return t;
+}
+
 // "#,###,##0.00##": two to four decimals, thousands separators.
 QString duas_a_quatro(const Currency& v)
 {
@@ -163,9 +175,10 @@ bool Cls_Product_Price::Show(bool bForce_Custo, bool bForce_Preco, const QString
             const double estoque_fisico = estoque.GetTotal_Qty(item.Prod_Pkey, QString(), sAlmx_Pkey);
             form.adicionar_linha(
                 { { marca_custo, marca_preco, products::texto_aparado(produto(u"prod_bar__code"_s)),
-                    products::texto_aparado(produto(u"prod_desc"_s)), atual.to_text(4), item.New_Cust.to_text(4),
-                    direcao, standard(variacao) + u" %"_s, standard(item.Fiit_Qtde), standard(estoque_fisico),
-                    duas_a_quatro(Currency::from_variant(produto(u"prod_sell_price"_s))), item.Prod_Pkey } });
+                    products::texto_aparado(produto(u"prod_desc"_s)), quatro_decimais(atual),
+                    quatro_decimais(item.New_Cust), direcao, standard(variacao) + u" %"_s, standard(item.Fiit_Qtde),
+                    standard(estoque_fisico), duas_a_quatro(Currency::from_variant(produto(u"prod_sell_price"_s))),
+                    item.Prod_Pkey } });
         }
     }
 

@@ -172,8 +172,9 @@ void frmAtualiza_Preco::adicionar_linha(const Linha_Atualiza_Preco& linha)
     estilo(1, true, 11, cor_bgr(0x008000), {});
     estilo(4, false, 0, {}, cor_bgr(mod_Coletor::gdCor_Vermelho_Claro));
     estilo(5, false, 0, {}, cor_bgr(mod_Coletor::gdCor_Verde_Claro));
-    // The code and the key may be cut to make room: whole in their tooltips.
-    for (const int coluna : { kColunaCodigo, kColunaChave })
+    // The code and the key may be cut to make room, the description at its 120 px: whole in
+    // their tooltips.
+    for (const int coluna : { kColunaCodigo, kColunaDescricao, kColunaChave })
         if (QTableWidgetItem* item = flgPrice->item(row, coluna))
             item->setToolTip(item->text());
     const QString direcao = flgPrice->item(row, 6) ? flgPrice->item(row, 6)->text() : QString();

@@ -128,7 +128,7 @@ void frmLotes::cmdAdicionar_Click()
     }
     const QString item = cboProduto->currentText();
     ReportRecord* registro = rptLotes->records().add();
-    registro->add_item(item.left(100).trimmed());
+    registro->add_item(core::cortar(item, 100).trimmed());
     registro->add_item(lote);
     registro->add_item(core::chave_do_item(item, 30));
     rptLotes->populate();

@@ -123,6 +123,8 @@ void TestClsRecord::valueText_data()
     QTest::newRow("text with apostrophe") << QVariant(u"O'Neil"_s) << 8 << 0 << 2 << mark << QVariant(u"O'Neil"_s);
     QTest::newRow("text cut to the size") << QVariant(u"O'Brien"_s) << 8 << 5 << 2 << mark << QVariant(u"O'Bri"_s);
     QTest::newRow("text, no size") << QVariant(u"abcdef"_s) << 8 << 0 << 2 << mark << QVariant(u"abcdef"_s);
+    QTest::newRow("text cut before a character of two units")
+        << QVariant(u"ab\U0001F600cd"_s) << 8 << 3 << 2 << mark << QVariant(u"ab"_s);
     QTest::newRow("number as text") << QVariant(2.5) << 8 << 0 << 2 << mark << QVariant(u"2.5"_s);
     QTest::newRow("NULL text") << nullText << 8 << 0 << 2 << mark << nullText;
 

@@ -1,4 +1,5 @@
 #include "core/mod_Coletor_Conversoes.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 
 #include <QLocale>
@@ -44,6 +45,8 @@ private slots:
     void somenteNumeros();
     void ajustarTamanho_data();
     void ajustarTamanho();
+    void cortar_data();
+    void cortar();
     void gerarTagNome_data();
     void gerarTagNome();
     void extensaoArquivo_data();
@@ -328,6 +331,36 @@ void TestConversoes::ajustarTamanho()
     const QVariant result = mod_Coletor::Ajustar_Tamanho(text, width, alignment);
     QCOMPARE(result.typeId(), QMetaType::QString);
     QCOMPARE(result.toString(), expected);
+}
+
+// A cut to a column's length keeps whole characters: one of two UTF-16 units (U+1F600 here)
+// that straddles the cut is left out, never halved.
+void TestConversoes::cortar_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+
+    const QString riso = u"\U0001F600"_s;
+    QTest::newRow("pair straddling the cut") << u"abc"_s + riso + u"de"_s << 4 << u"abc"_s;
+    QTest::newRow("pair ending at the cut") << u"abc"_s + riso + u"de"_s << 5 << u"abc"_s + riso;
+    QTest::newRow("pair before the cut") << riso + u"abcdef"_s << 4 << riso + u"ab"_s;
+    QTest::newRow("only a pair, cut in it") << riso << 1 << QString();
+    QTest::newRow("plain text") << u"Ação de ajuste"_s << 4 << u"Ação"_s;
+    QTest::newRow("shorter than the cut") << u"abc"_s + riso << 20 << u"abc"_s + riso;
+    QTest::newRow("n = 0") << u"abc"_s << 0 << QString();
+}
+
+void TestConversoes::cortar()
+{
+    QFETCH(QString, text);
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+
+    const QString cut = core::cortar(text, n);
+    QCOMPARE(cut, expected);
+    QVERIFY(cut.size() <= n);
+    QVERIFY(cut.isEmpty() || !cut.back().isHighSurrogate());
 }
 
 void TestConversoes::gerarTagNome_data()

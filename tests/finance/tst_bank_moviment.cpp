@@ -288,6 +288,13 @@ void TestBankMoviment::document_number()
     l.documento = u" 1234567890123456789012345"_s;
     QCOMPARE(db->scalar(u"SELECT bamo_docu_numb FROM Bank_Account_Moviment WHERE bamo_pkey = '%1'"_s.arg(lancar(l))),
              QVariant(u"12345678901234567890"_s));
+    // An emoji straddling the 20th place is left out whole, never stored as half a character ("?").
+    l.documento = u"1234567890123456789\U0001F600X"_s;
+    QCOMPARE(db->scalar(u"SELECT bamo_docu_numb FROM Bank_Account_Moviment WHERE bamo_pkey = '%1'"_s.arg(lancar(l))),
+             QVariant(u"1234567890123456789"_s));
+    l.documento = u"123456789012345678\U0001F600X"_s;
+    QCOMPARE(db->scalar(u"SELECT bamo_docu_numb FROM Bank_Account_Moviment WHERE bamo_pkey = '%1'"_s.arg(lancar(l))),
+             QVariant(u"123456789012345678\U0001F600"_s));
     l.documento = u"   "_s;
     QVERIFY(db->scalar(u"SELECT bamo_docu_numb FROM Bank_Account_Moviment WHERE bamo_pkey = '%1'"_s.arg(lancar(l)))
                 .isNull());

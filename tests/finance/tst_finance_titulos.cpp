@@ -418,6 +418,47 @@ VALUES ('A2001', 'A2', '001', 'QUI', 20), ('A3001', 'A3', '001', 'QUI', 30.25), 
                  u"FAACB2025000001001|150.25"_s);
     }
 
+    // The document (20) and the description (120) cut to their columns keep whole characters: an
+    // emoji straddling the cut is left out, one before it kept, and none comes back as "?".
+    void payable_texts_cut_keep_whole_characters_data()
+    {
+        QTest::addColumn<QString>("documento");
+        QTest::addColumn<QString>("descricao");
+        QTest::addColumn<QString>("documento_lido");
+        QTest::addColumn<QString>("descricao_lido");
+        const QString riso = u"\U0001F600"_s;
+        const QString d19 = QString(19, u'D');
+        const QString t119 = QString(119, u'T');
+        QTest::newRow("pair at the cut") << d19 + riso + u"X"_s << t119 + riso + u"X"_s << d19 << t119;
+        QTest::newRow("pair before the cut")
+            << QString(18, u'D') + riso + u"XY"_s << QString(118, u'T') + riso + u"XY"_s << QString(18, u'D') + riso
+            << QString(118, u'T') + riso;
+    }
+    void payable_texts_cut_keep_whole_characters()
+    {
+        QFETCH(QString, documento);
+        QFETCH(QString, descricao);
+        QFETCH(QString, documento_lido);
+        QFETCH(QString, descricao_lido);
+        Cls_FinanceMoviment_TOPA t;
+        preencher(t);
+        t.Documento = documento;
+        t.Descricao = descricao;
+        QString chave;
+        QVERIFY(t.Add(true, chave));
+        Cls_FinanceMoviment_TOPA lido;
+        QVERIFY(lido.Load(chave));
+        QCOMPARE(lido.Documento, documento_lido);
+        QCOMPARE(lido.Descricao, descricao_lido);
+
+        lido.Documento = documento;
+        lido.Descricao = descricao;
+        QVERIFY(lido.Update(chave));
+        QVERIFY(lido.Load(chave));
+        QCOMPARE(lido.Documento, documento_lido);
+        QCOMPARE(lido.Descricao, descricao_lido);
+    }
+
     // Every column Update writes survives Load then Update; the fiscal document is never cleared.
     void loaded_title_updated_keeps_every_column()
     {

@@ -51,6 +51,7 @@ class TestFrmAtualizaPreco : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
 
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void init()
     {
         db = std::make_unique<testsupport::SharedDatabase>();
@@ -161,8 +162,9 @@ private slots:
 
     // At its own size, 1000 x 500: a bar code of 13 digits, figures in the thousands, as a
     // purchase brings them; and a code of the column's 30 characters with a cost of 987654,3210,
-    // stock and prices in the millions. Nothing scrolls sideways, the description keeps 120 px,
-    // the key and then the code give way (cut, whole in the tooltip), the rest keep their width.
+    // stock and prices in the millions. Nothing scrolls sideways, the description keeps 120 px
+    // (cut, whole in the tooltip), the key and then the code give way (cut, whole in the
+    // tooltip), the rest keep their width. The costs with the user's decimal comma.
     void tudo_a_vista_no_tamanho_da_tela_data()
     {
         QTest::addColumn<QString>("codigo");
@@ -171,10 +173,13 @@ private slots:
         QTest::addColumn<double>("qtde_nf");
         QTest::addColumn<QString>("venda");
         QTest::addColumn<QString>("estoque");
+        QTest::addColumn<QString>("custo_texto");
+        QTest::addColumn<QString>("novo_texto");
         QTest::newRow("13 digits") << u"7891234567890"_s << u"1234.8912"_s << u"2345.9876"_s << 1234.5 << u"9876.54"_s
-                                   << u"0"_s;
-        QTest::newRow("30 characters, millions") << u"WXYZ-MWMW-0123456789-ABCDEFGHI"_s << u"987654.3210"_s
-                                                 << u"1987654.3210"_s << 1234567.5 << u"3456789.12"_s << u"2345678.5"_s;
+                                   << u"0"_s << u"1234,8900"_s << u"2345,9876"_s;
+        QTest::newRow("30 characters, millions")
+            << u"WXYZ-MWMW-0123456789-ABCDEFGHI"_s << u"987654.3210"_s << u"1987654.3210"_s << 1234567.5
+            << u"3456789.12"_s << u"2345678.5"_s << u"987654,3200"_s << u"1987654,3210"_s;
     }
     void tudo_a_vista_no_tamanho_da_tela()
     {
@@ -184,6 +189,8 @@ private slots:
         QFETCH(double, qtde_nf);
         QFETCH(QString, venda);
         QFETCH(QString, estoque);
+        QFETCH(QString, custo_texto);
+        QFETCH(QString, novo_texto);
         QCOMPARE(codigo.size() == 13 || codigo.size() == 30, true);
         // A description of 120 characters.
         db->exec(u"UPDATE Product SET prod_desc = '"_s + QString(12, u'X') + QString(108, u'd')
@@ -197,13 +204,15 @@ private slots:
         preco.AddProduct(P1, Currency::from_text(novo), qtde_nf);
         preco.AddProduct(P2, 12);
         platform::ui::ModalScript script;
-        script.answer([codigo](QDialog& d) {
+        script.answer([codigo, custo_texto, novo_texto](QDialog& d) {
             auto* grade = d.findChild<QTableWidget*>(u"flgPrice"_s);
             QVERIFY(ativar(d));
             QCOMPARE(d.size(), QSize(1000, 500));
             QCoreApplication::processEvents();
             QCOMPARE(grade->item(0, 0)->text(), u"x"_s);
             QCOMPARE(grade->item(0, 2)->text(), codigo);
+            QCOMPARE(grade->item(0, 4)->text(), custo_texto);
+            QCOMPARE(grade->item(0, 5)->text(), novo_texto);
             tecla(Qt::Key_Down);
             tecla(Qt::Key_Right);
             tecla(Qt::Key_Space); // the second row's prices on, for the picture
@@ -215,8 +224,11 @@ private slots:
             const QAbstractItemView* vista = grade; // where sizeHintForColumn is public
             for (int coluna = 0; coluna < grade->columnCount(); ++coluna) {
                 QVERIFY(!grade->isColumnHidden(coluna));
-                if (coluna == 3)
+                if (coluna == 3) {
+                    for (int linha = 0; linha < grade->rowCount(); ++linha)
+                        QCOMPARE(grade->item(linha, coluna)->toolTip(), grade->item(linha, coluna)->text());
                     continue;
+                }
                 const bool inteira = grade->columnWidth(coluna) >= vista->sizeHintForColumn(coluna);
                 if (coluna == 2 || coluna == 11) {
                     // Giving way, but the caption readable, the whole text in the tooltip.

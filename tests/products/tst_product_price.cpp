@@ -134,20 +134,26 @@ private slots:
         db.reset();
     }
 
+    // The costs in "#0.0000" of the user's locale: a comma, no thousands separators.
     void revisao_data()
     {
         QTest::addColumn<QVariant>("custo_atual");
         QTest::addColumn<QString>("novo");
         QTest::addColumn<QString>("atual_texto");
+        QTest::addColumn<QString>("novo_texto");
         QTest::addColumn<QString>("direcao");
         QTest::addColumn<QString>("variacao");
-        QTest::newRow("sem custo atual") << QVariant() << u"8"_s << u"0.0000"_s << u"SOBE"_s << u"0,00 %"_s;
-        QTest::newRow("custo zero") << QVariant(0) << u"8"_s << u"0.0000"_s << u"SOBE"_s << u"0,00 %"_s;
-        QTest::newRow("desce") << QVariant(10) << u"8"_s << u"10.0000"_s << u"DESCE"_s << u"20,00 %"_s;
-        QTest::newRow("igual") << QVariant(10) << u"10"_s << u"10.0000"_s << u"IGUAL"_s << u"0,00 %"_s;
-        QTest::newRow("atual cortado") << QVariant(u"10.0099"_s) << u"10.0099"_s << u"10.0000"_s << u"SOBE"_s
-                                       << u"0,10 %"_s;
-        QTest::newRow("sobe com milhares") << QVariant(1) << u"12"_s << u"1.0000"_s << u"SOBE"_s << u"1.100,00 %"_s;
+        QTest::newRow("sem custo atual") << QVariant() << u"8"_s << u"0,0000"_s << u"8,0000"_s << u"SOBE"_s
+                                         << u"0,00 %"_s;
+        QTest::newRow("custo zero") << QVariant(0) << u"8"_s << u"0,0000"_s << u"8,0000"_s << u"SOBE"_s << u"0,00 %"_s;
+        QTest::newRow("desce") << QVariant(10) << u"8"_s << u"10,0000"_s << u"8,0000"_s << u"DESCE"_s << u"20,00 %"_s;
+        QTest::newRow("igual") << QVariant(10) << u"10"_s << u"10,0000"_s << u"10,0000"_s << u"IGUAL"_s << u"0,00 %"_s;
+        QTest::newRow("atual cortado") << QVariant(u"10.0099"_s) << u"10.0099"_s << u"10,0000"_s << u"10,0099"_s
+                                       << u"SOBE"_s << u"0,10 %"_s;
+        QTest::newRow("sobe com milhares")
+            << QVariant(1) << u"12"_s << u"1,0000"_s << u"12,0000"_s << u"SOBE"_s << u"1.100,00 %"_s;
+        QTest::newRow("milhões sem separador") << QVariant(u"987654.3210"_s) << u"1234567.5"_s << u"987654,3200"_s
+                                               << u"1234567,5000"_s << u"SOBE"_s << u"25,00 %"_s;
     }
 
     void revisao()
@@ -155,6 +161,7 @@ private slots:
         QFETCH(QVariant, custo_atual);
         QFETCH(QString, novo);
         QFETCH(QString, atual_texto);
+        QFETCH(QString, novo_texto);
         QFETCH(QString, direcao);
         QFETCH(QString, variacao);
         produto(P1, custo_atual);
@@ -165,10 +172,9 @@ private slots:
         preco.AddProduct(P1, Currency::from_text(novo), 2.5);
         QVERIFY(preco.Show(false, false, QString()));
         QCOMPARE(host->forma.linhas.size(), 1);
-        QCOMPARE(
-            host->forma.linhas[0],
-            QStringList({ u""_s, u""_s, u"COD-1"_s, u"Produto 1"_s, atual_texto, Currency::from_text(novo).to_text(4),
-                          direcao, variacao, u"2,50"_s, u"1.500,00"_s, u"1.234,50"_s, P1 }));
+        QCOMPARE(host->forma.linhas[0],
+                 QStringList({ u""_s, u""_s, u"COD-1"_s, u"Produto 1"_s, atual_texto, novo_texto, direcao, variacao,
+                               u"2,50"_s, u"1.500,00"_s, u"1.234,50"_s, P1 }));
     }
 
     void marcas_da_revisao()
