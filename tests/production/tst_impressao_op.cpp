@@ -9,6 +9,7 @@
 #include "reports/ReportHost.h"
 #include "tests/production/producao_fixture.h"
 #include "tests/support/Ferramenta.h"
+#include "tests/support/TextosImpressos.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -101,14 +102,7 @@ const QString SELO = u"{5E000000-0000-4000-8000-000000000001}"_s;
 // The texts of each page, as laid out.
 QList<QList<testsupport::TextoImpresso>> textos_de(const Report& r)
 {
-    QList<QList<testsupport::TextoImpresso>> q;
-    for (const auto& pagina : platform::report_engine::run_report(r).pages) {
-        q << QList<testsupport::TextoImpresso>();
-        for (const auto& item : pagina.items)
-            if (item.kind == platform::report_engine::PageItem::Kind::Text)
-                q.last() << testsupport::TextoImpresso { item.rect, item.text };
-    }
-    return q;
+    return testsupport::textos_de(platform::report_engine::run_report(r));
 }
 
 } // namespace

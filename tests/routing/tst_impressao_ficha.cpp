@@ -8,6 +8,7 @@
 #include "platform/report_engine/Report.h"
 #include "tests/support/Ferramenta.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TextosImpressos.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,18 +33,7 @@ const QString MEMO
 const QString ATIVIDADE = u"SOLDAGEM MIG DO REFORÇO LATERAL ESQUERDO E DIREITO COM CORDÃO CONTÍNUO"_s;
 const QString DESCRICAO = u"BASE DO SUPORTE 200MM CHAPA 3MM COM FUROS OBLONGOS"_s;
 
-// The texts of each page, as laid out.
-QList<QList<testsupport::TextoImpresso>> textos_de(const LaidOutReport& impresso)
-{
-    QList<QList<testsupport::TextoImpresso>> q;
-    for (const Page& pagina : impresso.pages) {
-        q << QList<testsupport::TextoImpresso>();
-        for (const PageItem& item : pagina.items)
-            if (item.kind == PageItem::Kind::Text)
-                q.last() << testsupport::TextoImpresso { item.rect, item.text };
-    }
-    return q;
-}
+using testsupport::textos_de;
 
 } // namespace
 

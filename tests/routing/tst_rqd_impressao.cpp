@@ -8,6 +8,7 @@
 #include "routing/RQD_Impressao.h"
 #include "tests/support/Ferramenta.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TextosImpressos.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,18 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The texts of each page, as laid out.
-QList<QList<testsupport::TextoImpresso>> textos_de(const LaidOutReport& impresso)
-{
-    QList<QList<testsupport::TextoImpresso>> q;
-    for (const Page& pagina : impresso.pages) {
-        q << QList<testsupport::TextoImpresso>();
-        for (const PageItem& item : pagina.items)
-            if (item.kind == PageItem::Kind::Text)
-                q.last() << testsupport::TextoImpresso { item.rect, item.text };
-    }
-    return q;
-}
+using testsupport::textos_de;
 
 } // namespace
 
