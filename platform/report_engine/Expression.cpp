@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace platform::report_engine {
@@ -116,7 +117,7 @@ public:
             t.kind = Token::Kind::Word;
             t.text = text.mid(i, j - i).toLower();
             if (t.text != u"and" && t.text != u"or" && t.text != u"not" && t.text != u"true" && t.text != u"false"
-                && t.text != u"page_number" && t.text != u"page_count")
+                && t.text != u"page_number" && t.text != u"page_count" && t.text != u"leading_number")
                 fail(QStringLiteral("Construção desconhecida \"%1\"").arg(text.mid(i, j - i)), i);
             i = j;
         } else if (c == u'(' || c == u')') {
@@ -339,6 +340,17 @@ private:
                 node->name = t.text;
                 return node;
             }
+            if (t.text == u"leading_number") {
+                if (peek().kind != Token::Kind::Open)
+                    fail(QStringLiteral("\"leading_number\" pede um valor entre parênteses"), peek().position);
+                const int position = take().position;
+                const Level level(*this, position);
+                NodePtr argument = parse_or();
+                if (peek().kind != Token::Kind::Close)
+                    fail(QStringLiteral("Parêntese sem fechamento"), peek().position);
+                take();
+                return unary(Node::Kind::LeadingNumber, std::move(argument), t.position);
+            }
             break;
         case Token::Kind::Open: {
             const Level level(*this, t.position);
@@ -483,6 +495,35 @@ int compare_values(const QVariant& a, const QVariant& b)
         : (QString::compare(comparable_text(a), comparable_text(b), Qt::CaseInsensitive) > 0 ? 1 : 0);
 }
 
+QVariant leading_number(const QVariant& value)
+{
+    if (is_null_value(value) || is_date(value))
+        return {};
+    if (platform::is_number(value)) {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? QVariant(d) : QVariant();
+    }
+    const QString text = value.toString();
+    const auto digit = [&](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (!digit(i))
+        return {};
+    QString number;
+    while (digit(i))
+        number += text[i++];
+    if (i + 1 < text.size() && (text[i] == u',' || text[i] == u'.') && digit(i + 1)) {
+        number += u'.';
+        ++i;
+        while (digit(i))
+            number += text[i++];
+    }
+    bool ok = false;
+    const double d = number.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : std::numeric_limits<double>::max();
+}
+
 QVariant evaluate(const Node& node, const EvalContext& context)
 {
     switch (node.kind) {
@@ -504,6 +545,8 @@ QVariant evaluate(const Node& node, const EvalContext& context)
         const QVariant v = evaluate(*node.left, context);
         return is_null_value(v) ? QVariant() : QVariant(-v.toDouble());
     }
+    case Node::Kind::LeadingNumber:
+        return leading_number(evaluate(*node.left, context));
     case Node::Kind::Binary:
         break;
     }

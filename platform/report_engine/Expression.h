@@ -11,11 +11,11 @@ namespace platform::report_engine {
 // A parsed formula of a report: field references {Table.field}, formulas {@name}, parameters
 // {?name}, running sums {#name}, the page's number and the number of pages (page_number,
 // page_count), numbers, quoted texts ('' or "" doubles the quote), arithmetic, "&" (joins
-// texts), comparisons (= <> < <= > >=), and/or/not and parentheses.
+// texts), comparisons (= <> < <= > >=), and/or/not, parentheses and leading_number(x).
 // Nothing else: an unknown construct is refused with its position, and nothing is ever run.
 struct Node
 {
-    enum class Kind { Literal, Field, Formula, Parameter, Sum, Page, Not, Negate, Binary };
+    enum class Kind { Literal, Field, Formula, Parameter, Sum, Page, Not, Negate, Binary, LeadingNumber };
     Kind kind = Kind::Literal;
     QVariant value; // Literal
     QString table; // Field
@@ -44,6 +44,12 @@ struct EvalContext
     // page_number or page_count; null where no page is being laid out (the selections, sorts).
     std::function<QVariant(const QString& name)> page;
 };
+
+// The number a text starts with, after any blanks: its digits, and a decimal part after a comma
+// or a point ("3,5-5/10" gives 3.5, "1-100/1200" gives 1); null for a text that does not start
+// with a digit (or null). One too large for a double reads as the largest double. A number is its
+// own leading number.
+QVariant leading_number(const QVariant& value);
 
 // Null is an invalid QVariant; comparisons with null are false.
 QVariant evaluate(const Node& node, const EvalContext& context);

@@ -320,10 +320,66 @@ private:
             }
             return false;
         });
+        for (int l = 1; l <= groups; ++l)
+            if (!m_report.groups()[l - 1].order.isEmpty())
+                order_groups(l, keys, order);
         QList<QVariantList> sorted;
         for (int i : std::as_const(order))
             sorted << m_rows[i];
         m_rows = sorted;
+    }
+
+    // Puts the groups of the level in the order of their order values, read on each group's first
+    // row, inside each group of the level above. The rows come sorted by the group values, so a
+    // group's rows are together and move together: two groups whose order values tie stay apart,
+    // in the order of their own values.
+    void order_groups(int level, const QList<QVariantList>& keys, QList<int>& order)
+    {
+        const QList<SortField>& terms = m_report.groups()[level - 1].order;
+        // The first level whose value differs between a row and the one before it (level + 1 when
+        // none of the levels up to this one differs).
+        const auto changes = [&](qsizetype i) {
+            for (int l = 0; l < level; ++l)
+                if (compare_values(keys[order[i - 1]][l], keys[order[i]][l]) != 0)
+                    return l + 1;
+            return level + 1;
+        };
+        struct Run
+        {
+            qsizetype begin, end;
+            QVariantList values;
+        };
+        QList<int> arranged;
+        arranged.reserve(order.size());
+        QList<Run> runs;
+        const auto flush = [&] {
+            std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+                for (qsizetype k = 0; k < a.values.size(); ++k)
+                    if (const int c = compare_values(a.values[k], b.values[k]); c != 0)
+                        return c < 0;
+                return false;
+            });
+            for (const Run& run : std::as_const(runs))
+                for (qsizetype i = run.begin; i < run.end; ++i)
+                    arranged << order[i];
+            runs.clear();
+        };
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const int changed = i == 0 ? 1 : changes(i);
+            if (changed < level)
+                flush();
+            if (changed <= level) {
+                m_current = order[i];
+                QVariantList values;
+                for (const SortField& t : terms)
+                    values << (t.table.isEmpty() ? formula(t.field) : field(t.table, t.field));
+                runs << Run { i, i + 1, values };
+            } else {
+                runs.last().end = i + 1;
+            }
+        }
+        flush();
+        order = arranged;
     }
 
     void compute_groups()
@@ -638,6 +694,7 @@ private:
         for (int r = 0; r < rows; ++r) {
             for (int l = 1; l <= levels; ++l) {
                 if (filler.group_starts(l, r)) {
+                    keep_together(filler, l, r);
                     keep_with_first_row(filler, l, r);
                     break;
                 }
@@ -660,6 +717,75 @@ private:
         m_open_levels = 0;
         bands(filler, Section::Kind::ReportFooter, 0, rows ? rows - 1 : -1);
         page_footer(filler, rows ? rows - 1 : -1);
+    }
+
+    // A group marked keep, starting at the row with the headers of the groups from the level given
+    // inwards, that does not fit in the space left but fits on a page of its own starts the next
+    // page. One taller than a page stays where it is (its inner kept groups may still fit).
+    void keep_together(Filler& filler, int first_level, int row)
+    {
+        for (int l = first_level; l <= int(m_report.groups().size()); ++l) {
+            if (!m_report.groups()[l - 1].keep)
+                continue;
+            if (m_y <= m_body_top + EPS)
+                return;
+            const double room = fresh_room(filler, first_level - 1, row);
+            const double need = kept_height(filler, first_level, l, row, room);
+            if (need > room + EPS)
+                continue;
+            if (m_y + need > m_bottom + EPS) {
+                m_open_levels = first_level - 1;
+                break_page(filler, row, need);
+            }
+            return;
+        }
+    }
+
+    double height_for_row(Filler& filler, Section::Kind kind, int level, int row)
+    {
+        double h = 0;
+        for (const Section& s : m_report.sections())
+            if (s.kind == kind && s.level == level)
+                h += plan_section(filler, s, row).height;
+        return h;
+    }
+
+    // Where the body of a new page would start for the row: its room under the page header and
+    // the repeated headers of the open levels.
+    double fresh_room(Filler& filler, int open_levels, int row)
+    {
+        double h = height_for_row(filler, Section::Kind::PageHeader, 0, row);
+        for (const Section& s : m_report.sections())
+            if (s.kind == Section::Kind::GroupHeader && s.level >= 1 && s.level <= open_levels && repeats(s))
+                h += plan_section(filler, s, row).height;
+        return m_bottom - m_top - h;
+    }
+
+    // The height of the group of the level starting at the row, with the headers that start with
+    // it from first_level inwards, its rows, the inner groups' headers and footers, and its footer.
+    // It stops counting past cap: a group taller than that is measured no further.
+    double kept_height(Filler& filler, int first_level, int level, int row, double cap)
+    {
+        const int levels = int(m_report.groups().size());
+        double h = 0;
+        for (int r = row; r < filler.row_count(); ++r) {
+            for (int l = r == row ? first_level : level + 1; l <= levels; ++l)
+                if (r == row || filler.group_starts(l, r))
+                    h += height_for_row(filler, Section::Kind::GroupHeader, l, r);
+            h += height_for_row(filler, Section::Kind::Detail, 0, r);
+            for (int l = levels; l >= level; --l)
+                if (filler.group_ends(l, r))
+                    h += height_for_row(filler, Section::Kind::GroupFooter, l, r);
+            if (h > cap + EPS || filler.group_ends(level, r))
+                break;
+        }
+        return h;
+    }
+
+    // A group header printed again on the pages its group runs onto: marked so, or of a kept group.
+    bool repeats(const Section& s) const
+    {
+        return s.repeat || (s.level >= 1 && s.level <= m_report.groups().size() && m_report.groups()[s.level - 1].keep);
     }
 
     // The headers of the groups starting at the row, from the level given inwards, go on the page
@@ -799,7 +925,7 @@ private:
         m_limit = m_bottom;
         for (int l = 1; l <= m_open_levels; ++l) {
             for (const Section& s : m_report.sections()) {
-                if (s.kind != Section::Kind::GroupHeader || s.level != l || !s.repeat)
+                if (s.kind != Section::Kind::GroupHeader || s.level != l || !repeats(s))
                     continue;
                 const Plan plan = plan_section(filler, s, row);
                 if (m_y + plan.height + need > m_bottom + EPS) {

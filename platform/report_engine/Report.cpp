@@ -368,9 +368,7 @@ private:
                 f.direction = dir == u"descending" ? SORT_DESCENDING : SORT_ASCENDING;
                 report.m_sort_fields << f;
             } else if (key == u"group") {
-                if (count != 2)
-                    fail(QStringLiteral("use: group {Tabela.campo}"));
-                report.m_groups << GroupDefinition { line.words[1], formula(line.words[1]) };
+                report.m_groups << parse_group(line);
             } else if (key == u"sum") {
                 if (!(count == 2 || (count == 4 && line.words[2].toLower() == u"group")) || !line.has_expression
                     || !is_identifier(line.words[1]))
@@ -411,6 +409,29 @@ private:
             if (!p.link.isEmpty() && !sub->parameter_field(p.link))
                 fail(QStringLiteral("o sub-relatório \"%1\" não tem o parâmetro \"%2\"").arg(p.name, p.link));
         }
+    }
+
+    // group {Tabela.campo} [keep] [order {campo} ...]
+    GroupDefinition parse_group(const Line& line) const
+    {
+        const QString use = QStringLiteral("use: group {Tabela.campo} [keep] [order {Tabela.campo}|{@fórmula} ...]");
+        if (line.words.size() < 2 || line.has_expression)
+            fail(use);
+        GroupDefinition g { line.words[1], formula(line.words[1]), {}, false };
+        for (int i = 2; i < line.words.size(); ++i) {
+            const QString w = line.words[i].toLower();
+            if (w == u"keep" && !g.keep) {
+                g.keep = true;
+            } else if (w == u"order" && g.order.isEmpty()) {
+                while (i + 1 < line.words.size() && line.words[i + 1].startsWith(u'{'))
+                    g.order << field_reference(line.words[++i]);
+                if (g.order.isEmpty())
+                    fail(QStringLiteral("\"order\" pede um ou mais campos ({Tabela.campo} ou {@fórmula})"));
+            } else {
+                fail(use);
+            }
+        }
+        return g;
     }
 
     void parse_page(Report& report, const Line& line)
@@ -544,8 +565,12 @@ private:
         for (const SortField& s : std::as_const(report.m_sort_fields))
             if (!s.table.isEmpty())
                 need(*parse_expression(u'{' + s.table + u'.' + s.field + u'}'));
-        for (const GroupDefinition& g : std::as_const(report.m_groups))
+        for (const GroupDefinition& g : std::as_const(report.m_groups)) {
             need(*g.parsed);
+            for (const SortField& o : g.order)
+                if (!o.table.isEmpty())
+                    need(*parse_expression(u'{' + o.table + u'.' + o.field + u'}'));
+        }
         for (const SumDefinition& s : std::as_const(report.m_sums)) {
             need(*s.parsed);
             if (s.level < 0 || s.level > report.m_groups.size())

@@ -101,6 +101,12 @@ struct GroupDefinition
 {
     QString expression;
     NodePtr parsed;
+    // The groups of this level follow one another by these values, read on each group's first
+    // row, term by term ascending; ties (and no terms) by the group's own value.
+    QList<SortField> order;
+    // A group that fits on a page starts a new one rather than break; one taller than a page
+    // breaks between its rows with its header printed again on the next pages.
+    bool keep = false;
 };
 
 struct SumDefinition

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace platform::report_engine;
@@ -105,6 +106,22 @@ private slots:
         QTest::newRow("field, formula, parameter") << "{T.a} * {@dobro} & {?p}" << QVariant(QStringLiteral("10abc"));
         QTest::newRow("null compares false") << "{T.nulo} = 0 or {T.nulo} <> 0" << QVariant(false);
         QTest::newRow("date against date and time, by the day") << "{T.quando} <= {?ate}" << QVariant(true);
+        QTest::newRow("leading number of a unit range") << "leading_number('1101-1200/1200')" << QVariant(1101.0);
+        QTest::newRow("leading number, decimal comma") << "leading_number(' 3,5-5/10')" << QVariant(3.5);
+        QTest::newRow("leading number, decimal point") << "leading_number('2.25/46')" << QVariant(2.25);
+        QTest::newRow("leading number, comma not followed by a digit") << "leading_number('7,/8')" << QVariant(7.0);
+        QTest::newRow("leading number of a number") << "leading_number({T.a} * 2)" << QVariant(10.0);
+        QTest::newRow("leading number orders counts")
+            << "leading_number('2/46') < leading_number('10/46')" << QVariant(true);
+        QTest::newRow("no leading number") << "leading_number('Lote 2/46')" << QVariant();
+        QTest::newRow("no leading number: nan") << "leading_number('nan')" << QVariant();
+        QTest::newRow("no leading number: inf") << "leading_number('inf-5/10')" << QVariant();
+        QTest::newRow("no leading number: a sign") << "leading_number('-5/10')" << QVariant();
+        QTest::newRow("no leading number: other digits") << "leading_number('\u0663/46')" << QVariant();
+        QTest::newRow("exponent not read") << "leading_number('1e9/10')" << QVariant(1.0);
+        QTest::newRow("leading number of null") << "leading_number({T.nulo})" << QVariant();
+        QTest::newRow("number too large")
+            << "leading_number('" + QString(400, u'9') + "')" << QVariant(std::numeric_limits<double>::max());
     }
     void formulas()
     {
@@ -148,6 +165,10 @@ private slots:
                                        << "posição 1";
         QTest::newRow("unclosed parenthesis") << "(1 = 1"
                                               << "Parêntese sem fechamento";
+        QTest::newRow("leading number without parentheses") << "leading_number 'a'"
+                                                            << "\"leading_number\" pede um valor entre parênteses";
+        QTest::newRow("leading number unclosed") << "leading_number('a'"
+                                                 << "Parêntese sem fechamento";
     }
     void bad_formulas()
     {
@@ -181,6 +202,12 @@ private slots:
                                                 << "teste.report:3: sub-relatório \"SUB_X\"";
         QTest::newRow("sub-report without end") << "subreport SUB_X\ntable A"
                                                 << "sem \"end\"";
+        QTest::newRow("group order without fields") << "table A\ngroup {A.x} order"
+                                                    << "teste.report:2: \"order\" pede um ou mais campos";
+        QTest::newRow("group with an unknown option") << "table A\ngroup {A.x} together"
+                                                      << "teste.report:2: use: group";
+        QTest::newRow("group order of an undeclared table") << "table A\ngroup {A.x} order {B.y}"
+                                                            << "tabela \"B\" não declarada";
     }
     void bad_files()
     {
@@ -214,6 +241,7 @@ private slots:
         QTest::newRow("50,000 nots") << "nots" << too_deep + " na posição 801 da fórmula.";
         QTest::newRow("300,000 terms") << "terms" << too_deep + " na posição 799 da fórmula.";
         QTest::newRow("300,000 joined texts") << "joins" << too_deep + " na posição 1199 da fórmula.";
+        QTest::newRow("7,000 nested leading numbers") << "leading" << too_deep + " na posição 3015 da fórmula.";
         QTest::newRow("unknown construct") << "unknown"
                                            << "hostil.report:2: Construção desconhecida \"exec\" na posição 9";
     }
@@ -245,6 +273,9 @@ private slots:
             write("table T\nselection " + QByteArray("not ").repeated(50000) + "{T.a} = 1\n");
         } else if (kind == u"terms") {
             write("table T\nformula F = " + QByteArray("1 + ").repeated(299999) + "1\n");
+        } else if (kind == u"leading") {
+            write("table T\nselection " + QByteArray("leading_number(").repeated(7000) + "{T.a}" + QByteArray(7000, ')')
+                  + " = 1\n");
         } else if (kind == u"joins") {
             write("table T\nformula F = " + QByteArray("'a' & ").repeated(299999) + "'a'\n");
         } else {
@@ -749,6 +780,203 @@ private slots:
         QCOMPARE(rows,
                  (QStringList { QStringLiteral("1/1"), QStringLiteral("1/1"), QStringLiteral("1/3"),
                                 QStringLiteral("2/3"), QStringLiteral("3/3") }));
+    }
+
+    // Batches grouped by their keys follow the order given to their level: the first unit of the
+    // sequence text, ties by the id, texts without a number (null) first. Two batches with the same
+    // sequence text stay two groups, each with its own rows; the orders around them keep theirs.
+    void groups_follow_their_order()
+    {
+        testsupport::SharedDatabase db;
+        struct Lote
+        {
+            int ordem, chave, id;
+            QString sequencia;
+        };
+        const QList<Lote> lotes {
+            { 1, 90, 1, QStringLiteral("10/46") },        { 1, 80, 2, QStringLiteral("2/46") },
+            { 1, 70, 3, QStringLiteral("1-100/1200") },   { 1, 60, 4, QStringLiteral("3,5-5/10") },
+            { 1, 50, 9, QStringLiteral("1-100/1200") },   { 1, 40, 6, QStringLiteral("1001-1100/1200") },
+            { 1, 30, 7, QStringLiteral("Lote extra") },   { 1, 20, 8, QString() },
+            { 1, 10, 5, QStringLiteral("101-200/1200") }, { 2, 95, 10, QStringLiteral("3/3") },
+            { 2, 15, 11, QStringLiteral("1/3") },
+        };
+        for (const Lote& l : lotes) {
+            const QString chave = QStringLiteral("{0C000000-0000-4000-8000-0000000000%1}").arg(l.chave);
+            db.exec(
+                QStringLiteral("INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                               "prom_qty_sequencia) VALUES (%1, '%2', '{0B000000-0000-4000-8000-00000000000%3}', "
+                               "1, %4)")
+                    .arg(l.id)
+                    .arg(chave)
+                    .arg(l.ordem)
+                    .arg(l.sequencia.isNull() ? QStringLiteral("NULL") : u'\'' + l.sequencia + u'\''));
+            for (int a = 1; a <= 2; ++a)
+                db.exec(
+                    QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_prom_fkey, flcr_id, flcr_order) "
+                                   "VALUES (NEWID(), '%1', 'R%2.%3', %3)")
+                        .arg(chave)
+                        .arg(l.id)
+                        .arg(a));
+        }
+        auto report = logged_on(
+            QStringLiteral("table Process_Flow_Report fields flcr_id flcr_order\n"
+                           "table Production_Order_Moviment join {Production_Order_Moviment.prom_pkey} = "
+                           "{Process_Flow_Report.flcr_prom_fkey}\n"
+                           "formula Primeira = leading_number({Production_Order_Moviment.prom_qty_sequencia})\n"
+                           "sort {Process_Flow_Report.flcr_order}\n"
+                           "group {Production_Order_Moviment.prom_pror_fkey}\n"
+                           "group {Production_Order_Moviment.prom_pkey} order {@Primeira} "
+                           "{Production_Order_Moviment.prom_id}\n"
+                           "section group_header 2 height 5\n"
+                           "  field 0 0 80 5 = '#' & {Production_Order_Moviment.prom_id} & ' ' & "
+                           "{Production_Order_Moviment.prom_qty_sequencia}\n"
+                           "section detail height 5\n  field 0 0 50 5 = {Process_Flow_Report.flcr_id}\n"),
+            db.connection());
+        QStringList expected;
+        for (const int id : { 7, 8, 3, 9, 2, 4, 1, 5, 6, 11, 10 }) {
+            for (const Lote& l : lotes)
+                if (l.id == id)
+                    expected << QStringLiteral("#%1 %2").arg(id).arg(l.sequencia);
+            expected << QStringLiteral("R%1.1").arg(id) << QStringLiteral("R%1.2").arg(id);
+        }
+        QCOMPARE(texts(run_report(*report)), expected);
+    }
+
+    // With keep, a group that does not fit in the space left but fits on a page starts the next
+    // page whole; one taller than a page starts where it is, breaks between its rows and is headed
+    // again on every page it runs onto. Inside a repeated outer group, the room of a page is what
+    // the outer heading leaves. The page is 100 mm tall, its body 80 mm.
+    void kept_groups_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<QList<QStringList>>("pages");
+        const auto c = [](int from, int to) {
+            QStringList rows;
+            for (int i = from; i <= to; ++i)
+                rows << QStringLiteral("C%1").arg(i);
+            return rows;
+        };
+        const QStringList a { "G A", "A1", "A2", "A3", "fim A" };
+        QTest::newRow("not kept") << QString() << QString()
+                                  << QList<QStringList> { a + QStringList { "G B", "B1", "B2" },
+                                                          QStringList { "B3", "fim B", "G C" } + c(1, 5),
+                                                          c(6, 8) << "fim C" };
+        QTest::newRow("kept") << QStringLiteral(" keep") << QString()
+                              << QList<QStringList> { a,
+                                                      QStringList { "G B", "B1", "B2", "B3", "fim B", "G C" } + c(1, 2),
+                                                      QStringList { "G C" } + c(3, 8) << "fim C" };
+        QTest::newRow("kept inside a repeated group")
+            << QStringLiteral(" keep") << QStringLiteral("Lote")
+            << QList<QStringList> { QStringList { "Lote" } + a,
+                                    QStringList { "Lote", "G B", "B1", "B2", "B3", "fim B", "G C", "C1" },
+                                    QStringList { "Lote", "G C" } + c(2, 7),
+                                    QStringList { "Lote", "G C", "C8", "fim C" } };
+    }
+    void kept_groups()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, outer);
+        QFETCH(QList<QStringList>, pages);
+        testsupport::SharedDatabase db;
+        int order = 0;
+        for (const auto& [group, rows] : { qMakePair(QStringLiteral("A"), 3), qMakePair(QStringLiteral("B"), 3),
+                                           qMakePair(QStringLiteral("C"), 8) })
+            for (int i = 1; i <= rows; ++i)
+                db.exec(QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_oper_code, flcr_id, "
+                                       "flcr_order) VALUES (NEWID(), '%1', '%1%2', %3)")
+                            .arg(group)
+                            .arg(i)
+                            .arg(++order));
+        QString text = QStringLiteral("page 100x100 margin 10\ntable Process_Flow_Report\n"
+                                      "sort {Process_Flow_Report.flcr_order}\n");
+        if (!outer.isEmpty())
+            text += QStringLiteral("group {Process_Flow_Report.flcr_sequencia}\n"
+                                   "section group_header 1 height 10 repeat\n  text 0 0 50 8 \"%1\"\n")
+                        .arg(outer);
+        const int level = outer.isEmpty() ? 1 : 2;
+        text += QStringLiteral("group {Process_Flow_Report.flcr_oper_code}%1\n"
+                               "section group_header %2 height 10\n"
+                               "  field 0 0 50 8 = 'G ' & {Process_Flow_Report.flcr_oper_code}\n"
+                               "section detail height 10\n  field 0 0 50 8 = {Process_Flow_Report.flcr_id}\n"
+                               "section group_footer %2 height 5\n"
+                               "  field 0 0 50 5 = 'fim ' & {Process_Flow_Report.flcr_oper_code}\n")
+                    .arg(options)
+                    .arg(level);
+        auto report = logged_on(text, db.connection());
+        QList<QStringList> laid_out;
+        for (const Page& page : run_report(*report).pages) {
+            laid_out << QStringList();
+            for (const PageItem& item : page.items) {
+                QVERIFY2(item.rect.bottom() <= 90 + 1e-6, qPrintable(item.text));
+                laid_out.last() << item.text;
+            }
+        }
+        QCOMPARE(laid_out, pages);
+    }
+
+    // Kept groups on hostile layouts end, every row printed once and on the paper: a group of
+    // 20,000 rows, rows of no height, a heading taller than a page, a row taller than a page (one
+    // word of 1,000 letters in a narrow frame), a page header that leaves no room.
+    void kept_groups_on_hostile_layouts_data()
+    {
+        QTest::addColumn<QString>("sections");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("printed"); // under a page header that leaves room
+        const QString header = QStringLiteral("section group_header 1 height 10\n  text 0 0 50 8 \"Cabeçalho\"\n");
+        const QString detail
+            = QStringLiteral("section detail height 5\n  field 0 0 50 5 = {Process_Flow_Report.flcr_id}\n");
+        QTest::newRow("20,000 rows") << header + detail << 20000 << true;
+        QTest::newRow("rows of no height")
+            << header + QStringLiteral("section detail height 0\n  field 0 0 50 0 = {Process_Flow_Report.flcr_id}\n")
+            << 3000 << true;
+        QTest::newRow("heading taller than a page")
+            << QStringLiteral("section group_header 1 height 400\n  text 0 0 50 8 \"Cabeçalho\"\n") + detail << 50
+            << true;
+        QTest::newRow("row taller than a page") << header + detail
+                + QStringLiteral("section detail height 5\n"
+                                 "  field 0 0 20 5 grow = {Process_Flow_Report.flcr_coletor_bloqueado_memo}\n")
+                                                << 5 << true;
+        QTest::newRow("page header leaves no room")
+            << QStringLiteral("section page_header height 300\n  text 0 0 50 8 \"Alto\"\n") + header + detail << 50
+            << false;
+    }
+    void kept_groups_on_hostile_layouts()
+    {
+        QFETCH(QString, sections);
+        QFETCH(int, rows);
+        QFETCH(bool, printed);
+        testsupport::SharedDatabase db;
+        const QString texto = rows <= 5 ? QString(1000, u'W') : QStringLiteral("x");
+        for (int first = 1; first <= rows; first += 500) {
+            QStringList values;
+            for (int i = first; i < first + 500 && i <= rows; ++i)
+                values << QStringLiteral("('{0D000000-0000-4000-8000-%1}', '%2', 'K%3', %4)")
+                              .arg(i, 12, 10, QChar(u'0'))
+                              .arg(texto)
+                              .arg(i, 7, 10, QChar(u'0'))
+                              .arg(i);
+            db.exec(QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_coletor_bloqueado_memo, flcr_id, "
+                                   "flcr_order) "
+                                   "VALUES ")
+                    + values.join(QStringLiteral(", ")));
+        }
+        auto report = logged_on(QStringLiteral("page A4 margin 10\ntable Process_Flow_Report\n"
+                                               "sort {Process_Flow_Report.flcr_order}\n"
+                                               "group {Process_Flow_Report.flcr_sequencia} keep\n")
+                                    + sections,
+                                db.connection());
+        const LaidOutReport laid_out = run_report(*report);
+        QHash<QString, int> seen;
+        for (const Page& page : laid_out.pages) {
+            for (const PageItem& item : page.items) {
+                QVERIFY2(item.rect.bottom() <= 297 + 1e-6, qPrintable(item.text.left(40)));
+                if (item.text.startsWith(u'K'))
+                    QVERIFY2(++seen[item.text] == 1, qPrintable(item.text));
+            }
+        }
+        QCOMPARE(seen.size(), printed ? rows : 0);
     }
 
     // A page header taller than the page still ends: cut at the page's foot, with nothing below.

@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TextosImpressos.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,6 +35,24 @@ const QString ATIVIDADE = u"SOLDAGEM MIG DO REFORÇO LATERAL ESQUERDO E DIREITO 
 const QString DESCRICAO = u"BASE DO SUPORTE 200MM CHAPA 3MM COM FUROS OBLONGOS"_s;
 
 using testsupport::textos_de;
+
+// An order of 1,200 units programmed in twelve batches of 100 and one batch of a fractional start,
+// in the order of their units; the keys and ids of the batches descend along it, so neither the key
+// nor the order of entry gives the order of the units.
+const QString ORDEM_LOTES = u"0B000000-0000-4000-8000-000000000077"_s;
+QStringList sequencias_em_ordem()
+{
+    QStringList s { u"1-100/1200"_s, u"3,5-5/10"_s };
+    for (int i = 1; i < 12; ++i)
+        s << u"%1-%2/1200"_s.arg(i * 100 + 1).arg(i * 100 + 100);
+    return s;
+}
+
+// A label's heading as the print writes it.
+QString cabecalho_etiqueta(int k, int n)
+{
+    return u"OP 0000001003 - Lote 2/3 - Etiqueta %1 de %2"_s.arg(k).arg(n);
+}
 
 } // namespace
 
@@ -88,6 +107,28 @@ class TestImpressaoFicha : public QObject
             .simplified();
     }
     static QString lote(const QString& chave) { return u"{Production_Order_Moviment.Prom_Pkey} = '%1'"_s.arg(chave); }
+
+    // The batches of ORDEM_LOTES, each with one activity on its sheet; inserted from the last unit
+    // to the first.
+    void lotes_fora_de_ordem()
+    {
+        db->exec(u"INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_qty) VALUES "
+                 u"(77, '{%1}', '0000002001', 'PA00000000002001', 1200)"_s.arg(ORDEM_LOTES));
+        const QStringList sequencias = sequencias_em_ordem();
+        for (qsizetype i = sequencias.size() - 1; i >= 0; --i) {
+            const QString chave = u"0C000000-0000-4000-8000-0000000000%1"_s.arg(90 - i);
+            const int id = int(100 - i);
+            db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                     u"prom_qty_sequencia) VALUES (%1, '{%2}', '{%3}', 100, '%4')"_s.arg(id)
+                         .arg(chave, ORDEM_LOTES, sequencias[i]));
+            db->exec(
+                u"INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+                u"flcr_oper_fkey, flcr_ouqu_fkey, flcr_oper_code, flcr_tempo_padrao, flcr_id, flcr_order, "
+                u"flcr_sequencia) VALUES (NEWID(), '{%1}', '{%2}', 'PA00000000002001', "
+                u"'{0A000000-0000-4000-8000-000000000005}', '010001', '10', 3, 'W%3', 1, 0)"_s.arg(ORDEM_LOTES, chave)
+                    .arg(id, 9, 10, QChar(u'0')));
+        }
+    }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
@@ -293,6 +334,135 @@ private slots:
         const QString t = texto(exportar(u"Process_Flow_Etiqueta.report"_s,
                                          u"{report_product_etiquetas.Prom_Pkey} = '%1'"_s.arg(LOTE_2_1003)));
         QVERIFY2(t.contains(u"OP 0000001003 - Lote 2/3 - Etiqueta 1"_s), qPrintable(t));
+    }
+    // The group list and the three sheets print an order's batches in the order of their units,
+    // by the first unit of the sequence text (a decimal comma read as such), whatever their keys.
+    void batches_in_the_order_of_their_units_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("prefixo"); // of the text that names a batch
+        QTest::newRow("group list") << u"Production_Order_Group.report"_s << QString();
+        QTest::newRow("Imprimir Ficha") << u"Process_Flow.report"_s << u"OP 0000002001 - Lote "_s;
+        QTest::newRow("CodBar 1") << u"Process_Flow_CodBar.report"_s << u"OP 0000002001 - Lote "_s;
+        QTest::newRow("CodBar 2") << u"Process_Flow_Codbar_2.report"_s << u"OP 0000002001 - Lote "_s;
+    }
+    void batches_in_the_order_of_their_units()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, prefixo);
+        lotes_fora_de_ordem();
+        const auto report = abrir(arquivo, u"{Production_Order.pror_pkey} = '%1'"_s.arg(ORDEM_LOTES));
+        const QStringList sequencias = sequencias_em_ordem();
+        QStringList lidas;
+        for (const auto& pagina : textos_de(run_report(*report)))
+            for (const testsupport::TextoImpresso& t : pagina)
+                if (t.texto.startsWith(prefixo) && sequencias.contains(t.texto.mid(prefixo.size()))
+                    && (lidas.isEmpty() || lidas.last() != t.texto.mid(prefixo.size())))
+                    lidas << t.texto.mid(prefixo.size());
+        QCOMPARE(lidas, sequencias);
+    }
+
+    // 36 activities of batch 2/3 in four labels of nine, read back from the PDF. With the long
+    // texts a label is taller than a page.
+    void labels_whole_on_their_pages_data()
+    {
+        QTest::addColumn<QString>("atividade");
+        QTest::addColumn<bool>("mais_alta_que_a_pagina");
+        QTest::newRow("product descriptions that wrap") << u"SOLDA"_s << false;
+        QTest::newRow("label taller than a page")
+            << u"SOLDAGEM MIG DO REFORÇO LATERAL ESQUERDO E DIREITO COM CORDÃO CONTÍNUO E INSPEÇÃO VISUAL DO FILETE"_s
+            << true;
+    }
+    void labels_whole_on_their_pages()
+    {
+        QFETCH(QString, atividade);
+        QFETCH(bool, mais_alta_que_a_pagina);
+        // Half the rows name a product whose description wraps; in a label taller than a page, every
+        // row names a product whose description takes several lines.
+        if (mais_alta_que_a_pagina)
+            db->exec(u"UPDATE Product SET prod_desc = '%1'"_s.arg(QString(DESCRICAO + u' ').repeated(5).trimmed()));
+        else
+            db->exec(u"UPDATE Product SET prod_desc = '%1' WHERE prod_pkey = 'SA00000000001002'"_s.arg(DESCRICAO));
+        db->exec(u"UPDATE Operations_And_Activities SET oper_desc = '%1'"_s.arg(atividade));
+        db->exec(u"DELETE FROM Process_Flow_Report WHERE flcr_prom_fkey = '{%1}'"_s.arg(LOTE_2_1003));
+        db->exec(u"DELETE FROM Report_Product_Etiquetas"_s);
+        QStringList ids;
+        for (int i = 1; i <= 36; ++i) {
+            ids << u"E%1"_s.arg(i, 9, 10, QChar(u'0'));
+            db->exec(u"INSERT INTO Process_Flow_Report (flcr_pkey, flcr_pror_fkey, flcr_prom_fkey, flcr_prod_fkey, "
+                     u"flcr_oper_fkey, flcr_oper_code, flcr_id, flcr_order, flcr_sequencia, flcr_grupo_etiqueta) "
+                     u"VALUES (NEWID(), '{0B000000-0000-4000-8000-000000000003}', '{%1}', '%2', "
+                     u"'{0A000000-0000-4000-8000-000000000005}', '%3', '%4', %5, 0, %6)"_s.arg(LOTE_2_1003)
+                         .arg(i % 2 ? u"SA00000000001002"_s : u"PA00000000003001"_s)
+                         .arg(i * 10)
+                         .arg(ids.last())
+                         .arg(i)
+                         .arg((i - 1) / 9 + 1));
+        }
+        for (int k = 1; k <= 4; ++k)
+            db->exec(
+                u"INSERT INTO Report_Product_Etiquetas (ordem_etiquetas, prom_pkey) VALUES ('%1', '{%2}')"_s.arg(k).arg(
+                    LOTE_2_1003));
+        const auto report = abrir(u"Process_Flow_Etiqueta.report"_s,
+                                  u"{report_product_etiquetas.Prom_Pkey} = '%1'"_s.arg(LOTE_2_1003));
+        const QString pdf = exportar(*report);
+        const auto palavras = testsupport::palavras_lidas(pdf);
+        const auto textos = textos_de(run_report(*report));
+        QVERIFY(textos.size() >= 3);
+
+        // The headings read on each page, from top to foot, with their heights.
+        QList<QList<QPair<double, int>>> cabecalhos(textos.size());
+        for (int p = 0; p < textos.size(); ++p)
+            for (const testsupport::TextoImpresso& t : textos[p])
+                for (int k = 1; k <= 4; ++k)
+                    if (t.texto == cabecalho_etiqueta(k, 4)
+                        && testsupport::lido_no_quadro(palavras, p, t.quadro) == testsupport::sem_brancos(t.texto))
+                        cabecalhos[p] << qMakePair(t.quadro.top(), k);
+        for (int p = 0; p < textos.size(); ++p) {
+            QVERIFY2(!cabecalhos[p].isEmpty(), qPrintable(u"página %1 sem cabeçalho"_s.arg(p + 1)));
+            for (const testsupport::PalavraLida& w : palavras)
+                QVERIFY2(w.pagina != p || w.caixa.top() >= cabecalhos[p].first().first - 1,
+                         qPrintable(u"página %1: \"%2\" acima do cabeçalho"_s.arg(p + 1).arg(w.texto)));
+        }
+        // Each activity under the heading of its own label, the nearest above it on its page.
+        for (int i = 0; i < ids.size(); ++i) {
+            int vistos = 0;
+            for (const testsupport::PalavraLida& w : palavras) {
+                if (w.texto != ids[i])
+                    continue;
+                ++vistos;
+                int etiqueta = 0;
+                for (const auto& [topo, k] : std::as_const(cabecalhos[w.pagina]))
+                    if (topo < w.caixa.top())
+                        etiqueta = k;
+                QVERIFY2(
+                    etiqueta == i / 9 + 1,
+                    qPrintable(u"%1 na página %2 sob a etiqueta %3"_s.arg(ids[i]).arg(w.pagina + 1).arg(etiqueta)));
+            }
+            QCOMPARE(vistos, 1);
+        }
+        if (mais_alta_que_a_pagina) {
+            int paginas_da_primeira = 0;
+            for (const auto& c : std::as_const(cabecalhos))
+                paginas_da_primeira += c.first().second == 1 ? 1 : 0;
+            QVERIFY(paginas_da_primeira > 1);
+        }
+        const QStringList fora = testsupport::palavras_fora(palavras, textos, 297 - 12);
+        QVERIFY2(fora.isEmpty(), qPrintable(fora.join(u'\n')));
+
+        // Every barcode once.
+        testsupport::saida_da_ferramenta(u"pdftoppm"_s,
+                                         { u"-png"_s, u"-r"_s, u"200"_s, pdf, pasta.filePath(u"etiqueta"_s) });
+        QStringList lidos;
+        for (const QString& png : QDir(pasta.path()).entryList({ u"etiqueta*.png"_s })) {
+            for (const QString& l :
+                 testsupport::saida_da_ferramenta(u"zbarimg"_s, { u"-q"_s, pasta.filePath(png) }).split(u'\n'))
+                if (l.startsWith(u"CODE-128:"_s))
+                    lidos << l.mid(9);
+            QFile::remove(pasta.filePath(png));
+        }
+        lidos.sort();
+        QCOMPARE(lidos, ids);
     }
 };
 

@@ -166,6 +166,28 @@ private slots:
         QLocale::setDefault(QLocale::c());
         QVERIFY2(texto.contains(QRegularExpression(u"Quantidade:\\s+2,50\\b"_s)), qPrintable(texto));
     }
+    // A motive that runs past a page: every page the RQD takes names it and says which page of
+    // how many it is.
+    void rqd_named_on_every_page()
+    {
+        QStringList motivo;
+        for (int i = 1; i <= 90; ++i)
+            motivo << u"Linha %1 do motivo: peça medida e separada na gaiola vermelha da célula 3"_s.arg(i);
+        db->exec(u"UPDATE RQD SET rrqd_docu_numb = '1312261', rrqd_problema_detectado = '%1' WHERE rrqd_pkey = "
+                 u"'{1B000000-0000-4000-8000-000000000001}'"_s.arg(motivo.join(u"\r\n"_s)));
+        exportar(u"RQD.report"_s, rqd_impressao::Formula_RQD(u"{1B000000-0000-4000-8000-000000000001}"_s),
+                 u"rqd.pdf"_s);
+        const QString pdf = pasta.filePath(u"rqd.pdf"_s);
+        const QStringList paginas
+            = testsupport::saida_da_ferramenta(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s }).split(u'\f');
+        const qsizetype n = paginas.size() - 1; // the text ends with a form feed
+        QVERIFY2(n >= 2, qPrintable(paginas.join(u"\n---\n"_s)));
+        for (qsizetype p = 0; p < n; ++p) {
+            QVERIFY2(paginas[p].contains(u"RQD 1312261"_s), qPrintable(paginas[p]));
+            QVERIFY2(paginas[p].contains(u"página %1 de %2"_s.arg(p + 1).arg(n)), qPrintable(paginas[p]));
+        }
+        QVERIFY2(paginas[n - 1].contains(u"Linha 90 do motivo"_s), qPrintable(paginas[n - 1]));
+    }
 };
 
 QTEST_MAIN(TestRQDImpressao)
