@@ -22,11 +22,21 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcConector, "coletor.conector")
 
+// A sentence ended by one full stop: a text that ends its own (the connector's line, the system's
+// message) is not given a second.
+QString frase(const QString& texto)
+{
+    const QString limpo = texto.trimmed();
+    if (limpo.endsWith(u'.') || limpo.endsWith(u'!') || limpo.endsWith(u'?'))
+        return limpo;
+    return limpo + u'.';
+}
+
 QString causa_da_falha(const mod_API::ResultadoCaptura& r, const QString& programa, const QString& saida,
                        bool sem_token, const QString& configuracao)
 {
     if (!r.iniciado)
-        return QStringLiteral("O conector %1 não pôde ser executado: %2.").arg(programa, r.erro_inicio);
+        return frase(QStringLiteral("O conector %1 não pôde ser executado: %2").arg(programa, r.erro_inicio));
     if (r.tempo_esgotado)
         return QStringLiteral("O conector não respondeu em %1 s e foi encerrado.")
             .arg(mod_API::Limites_Captura_Atuais().tempo_ms / 1000);
@@ -37,11 +47,12 @@ QString causa_da_falha(const mod_API::ResultadoCaptura& r, const QString& progra
         return QStringLiteral("O conector terminou com falha.");
     if (r.codigo_saida != 0) {
         QString causa = QStringLiteral("O conector recusou o pedido (código %1)").arg(r.codigo_saida);
-        if (!r.saida_erro.isEmpty())
-            causa += QStringLiteral(": ") + r.saida_erro.section(u'\n', 0, 0).left(200);
+        if (const QString linha = r.saida_erro.section(u'\n', 0, 0).left(200).trimmed(); !linha.isEmpty())
+            causa += QStringLiteral(": ") + linha;
+        causa = frase(causa);
         if (sem_token)
-            causa += QStringLiteral(". O token do conector não está configurado em %1").arg(configuracao);
-        return causa + u'.';
+            causa += QStringLiteral(" O token do conector não está configurado em %1.").arg(configuracao);
+        return causa;
     }
     if (!saida.trimmed().isEmpty())
         return QStringLiteral("A lista do conector tem uma linha mal formada; nenhum banco de dados foi listado.");

@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/os/single_instance.h"
 #include "platform/os/x_display.h"
+#include "platform/os/x_keyboard.h"
 #include "platform/ui/enter_presses.h"
 #include "platform/ui/modal.h"
 
@@ -52,9 +53,12 @@ QWidget* tela_provisoria()
 }
 
 // Without a window manager the box of a refused second copy takes the keyboard, and when it goes
-// the X server gives the keyboard to no window: this one would go on taking keys typed over it,
-// but shows no control with the focus and answers no mnemonic. So the window that had the
-// keyboard last takes it back.
+// the X server gives the keyboard to no window (or to whatever lies under the pointer): this one
+// would go on taking keys typed over it, but shows no control with the focus and answers no
+// mnemonic. So the window that had the keyboard last takes it back, from the X server itself:
+// Qt's own request carries the time of the last event it saw, older than the box's focus
+// change, and the server ignores it; and Qt may still count the window as focused when the
+// hook runs. With a window manager it is the manager's to give: the window only asks.
 void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instancia)
 {
     static QPointer<QWindow> ultima;
@@ -65,10 +69,23 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
                 ultima = janela;
         });
     instancia.when_a_refused_copy_ends([] {
-        if (QGuiApplication::focusWindow())
+        if (!ultima || !ultima->isVisible())
             return;
-        if (ultima && ultima->isVisible())
+        switch (platform::os::take_back_x_keyboard(*ultima)) {
+        case platform::os::XKeyboard::TakenBack:
+            // Qt activates the window when the server's focus event arrives; asked here as well,
+            // so that its focused control wears the frame and its mnemonics answer at once.
             ultima->requestActivate();
+            return;
+        case platform::os::XKeyboard::AlreadyOurs:
+        case platform::os::XKeyboard::Refused:
+            return;
+        case platform::os::XKeyboard::NotOnX:
+        case platform::os::XKeyboard::WindowManager:
+            if (!QGuiApplication::focusWindow())
+                ultima->requestActivate();
+            return;
+        }
     });
 }
 

@@ -225,6 +225,15 @@ void preparar_campo(QLineEdit* c)
     c->setFocus();
 }
 
+void focar(std::initializer_list<QWidget*> opcoes)
+{
+    for (QWidget* opcao : opcoes)
+        if (opcao->isVisible() && opcao->isEnabled()) {
+            opcao->setFocus();
+            return;
+        }
+}
+
 } // namespace
 
 frmPrincipal::frmPrincipal(QWidget* parent)
@@ -836,14 +845,8 @@ void frmPrincipal::Definir_Estado(Estado estado, const terminal::CargaEstado& ca
     // A page whose next step is a choice, not a field: the keyboard goes to its first choice
     // that is open, so Tab and Space start from the same place whatever came before (otherwise
     // the focus falls wherever the disabled badge field's successor happens to be). An open
-    // appointment's likeliest step is its pause or resumption.
-    const auto focar = [](std::initializer_list<QWidget*> opcoes) {
-        for (QWidget* opcao : opcoes)
-            if (opcao->isVisible() && opcao->isEnabled()) {
-                opcao->setFocus();
-                return;
-            }
-    };
+    // appointment's likeliest step is its pause or resumption. The type choice of a new
+    // appointment gets its focus once its types are open (Exibir_Apontamento).
     if (estado == Estado::NP_Escolher_Alvo)
         focar({ optNP_Operador, optNP_Equipamento });
     else if (estado == Estado::NP_Confirmar_Inicio)
@@ -1016,6 +1019,10 @@ void frmPrincipal::Exibir_Apontamento(const terminal::AberturaApontamento& abert
     Exibir_Alerta(QStringLiteral("POR FAVOR, ESCOLHA ENTRE APONTAMENTO DE SETUP OU PRODUÇÃO"), true);
     if (!abertura.rqd_permitido)
         cmdRQD->setEnabled(false);
+    // Only now are the types open: the state's own entry found them all closed, and the focus
+    // had fallen on whatever followed the badge field (the engineering table's button, or
+    // nothing at all after F9).
+    focar({ optTipo[0], optTipo[1], optTipo[2] });
 }
 
 // ---- handlers of the terminal's other functions -------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 namespace platform::os {
 
@@ -56,26 +57,42 @@ void SingleInstance::listen()
         return;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket file left by a copy that died; the lock is ours, so nobody else listens there.
-    QLocalServer::removeServer(m_socket_path);
-    if (!m_server->listen(m_socket_path)) {
-        // Without it only the hand-back after a refused copy is lost.
-        m_server.reset();
-        return;
-    }
     QLocalServer* server = m_server.get();
     const std::weak_ptr<std::function<void()>> hook = m_refused_copy_ended;
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, hook] {
+    QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook] {
         while (QLocalSocket* copy = server->nextPendingConnection()) {
             // Nothing is read: the connection's end is the whole message.
             QObject::connect(copy, &QLocalSocket::readyRead, copy, [copy] { copy->readAll(); });
-            QObject::connect(copy, &QLocalSocket::disconnected, copy, [copy, hook] {
+            QObject::connect(copy, &QLocalSocket::disconnected, copy, [this, copy, hook] {
                 copy->deleteLater();
+                listen_again();
                 if (const auto h = hook.lock(); h && *h)
                     (*h)();
             });
         }
+        listen_again();
     });
+    // A server that cannot accept a connection (no descriptor left: a thousand clients of the same
+    // user holding the socket) closes itself and removes its socket file, and tells nobody. It is
+    // looked at after each connection that comes or goes, and now and then, and listens again
+    // once it can.
+    auto* again = new QTimer(server);
+    again->setInterval(kListenAgainMs);
+    QObject::connect(again, &QTimer::timeout, server, [this] { listen_again(); });
+    again->start();
+    listen_again();
+}
+
+void SingleInstance::listen_again()
+{
+    if (!m_server || m_server->isListening())
+        return;
+    m_server->close();
+    // A socket file left by a copy that died, or by this server's own end; the lock is ours, so
+    // nobody else listens there. Without it only the hand-back after a refused copy is lost,
+    // until the next try.
+    QLocalServer::removeServer(m_socket_path);
+    m_server->listen(m_socket_path);
 }
 
 void SingleInstance::knock()

@@ -27,13 +27,19 @@ public:
     // itself known to the running one and stays known until it is destroyed.
     bool acquire();
     QString lock_path() const { return m_path; }
+    // The local socket the copy that holds the lock listens on.
+    QString socket_path() const { return m_socket_path; }
 
     // In the copy that holds the lock: called, on the event loop, each time a refused copy has
     // ended. Only the last hook given is kept.
     void when_a_refused_copy_ends(std::function<void()> hook);
 
+    // How often the copy that holds the lock looks whether it still listens.
+    static constexpr int kListenAgainMs = 10000;
+
 private:
     void listen();
+    void listen_again();
     void knock();
 
     QString m_path;

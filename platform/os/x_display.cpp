@@ -1,7 +1,9 @@
 #include "platform/os/x_display.h"
 
 #include <QByteArray>
+#ifdef COLETOR_HAVE_XCB
 #include <xcb/xcb.h>
+#endif
 
 namespace platform::os {
 
@@ -37,7 +39,12 @@ XDisplayProbe::XDisplayProbe(int argc, char** argv)
         return;
     const QByteArray display = option_or_environment(argc, argv, "display", "DISPLAY");
     m_name = QString::fromLocal8Bit(display);
+#ifdef COLETOR_HAVE_XCB
     m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screen);
+#else
+    // Built without libxcb: Qt tries the display itself.
+    m_applies = false;
+#endif
 }
 
 XDisplayProbe::~XDisplayProbe()
@@ -47,19 +54,25 @@ XDisplayProbe::~XDisplayProbe()
 
 bool XDisplayProbe::reachable() const
 {
+#ifndef COLETOR_HAVE_XCB
+    return true;
+#else
     if (!m_connection || xcb_connection_has_error(m_connection) != 0)
         return false;
     // A live server does not make a screen of it that it lacks (":0.3" on a server of one):
     // Qt would abort on it all the same.
     return m_screen >= 0 && m_screen < xcb_setup_roots_length(xcb_get_setup(m_connection));
+#endif
 }
 
 void XDisplayProbe::close()
 {
+#ifdef COLETOR_HAVE_XCB
     if (m_connection) {
         xcb_disconnect(m_connection);
         m_connection = nullptr;
     }
+#endif
 }
 
 } // namespace platform::os

@@ -2,6 +2,7 @@
 // and a keyboard drive it: the program itself under Xvfb, keys sent with xdotool.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -177,6 +178,33 @@ class TestKioskDisplay : public QObject
         qInfo("screenshot: %s", qPrintable(file));
     }
 
+    // Whether the screen shows the focus frame's amber (the terminal's kFocusMark), which Qt
+    // paints only in the window it counts as active: read on a picture of the whole screen.
+    bool frame_shown()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                qFatal("import (imagemagick) is missing: scripts/install-deps installs it");
+            qWarning("import (imagemagick) not installed: the focus frame is not looked at");
+            return true;
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("import"),
+                { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
+        if (!p.waitForFinished(20000))
+            return false;
+        const QImage picture = QImage::fromData(p.readAllStandardOutput(), "PNG");
+        int amber = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                amber += c.red() == 0xFF && c.green() == 0xC0 && c.blue() == 0x00;
+            }
+        // A frame of 5 pixels around the smallest framed button is well over a thousand.
+        return amber > 1000;
+    }
+
     // The window that has the keyboard, as the X server answers.
     QString focused_window() { return xdotool({ QStringLiteral("getwindowfocus") }); }
 
@@ -335,15 +363,36 @@ private slots:
         QCOMPARE(terminal.exitCode(), 1);
     }
 
+    void a_refused_second_copy_gives_the_keyboard_back_data()
+    {
+        QTest::addColumn<QString>("pointer"); // where the pointer rests while the copy is refused
+        QTest::newRow("pointer at the centre") << "centre";
+        QTest::newRow("pointer in a corner") << "corner";
+        // Where the keyboard was lost every time on a bare server: beside the database choice.
+        QTest::newRow("pointer beside the window") << "beside";
+    }
+
     // Without a window manager the refused copy's box takes the keyboard, and nobody gives it back
     // when the box goes: the running terminal, on its database choice or its main window, takes
-    // it again itself.
+    // it again itself, wherever the pointer rests.
     void a_refused_second_copy_gives_the_keyboard_back()
     {
+        QFETCH(QString, pointer);
         QProcess terminal;
         start_terminal(terminal);
         const QString escolha = coletor_windows().first();
         QCOMPARE(focused_window(), escolha);
+        const QRect janela = geometry(escolha);
+        const QStringList tamanho = xdotool({ QStringLiteral("getdisplaygeometry") }).split(u' ');
+        QCOMPARE(tamanho.size(), 2);
+        const QRect tela(0, 0, tamanho[0].toInt(), tamanho[1].toInt());
+        QPoint ponto = tela.center();
+        if (pointer == QLatin1String("corner"))
+            ponto = tela.bottomRight() - QPoint(2, 2);
+        else if (pointer == QLatin1String("beside"))
+            ponto = QPoint(std::min(janela.right() + 40, tela.right() - 2), janela.bottom() - 20);
+        xdotool({ QStringLiteral("mousemove"), QString::number(ponto.x()), QString::number(ponto.y()) });
+
         refuse_a_second_copy();
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), escolha, 5000);
         QThread::msleep(300);
@@ -354,16 +403,19 @@ private slots:
         const QString main = windows(kPrincipal).first();
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
         QThread::msleep(500);
-        key(QStringLiteral("F2")); // the activity scan, whose field wears the frame
+        // Maria's running appointment: the keyboard on its pause button, framed.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000011"));
+        scan(QStringLiteral("B3M1002"));
+        QVERIFY2(frame_shown(), "no focus frame before the second copy");
         refuse_a_second_copy();
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
         QThread::msleep(300);
         screenshot(QStringLiteral("22-main-window-after-a-second-copy"));
-        // The exit question's Enter answers its default (Não) only with the keyboard on it.
-        key(QStringLiteral("F12"));
+        QVERIFY2(frame_shown(), "no focus frame after the second copy");
+        // "&Criar RQD" answers its mnemonic: the non-conformance opens.
+        key(QStringLiteral("alt+c"));
         QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
-        key(QStringLiteral("Return"));
-        QVERIFY(wait_until([&] { return visible_windows() == 1; }, 30000));
         QCOMPARE(terminal.state(), QProcess::Running);
         terminal.kill();
         terminal.waitForFinished(5000);

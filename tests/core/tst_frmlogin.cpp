@@ -71,6 +71,10 @@ private slots:
                                  << QStringLiteral("terminou com falha");
         QTest::newRow("wrong token") << QByteArray("echo 'NUVRALINK: token inválido' >&2; exit 1")
                                      << QStringLiteral("recusou o pedido (código 1): NUVRALINK: token inválido");
+        // The connector's line ends its own sentence: the cause ends it once.
+        QTest::newRow("wrong token, its own full stop")
+            << QByteArray("echo 'NUVRALINK: token inválido.' >&2; exit 1")
+            << QStringLiteral("recusou o pedido (código 1): NUVRALINK: token inválido.");
         QTest::newRow("malformed line") << QByteArray("printf 'Um|s1\\r\\n'") << QStringLiteral("mal formada");
         QTest::newRow("no database") << QByteArray("exit 0") << QStringLiteral("não ofereceu nenhum banco");
     }
@@ -87,6 +91,8 @@ private slots:
         QVERIFY2(clock.elapsed() < 15000, QByteArray::number(clock.elapsed()).constData());
         QCOMPARE(login.lstBD->count(), 0);
         QVERIFY2(login.Causa().contains(cause), qPrintable(login.Causa()));
+        QVERIFY2(login.Causa().endsWith(u'.') && !login.Causa().endsWith(QStringLiteral("..")),
+                 qPrintable(login.Causa()));
         QVERIFY(login.lblCausa->isVisibleTo(&login));
         QCOMPARE(login.lblCausa->text(), login.Causa());
         // The operator can still only leave, as with any empty list.
@@ -180,6 +186,8 @@ private slots:
         QCOMPARE(login.lstBD->count(), 0);
         QVERIFY2(login.Causa().startsWith(
                      QStringLiteral("O conector %1 não pôde ser executado").arg(connector->connector_path())),
+                 qPrintable(login.Causa()));
+        QVERIFY2(login.Causa().endsWith(u'.') && !login.Causa().endsWith(QStringLiteral("..")),
                  qPrintable(login.Causa()));
         QVERIFY(login.lblCausa->isVisibleTo(&login));
     }

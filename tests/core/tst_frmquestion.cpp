@@ -98,6 +98,26 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     }
 
+    // Unlike the question's own notice, the system's message box with OK alone closes on Esc, as
+    // on OK.
+    void a_message_box_with_ok_alone_closes_on_escape()
+    {
+        ModalScript script;
+        bool open_after_escape = true;
+        script.answer([&](QDialog& dialog) {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget*>(&dialog), Qt::Key_Escape);
+            open_after_escape = dialog.isVisible();
+        });
+        QCOMPARE(message_box(QMessageBox::Warning, QStringLiteral("Coletor"),
+                             QStringLiteral("Código de identificação inválido."), QMessageBox::Ok),
+                 QMessageBox::Ok);
+        QVERIFY(!open_after_escape);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    }
+
     void answers_data()
     {
         QTest::addColumn<int>("kind");

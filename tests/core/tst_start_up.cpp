@@ -9,9 +9,17 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace platform::ui;
 
@@ -125,6 +133,101 @@ private slots:
                  QStringLiteral("Esse Programa já está sendo Executado. Não é possível abrir mais de uma instância no "
                                 "mesmo computador."));
         QVERIFY(first.acquire());
+    }
+
+    // A refused copy's end reaches the running one, each time.
+    void a_refused_copy_is_heard_when_it_ends()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        int ended = 0;
+        first.when_a_refused_copy_ends([&ended] { ++ended; });
+        for (int i = 1; i <= 2; ++i) {
+            {
+                platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
+                QVERIFY(!second.acquire());
+            }
+            QTRY_COMPARE(ended, i);
+        }
+    }
+
+    // With no descriptor left for the connection it accepts, Qt's server closes itself and
+    // removes its socket: once the descriptors are free again the running copy listens again,
+    // and the next refused copy's end still reaches it.
+    void the_running_copy_listens_again_after_its_server_closed()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        int ended = 0;
+        first.when_a_refused_copy_ends([&ended] { ++ended; });
+        QVERIFY(QFile::exists(first.socket_path()));
+
+        // A client of the socket, as another program of the same user holds it: its descriptor,
+        // or -1 with errno.
+        const QByteArray path = QFile::encodeName(first.socket_path());
+        const auto connect_client = [&path] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return -1;
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+            return fd;
+        };
+
+        rlimit before {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+        const auto open_now = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+        rlimit low = before;
+        low.rlim_cur = rlim_t(open_now + 40);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+        QList<int> clients;
+        const auto restore = qScopeGuard([&] {
+            for (int fd : std::as_const(clients))
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        });
+        // Kept aside, so that once a client finds no descriptor the next one leaves the server's
+        // accept none.
+        int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QVERIFY(spare >= 0);
+        bool closed = false;
+        for (int i = 0; i < 200 && !closed; ++i) {
+            if (const int fd = connect_client(); fd >= 0) {
+                clients << fd;
+                QTest::qWait(20); // the server accepts it, or fails to
+            } else if (errno == ENOENT) {
+                closed = true;
+            } else if (spare >= 0) {
+                ::close(spare);
+                spare = -1;
+            }
+        }
+        if (spare >= 0)
+            ::close(spare);
+        QVERIFY2(closed, "the server never closed itself");
+
+        // The clients go, and with them the want of descriptors.
+        for (int fd : std::as_const(clients))
+            ::close(fd);
+        clients.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first.socket_path()), 2000);
+        const int next = connect_client();
+        QVERIFY2(next >= 0, std::strerror(errno));
+        ::close(next);
+        QTest::qWait(100);
+        ended = 0;
+        {
+            platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
+            QVERIFY(!second.acquire());
+        }
+        QTRY_COMPARE(ended, 1);
     }
 
     // Whatever the machine's language (the tests run under LC_ALL=C.UTF-8), once the start-up has

@@ -44,4 +44,25 @@ inline int frame_width(QWidget& control)
           count(QPoint(mid_x, box.top() - 8), QPoint(0, 1)), count(QPoint(mid_x, box.bottom() + 8), QPoint(0, -1)) });
 }
 
+// The same, read on the control's own picture from each edge inwards: for a frame drawn on the
+// control (a push button's) where the window's picture does not hold the whole control (a
+// window larger than the test's screen).
+inline int frame_width_inside(QWidget& control)
+{
+    const QImage picture = control.grab().toImage();
+    const auto count = [&](QPoint from, QPoint step) {
+        int n = 0;
+        for (int i = 0; i < 8 && picture.rect().contains(from) && in_frame_colour(picture.pixelColor(from));
+             ++i, from += step)
+            ++n;
+        return n;
+    };
+    const QRect box = picture.rect();
+    const int mid_y = box.center().y();
+    const int mid_x = box.center().x();
+    return std::min({ count(QPoint(box.left(), mid_y), QPoint(1, 0)), count(QPoint(box.right(), mid_y), QPoint(-1, 0)),
+                      count(QPoint(mid_x, box.top()), QPoint(0, 1)),
+                      count(QPoint(mid_x, box.bottom()), QPoint(0, -1)) });
+}
+
 } // namespace testsupport

@@ -15,6 +15,7 @@
 #include "terminal/frmInterrupcao.h"
 #include "terminal/frmPrincipal.h"
 #include "terminal/frmUnidades.h"
+#include "tests/support/FocusFrame.h"
 #include "tests/support/SecurityFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/terminal/planta_demo.h"
@@ -32,6 +33,7 @@ using planta::Estado;
 using planta::Tela;
 using platform::db::Clock;
 using platform::ui::ModalScript;
+using platform::ui::OptionButton;
 using namespace Qt::Literals::StringLiterals;
 
 class TestFrmPrincipalCaminho : public QObject, private planta::Bancada
@@ -332,6 +334,89 @@ private slots:
         QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
         QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento retomado com sucesso."));
         QCOMPARE(fatias(), QStringLiteral("2/1/1"));
+    }
+
+    void tipo_em_foco_na_escolha_data()
+    {
+        QTest::addColumn<QString>("antes"); // what the operator did before: "", "F9" or "recusa"
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("tipo"); // the first type open: 0 Setup, 1 Produção, 2 Retrabalho
+        QTest::newRow("first visit") << ""
+                                     << "X000000001" << 0;
+        QTest::newRow("after F9") << "F9"
+                                  << "X000000001" << 0;
+        QTest::newRow("after a refused start") << "recusa"
+                                               << "X000000001" << 0;
+        // The welding shows the engineering table's button beside the order.
+        QTest::newRow("welding") << ""
+                                 << "X000000003" << 0;
+        QTest::newRow("rework") << ""
+                                << "X000000006" << 2;
+    }
+
+    // Whatever came before, the type choice puts the keyboard on the first type open, framed,
+    // and Enter chooses it.
+    void tipo_em_foco_na_escolha()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, codigo);
+        QFETCH(int, tipo);
+        ModalScript script;
+        QList<Aviso> avisos;
+        const auto foco = [] { return QApplication::focusWidget(); };
+        // The welding waits for the cutting and the bending on the demo plant: only the type
+        // choice is looked at here.
+        db->exec(u"UPDATE KYX_Setting SET sett_valu = '0' WHERE sett_pkey = 'ERP_COLETOR_OBRIG_OPONT_COMPLETO'"_s);
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela.get()));
+        if (antes == QLatin1String("F9")) {
+            entrar(QStringLiteral("X000000001"));
+            QTest::keyClick(foco(), Qt::Key_Space);
+            QTest::keyClick(foco(), Qt::Key_Tab);
+            QTest::keyClick(foco(), Qt::Key_F9);
+            QCOMPARE(tela->estado(), Estado::Livre);
+        } else if (antes == QLatin1String("recusa")) {
+            // The suspended programming: refused at INICIAR, the type choice stays.
+            entrar(QStringLiteral("X000000013"));
+            QTest::keyClick(foco(), Qt::Key_Return);
+            QTest::keyClick(foco(), Qt::Key_Tab);
+            QTest::keyClick(foco(), Qt::Key_Tab);
+            QCOMPARE(foco(), tela->cmdInicio);
+            script.answer(planta::notar(&avisos));
+            QTest::keyClick(foco(), Qt::Key_Return);
+            QCOMPARE(avisos.size(), 1);
+            QVERIFY(avisos.first().texto.startsWith(u"ORDEM DE PRODUÇÃO EM SUSPENSÃO"_s));
+            QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        }
+        entrar(codigo);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(tela->estado(), Estado::Operador_Identificado);
+        QCOMPARE(tela->cmdLink->isVisible(), codigo == QLatin1String("X000000003"));
+        OptionButton* escolhido = tela->optTipo[std::size_t(tipo)];
+        QCOMPARE(foco(), escolhido);
+        QCOMPARE(testsupport::frame_width_inside(*escolhido), 5);
+        for (OptionButton* outro : tela->optTipo)
+            QVERIFY(!outro->value());
+
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QVERIFY(escolhido->value());
+        QVERIFY(tela->cmdInicio->isEnabled());
+        QCOMPARE(tela->lblAlerta->text(), QStringLiteral("POR FAVOR, CONFIRME O INÍCIO DA COLETA"));
+        if (tipo != 2)
+            return;
+        // The rework started by keys alone is stored as rework.
+        QTest::keyClick(foco(), Qt::Key_Tab);
+        QCOMPARE(foco(), tela->cmdInicio);
+        script.answer(planta::sim());
+        script.answer(equipamento(QStringLiteral("BANCADA")));
+        script.answer(planta::notar(&avisos));
+        QTest::keyClick(foco(), Qt::Key_Return);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(avisos.last().texto, QStringLiteral("Apontamento coletado com sucesso."));
+        QCOMPARE(texto_sqlite(u"SELECT t.pmdt_is_setup || '/' || t.pmdt_is_retrabalho FROM "
+                              u"Production_Order_Moviment_Detail_Times t JOIN Production_Order_Moviment_Detail d "
+                              u"ON d.prmd_pkey = t.pmdt_prmd_fkey WHERE d.prmd_id = '%1'"_s.arg(codigo)),
+                 QStringLiteral("0/1"));
     }
 
     // The activity opened on another terminal while the type was chosen: the start is refused
