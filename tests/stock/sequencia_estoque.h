@@ -8,11 +8,13 @@
 
 #include "core/mod_Coletor.h"
 #include "platform/db/Clock.h"
+#include "tests/stock/documento_saida_fixture.h"
 #include "tests/stock/estoque_fixture.h"
 #include "tests/stock/quarentena_fixture.h"
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -566,6 +568,32 @@ protected:
         esperar(mover_agora(m, &kard), true, u"a saída"_s);
         m_modelo.mover(m.produto, m.almx, -q, m.lote);
         m_modelo.saidas.push_back({ m_passo, kard, m.produto, m.almx, m.lote, q });
+    }
+
+    // An issued document of one item billing an exit, cancelled: the exit's lot share goes and
+    // its quantity comes back to the warehouse; `ligar` plants what else the document links to.
+    void cancelamento_emitido(const std::function<void(const QString& fiou)>& ligar = {})
+    {
+        std::vector<size_t> abertas;
+        for (size_t i = 0; i < m_modelo.saidas.size(); ++i)
+            if (!m_modelo.saidas[i].cancelada)
+                abertas.push_back(i);
+        if (abertas.empty())
+            return saida();
+        Saida& s = m_modelo.saidas[um_de(abertas)];
+        contar(u"cancelamento da nota emitida da saída do passo %1"_s.arg(s.passo));
+        const QString fiou = chave_numerada(u"D0C00000"_s, m_passo);
+        const QString fiot = chave_numerada(u"D0C10000"_s, m_passo);
+        documento_saida_teste::plantar_documento(m_db, fiou, SAI);
+        documento_saida_teste::plantar_item(m_db, fiou, fiot, s.produto, unidades(s.qtde), s.kard);
+        if (ligar)
+            ligar(fiou);
+        QString selo;
+        esperar(Cls_Stock().Document_Out_Cancel(fiou, true, false, selo), true, u"o cancelamento da nota emitida"_s);
+        m_modelo.mover_lote(s.produto, s.lote, s.almx, s.qtde, -1);
+        m_modelo.razao[{ s.produto, s.almx }] += s.qtde;
+        m_modelo.sincronizar(s.produto, s.almx);
+        s.cancelada = true;
     }
 };
 

@@ -381,30 +381,6 @@ private:
         m_modelo.sincronizar(r.produto, r.almx);
         r.vivo = false;
     }
-
-    // An issued document of one item billing an exit, cancelled: the exit's lot share goes and
-    // its quantity comes back to the warehouse.
-    void cancelamento_emitido()
-    {
-        std::vector<size_t> abertas;
-        for (size_t i = 0; i < m_modelo.saidas.size(); ++i)
-            if (!m_modelo.saidas[i].cancelada)
-                abertas.push_back(i);
-        if (abertas.empty())
-            return saida();
-        Saida& s = m_modelo.saidas[um_de(abertas)];
-        contar(u"cancelamento da nota emitida da saída do passo %1"_s.arg(s.passo));
-        const QString fiou = chave_numerada(u"D0C00000"_s, m_passo);
-        const QString fiot = chave_numerada(u"D0C10000"_s, m_passo);
-        documento_saida_teste::plantar_documento(m_db, fiou, SAI);
-        documento_saida_teste::plantar_item(m_db, fiou, fiot, s.produto, unidades(s.qtde), s.kard);
-        QString selo;
-        esperar(Cls_Stock().Document_Out_Cancel(fiou, true, false, selo), true, u"o cancelamento da nota emitida"_s);
-        m_modelo.mover_lote(s.produto, s.lote, s.almx, s.qtde, -1);
-        m_modelo.razao[{ s.produto, s.almx }] += s.qtde;
-        m_modelo.sincronizar(s.produto, s.almx);
-        s.cancelada = true;
-    }
 };
 
 } // namespace
