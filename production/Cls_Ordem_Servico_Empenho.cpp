@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,8 +20,15 @@ struct ItemReservado
 {
     QString chave;
     QString produto;
-    double quantidade = 0;
+    QVariant quantidade;
 };
+
+// A quantity of goods in whole thousandths: cut (not rounded) to three decimals, its binary
+// noise rounded away first; NULL reads as 0.
+qint64 milesimos(const QVariant& v)
+{
+    return std::llround(mod_Coletor::Numero_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), 3) * 1000.0);
+}
 
 } // namespace
 
@@ -64,35 +72,34 @@ bool Cls_Ordem_Servico::Empenhar(const QString& sOser_Pkey)
                             "osit_pkey"),
              chave);
          rs.is_open() && !rs.eof(); rs.move_next())
-        itens.append({ core::texto(rs.fields(0)), core::texto(rs.fields(1)), core::numero(rs.fields(2)) });
+        itens.append({ core::texto(rs.fields(0)), core::texto(rs.fields(1)), rs.fields(2) });
     if (itens.isEmpty()) {
         nivel.commit();
         return false;
     }
 
     // What was invoiced on the order's invoiced lines of a product covers its items once, in
-    // the order read, each item taking no more than it still lacks.
-    QHash<QString, double> faturado_no_produto;
+    // the order read, each item taking no more than it still lacks. Counted in whole thousandths,
+    // as the invoices and the reservations keep them: a fully invoiced order lacks nothing.
+    QHash<QString, qint64> faturado_no_produto;
     Cls_Stock estoque;
     for (const ItemReservado& item : std::as_const(itens)) {
-        double falta = item.quantidade
-            - core::numero(valor(QStringLiteral("SELECT ISNULL(SUM(fiot_qty), 0) FROM Fiscal_Document_Out_Item INNER "
-                                                "JOIN Fiscal_Document_Out ON fiot_fiou_fkey = fiou_pkey WHERE "
-                                                "fiot_osit_fkey = ? AND fiou_stat <> '6'"),
-                                 { item.chave }));
+        qint64 falta = milesimos(item.quantidade)
+            - milesimos(valor(QStringLiteral("SELECT ISNULL(SUM(fiot_qty), 0) FROM Fiscal_Document_Out_Item INNER "
+                                             "JOIN Fiscal_Document_Out ON fiot_fiou_fkey = fiou_pkey WHERE "
+                                             "fiot_osit_fkey = ? AND fiou_stat <> '6'"),
+                              { item.chave }));
         if (!faturado_no_produto.contains(item.produto))
             faturado_no_produto.insert(
                 item.produto,
-                mod_Coletor::Numero_Texto_SQL(
-                    valor(QStringLiteral("SELECT ISNULL(SUM(fiot_qty), 0) FROM Fiscal_Document_Out_Item INNER JOIN "
-                                         "Fiscal_Document_Out ON fiot_fiou_fkey = fiou_pkey WHERE fiot_osit_fkey IN "
-                                         "(SELECT osit_pkey FROM OS_Itens WHERE osit_oser_fkey = ? AND osit_prod_fkey "
-                                         "= ? AND osit_sai_nota = 1) AND fiou_stat <> '6'"),
-                          { sOser_Pkey, item.produto }),
-                    2)
-                    .toDouble());
-        double& coberto = faturado_no_produto[item.produto];
-        const double abatido = std::clamp(falta, 0.0, std::max(coberto, 0.0));
+                milesimos(valor(QStringLiteral("SELECT ISNULL(SUM(fiot_qty), 0) FROM Fiscal_Document_Out_Item INNER "
+                                               "JOIN Fiscal_Document_Out ON fiot_fiou_fkey = fiou_pkey WHERE "
+                                               "fiot_osit_fkey IN (SELECT osit_pkey FROM OS_Itens WHERE "
+                                               "osit_oser_fkey = ? AND osit_prod_fkey = ? AND osit_sai_nota = 1) AND "
+                                               "fiou_stat <> '6'"),
+                                { sOser_Pkey, item.produto })));
+        qint64& coberto = faturado_no_produto[item.produto];
+        const qint64 abatido = std::clamp(falta, qint64(0), std::max(coberto, qint64(0)));
         falta -= abatido;
         coberto -= abatido;
 
@@ -101,7 +108,8 @@ bool Cls_Ordem_Servico::Empenhar(const QString& sOser_Pkey)
             return false;
         if (falta > 0) {
             serie.clear();
-            if (!estoque.Add_Lock(item.produto, falta, serie, {}, {}, {}, {}, almoxarifado, item.chave))
+            if (!estoque.Add_Lock(item.produto, double(falta) / 1000.0, serie, {}, {}, {}, {}, almoxarifado,
+                                  item.chave))
                 return false;
         }
     }

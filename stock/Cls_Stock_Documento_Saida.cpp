@@ -291,7 +291,7 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
         documento);
     for (const QVariantList& entrega : entregas.rows())
         sql(u"UPDATE Buy_Order_Iten SET buoi_deli_qty = buoi_deli_qty - ? WHERE buoi_pkey = ?"_s,
-            { cortar(entrega[1], 2), entrega[0] });
+            { cortar(entrega[1], 3), entrega[0] });
     sql(u"DELETE FROM Fiscal_Document_Out_Item_Buy_Order_Item WHERE fooi_fiou_fkey = ?"_s, documento);
 
     sql(u"UPDATE Fiscal_Document_Out SET fiou_stat = '6', fiou_expo_date = NULL WHERE fiou_pkey = ?"_s, documento);
@@ -360,10 +360,11 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
             const QString seli = core::texto(linha[1]);
             const QString produto = core::texto(linha[3]);
             const QString almx = core::aparar(core::texto(linha[6]));
-            const double G = quantidade_devolvida(cortar(linha[2], 2), cortar(linha[4], 2), cortar(linha[5], 2),
+            // The billed quantity with its thousandths, the measures with two decimals.
+            const double G = quantidade_devolvida(cortar(linha[2], 3), cortar(linha[4], 2), cortar(linha[5], 2),
                                                   core::numero(linha[7]));
             sql(u"UPDATE Sell_Order_Iten SET seli_qty_faturado = seli_qty_faturado - ? WHERE seli_pkey = ?"_s,
-                { cortar(QVariant(G), 2), seli });
+                { cortar(QVariant(G), 3), seli });
             // An item without a warehouse keeps its reservations: a blank one would reach them in
             // every warehouse.
             if (!move_estoque || produto.mid(2, 6) == u"999999"_s || almx.isEmpty())
@@ -388,7 +389,7 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
                   documento);
         for (const QVariantList& conta : contas.rows())
             sql(u"UPDATE Buyer_Account_Iten SET buai_qty_fechado = buai_qty_fechado - ? WHERE buai_pkey = ?"_s,
-                { cortar(conta[1], 2), conta[0] });
+                { cortar(conta[1], 3), conta[0] });
     }
 
     if (mod_Coletor::gsDatabase_Name.toUpper() != u"KOVANTIS"_s) {

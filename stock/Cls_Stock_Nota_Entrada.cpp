@@ -87,6 +87,20 @@ struct ItemNota
     QString moty;
 };
 
+// A quantity of goods in whole thousandths, cut as the ledger's row cuts it.
+qint64 milesimos(const QVariant& v)
+{
+    return std::llround(cortar(v, 3) * 1000.0);
+}
+
+// What the removal takes out of the stock of an item: what was received less what is still
+// pending (a NULL pending counts 0), both in thousandths as the entry's row recorded them, so
+// that an item all pending takes nothing and no thousandth of one is left or taken twice.
+qint64 retirado_do_item(const ItemNota& item)
+{
+    return milesimos(QVariant(item.qtde)) - milesimos(item.pendente);
+}
+
 // The items to remove: the invoice's, or the one named of it. Read inside the level, under the
 // server's lock hints, so that no other terminal changes them before the removal ends.
 std::vector<ItemNota> itens_da_nota(const QString& nota, const QString& item, bool travar)
@@ -144,7 +158,7 @@ bool liberado_da_quarentena(Cls_Stock& estoque, const QString& nota)
         const double pendente = estoque.Get_Saldo_Pendente_Quarentena(
             core::aparar(core::texto(lotes.fields(0))), core::aparar(core::texto(lotes.fields(1))),
             core::aparar(core::texto(lotes.fields(2))), QString());
-        if (pendente != cortar(lotes.fields(3), 3))
+        if (milesimos(QVariant(pendente)) != milesimos(lotes.fields(3)))
             return true;
     }
     return false;
@@ -198,10 +212,8 @@ bool quarentena_sem_o_recebido(const QString& nota, const std::vector<ItemNota>&
         if (entrada == quarentena_do_item.end() || entrada->second.isEmpty())
             continue;
         const QString& almx = entrada->second;
-        // What the removal takes out of the stock row, lots or not: its quantity cut to three
-        // decimals.
-        retirado[{ almx, item.produto, QString(), false }]
-            += dez_milesimos(cortar(QVariant(item.qtde - cortar(item.pendente, 2)), 3));
+        // What the removal takes out of the stock row, lots or not.
+        retirado[{ almx, item.produto, QString(), false }] += retirado_do_item(item) * 10;
         const auto [primeiro, ultimo] = lotes_do_item.equal_range(item.pkey);
         for (auto lote = primeiro; lote != ultimo; ++lote)
             retirado[{ almx, item.produto, lote->second.first, true }] += dez_milesimos(lote->second.second);
@@ -308,7 +320,7 @@ void devolver_pedidos_de_compra(const QString& item)
                                   { item });
          !entregas.eof(); entregas.move_next())
         sql(u"UPDATE buy_order_iten SET buoi_deli_qty = buoi_deli_qty - ?, buoi_expo_date = NULL WHERE buoi_pkey = ?"_s,
-            { cortar(entregas.fields(1), 2), entregas.fields(0) });
+            { cortar(entregas.fields(1), 3), entregas.fields(0) });
     sql(u"DELETE FROM Fiscal_Document_In_Item_Buy_Order_item WHERE fioi_fiit_fkey = ?"_s, { item });
 }
 
@@ -397,7 +409,7 @@ bool Cls_Stock::Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFi
 
     for (const ItemNota& item : itens) {
         const QString moty = item.moty.isEmpty() ? moty_nota : item.moty;
-        const double Q = item.qtde - cortar(item.pendente, 2);
+        const double Q = double(retirado_do_item(item)) / 1000.0;
         estornar_estoque(*this, item, moty, Q, nota);
         devolver_pedidos_de_compra(item.pkey);
         apagar_item(*this, item);

@@ -19,25 +19,29 @@ using platform::db::ParameterDirection;
 
 const QString kOrigem = QStringLiteral("frmPrincipal.Pegar_Qtde_Picking_Pendente()");
 
-// Cut (not rounded) to two decimals, as every quantity of the picking is read; the binary
-// noise of the database's arithmetic (4.9999999...) is rounded away first. Kept a number
-// throughout, so no regional format can change it on the way.
-double duas_casas(double v)
+// Quantities of goods count in whole thousandths, as the ledger and the allocation lines keep
+// them: a figure is cut (not rounded) to three decimals, its binary noise (4.8749999...) rounded
+// away first, and then held as a whole number, so that nothing short of a thousandth is ever
+// left behind on a line and no regional format can change it on the way. NULL reads as 0.
+qint64 milesimos(double v)
 {
-    const double x = std::round(v * 1e9) / 1e7;
-    return std::trunc(x) / 100.0;
+    return std::llround(mod_Coletor::Numero_SQL(QVariant(v), 3) * 1000.0);
 }
 
-double duas_casas(const QVariant& v)
+qint64 milesimos(const QVariant& v)
 {
-    return duas_casas(core::numero(v));
+    return milesimos(core::numero(v));
 }
 
-// The stock rows keep the ledger's thousandths: their physical quantity is read with three, so
-// that a warehouse holding 0.125 gives it all.
-double tres_casas(const QVariant& v)
+double quantidade(qint64 milesimos)
 {
-    return mod_Coletor::Numero_SQL(v.isNull() ? QVariant(0.0) : v, 3);
+    return double(milesimos) / 1000.0;
+}
+
+// A key held as a number (the allocation line's id, the allocation's): a whole number.
+qint64 numero_inteiro(const QVariant& v)
+{
+    return std::llround(core::numero(v));
 }
 
 [[noreturn]] void falhar(const QString& componente, const QString& motivo)
@@ -79,7 +83,7 @@ int inserir_alocacao(const QString& componente, int prhy_id, double qtde)
     const QVariant chave = cmd.parameter_value(QStringLiteral("@chave"));
     if (!chave.isValid() || chave.isNull())
         falhar(componente, QStringLiteral("o procedimento de alocação não devolveu a chave da alocação."));
-    return int(std::lround(duas_casas(chave)));
+    return int(numero_inteiro(chave));
 }
 
 void associar_kardex(int saida, int entrada, int alocacao)
@@ -149,7 +153,7 @@ void Picking_Automatico(const Contexto& c)
                     { c.sFlcr_Pkey });
     for (; itens.is_open() && !itens.eof(); itens.move_next())
         Pegar_Qtde_Picking_Pendente(c, core::aparar(core::texto(itens.fields(QStringLiteral("flcri_prod_fkey")))),
-                                    duas_casas(itens.fields(QStringLiteral("flcri_qtde"))));
+                                    quantidade(milesimos(itens.fields(QStringLiteral("flcri_qtde")))));
 }
 
 void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, double dQtde)
@@ -166,14 +170,15 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
                     { c.sProm_Pkey, sProd_Pkey });
     if (!linha.is_open() || linha.eof() || core::texto(linha.fields(0)).isEmpty())
         return;
-    const double prhy_id = duas_casas(linha.fields(0));
+    const qint64 prhy_id = numero_inteiro(linha.fields(0));
+    const qint64 pedido = milesimos(dQtde);
 
     for (; !pendentes.eof(); pendentes.move_next()) {
-        if (duas_casas(pendentes.fields(QStringLiteral("prhy_id"))) != prhy_id)
+        if (numero_inteiro(pendentes.fields(QStringLiteral("prhy_id"))) != prhy_id)
             continue;
 
-        const double pendente = duas_casas(pendentes.fields(QStringLiteral("Pendente")));
-        double qtde = pendente > dQtde ? dQtde : pendente;
+        const qint64 pendente = milesimos(pendentes.fields(QStringLiteral("Pendente")));
+        qint64 qtde = pendente > pedido ? pedido : pendente;
 
         const mod_Coletor::Recordset ordem
             = consultar(QStringLiteral("SELECT pror_mp_almx_fkey, pror_wip_almx_fkey FROM Production_Order "
@@ -188,16 +193,16 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
             = consultar(QStringLiteral("SELECT TOP 1 stoc_lock_qty + stoc_actu_qty AS Fisico FROM Stock "
                                        "WHERE stoc_almx_fkey = ? AND stoc_prod_fkey = ?"),
                         { almx_mp, sProd_Pkey });
-        const double fisico = estoque.is_open() && !estoque.eof() ? tres_casas(estoque.fields(0)) : 0.0;
+        const qint64 fisico = estoque.is_open() && !estoque.eof() ? milesimos(estoque.fields(0)) : 0;
         if (fisico > 0 && fisico < qtde)
             qtde = fisico;
         else if (fisico <= 0)
             qtde = 0;
-        if (!(qtde > 0))
+        if (qtde <= 0)
             continue;
 
         platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
-        const int alocacao = inserir_alocacao(sProd_Pkey, int(std::lround(prhy_id)), qtde);
+        const int alocacao = inserir_alocacao(sProd_Pkey, int(prhy_id), quantidade(qtde));
 
         if (almx_wip != almx_mp) {
             const QString documento = core::texto(
@@ -219,7 +224,7 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
 
             Movimento m;
             m.componente = sProd_Pkey;
-            m.qtde = qtde;
+            m.qtde = quantidade(qtde);
             m.custo = custo_medio;
             m.documento = documento;
             m.memo = memo_picking(documento, c.sTcpr_Pkey, alia);

@@ -160,6 +160,33 @@ private slots:
         QCOMPARE(reservas(), esperado);
     }
 
+    // An invoiced line of thousandths covers its thousandths: item A of 2.345, the invoiced
+    // line B of 1.239 invoiced whole; A lacks 1.106, and once A is invoiced 1.106 nothing.
+    void faturado_no_produto_em_milesimos_data()
+    {
+        QTest::addColumn<double>("faturado_em_a");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("A sem nota") << 0.0 << u"01 DEF=1.106"_s;
+        QTest::newRow("A faturado 1.106") << 1.106 << u"01 DEF=0"_s;
+    }
+    void faturado_no_produto_em_milesimos()
+    {
+        QFETCH(double, faturado_em_a);
+        QFETCH(QString, esperado);
+        item(1, u"P1"_s, 2.345);
+        item(2, u"P1"_s, 1.239, true, true);
+        faturado(2, 1.239);
+        QVERIFY(Cls_Ordem_Servico().Empenhar(kOS));
+        QCOMPARE(reservas(), u"01 DEF=1.106"_s);
+        if (faturado_em_a > 0)
+            faturado(1, faturado_em_a);
+        // Every later run keeps what the item lacks, and no more.
+        for (int vez = 0; vez < 2; ++vez) {
+            QVERIFY(Cls_Ordem_Servico().Empenhar(kOS));
+            QCOMPARE(reservas(), esperado);
+        }
+    }
+
     // Items that do not move stock, services, direct sales and invoiced lines are never
     // reserved; their reservations are zeroed like all of the order's.
     void itens_nunca_reservados()

@@ -247,7 +247,7 @@ class TestDocumentoSaida : public QObject
     }
     // The sales order: one item of P1 in A1 billed 10 by the document, reserved 3.
     void venda(double comprimento = 0, double largura = 0, double seli_qty = 20, const QString& almx = A1,
-               double total = 20, double faturado = 10)
+               double total = 20, double faturado = 10, double fise_qty = 10)
     {
         db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey, seli_qty, "
                  u"seli_qty_total, seli_qty_faturado, seli_qty_cancelado, seli_comprimento, seli_largura) VALUES "
@@ -258,7 +258,8 @@ class TestDocumentoSaida : public QObject
                      .arg(comprimento)
                      .arg(largura));
         db->exec(u"INSERT INTO Fiscal_Document_Out_Sell_Order (fise_pkey, fise_fiou_fkey, fise_selo_fkey, "
-                 u"fise_seli_fkey, fise_qty) VALUES (NEWID(), '%1', '%2', '%3', 10)"_s.arg(DOC, SELO, SELI1));
+                 u"fise_seli_fkey, fise_qty) VALUES (NEWID(), '%1', '%2', '%3', %4)"_s.arg(DOC, SELO, SELI1)
+                     .arg(mod_Coletor::value_text(fise_qty)));
         db->exec(
             u"INSERT INTO Stock_Lock (stol_pkey, stol_stoc_fkey, stol_qty, stol_seli_fkey) SELECT NEWID(), "
             u"stoc_pkey, 3, '%1' FROM Stock WHERE stoc_prod_fkey = '%2' AND stoc_almx_fkey = 'A1'"_s.arg(SELI1, P1));
@@ -471,7 +472,7 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex_Lote"_s), 0);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Fiscal_Document_Out_Item"_s), 2);
 
-        QCOMPARE(numero(u"SELECT buoi_deli_qty FROM Buy_Order_Iten"_s), 5.44);
+        QCOMPARE(numero(u"SELECT buoi_deli_qty FROM Buy_Order_Iten"_s), 5.433);
         QCOMPARE(db->table_text(u"Account_ToReceive"_s).left(2), u"0:"_s);
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Account_ToReceive_Moviment"_s), 0);
         QCOMPARE(db->raw_text(u"SELECT group_concat(topa_pkey) FROM Account_ToPay"_s), u"T9"_s);
@@ -636,6 +637,50 @@ private slots:
         venda(comprimento, largura, seli_qty);
         QVERIFY(cancelar());
         QCOMPARE(numero(u"SELECT seli_qty_faturado FROM Sell_Order_Iten"_s), faturado);
+    }
+
+    // What the document billed or delivered comes back with its thousandths: the buy order and
+    // the buyer account their quantities, the sales-order item the billed quantity over its
+    // measures (those read with two decimals), the quotient cut to three.
+    void devolucao_em_milesimos_data()
+    {
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<double>("comprimento");
+        QTest::addColumn<double>("largura");
+        QTest::addColumn<double>("faturado");
+        QTest::addColumn<double>("resta");
+        QTest::newRow("1.239 sem medidas") << 1.239 << 0.0 << 0.0 << 1.239 << 0.0;
+        QTest::newRow("2.345 sem medidas") << 2.345 << 0.0 << 0.0 << 2.345 << 0.0;
+        QTest::newRow("1.239 em 0,5 x 2") << 1.239 << 0.5 << 2.0 << 1.239 << 0.0;
+        QTest::newRow("comprimento lido com duas casas") << 5.01 << 2.505 << 0.0 << 3.0 << 0.996;
+        QTest::newRow("quociente cortado na terceira casa") << 1.0 << 3.0 << 0.0 << 1.0 << 0.667;
+    }
+    void devolucao_em_milesimos()
+    {
+        QFETCH(double, qtde);
+        QFETCH(double, comprimento);
+        QFETCH(double, largura);
+        QFETCH(double, faturado);
+        QFETCH(double, resta);
+        const QString q = mod_Coletor::value_text(qtde);
+        documento(SAI);
+        estoque(P1, A1, 50);
+        venda(comprimento, largura, 20, A1, 20, faturado, qtde);
+        db->exec(u"INSERT INTO Buy_Order_Iten (buoi_pkey, buoi_qty, buoi_deli_qty) VALUES "
+                 u"('{B0000000-0000-4000-8000-000000000001}', 5, %1)"_s.arg(q));
+        db->exec(u"INSERT INTO Fiscal_Document_Out_Item_Buy_Order_Item (fooi_pkey, fooi_fiou_fkey, fooi_buoi_fkey, "
+                 u"fooi_qty) VALUES (NEWID(), '%1', '{B0000000-0000-4000-8000-000000000001}', %2)"_s.arg(DOC, q));
+        db->exec(u"INSERT INTO Buyer_Account_Iten (buai_pkey, buai_qty_fechado) VALUES "
+                 u"('{BA000000-0000-4000-8000-000000000001}', %1)"_s.arg(q));
+        db->exec(u"INSERT INTO Fiscal_Document_Out_Buyer_Account (fiba_pkey, fiba_fiou_fkey, fiba_buai_fkey, "
+                 u"fiba_qty) VALUES (NEWID(), '%1', '{BA000000-0000-4000-8000-000000000001}', %2)"_s.arg(DOC, q));
+
+        QVERIFY(cancelar());
+
+        const auto milesimos = [&](const QString& sql) { return std::llround(numero(sql) * 1000); };
+        QCOMPARE(milesimos(u"SELECT buoi_deli_qty FROM Buy_Order_Iten"_s), 0LL);
+        QCOMPARE(milesimos(u"SELECT buai_qty_fechado FROM Buyer_Account_Iten"_s), 0LL);
+        QCOMPARE(milesimos(u"SELECT seli_qty_faturado FROM Sell_Order_Iten"_s), std::llround(resta * 1000));
     }
 
     // The reservation is cleared and re-made for what the item still lacks; an item with

@@ -251,11 +251,11 @@ private slots:
         QCOMPARE(db->raw_text(u"SELECT kard_actu_qtde FROM Kardex WHERE kard_prod_fkey = 'P000000000000001' ORDER BY "
                               u"kard_orde DESC LIMIT 1"_s),
                  u"0"_s);
-        // Lots gone with their shares; the buy order gets 30.45 back.
+        // Lots gone with their shares; the buy order gets its 30.456 back.
         QCOMPARE(n(u"SELECT COUNT(*) FROM Lote WHERE lote_prod_fkey = 'P000000000000001'"_s), 0);
         QCOMPARE(n(u"SELECT COUNT(*) FROM Lote_Almoxarifado WHERE loax_prod_fkey = 'P000000000000001'"_s), 0);
         QCOMPARE(db->raw_text(u"SELECT buoi_deli_qty || '|' || ifnull(buoi_expo_date, 'nulo') FROM buy_order_iten"_s),
-                 u"69.55|nulo"_s);
+                 u"69.544|nulo"_s);
 
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
         QVERIFY(anfitriao->avisos.isEmpty());
@@ -451,6 +451,55 @@ private slots:
         QCOMPARE(zerado(), u"0.0000 0.0000 | 0.0000 | 0"_s);
     }
 
+    // An item partly or wholly still pending entered only what was not pending: its removal
+    // takes out exactly that, to the thousandth, in quarantine or not, and leaves the stock row
+    // and the ledger at 0.
+    void pendente_em_milesimos_data()
+    {
+        QTest::addColumn<QString>("almx");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<double>("pendente");
+        for (const QString& almx : { A1, Q1 })
+            for (const auto& [qtde, pendente] :
+                 { std::pair(1.239, 1.239), std::pair(1.239, 0.239), std::pair(2.5, 0.005) })
+                QTest::addRow("%s, %g com %g pendente", almx == Q1 ? "quarentena" : "almoxarifado comum", qtde,
+                              pendente)
+                    << almx << qtde << pendente;
+    }
+    void pendente_em_milesimos()
+    {
+        QFETCH(QString, almx);
+        QFETCH(double, qtde);
+        QFETCH(double, pendente);
+        const qint64 entrou = std::llround(qtde * 1000) - std::llround(pendente * 1000);
+        item(IT1, 1, { { QString(), double(entrou) / 1000 } }, qtde, almx);
+        db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_qtde_pend = %1"_s.arg(mod_Coletor::value_text(pendente)));
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item"_s), 0);
+        QCOMPARE(zerado(), u"0.0000 0.0000 | 0.0000 | 0"_s);
+    }
+
+    // The buy-order item the removed item delivered gets back every thousandth of it.
+    void pedido_de_compra_em_milesimos_data()
+    {
+        QTest::addColumn<double>("entregue");
+        QTest::newRow("1.239") << 1.239;
+        QTest::newRow("2.345") << 2.345;
+    }
+    void pedido_de_compra_em_milesimos()
+    {
+        QFETCH(double, entregue);
+        item(IT1, 1, { { QString(), 10 } }, 10);
+        const QString qtde = mod_Coletor::value_text(entregue);
+        db->exec(u"UPDATE buy_order_iten SET buoi_qty = 5, buoi_deli_qty = %1"_s.arg(qtde));
+        db->exec(u"UPDATE Fiscal_Document_In_Item_Buy_Order_item SET fioi_qty = %1"_s.arg(qtde));
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, IT1));
+        QCOMPARE(db->raw_text(u"SELECT printf('%.4f', buoi_deli_qty) || '|' || IFNULL(buoi_expo_date, 'nulo') FROM "
+                              u"buy_order_iten"_s),
+                 u"0.0000|nulo"_s);
+    }
+
     // An invoice of items in and out of quarantine, in lots and in none, goes whole.
     void nota_mista_em_milesimos()
     {
@@ -560,7 +609,7 @@ private slots:
         QCOMPARE(n(u"SELECT COUNT(*) FROM Kardex WHERE kard_fiin_fkey IS NOT NULL"_s), linhas);
         QCOMPARE(dependentes_do_item(IT1), 0);
         QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In"_s), 1);
-        QCOMPARE(db->raw_text(u"SELECT buoi_deli_qty FROM buy_order_iten"_s), u"69.55"_s);
+        QCOMPARE(db->raw_text(u"SELECT buoi_deli_qty FROM buy_order_iten"_s), u"69.544"_s);
     }
 
     // All of it still pending: a reversal row of 0 and the stock as it was.

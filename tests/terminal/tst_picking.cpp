@@ -109,6 +109,18 @@ class TestPicking : public QObject
         return falha;
     }
 
+    // What the pending-lines procedure still lists on the line, in whole thousandths: 0 when it
+    // lists the line no more.
+    qint64 pendente_na_linha(int prhy)
+    {
+        return std::llround(valor(u"SELECT ISNULL((SELECT MAX(prhy_saldo_alocado) - ISNULL(SUM(pomhp_qtde), 0) FROM "
+                                  u"Production_Order_Moviment_History LEFT JOIN "
+                                  u"Production_Order_Moviment_History_Picking ON pomhp_prhy_id = prhy_id WHERE "
+                                  u"prhy_id = %1 GROUP BY prhy_id), 0)"_s.arg(prhy))
+                                .toDouble()
+                            * 1000);
+    }
+
     double separado(const QString& prod = P1)
     {
         return valor(u"SELECT ISNULL(SUM(pomhp_qtde), 0) FROM Production_Order_Moviment_History_Picking "
@@ -142,7 +154,8 @@ private slots:
         QTest::newRow("pedido é o menor") << 2.0 << 5.0 << 10.0 << 0.0 << 2.0;
         QTest::newRow("pendente é o menor") << 8.0 << 5.0 << 10.0 << 0.0 << 5.0;
         QTest::newRow("reserva conta como estoque físico") << 8.0 << 5.0 << 1.0 << 2.0 << 3.0;
-        QTest::newRow("decimais além do segundo cortados") << 2.349 << 5.0 << 10.0 << 0.0 << 2.34;
+        QTest::newRow("milésimos do pedido mantidos") << 2.349 << 5.0 << 10.0 << 0.0 << 2.349;
+        QTest::newRow("decimais além do terceiro cortados") << 2.3499 << 5.0 << 10.0 << 0.0 << 2.349;
         QTest::newRow("estoque de milésimos todo separado") << 8.0 << 5.0 << 0.125 << 0.0 << 0.125;
         QTest::newRow("sem estoque") << 8.0 << 5.0 << 0.0 << 0.0 << 0.0;
         QTest::newRow("estoque negativo") << 8.0 << 5.0 << -2.0 << 0.0 << 0.0;
@@ -224,6 +237,39 @@ private slots:
         QVERIFY(!separar());
         QCOMPARE(contar(u"Production_Order_Moviment_History_Picking"_s), 2);
         QCOMPARE(disponivel(u"A2"_s), 5.0);
+    }
+
+    // A line whose stock came by thousandths, or that needs thousandths, is picked to its last
+    // thousandth: asked 8, the pending part of a line of 5 after 0.125 was picked, then lines of
+    // thousandths with 10 in stock.
+    void linha_terminada_em_milesimos_data()
+    {
+        QTest::addColumn<double>("alocado");
+        QTest::addColumn<double>("primeiro_estoque");
+        QTest::newRow("5, primeiro só 0.125 em estoque") << 5.0 << 0.125;
+        QTest::newRow("1.239 com 10 em estoque") << 1.239 << 10.0;
+        QTest::newRow("2.345 com 10 em estoque") << 2.345 << 10.0;
+    }
+    void linha_terminada_em_milesimos()
+    {
+        QFETCH(double, alocado);
+        QFETCH(double, primeiro_estoque);
+        componente(P1, 8);
+        const int prhy = linha(P1, alocado);
+        estocar(primeiro_estoque);
+        QVERIFY(!separar());
+        QCOMPARE(separado(), std::min(alocado, primeiro_estoque));
+
+        estocar(10);
+        QVERIFY(!separar());
+
+        QCOMPARE(pendente_na_linha(prhy), qint64(0));
+        QCOMPARE(std::llround(separado() * 1000), std::llround(alocado * 1000));
+        QCOMPARE(std::llround(disponivel(u"A2"_s) * 1000), std::llround(alocado * 1000));
+        // Nothing is left for a further start to pick.
+        const int alocacoes = contar(u"Production_Order_Moviment_History_Picking"_s);
+        QVERIFY(!separar());
+        QCOMPARE(contar(u"Production_Order_Moviment_History_Picking"_s), alocacoes);
     }
 
     // The same warehouse for raw material and work in process: the allocation alone.
