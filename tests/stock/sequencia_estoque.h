@@ -519,7 +519,9 @@ protected:
 
     QString conferir()
     {
-        if (mod_Coletor::gbTransacao_Aberta)
+        // The connection itself: the shared flag only follows the levels begun through the
+        // shared transaction, and the terminal's picking opens its own on the connection.
+        if (mod_Coletor::gobjConexao->in_transaction())
             return u"uma transação ficou aberta\n"_s;
         QString texto = diferenca(u"Stock"_s, m_modelo.linhas_estoque(), estoque_lido(m_db));
         texto += diferenca(u"Kardex"_s, m_modelo.linhas_kardex(), kardex_lido(m_db));

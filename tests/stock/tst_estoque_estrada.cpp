@@ -477,6 +477,8 @@ private:
                           .arg(item.chave, oser(), item.produto, q3(item.qtde))
                           .arg(item.na_nota ? 1 : 0));
             m_os.push_back(item);
+        } else if (a_faturar.empty()) {
+            contar(u"OS: reservada de novo"_s);
         } else {
             ItemOS& item = m_os[um_de(a_faturar)];
             const Milesimos q = parte_de(item.qtde - item.faturado);
@@ -513,6 +515,17 @@ private:
         }
     }
 
+    // A buy-order item: one of those there, or a new one delivered nothing yet.
+    int pedido_de_compra()
+    {
+        if (m_entregue.empty() || chance(30)) {
+            m_entregue.push_back(0);
+            m_db.exec(u"INSERT INTO Buy_Order_Iten (buoi_pkey, buoi_deli_qty) VALUES ('%1', 0)"_s.arg(
+                buoi(int(m_entregue.size()) - 1)));
+        }
+        return ate(int(m_entregue.size()));
+    }
+
     // An invoice of one item received with part of it still pending: only the rest came into
     // stock; the buy-order item it delivered counts the item's delivery.
     void recebimento_pendente()
@@ -530,9 +543,7 @@ private:
             r.qtde = 2 + quantidade() % 99999;
             r.pendente = Milesimos(m_g.bounded(quint64(r.qtde - 1)));
         }
-        if (m_entregue.empty() || chance(30))
-            m_entregue.push_back(0);
-        r.pedido = ate(int(m_entregue.size()));
+        r.pedido = pedido_de_compra();
         r.entregue = chance(70) ? r.qtde : 1 + Milesimos(m_g.bounded(quint64(r.qtde)));
         contar(u"nota recebida #%1: %2 de %3 em %4, %5 pendentes; entrega %6 do item %7 do pedido de compra"_s
                    .arg(r.numero)
@@ -549,8 +560,6 @@ private:
                                                                                                          item));
         m_modelo.mover(r.produto, r.almx, r.entrou(), {});
         // The delivery as the receipt records it on the buy order.
-        m_db.exec(u"INSERT INTO Buy_Order_Iten (buoi_pkey, buoi_deli_qty) SELECT '%1', 0 WHERE NOT EXISTS (SELECT 1 "
-                  u"FROM Buy_Order_Iten WHERE buoi_pkey = '%1')"_s.arg(buoi(r.pedido)));
         m_db.exec(u"UPDATE Buy_Order_Iten SET buoi_deli_qty = buoi_deli_qty + %1 WHERE buoi_pkey = '%2'"_s.arg(
             q3(r.entregue), buoi(r.pedido)));
         m_db.exec(u"INSERT INTO Fiscal_Document_In_Item_Buy_Order_item (fioi_pkey, fioi_fiit_fkey, fioi_buoi_fkey, "
@@ -595,14 +604,10 @@ private:
     // The issued document being cancelled also delivered part of a buy-order item.
     void ligar_pedido_de_compra(const QString& fiou)
     {
-        if (m_entregue.empty())
-            m_entregue.push_back(0);
-        const int pedido = ate(int(m_entregue.size()));
+        const int pedido = pedido_de_compra();
         static const Milesimos especiais[] = { 4567, 1239, 5 };
         const Milesimos q = chance(50) ? especiais[ate(int(std::size(especiais)))] : quantidade() % 20000 + 1;
         contar(u"  que entregou %1 do item %2 do pedido de compra"_s.arg(q3(q)).arg(pedido + 1));
-        m_db.exec(u"INSERT INTO Buy_Order_Iten (buoi_pkey, buoi_deli_qty) SELECT '%1', 0 WHERE NOT EXISTS (SELECT 1 "
-                  u"FROM Buy_Order_Iten WHERE buoi_pkey = '%1')"_s.arg(buoi(pedido)));
         m_db.exec(u"UPDATE Buy_Order_Iten SET buoi_deli_qty = buoi_deli_qty + %1 WHERE buoi_pkey = '%2'"_s.arg(
             q3(q), buoi(pedido)));
         m_db.exec(u"INSERT INTO Fiscal_Document_Out_Item_Buy_Order_Item (fooi_pkey, fooi_fiou_fkey, fooi_buoi_fkey, "
