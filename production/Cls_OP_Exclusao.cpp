@@ -11,13 +11,12 @@
 #include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
 
-#include <cmath>
-
 using namespace Qt::Literals::StringLiterals;
 using mod_Coletor::Executar_SQL;
 using platform::db::Recordset;
-using production::duas_casas;
+using production::milesimos;
 using production::primeiro;
+using production::tres_casas;
 
 namespace {
 
@@ -62,27 +61,22 @@ Programacao ler_programacao(const QString& sProm_Pkey)
     p.prod_pkey = core::texto(rs.fields(u"pror_prod_fkey"_s));
     p.pa_almx = core::texto(rs.fields(u"pror_pa_almx_fkey"_s));
     p.wip_almx = core::texto(rs.fields(u"pror_wip_almx_fkey"_s));
-    p.produzido = duas_casas(rs.fields(u"prom_qty_produzido"_s));
-    p.perdido = duas_casas(rs.fields(u"prom_qty_perdido"_s));
+    p.produzido = tres_casas(rs.fields(u"prom_qty_produzido"_s));
+    p.perdido = tres_casas(rs.fields(u"prom_qty_perdido"_s));
     return p;
 }
 
 // Goods of the programming that lie in a quarantine warehouse, partly released: neither all of
-// them pending there nor none. Pending and good quantities are compared at two decimals.
+// them pending there nor none. Pending and good quantities are compared in whole thousandths:
+// a thousandth released is a part released.
 bool quarentena_parcial(const QString& sProm_Pkey, const Programacao& p)
 {
-    const Recordset rs = Executar_SQL(u"SELECT almx_quarentena, kard_almx_fkey "
-                                      u"FROM Production_Order_Moviment "
-                                      u"INNER JOIN Kardex ON prom_kard_fkey = kard_pkey "
-                                      u"INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
-                                      u"WHERE prom_pkey = ?"_s,
-                                      nullptr, kPadrao, { sProm_Pkey });
-    if (!rs.is_open() || rs.eof() || !core::sim(rs.fields(u"almx_quarentena"_s)))
+    // An entry a partial reversal unlinked still tells where the rest of the goods lie.
+    if (!production::entrada_acabado(sProm_Pkey, p.prod_pkey, p.produzido > 0).quarentena)
         return false;
     Cls_Stock estoque;
-    const double pendente = production::pendente_quarentena_travado(estoque, p.prod_pkey, sProm_Pkey);
-    const double bom = p.produzido - p.perdido;
-    return pendente > 0 && std::abs(pendente - bom) >= 0.005;
+    const qint64 pendente = milesimos(production::pendente_quarentena_travado(estoque, p.prod_pkey, sProm_Pkey));
+    return pendente > 0 && pendente != milesimos(p.produzido) - milesimos(p.perdido);
 }
 
 // Takes the programming's posted production back (components to the raw-material warehouse,

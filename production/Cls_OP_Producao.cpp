@@ -17,8 +17,9 @@ using mod_Coletor::Executar_SQL;
 using mod_Coletor::Numero_Texto_SQL;
 using platform::db::Recordset;
 using production::data_hora;
-using production::duas_casas;
+using production::milesimos;
 using production::primeiro;
+using production::tres_casas;
 
 namespace {
 
@@ -50,12 +51,6 @@ QString aparado(const QVariant& v)
 double cortado(double valor, int casas)
 {
     return Numero_Texto_SQL(valor, casas).toDouble();
-}
-
-// A two-decimal quantity as a whole number of hundredths, to compare without binary noise.
-qint64 centesimos(double valor)
-{
-    return std::llround(valor * 100);
 }
 
 double preco_compra(const QString& produto)
@@ -117,6 +112,37 @@ bool almoxarifado_existe(const QString& almoxarifado)
                .isValid();
 }
 
+// The programming's lot shares still pending in quarantine lowered by a quantity (whole
+// thousandths), lot by lot, as shares of the reversal row that took the goods out.
+bool baixar_lotes_pendentes(Cls_Stock& estoque, const QString& produto, const QString& programacao,
+                            const QString& kardex, const QDateTime& data, qint64 quantidade)
+{
+    std::vector<std::pair<QString, qint64>> lotes;
+    for (Recordset rs
+         = consulta(QStringLiteral("SELECT klot_lote_numero_fkey, SUM(CASE WHEN klot_tipo = 'E' THEN "
+                                   "klot_qtde WHEN klot_tipo = 'S' THEN -klot_qtde ELSE 0 END) AS Saldo "
+                                   "FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey "
+                                   "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
+                                   "WHERE klot_prod_fkey = ? AND klot_prom_fkey = ? AND almx_quarentena = 1 "
+                                   "GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
+                    { produto, programacao });
+         rs.is_open() && !rs.eof(); rs.move_next())
+        lotes.emplace_back(core::texto(rs.fields(0)), milesimos(tres_casas(rs.fields(1))));
+    for (auto& [lote, pendente] : lotes) {
+        if (quantidade <= 0)
+            break;
+        if (pendente <= 0)
+            continue;
+        const qint64 parte = std::min(pendente, quantidade);
+        QString parcela;
+        if (!estoque.Make_Moviment_Lote(false, produto, lote, {}, data, double(parte) / 1000, kardex, false, {}, {},
+                                        false, 0, 0, {}, parcela))
+            return false;
+        quantidade -= parte;
+    }
+    return true;
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -139,11 +165,11 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Produzir()"));
     const bool custo_medio = eSaida_Componentes == 1 || eSaida_Componentes == 3;
     const bool postagem = dSaldo_Produzir >= 0;
-    // The produced and lost quantities as the programming records them (two decimals each): the
-    // goods a posting enters are the very ones its reversal takes back.
-    const double produzido = cortado(dSaldo_Produzir, 2);
-    const double perdido = cortado(dSaldo_Perda, 2);
-    const double boa = cortado(produzido - perdido, 2);
+    // The produced and lost quantities as the programming records them (three decimals each):
+    // the goods a posting enters are the very ones its reversal takes back.
+    const qint64 produzido = milesimos(cortado(dSaldo_Produzir, 3));
+    const qint64 perdido = milesimos(cortado(dSaldo_Perda, 3));
+    const double boa = double(produzido - perdido) / 1000;
     const QDateTime fim_producao(dData_Producao.date(), QTime(0, 0));
 
     // Held until the end, so that two terminals never post or reverse one programming at once.
@@ -155,17 +181,16 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     if (programacao.is_open() && !programacao.eof()) {
         // A reversal takes back no more than is posted: a second one, or one of more than the
         // programming records, would take the goods out again.
+        const qint64 produzido_antes = milesimos(tres_casas(programacao.fields(4)));
+        const qint64 perdido_antes = milesimos(tres_casas(programacao.fields(5)));
+        const qint64 boa_antes = std::max<qint64>(produzido_antes - perdido_antes, 0);
         if (!postagem) {
-            const qint64 produzido_antes = centesimos(duas_casas(programacao.fields(4)));
-            const qint64 perdido_antes = centesimos(duas_casas(programacao.fields(5)));
-            if (centesimos(-produzido) > produzido_antes || centesimos(-perdido) > perdido_antes)
+            if (-produzido > produzido_antes || -perdido > perdido_antes)
                 return false;
             // The goods it takes out are the good quantity the record loses by it, neither more
             // nor less: otherwise finished goods and the programming part ways.
-            const qint64 boa_antes = std::max<qint64>(produzido_antes - perdido_antes, 0);
-            const qint64 boa_depois
-                = std::max<qint64>(produzido_antes + centesimos(produzido) - (perdido_antes + centesimos(perdido)), 0);
-            if (std::max<qint64>(centesimos(perdido) - centesimos(produzido), 0) != boa_antes - boa_depois)
+            const qint64 boa_depois = std::max<qint64>(produzido_antes + produzido - (perdido_antes + perdido), 0);
+            if (std::max<qint64>(perdido - produzido, 0) != boa_antes - boa_depois)
                 return false;
         }
         // What the order says, never what the object held before: an order not found moves nothing.
@@ -190,7 +215,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                            "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
                             { sProm_Pkey });
                  rs.is_open() && !rs.eof(); rs.move_next())
-                linhas.push_back({ core::texto(rs.fields(0)), aparado(rs.fields(1)), duas_casas(rs.fields(2)),
+                linhas.push_back({ core::texto(rs.fields(0)), aparado(rs.fields(1)), tres_casas(rs.fields(2)),
                                    aparado(rs.fields(3)), aparado(rs.fields(4)) });
             Cls_Stock estoque;
             const QString memo = QStringLiteral("Programação: ")
@@ -198,8 +223,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 + QStringLiteral(" Seqüencia:") + aparado(programacao.fields(1));
 
             if (postagem) {
-                // As recorded: below a hundredth is nothing, and consumes nothing.
-                if (centesimos(produzido) != 0 || centesimos(perdido) != 0) {
+                // As recorded: below a thousandth is nothing, and consumes nothing.
+                if (produzido != 0 || perdido != 0) {
                     for (const LinhaHistorico& linha : linhas) {
                         if (!(linha.utilizado > 0))
                             continue;
@@ -236,7 +261,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                              "prom_qty_produzido + ?, prom_qty_perdido = prom_qty_perdido + ?, "
                                              "prom_end__date = ?, prom_baseado_custo_medio = ?, "
                                              "prom_custo_unitario_manual = ?");
-                QVariantList valores { cortado(dSaldo_Produzir, 2), cortado(dSaldo_Perda, 2), fim_producao, custo_medio,
+                QVariantList valores { cortado(dSaldo_Produzir, 3), cortado(dSaldo_Perda, 3), fim_producao, custo_medio,
                                        cortado(dCusto_Manual, 3) };
                 if (!core::aparar(kardex_pa).isEmpty()) {
                     sql += QStringLiteral(", prom_kard_fkey = ?");
@@ -278,17 +303,24 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 }
                 if (boa < 0 && !sem_estoque(m_prod_pkey)) {
                     const double G = -boa;
-                    const Recordset quarentena = consulta(
-                        QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "
-                                       "INNER JOIN Kardex ON prom_kard_fkey = kard_pkey "
-                                       "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey WHERE prom_pkey = ?"),
-                        { sProm_Pkey });
-                    // Goods wholly still in quarantine leave it; otherwise they leave the caller's warehouse.
-                    if (quarentena.is_open() && !quarentena.eof() && core::sim(quarentena.fields(0))
-                        && Numero_Texto_SQL(production::pendente_quarentena_travado(estoque, m_prod_pkey, sProm_Pkey),
-                                            2)
-                            == Numero_Texto_SQL(G, 2))
-                        sPA_Almx_Pkey = aparado(quarentena.fields(1));
+                    const qint64 g = perdido - produzido;
+                    const production::EntradaAcabado entrada_acabado
+                        = production::entrada_acabado(sProm_Pkey, m_prod_pkey);
+                    // Goods wholly still in quarantine leave it, in whole or in part, while it holds
+                    // them; otherwise they leave the caller's warehouse.
+                    bool da_quarentena = false;
+                    if (entrada_acabado.quarentena) {
+                        const qint64 pendente
+                            = milesimos(production::pendente_quarentena_travado(estoque, m_prod_pkey, sProm_Pkey));
+                        da_quarentena = pendente > 0 && (pendente == g || pendente == boa_antes)
+                            && milesimos(tres_casas(
+                                   um_valor(QStringLiteral("SELECT SUM(stoc_actu_qty) AS Total FROM Stock "
+                                                           "WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"),
+                                            { m_prod_pkey, entrada_acabado.almoxarifado })))
+                                >= g;
+                    }
+                    if (da_quarentena)
+                        sPA_Almx_Pkey = entrada_acabado.almoxarifado;
                     if (!almoxarifado_existe(sPA_Almx_Pkey))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
@@ -309,11 +341,16 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                                      mod_Coletor::value_text(G), {}, {}, {}, {}, m_pror_pkey,
                                                      sProm_Pkey, kardex, documento, custo, memo, sPA_Almx_Pkey, {}, {},
                                                      {}, {}, lote, {}, {}, 0, 0, false, {}, {});
+                    // What leaves the quarantine is no longer pending there: the programming's lot
+                    // shares go down with it, so that a later reversal or release finds what is left.
+                    if (da_quarentena
+                        && !baixar_lotes_pendentes(estoque, m_prod_pkey, sProm_Pkey, kardex, dData_Referencia, g))
+                        return false;
                 }
                 gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - "
                                       "?, prom_qty_perdido = prom_qty_perdido - ?, prom_qty_desvio = 0, "
                                       "prom_end__date = NULL, prom_kard_fkey = NULL WHERE prom_pkey = ?"),
-                       { cortado(-dSaldo_Produzir, 2), cortado(-dSaldo_Perda, 2), sProm_Pkey });
+                       { cortado(-dSaldo_Produzir, 3), cortado(-dSaldo_Perda, 3), sProm_Pkey });
                 gravar(QStringLiteral("DELETE FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey = ?"),
                        { sProm_Pkey });
             }
@@ -321,11 +358,11 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
             // A posting of nothing is still a posting: it dates the programming, as the stock branch does.
             gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido + ?, "
                                   "prom_qty_perdido = prom_qty_perdido + ?, prom_end__date = ? WHERE prom_pkey = ?"),
-                   { cortado(dSaldo_Produzir, 2), cortado(dSaldo_Perda, 2), fim_producao, sProm_Pkey });
+                   { cortado(dSaldo_Produzir, 3), cortado(dSaldo_Perda, 3), fim_producao, sProm_Pkey });
         } else {
             gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - ?, "
                                   "prom_qty_perdido = prom_qty_perdido - ?, prom_end__date = NULL WHERE prom_pkey = ?"),
-                   { cortado(-dSaldo_Produzir, 2), cortado(-dSaldo_Perda, 2), sProm_Pkey });
+                   { cortado(-dSaldo_Produzir, 3), cortado(-dSaldo_Perda, 3), sProm_Pkey });
             gravar(QStringLiteral("DELETE FROM Production_Order_Moviment_Itens WHERE poit_prom_fkey = ?"),
                    { sProm_Pkey });
         }
@@ -346,8 +383,9 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                           { sProm_Pkey });
         if (desvio.is_open() && !desvio.eof())
             gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_desvio = ? WHERE prom_pkey = ?"),
-                   { cortado(duas_casas(desvio.fields(1)) + duas_casas(desvio.fields(2)) - duas_casas(desvio.fields(0)),
-                             3),
+                   { double(milesimos(tres_casas(desvio.fields(1))) + milesimos(tres_casas(desvio.fields(2)))
+                            - milesimos(tres_casas(desvio.fields(0))))
+                         / 1000,
                      sProm_Pkey });
     }
     Ajustar_Empenho(m_pror_pkey, QString());
@@ -368,7 +406,7 @@ bool Cls_OP::Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio)
                        "WHERE prom_pkey = ?"),
         { sProm_Pkey });
     // Without an end date there is no day to value at.
-    if (!programacao.is_open() || programacao.eof() || !(duas_casas(programacao.fields(0)) > 0)
+    if (!programacao.is_open() || programacao.eof() || !(milesimos(tres_casas(programacao.fields(0))) > 0)
         || programacao.fields(2).isNull() || !programacao.fields(2).isValid()) {
         nivel.commit();
         return false;
@@ -405,7 +443,7 @@ bool Cls_OP::Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio)
         estoque.Recalculate_Kardex(linha.produto, fim, wip);
     }
 
-    const double total = duas_casas(
+    const double total = production::duas_casas(
         um_valor(QStringLiteral("SELECT ISNULL(SUM(ISNULL(prhy_saldo_utilizado * prhy_custo, 0)), 0) AS Total "
                                 "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),
                  { sProm_Pkey }));

@@ -3,6 +3,7 @@
 // How the order engine reads values back from its queries, shared by its source files.
 
 #include "core/mod_Coletor.h"
+#include "core/valores.h"
 #include "platform/Error.h"
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
@@ -17,6 +18,18 @@ namespace production {
 inline double duas_casas(const QVariant& v)
 {
     return mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), 2).toDouble();
+}
+
+// A quantity of goods read back: cut to three decimals as the ledger keeps it, NULL as 0.
+inline double tres_casas(const QVariant& v)
+{
+    return mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), 3).toDouble();
+}
+
+// A three-decimal quantity as a whole number of thousandths, to compare without binary noise.
+inline qint64 milesimos(double valor)
+{
+    return std::llround(valor * 1000);
 }
 
 inline QDateTime data_hora(const QVariant& v)
@@ -50,6 +63,35 @@ inline double pendente_quarentena_travado(Cls_Stock& estoque, const QString& pro
                                              "WHERE stoc_prod_fkey = ? AND almx_quarentena = 1"),
                               nullptr, mod_Coletor::adOptionUnspecified, { produto });
     return estoque.Get_Saldo_Pendente_Quarentena(produto, {}, {}, programacao);
+}
+
+// Where a programming's finished goods entered: the entry row its record links, or, once a
+// reversal has cleared that link, its latest entry of the product (`procurar_sem_ligacao`), so
+// that goods a partial reversal left in quarantine are still known to lie there.
+struct EntradaAcabado
+{
+    bool quarentena = false;
+    QString almoxarifado;
+};
+
+inline EntradaAcabado entrada_acabado(const QString& programacao, const QString& produto,
+                                      bool procurar_sem_ligacao = true)
+{
+    platform::db::Recordset rs = mod_Coletor::Executar_SQL(
+        QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "
+                       "INNER JOIN Kardex ON prom_kard_fkey = kard_pkey "
+                       "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey WHERE prom_pkey = ?"),
+        nullptr, mod_Coletor::adOptionUnspecified, { programacao });
+    if ((!rs.is_open() || rs.eof()) && procurar_sem_ligacao)
+        rs = mod_Coletor::Executar_SQL(
+            QStringLiteral(
+                "SELECT TOP 1 almx_quarentena, kard_almx_fkey FROM Kardex "
+                "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
+                "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_tipo = 'E' ORDER BY kard_pkey DESC"),
+            nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto });
+    if (!rs.is_open() || rs.eof())
+        return {};
+    return { core::sim(rs.fields(0)), core::aparar(core::texto(rs.fields(1))) };
 }
 
 } // namespace production

@@ -18,6 +18,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace producao_teste;
@@ -153,9 +154,9 @@ class TestExclusaoProgramacao : public QObject
     }
 
     // The first programming posted: 2 of C1 consumed out of work in process, 10 produced with 2
-    // lost, so 8 goods into `destino` (with `pendente` of them as a lot share still pending when
-    // that is the quarantine warehouse).
-    void produzida(const QString& destino = u"PA"_s, double pendente = 0)
+    // lost (or as given), so 8 goods into `destino` (with `pendente` of them as a lot share
+    // still pending when that is the quarantine warehouse).
+    void produzida(const QString& destino = u"PA"_s, double pendente = 0, double produzir = 10, double perda = 2)
     {
         db->exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
                  u"('QUA', 'QUARENTENA', 1)"_s);
@@ -166,7 +167,7 @@ class TestExclusaoProgramacao : public QObject
                                               {}, {}, {}, {}, {}, {}, kardex, 100, documento, 4, u"carga"_s, WIP, {},
                                               {}, {}, {}, lote, {}, {}, false));
         QString pa = destino;
-        QVERIFY(Cls_OP().Produzir(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), PROM1, 10, 2,
+        QVERIFY(Cls_OP().Produzir(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), PROM1, produzir, perda,
                                   QDateTime(QDate(2026, 3, 15), QTime(0, 0)), 12.5, 2, WIP, pa, 0));
         if (pendente > 0)
             db->exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_prom_fkey, "
@@ -175,7 +176,7 @@ class TestExclusaoProgramacao : public QObject
                      u"'%2'"_s.arg(pendente)
                          .arg(PROM1));
         QCOMPARE(disponivel(C1, WIP), 98.0);
-        QCOMPARE(disponivel(u"PA01"_s, destino), 8.0);
+        QCOMPARE(disponivel(u"PA01"_s, destino), produzir - perda);
     }
 
 private slots:
@@ -380,6 +381,72 @@ private slots:
         QCOMPARE(avisos, QStringList({ texto, texto }));
         QCOMPARE(retrato(), antes);
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void liberacao_em_milesimos_data()
+    {
+        QTest::addColumn<qint64>("perda"); // thousandths of the 10 produced
+        QTest::addColumn<qint64>("liberado"); // thousandths released naming the programming
+        QTest::addColumn<bool>("exclusao"); // Delete_Moviment, else Estornar_Movimento
+        QTest::addColumn<bool>("aceito");
+        for (const bool exclusao : { false, true }) {
+            const char* caminho = exclusao ? "Delete_Moviment" : "Estornar_Movimento";
+            for (const qint64 liberado : { 1, 4, 5 })
+                QTest::addRow("%s, liberado 0,00%d", caminho, int(liberado))
+                    << qint64(2000) << liberado << exclusao << false;
+            QTest::addRow("%s, 7,999 liberados", caminho) << qint64(2000) << qint64(7999) << exclusao << false;
+            QTest::addRow("%s, nada liberado", caminho) << qint64(2000) << qint64(0) << exclusao << true;
+            QTest::addRow("%s, tudo liberado", caminho) << qint64(2000) << qint64(8000) << exclusao << true;
+            QTest::addRow("%s, 7,655 bons, nada liberado", caminho) << qint64(2345) << qint64(0) << exclusao << true;
+            QTest::addRow("%s, 7,655 bons, 0,005 liberado", caminho) << qint64(2345) << qint64(5) << exclusao << false;
+        }
+    }
+    // A posting of 10 into quarantine with its entry share, part of it released naming the
+    // programming: any part released short of the whole, to the thousandth, refuses the deletion
+    // and the reversal with nothing written; none released takes the goods out of the
+    // quarantine and leaves finished goods as they were; all released takes them out of
+    // finished goods.
+    void liberacao_em_milesimos()
+    {
+        QFETCH(qint64, perda);
+        QFETCH(qint64, liberado);
+        QFETCH(bool, exclusao);
+        QFETCH(bool, aceito);
+        const qint64 bons = 10000 - perda;
+        produzida(u"QUA"_s, bons / 1000.0, 10, perda / 1000.0);
+        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_quarentena_saida, "
+                 u"moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, 0), ('QENT', 'ENTRADA "
+                 u"QUARENTENA', 'E', 1, 0, 1)"_s);
+        if (liberado > 0)
+            QVERIFY(Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, u"QUA"_s, u"PA"_s, u"1"_s, u"PA01"_s,
+                                                   liberado / 1000.0, 12.5, u"LQ"_s, {}, PROM1, OP1, u"LIBERADO"_s,
+                                                   u"0000000007"_s));
+        const auto milesimos = [&](const QString& almx) { return std::llround(disponivel(u"PA01"_s, almx) * 1000); };
+        QCOMPARE(milesimos(u"QUA"_s), bons - liberado);
+        QCOMPARE(milesimos(u"PA"_s), liberado);
+        const QString antes
+            = retrato() + db->table_text(u"Stock"_s) + db->table_text(u"Kardex"_s) + db->table_text(u"Kardex_Lote"_s);
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        QCOMPARE(exclusao ? Cls_OP().Delete_Moviment(agora, PROM1) : Cls_OP().Estornar_Movimento(agora, PROM1), aceito);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        if (!aceito) {
+            QCOMPARE(avisos.size(), 1);
+            QVERIFY(avisos.first().startsWith(u"O saldo produzido está parcialmente liberado"_s));
+            QCOMPARE(retrato() + db->table_text(u"Stock"_s) + db->table_text(u"Kardex"_s)
+                         + db->table_text(u"Kardex_Lote"_s),
+                     antes);
+            return;
+        }
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(milesimos(u"QUA"_s), 0);
+        QCOMPARE(milesimos(u"PA"_s), 0);
+        QCOMPARE(disponivel(C1, MP), 2.0);
+        QCOMPARE(db->raw_text(u"SELECT IFNULL(MAX(kard_almx_fkey), '-') FROM Kardex WHERE kard_prod_fkey = 'PA01' AND "
+                              u"kard_tipo = 'C'"_s),
+                 liberado == 0 ? u"QUA"_s : u"PA"_s);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_pkey = '%1' AND "
+                        u"prom_qty_produzido = 0 AND prom_qty_perdido = 0"_s.arg(PROM1)),
+                 exclusao ? 0 : 1);
     }
 
     // Nothing posted: the reversal has nothing to do and answers true; the programming stays.

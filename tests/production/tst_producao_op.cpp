@@ -10,6 +10,7 @@
 #include "tests/support/ConexaoRepassada.h"
 
 #include <QtTest>
+#include <cmath>
 #include <utility>
 
 using namespace producao_teste;
@@ -88,7 +89,7 @@ class TestProducaoOP : public QObject
     QString kardex()
     {
         return texto(u"SELECT IFNULL(GROUP_CONCAT(t, '; '), '') FROM (SELECT kard_prod_fkey || ' ' || kard_tipo || "
-                     u"' ' || printf('%.2f', kard_qtde) || ' @' || printf('%.2f', kard_custo) || ' ' || "
+                     u"' ' || printf('%.3f', kard_qtde) || ' @' || printf('%.2f', kard_custo) || ' ' || "
                      u"kard_almx_fkey AS t FROM Kardex WHERE kard_prom_fkey = '%1' ORDER BY kard_pkey)"_s.arg(PROM1));
     }
     QString estado()
@@ -167,23 +168,23 @@ private slots:
         QTest::addColumn<QString>("movimentos");
         QTest::addColumn<QString>("programacao"); // produced lost deviation end flag manual
         QTest::addColumn<bool>("liga_entrada"); // prom_kard_fkey names the entry
-        const QString medio = u"C1 S 2.34 @4.00 WIP; C2 S 3.00 @1.50 WIP; PA01 E 8.00 @12.50 PA"_s;
+        const QString medio = u"C1 S 2.349 @4.00 WIP; C2 S 3.000 @1.50 WIP; PA01 E 8.000 @12.50 PA"_s;
         const QString postada = u"10.00 2.00 1.50 2026-03-15 00:00:00 1 7.777"_s;
         QTest::newRow("médio") << 10.0 << 2.0 << 1 << medio << postada << true;
         QTest::newRow("médio, código 3") << 10.0 << 2.0 << 3 << medio << postada << true;
         QTest::newRow("preço de compra") << 10.0 << 2.0 << 2
-                                         << u"C1 S 2.34 @5.55 WIP; C2 S 3.00 @2.22 WIP; PA01 E 8.00 @12.50 PA"_s
+                                         << u"C1 S 2.349 @5.55 WIP; C2 S 3.000 @2.22 WIP; PA01 E 8.000 @12.50 PA"_s
                                          << u"10.00 2.00 1.50 2026-03-15 00:00:00 0 7.777"_s << true;
         QTest::newRow("nada produzido") << 0.0 << 0.0 << 1 << QString()
                                         << u"0.00 0.00 9.00 2026-03-15 00:00:00 1 7.777"_s << false;
-        // Below a hundredth: recorded as nothing, so nothing consumed that no reversal would
+        // Below a thousandth: recorded as nothing, so nothing consumed that no reversal would
         // give back.
-        QTest::newRow("abaixo do centésimo")
-            << 0.005 << 0.0 << 1 << QString() << u"0.00 0.00 -8.50 2026-03-15 00:00:00 1 7.777"_s << false;
-        QTest::newRow("tudo perdido") << 10.0 << 10.0 << 1 << u"C1 S 2.34 @4.00 WIP; C2 S 3.00 @1.50 WIP"_s
+        QTest::newRow("abaixo do milésimo")
+            << 0.0004 << 0.0 << 1 << QString() << u"0.00 0.00 -8.50 2026-03-15 00:00:00 1 7.777"_s << false;
+        QTest::newRow("tudo perdido") << 10.0 << 10.0 << 1 << u"C1 S 2.349 @4.00 WIP; C2 S 3.000 @1.50 WIP"_s
                                       << u"10.00 10.00 1.50 2026-03-15 00:00:00 1 7.777"_s << false;
     }
-    // Produced 10, lost 2: each component's used quantity (cut to two decimals) leaves work in
+    // Produced 10, lost 2: each component's used quantity (cut to three decimals) leaves work in
     // process against its item's reservation, 8 enter finished goods, both ledgers linked back.
     void postagem()
     {
@@ -210,7 +211,7 @@ private slots:
         QCOMPARE(op.Pror_Pkey(), OP1);
         QCOMPARE(op.Prod_Pkey(), PA);
         const bool consumiu = !movimentos.isEmpty();
-        QCOMPARE(reservado(IT1), consumiu ? 2.66 : 5.0);
+        QCOMPARE(reservado(IT1), consumiu ? 2.651 : 5.0);
         QCOMPARE(reservado(IT2), consumiu ? 1.0 : 4.0);
         QCOMPARE(disponivel(PA, PA_ALMX), liga_entrada ? 8.0 : 0.0);
         QCOMPARE(texto(u"SELECT IFNULL(GROUP_CONCAT(k, ' '), '') FROM (SELECT kard_prod_fkey AS k FROM "
@@ -242,15 +243,15 @@ private slots:
         l.wip = WIP2;
         QVERIFY(lancar(op, l));
         QCOMPARE(kardex(),
-                 u"C1 S 2.34 @6.00 WIP2; C2 S 3.00 @3.00 WIP2; C2 S 1.00 @3.00 WIP2; PA01 E 8.00 @12.50 PA"_s);
+                 u"C1 S 2.349 @6.00 WIP2; C2 S 3.000 @3.00 WIP2; C2 S 1.000 @3.00 WIP2; PA01 E 8.000 @12.50 PA"_s);
 
         Lancamento r = reverso();
         QVERIFY(lancar(op, r));
         QCOMPARE(kardex(),
-                 u"C1 S 2.34 @6.00 WIP2; C2 S 3.00 @3.00 WIP2; C2 S 1.00 @3.00 WIP2; PA01 E 8.00 @12.50 PA; "
-                 u"C1 C 2.34 @6.00 MP; C2 C 3.00 @3.00 MP; C2 C 1.00 @3.00 MP; PA01 C 8.00 @12.50 PA"_s);
+                 u"C1 S 2.349 @6.00 WIP2; C2 S 3.000 @3.00 WIP2; C2 S 1.000 @3.00 WIP2; PA01 E 8.000 @12.50 PA; "
+                 u"C1 C 2.349 @6.00 MP; C2 C 3.000 @3.00 MP; C2 C 1.000 @3.00 MP; PA01 C 8.000 @12.50 PA"_s);
         QCOMPARE(r.pa, PA_ALMX);
-        QCOMPARE(disponivel(C1, MP), 52.34);
+        QCOMPARE(disponivel(C1, MP), 52.349);
         QCOMPARE(disponivel(C2, MP), 4.0); // its row made by the reversal
         QCOMPARE(disponivel(PA, PA_ALMX), 0.0);
         QCOMPARE(estado(), u"0.00 0.00 0.00 - 1 7.777"_s);
@@ -274,12 +275,12 @@ private slots:
         QTest::addColumn<QStringList>("intactos"); // products whose stock and ledger the reversal leaves
         QTest::addColumn<double>("c1_devolvido"); // C1 back in raw material
         QTest::newRow("componente de serviço")
-            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s } << 2.34;
+            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s } << 2.349;
         QTest::newRow("componente de venda direta")
             << u"UPDATE Product SET prod_fal3_fkey = '01999999' WHERE prod_pkey = 'SV'"_s << QStringList { u"SV"_s }
-            << 2.34;
+            << 2.349;
         QTest::newRow("produto acabado de serviço")
-            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'PA01'"_s << QStringList { PA } << 2.34;
+            << u"UPDATE Product SET prod_service = 1 WHERE prod_pkey = 'PA01'"_s << QStringList { PA } << 2.349;
         QTest::newRow("saída que não movimenta estoque") << u"UPDATE Production_Order SET pror_saida_moty_fkey = "
                                                             u"'SAINM'"_s
                                                          << QStringList { u"SV"_s, C1, C2 } << 0.0;
@@ -326,8 +327,8 @@ private slots:
     {
         QTest::addColumn<bool>("entrada_sem_ligacao");
         QTest::addColumn<QString>("movimentos");
-        QTest::newRow("primeira entrada da programação") << true << u"C1 C 2.34 @5.55 MP; PA01 C 8.00 @12.50 PA"_s;
-        QTest::newRow("nenhuma entrada") << false << u"C1 C 2.34 @5.55 MP; PA01 C 8.00 @9.99 PA"_s;
+        QTest::newRow("primeira entrada da programação") << true << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @12.50 PA"_s;
+        QTest::newRow("nenhuma entrada") << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
     }
     void estorno_sem_ligacoes()
     {
@@ -386,9 +387,62 @@ private slots:
         QCOMPARE(disponivel(PA, almoxarifado), almoxarifado == QUA ? 0.0 : -8.0);
     }
 
+    void estorno_parcial_em_quarentena_data()
+    {
+        QTest::addColumn<QString>("parciais"); // Produzir's reversals as "produced/lost" thousandths
+        QTest::addColumn<int>("caminho"); // then: 0 nothing more, 1 reversal, 2 deletion
+        QTest::newRow("duas metades por Produzir") << u"5000/1000 5000/1000"_s << 0;
+        QTest::newRow("metade, depois Estornar_Movimento") << u"5000/1000"_s << 1;
+        QTest::newRow("metade, depois Delete_Moviment") << u"5000/1000"_s << 2;
+        QTest::newRow("1,239, depois Estornar_Movimento") << u"1239/0"_s << 1;
+        QTest::newRow("três de 2,5 com 0,5 e o resto") << u"2500/500 2500/500 2500/500 2500/500"_s << 0;
+    }
+    // Goods still wholly in quarantine are reversed out of it in parts too, never out of
+    // finished goods, and what stays pending there is what the warehouse still holds, so that the
+    // rest can be reversed after them by any road.
+    void estorno_parcial_em_quarentena()
+    {
+        QFETCH(QString, parciais);
+        QFETCH(int, caminho);
+        Cls_OP op;
+        Lancamento l;
+        l.pa = QUA;
+        QVERIFY(lancar(op, l));
+        exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_qtde, klot_tipo, "
+             u"klot_prom_fkey, klot_kard_fkey) SELECT NEWID(), 'PA01', 'L1', 8, 'E', prom_pkey, prom_kard_fkey "
+             u"FROM Production_Order_Moviment"_s);
+        qint64 na_quarentena = 8000;
+        for (const QString& parcial : parciais.split(u' ')) {
+            const qint64 produzido = parcial.section(u'/', 0, 0).toLongLong();
+            const qint64 perdido = parcial.section(u'/', 1, 1).toLongLong();
+            Lancamento r = reverso(-produzido / 1000.0, -perdido / 1000.0);
+            QVERIFY2(lancar(op, r), qPrintable(parcial));
+            QCOMPARE(r.pa, QUA);
+            na_quarentena -= produzido - perdido;
+            QCOMPARE(milesimos_em(PA, QUA), na_quarentena);
+            QCOMPARE(milesimos(Cls_Stock().Get_Saldo_Pendente_Quarentena(PA, {}, {}, PROM1)), na_quarentena);
+            QCOMPARE(milesimos_em(PA, PA_ALMX), 0);
+        }
+        if (caminho == 1)
+            QVERIFY(Cls_OP().Estornar_Movimento(ESTORNO, PROM1));
+        else if (caminho == 2)
+            QVERIFY(Cls_OP().Delete_Moviment(ESTORNO, PROM1));
+        QCOMPARE(milesimos_em(PA, QUA), 0);
+        QCOMPARE(milesimos_em(PA, PA_ALMX), 0);
+        if (caminho != 2)
+            QCOMPARE(milesimos(Cls_Stock().Get_Saldo_Pendente_Quarentena(PA, {}, {}, PROM1)), 0);
+        QCOMPARE(
+            texto(u"SELECT printf('%.3f/%.3f', IFNULL(MAX(prom_qty_produzido), 0), IFNULL(MAX(prom_qty_perdido), 0)) "
+                  u"FROM Production_Order_Moviment"_s),
+            u"0.000/0.000"_s);
+        QVERIFY(texto(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C' AND "
+                      u"kard_almx_fkey <> 'QUA'"_s)
+                == u"0"_s);
+    }
+
     // A second order whose raw material and work in process are one warehouse (X3): C1 entered
     // at 1 @ 3.00 and 2 @ 3.50, C2 at 2 @ 3.00 and 1 @ 4.00 (both averaging 3.333), the goods at
-    // 5 @ 10.000 in finished goods; its programming uses 1 of C1 and 1.239 of C2 (1.23 consumed).
+    // 5 @ 10.000 in finished goods; its programming uses 1 of C1 and 1.239 of C2.
     void plantar_mp_igual_wip()
     {
         ordem(*db, 2, OP2, 10);
@@ -440,8 +494,8 @@ private slots:
         QTest::addColumn<QString>("boa"); // the good quantity entered and taken back
         QTest::addColumn<QString>("media_pa"); // the goods' average after the reversal
         // The goods' average after the reversal is where the ledger's three-decimal average puts
-        // it: 5 @ 10 and 3 @ 12.345 average 10.879, less 3 @ 12.345 leaves 9.999; with 7.66 the
-        // posting leaves 11.419 and the reversal 10.000; with 7.77, 11.427 and 10.000.
+        // it: 5 @ 10 and 3 @ 12.345 average 10.879, less 3 @ 12.345 leaves 9.999; with 7.655 the
+        // posting leaves 11.419 and the reversal 10.001; with 7.777, 11.427 and 9.999.
         struct Linha
         {
             const char* nome;
@@ -451,8 +505,8 @@ private slots:
             const char* media_pa;
         };
         const Linha linhas[] = { { "3 a 12,345", 3, 0, "3.000", "9.999" },
-                                 { "10 com 2,345 perdidos", 10, 2.345, "7.660", "10.000" },
-                                 { "7,777", 7.777, 0, "7.770", "10.000" } };
+                                 { "10 com 2,345 perdidos", 10, 2.345, "7.655", "10.001" },
+                                 { "7,777", 7.777, 0, "7.777", "9.999" } };
         const char* caminhos[] = { "Produzir", "Estornar_Movimento", "Delete_Moviment" };
         for (const Linha& l : linhas)
             for (int caminho = 0; caminho < 3; ++caminho)
@@ -463,7 +517,7 @@ private slots:
     // A posting and its reversal, by each of the three roads, with raw material and work in
     // process one warehouse: every stock row, ledger balance and component average as before;
     // the goods entered and taken back are the produced less the lost as the programming
-    // records them (two decimals each); each reversal row carries the full cost of the row it
+    // records them (three decimals each); each reversal row carries the full cost of the row it
     // undoes.
     void identidade_mp_igual_wip()
     {
@@ -509,7 +563,105 @@ private slots:
         QCOMPARE(texto(u"SELECT GROUP_CONCAT(t, '; ') FROM (SELECT kard_prod_fkey || ' ' || printf('%.3f', kard_qtde) "
                        u"|| ' @' || printf('%.3f', kard_custo) || ' ' || kard_almx_fkey AS t FROM Kardex WHERE "
                        u"kard_tipo = 'C' ORDER BY kard_pkey)"_s),
-                 u"C1 1.000 @3.333 X3; C2 1.230 @3.333 X3; PA01 %1 @12.345 PA"_s.arg(boa));
+                 u"C1 1.000 @3.333 X3; C2 1.239 @3.333 X3; PA01 %1 @12.345 PA"_s.arg(boa));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // A quantity as whole thousandths, as the ledger keeps it.
+    static qint64 milesimos(double valor) { return std::llround(valor * 1000); }
+    // A product's stock in a warehouse, available and reserved, in thousandths.
+    qint64 milesimos_em(const QString& produto, const QString& almx)
+    {
+        return milesimos(
+            valor(u"SELECT ISNULL(SUM(stoc_actu_qty + stoc_lock_qty), 0) FROM Stock WHERE stoc_prod_fkey = "
+                  u"'%1' AND stoc_almx_fkey = '%2'"_s.arg(produto, almx))
+                .toDouble());
+    }
+
+    void milesimos_lancados_e_estornados_data()
+    {
+        QTest::addColumn<qint64>("produzir"); // thousandths
+        QTest::addColumn<qint64>("perda");
+        QTest::addColumn<int>("caminho"); // 0 Produzir, 1 reversal, 2 deletion
+        QTest::addColumn<QString>("parciais"); // Produzir's reversals as "produced/lost" thousandths; blank: whole
+        struct Linha
+        {
+            const char* nome;
+            qint64 produzir;
+            qint64 perda;
+        };
+        const Linha linhas[]
+            = { { "1,239", 1239, 0 }, { "3,522", 3522, 0 }, { "1,239 com 0,239 perdidos", 1239, 239 } };
+        const char* caminhos[] = { "Produzir", "Estornar_Movimento", "Delete_Moviment" };
+        for (const Linha& l : linhas)
+            for (int caminho = 0; caminho < 3; ++caminho)
+                QTest::addRow("%s, %s", l.nome, caminhos[caminho]) << l.produzir << l.perda << caminho << QString();
+        QTest::newRow("3,717 em três estornos de 1,239") << qint64(3717) << qint64(0) << 0 << u"1239/0 1239/0 1239/0"_s;
+        QTest::newRow("3,717 com 0,015 em três estornos de 1,239 e 0,005")
+            << qint64(3717) << qint64(15) << 0 << u"1239/5 1239/5 1239/5"_s;
+    }
+    // A batch of thousandths posted and reversed by each road, checked against the figures
+    // themselves: the goods are the produced less the lost to the thousandth, the component's
+    // used quantity leaves work in process whole and comes back whole to raw material (the
+    // first partial reversal gives back every component), and the programming ends at 0/0.
+    void milesimos_lancados_e_estornados()
+    {
+        QFETCH(qint64, produzir);
+        QFETCH(qint64, perda);
+        QFETCH(int, caminho);
+        QFETCH(QString, parciais);
+        const qint64 c1 = 1239; // C1 used by the programming, in thousandths
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = %1 WHERE prhy_pkey = '%2'"_s.arg(
+            mod_Coletor::value_text(c1 / 1000.0), H1));
+        exec(u"UPDATE Production_Order_Moviment SET prom_qty = %1"_s.arg(mod_Coletor::value_text(produzir / 1000.0)));
+        const qint64 c1_wip = milesimos_em(C1, WIP);
+        const qint64 c2_wip = milesimos_em(C2, WIP);
+        // Produced, lost and deviation in whole thousandths; blank when the programming is gone.
+        const auto programada = [&] {
+            const QString lido
+                = texto(u"SELECT prom_qty_produzido || ' ' || prom_qty_perdido || ' ' || prom_qty_desvio "
+                        u"FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(PROM1));
+            QStringList r;
+            for (const QString& v : lido.split(u' ', Qt::SkipEmptyParts))
+                r << QString::number(milesimos(v.toDouble()));
+            return r.join(u' ');
+        };
+        const auto em_texto = [](qint64 a, qint64 b, qint64 c) { return u"%1 %2 %3"_s.arg(a).arg(b).arg(c); };
+
+        Cls_OP op;
+        Lancamento l;
+        l.produzir = produzir / 1000.0;
+        l.perda = perda / 1000.0;
+        QVERIFY(lancar(op, l));
+        QCOMPARE(milesimos_em(PA, PA_ALMX), produzir - perda);
+        QCOMPARE(milesimos_em(C1, WIP), c1_wip - c1);
+        QCOMPARE(milesimos_em(C2, WIP), c2_wip - 3000);
+        // Programmed as produced: nothing left to produce, no deviation.
+        QCOMPARE(programada(), em_texto(produzir, perda, 0));
+
+        switch (caminho) {
+        case 0:
+            if (parciais.isEmpty())
+                parciais = u"%1/%2"_s.arg(produzir).arg(perda);
+            for (const QString& parcial : parciais.split(u' ')) {
+                Lancamento r = reverso(-parcial.section(u'/', 0, 0).toLongLong() / 1000.0,
+                                       -parcial.section(u'/', 1, 1).toLongLong() / 1000.0);
+                QVERIFY2(lancar(op, r), qPrintable(parcial));
+            }
+            QCOMPARE(programada(), em_texto(0, 0, 0));
+            break;
+        case 1:
+            QVERIFY(Cls_OP().Estornar_Movimento(ESTORNO, PROM1));
+            QCOMPARE(programada(), em_texto(0, 0, 0));
+            break;
+        default:
+            QVERIFY(Cls_OP().Delete_Moviment(ESTORNO, PROM1));
+            QCOMPARE(programada(), QString());
+        }
+        QCOMPARE(milesimos_em(PA, PA_ALMX), 0);
+        QCOMPARE(milesimos_em(C1, MP), c1);
+        QCOMPARE(milesimos_em(C2, MP), 3000);
+        QCOMPARE(milesimos_em(C1, WIP), c1_wip - c1);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
@@ -530,7 +682,7 @@ private slots:
             QTest::addRow("%s, só a perda além", entrada)
                 << QString::fromLatin1(entrada) << false << -4.0 << -2.5 << false;
             QTest::addRow("%s, além só na terceira casa", entrada)
-                << QString::fromLatin1(entrada) << false << -10.009 << -2.009 << true;
+                << QString::fromLatin1(entrada) << false << -10.009 << -2.009 << false;
             // Posted 10 with 2 lost: 8 good. Each of these would take out goods the record
             // does not lose, or lose from the record goods it does not take out.
             QTest::addRow("%s, produzido sem a perda", entrada)
@@ -543,7 +695,7 @@ private slots:
                 << QString::fromLatin1(entrada) << false << -5.0 << -1.0 << true;
         }
     }
-    // A reversal of more than the programming records (produced or lost, cut to two decimals),
+    // A reversal of more than the programming records (produced or lost, cut to three decimals),
     // or whose goods taken out are not the good quantity the record loses by it, in either
     // branch: False, and nothing written. A reversal of what it records still runs, and the
     // programming's own reversal afterwards leaves no goods in finished goods.
