@@ -287,7 +287,8 @@ private:
 
     // The whole production of a programming taken back, as Estornar_Movimento and
     // Delete_Moviment take it: components back into raw material, the goods out of the
-    // quarantine when all of them are still pending there, else out of finished goods.
+    // quarantine (with their lot) when all of them are still pending there, else out of
+    // finished goods.
     void reverter_tudo(Programacao& p)
     {
         if (p.produzido <= 0)
@@ -296,8 +297,14 @@ private:
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
         const Milesimos G = p.boa();
-        if (G > 0)
-            m_modelo.mover(P2, p.postada && p.em_quarentena && p.pendente == G ? Q1 : PA, -G, {});
+        if (G > 0 && p.postada && p.em_quarentena && p.pendente == G) {
+            // Out of the quarantine, and out of its lot share there.
+            m_modelo.mover(P2, Q1, -G, p.lote);
+            p.partes.push_back({ p.lote, Q1, -G });
+            p.pendente = 0;
+        } else if (G > 0) {
+            m_modelo.mover(P2, PA, -G, {});
+        }
         p.produzido = 0;
         p.perdido = 0;
         p.postada = false;
@@ -319,13 +326,14 @@ private:
                    .arg(p.numero)
                    .arg(q3(p.produzido), q3(p.perdido), q3(p.pendente)));
         const bool recusa = p.postada && p.em_quarentena && p.pendente > 0 && p.pendente != p.boa();
-        const auto antes = digestos(m_db);
+        const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         const bool ok
             = excluir ? Cls_OP().Delete_Moviment(agora, p.chave) : Cls_OP().Estornar_Movimento(agora, p.chave);
         esperar(ok, !recusa, excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s);
         if (recusa) {
+            contar(u"  recusado, como o modelo espera"_s);
             if (m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
                 falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o estorno"_s);
@@ -371,12 +379,13 @@ private:
         contar(u"estorno parcial da programação %1 (%2/%3): Produzir(-%4, -%5)"_s.arg(p.numero).arg(q3(P), q3(L), q3(r),
                                                                                                     q3(l)));
         const bool recusa = r > P || l > L || l > r || r - l > P - L;
-        const auto antes = digestos(m_db);
+        const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         QString pa = PA;
         esperar(Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0), !recusa,
                 u"o estorno parcial"_s);
         if (recusa) {
+            contar(u"  recusado, como o modelo espera"_s);
             nada_escrito(antes, u"o estorno parcial"_s);
             return;
         }
@@ -585,10 +594,11 @@ private:
             const LinhaEstoque& linha = m_modelo.estoque[{ r.produto, r.almx }];
             recusada = linha.disponivel + linha.reservado < r.entrou();
         }
-        const auto antes = digestos(m_db);
+        const auto antes = recusada ? digestos(m_db) : QMap<QString, QByteArray>();
         const qsizetype avisos = m_anfitriao.avisos.size();
         esperar(Cls_Stock().Document_In_Cancel(r.nota, {}), !recusada, u"o cancelamento da nota recebida"_s);
         if (recusada) {
+            contar(u"  recusado, como o modelo espera"_s);
             if (m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
