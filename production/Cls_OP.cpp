@@ -368,13 +368,15 @@ bool Cls_OP::Get_Dependente_Final(const QString& sPror_Pkey, QString& sRET_Seli_
 
 double Cls_OP::Get_Qtde_Picking(const QString& sPoit_Pkey)
 {
-    return duas_casas(primeiro(Executar_SQL(QStringLiteral("SELECT SUM(pomhp_qtde) AS Qtde "
-                                                           "FROM Production_Order_Moviment_History_Picking "
-                                                           "INNER JOIN Production_Order_Moviment_History ON "
-                                                           "pomhp_prhy_id = prhy_id "
-                                                           "WHERE prhy_poit_fkey = ? "
-                                                           "HAVING SUM(pomhp_qtde) <> 0"),
-                                            nullptr, kPadrao, { sPoit_Pkey })));
+    // Goods picked, to the thousandth the picking rows keep.
+    return production::tres_casas(
+        primeiro(Executar_SQL(QStringLiteral("SELECT SUM(pomhp_qtde) AS Qtde "
+                                             "FROM Production_Order_Moviment_History_Picking "
+                                             "INNER JOIN Production_Order_Moviment_History ON "
+                                             "pomhp_prhy_id = prhy_id "
+                                             "WHERE prhy_poit_fkey = ? "
+                                             "HAVING SUM(pomhp_qtde) <> 0"),
+                              nullptr, kPadrao, { sPoit_Pkey })));
 }
 
 bool Cls_OP::Possui_Programacao_Concluida(const QString& sPror_Pkey)

@@ -295,7 +295,7 @@ private slots:
                  u"(1, 3), (1, -3), (2, 2.456), (2, 1)"_s);
         Cls_OP op;
         QCOMPARE(op.Get_Qtde_Picking(IT1), 0.0);
-        QCOMPARE(op.Get_Qtde_Picking(IT2), 3.45);
+        QCOMPARE(op.Get_Qtde_Picking(IT2), 3.456);
         QCOMPARE(op.Get_Qtde_Picking(IT3), 0.0);
     }
 

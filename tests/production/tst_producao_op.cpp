@@ -992,19 +992,24 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
-    // Nothing to value: False, nothing written, and a caller's transaction goes on.
+    // Nothing to value: False, nothing written, and a caller's transaction goes on. A thousandth
+    // produced is something produced.
     void recusto_recusado_data()
     {
         QTest::addColumn<QString>("ajuste");
         QTest::addColumn<QString>("programacao");
-        QTest::newRow("nada produzido") << u"prom_qty_produzido = 0"_s << PROM1;
-        QTest::newRow("sem data de fim") << u"prom_end__date = NULL"_s << PROM1;
-        QTest::newRow("desconhecida") << u"prom_qty = prom_qty"_s << PROM2;
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("nada produzido") << u"prom_qty_produzido = 0"_s << PROM1 << false;
+        QTest::newRow("abaixo do milésimo") << u"prom_qty_produzido = 0.0004"_s << PROM1 << false;
+        QTest::newRow("nove milésimos") << u"prom_qty_produzido = 0.009"_s << PROM1 << true;
+        QTest::newRow("sem data de fim") << u"prom_end__date = NULL"_s << PROM1 << false;
+        QTest::newRow("desconhecida") << u"prom_qty = prom_qty"_s << PROM2 << false;
     }
     void recusto_recusado()
     {
         QFETCH(QString, ajuste);
         QFETCH(QString, programacao);
+        QFETCH(bool, aceito);
         {
             Cls_OP op;
             Lancamento l;
@@ -1014,9 +1019,10 @@ private slots:
         const QString antes = retrato();
         Cls_OP op;
         mod_Coletor::NivelTransacao chamador(u"teste"_s);
-        QVERIFY(!op.Update_Cust_Prom(programacao, true));
+        QCOMPARE(op.Update_Cust_Prom(programacao, true), aceito);
         chamador.commit();
-        QCOMPARE(retrato(), antes);
+        if (!aceito)
+            QCOMPARE(retrato(), antes);
     }
 };
 
