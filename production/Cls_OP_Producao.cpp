@@ -443,6 +443,7 @@ bool Cls_OP::Update_Cust_Prom(const QString& sProm_Pkey, bool bCusto_Medio)
         estoque.Recalculate_Kardex(linha.produto, fim, wip);
     }
 
+    // A sum of money, cut to two decimals as the goods' cost is given, not a quantity.
     const double total = production::duas_casas(
         um_valor(QStringLiteral("SELECT ISNULL(SUM(ISNULL(prhy_saldo_utilizado * prhy_custo, 0)), 0) AS Total "
                                 "FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?"),

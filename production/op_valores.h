@@ -66,8 +66,9 @@ inline double pendente_quarentena_travado(Cls_Stock& estoque, const QString& pro
 }
 
 // Where a programming's finished goods entered: the entry row its record links, or, once a
-// reversal has cleared that link, its latest entry of the product (`procurar_sem_ligacao`), so
-// that goods a partial reversal left in quarantine are still known to lie there.
+// reversal has cleared that link, its latest entry of the product that is no transfer (a
+// release's entry names the programming too) when `procurar_sem_ligacao`, so that goods a
+// partial reversal left in quarantine are still known to lie there.
 struct EntradaAcabado
 {
     bool quarentena = false;
@@ -84,10 +85,10 @@ inline EntradaAcabado entrada_acabado(const QString& programacao, const QString&
         nullptr, mod_Coletor::adOptionUnspecified, { programacao });
     if ((!rs.is_open() || rs.eof()) && procurar_sem_ligacao)
         rs = mod_Coletor::Executar_SQL(
-            QStringLiteral(
-                "SELECT TOP 1 almx_quarentena, kard_almx_fkey FROM Kardex "
-                "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
-                "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_tipo = 'E' ORDER BY kard_pkey DESC"),
+            QStringLiteral("SELECT TOP 1 almx_quarentena, kard_almx_fkey FROM Kardex "
+                           "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
+                           "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_tipo = 'E' "
+                           "AND kard_transf_almx_chave IS NULL ORDER BY kard_pkey DESC"),
             nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto });
     if (!rs.is_open() || rs.eof())
         return {};

@@ -53,14 +53,14 @@ QVariantList valores_de(const QStringList& chaves)
 
 } // namespace
 
-double quantidade_lista(double dQtde)
-{
-    return mod_Coletor::Numero_Texto_SQL(dQtde, 2).toDouble();
-}
-
 double quantidade_gravada(double dQtde)
 {
     return mod_Coletor::Numero_Texto_SQL(dQtde, 3).toDouble();
+}
+
+double quantidade_lista(double dQtde)
+{
+    return quantidade_gravada(dQtde);
 }
 
 QString numero_texto(double valor)

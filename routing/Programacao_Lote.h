@@ -29,7 +29,8 @@ struct Material
     bool prod_service = false;
 };
 
-// The quantity as the batch's needs and its sequence text take it: two decimals, the rest cut.
+// The quantity as the batch's needs and its sequence text take it: three decimals, the rest cut,
+// as the batch row stores it, so that the allocation lines need what the batch will consume.
 double quantidade_lista(double dQtde);
 
 // The order's items outside batches with the batch's need of each and its availability in the

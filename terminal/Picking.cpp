@@ -33,9 +33,9 @@ qint64 milesimos(const QVariant& v)
     return milesimos(core::numero(v));
 }
 
-double quantidade(qint64 milesimos)
+double quantidade(qint64 em_milesimos)
 {
-    return double(milesimos) / 1000.0;
+    return double(em_milesimos) / 1000.0;
 }
 
 // A key held as a number (the allocation line's id, the allocation's): a whole number.

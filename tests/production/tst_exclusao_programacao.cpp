@@ -388,17 +388,27 @@ private slots:
         QTest::addColumn<qint64>("perda"); // thousandths of the 10 produced
         QTest::addColumn<qint64>("liberado"); // thousandths released naming the programming
         QTest::addColumn<bool>("exclusao"); // Delete_Moviment, else Estornar_Movimento
+        QTest::addColumn<bool>("metade_antes"); // 5 with 1 lost reversed by Produzir before the release
         QTest::addColumn<bool>("aceito");
         for (const bool exclusao : { false, true }) {
             const char* caminho = exclusao ? "Delete_Moviment" : "Estornar_Movimento";
             for (const qint64 liberado : { 1, 4, 5 })
                 QTest::addRow("%s, liberado 0,00%d", caminho, int(liberado))
-                    << qint64(2000) << liberado << exclusao << false;
-            QTest::addRow("%s, 7,999 liberados", caminho) << qint64(2000) << qint64(7999) << exclusao << false;
-            QTest::addRow("%s, nada liberado", caminho) << qint64(2000) << qint64(0) << exclusao << true;
-            QTest::addRow("%s, tudo liberado", caminho) << qint64(2000) << qint64(8000) << exclusao << true;
-            QTest::addRow("%s, 7,655 bons, nada liberado", caminho) << qint64(2345) << qint64(0) << exclusao << true;
-            QTest::addRow("%s, 7,655 bons, 0,005 liberado", caminho) << qint64(2345) << qint64(5) << exclusao << false;
+                    << qint64(2000) << liberado << exclusao << false << false;
+            QTest::addRow("%s, 7,999 liberados", caminho) << qint64(2000) << qint64(7999) << exclusao << false << false;
+            QTest::addRow("%s, nada liberado", caminho) << qint64(2000) << qint64(0) << exclusao << false << true;
+            QTest::addRow("%s, tudo liberado", caminho) << qint64(2000) << qint64(8000) << exclusao << false << true;
+            QTest::addRow("%s, 7,655 bons, nada liberado", caminho)
+                << qint64(2345) << qint64(0) << exclusao << false << true;
+            QTest::addRow("%s, 7,655 bons, 0,005 liberado", caminho)
+                << qint64(2345) << qint64(5) << exclusao << false << false;
+            // The partial reversal unlinks the entry: the rest is still known to lie in quarantine.
+            QTest::addRow("%s, metade estornada, nada liberado", caminho)
+                << qint64(2000) << qint64(0) << exclusao << true << true;
+            QTest::addRow("%s, metade estornada, 0,001 liberado", caminho)
+                << qint64(2000) << qint64(1) << exclusao << true << false;
+            QTest::addRow("%s, metade estornada, o resto liberado", caminho)
+                << qint64(2000) << qint64(4000) << exclusao << true << true;
         }
     }
     // A posting of 10 into quarantine with its entry share, part of it released naming the
@@ -411,9 +421,17 @@ private slots:
         QFETCH(qint64, perda);
         QFETCH(qint64, liberado);
         QFETCH(bool, exclusao);
+        QFETCH(bool, metade_antes);
         QFETCH(bool, aceito);
-        const qint64 bons = 10000 - perda;
+        qint64 bons = 10000 - perda;
         produzida(u"QUA"_s, bons / 1000.0, 10, perda / 1000.0);
+        if (metade_antes) {
+            QString pa = u"PA"_s;
+            QVERIFY(Cls_OP().Produzir(mod_Coletor::Data_Hora_Servidor(), PROM1, -5, -1,
+                                      QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 0, 2, WIP, pa, 0));
+            QCOMPARE(pa, u"QUA"_s);
+            bons -= 4000;
+        }
         db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_quarentena_saida, "
                  u"moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, 0), ('QENT', 'ENTRADA "
                  u"QUARENTENA', 'E', 1, 0, 1)"_s);
@@ -441,9 +459,15 @@ private slots:
         QCOMPARE(milesimos(u"QUA"_s), 0);
         QCOMPARE(milesimos(u"PA"_s), 0);
         QCOMPARE(disponivel(C1, MP), 2.0);
-        QCOMPARE(db->raw_text(u"SELECT IFNULL(MAX(kard_almx_fkey), '-') FROM Kardex WHERE kard_prod_fkey = 'PA01' AND "
-                              u"kard_tipo = 'C'"_s),
+        // The components given back whole by the first reversal; the goods' last reversal row
+        // where they lay.
+        QCOMPARE(db->raw_text(u"SELECT kard_almx_fkey FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C' "
+                              u"ORDER BY kard_pkey DESC LIMIT 1"_s),
                  liberado == 0 ? u"QUA"_s : u"PA"_s);
+        // The half reversed before came out of the quarantine too.
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C' AND "
+                        u"kard_almx_fkey = 'QUA'"_s),
+                 (metade_antes ? 1 : 0) + (liberado == 0 ? 1 : 0));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_pkey = '%1' AND "
                         u"prom_qty_produzido = 0 AND prom_qty_perdido = 0"_s.arg(PROM1)),
                  exclusao ? 0 : 1);

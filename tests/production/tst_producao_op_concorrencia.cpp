@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(kardex.fields(1).toInt(), 3 * kProcessos);
         QCOMPARE(kardex.fields(2).toDouble(), 8.0 * kProcessos);
         // Each stock row equals the last balance of its ledger.
-        for (const auto& [produto, almx, esperado] : { std::tuple { u"C1"_s, u"WIP"_s, 100 - 2.34 * kProcessos },
+        for (const auto& [produto, almx, esperado] : { std::tuple { u"C1"_s, u"WIP"_s, 100 - 2.349 * kProcessos },
                                                        { u"C2"_s, u"WIP"_s, 100 - 3.0 * kProcessos },
                                                        { u"PA01"_s, u"PA"_s, 8.0 * kProcessos } }) {
             saldo_confere(*c, produto, almx, esperado);
@@ -164,9 +164,9 @@ private slots:
         QCOMPARE(programacao.fields(0).toDouble(), 0.0);
         QCOMPARE(programacao.fields(1).toDouble(), 0.0);
         QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s).fields(0).toInt(), 3);
-        for (const auto& [produto, almx, esperado] : { std::tuple { u"C1"_s, u"MP"_s, 2.34 },
+        for (const auto& [produto, almx, esperado] : { std::tuple { u"C1"_s, u"MP"_s, 2.349 },
                                                        { u"C2"_s, u"MP"_s, 3.0 },
-                                                       { u"C1"_s, u"WIP"_s, 97.66 },
+                                                       { u"C1"_s, u"WIP"_s, 97.651 },
                                                        { u"C2"_s, u"WIP"_s, 97.0 },
                                                        { u"PA01"_s, u"PA"_s, 0.0 } }) {
             saldo_confere(*c, produto, almx, esperado);

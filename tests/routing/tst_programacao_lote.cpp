@@ -116,8 +116,10 @@ private slots:
         QTest::newRow("need 0, free 0") << 1.0 << 0.0 << 0.0 << 0.0 << 0.0 << false << u"0,000|0,000|0,000|100,00%"_s;
         QTest::newRow("service, whatever its stock")
             << 1.0 << 10.0 << 3.0 << 0.0 << 5.0 << true << u"10,000|0,000|0,000|100,00%"_s;
-        QTest::newRow("structure 2, quantity 2.567 cut to 2.56")
-            << 2.0 << 2.567 << 100.0 << 0.0 << 0.0 << false << u"5,120|100,000|0,000|100,00%"_s;
+        QTest::newRow("structure 2, quantity 2.567 to the thousandth")
+            << 2.0 << 2.567 << 100.0 << 0.0 << 0.0 << false << u"5,134|100,000|0,000|100,00%"_s;
+        QTest::newRow("structure 2, quantity 2.5678 cut to 2.567")
+            << 2.0 << 2.5678 << 100.0 << 0.0 << 0.0 << false << u"5,134|100,000|0,000|100,00%"_s;
         QTest::newRow("eight decimals, thousands grouped")
             << 0.12345678 << 10000.0 << 2000.0 << 0.0 << 0.0 << false << u"1.234,5678|2.000,000|0,000|100,00%"_s;
     }
@@ -295,7 +297,7 @@ private slots:
     }
 
     // The batch row's columns and one allocation row per material, services included, with
-    // the need of the quantity cut to two decimals and the order's valuation code.
+    // the need of the quantity with its three decimals and the order's valuation code.
     void save_writes_batch_and_allocations()
     {
         platform::db::Clock::set_fixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
@@ -323,7 +325,7 @@ private slots:
                               u"JOIN Production_Order_Moviment ON 1 = 1 "
                               u"JOIN Production_Order_Moviment_Itens ON prhy_poit_fkey = poit_pkey "
                               u"ORDER BY prhy_prod_fkey)"_s),
-                 u"M1|12.24|0|0|NULL|NULL|M|1|1|38;M2|3.06|0|0|NULL|NULL|M|1|1|38;M3|6.12|0|0|NULL|NULL|M|1|1|38"_s);
+                 u"M1|12.258|0|0|NULL|NULL|M|1|1|38;M2|3.064|0|0|NULL|NULL|M|1|1|38;M3|6.129|0|0|NULL|NULL|M|1|1|38"_s);
     }
 
     void allocations_follow_the_orders_exit_type_data()
