@@ -198,8 +198,8 @@ private:
     {
         const double v = number(word);
         if (!std::isfinite(v) || v < low || (!low_allowed && v <= low) || v > high)
-            fail(QStringLiteral("%1 inválida: \"%2\"; use %3 %4 até %5 %6")
-                     .arg(what, word, low_allowed ? QStringLiteral("de") : QStringLiteral("mais de"),
+            fail(QStringLiteral("valor inválido para %1: \"%2\"; use um valor %3 %4 até %5 %6")
+                     .arg(what, word, low_allowed ? QStringLiteral("de") : QStringLiteral("acima de"),
                           QString::number(low), QString::number(high), unit));
         return v;
     }
@@ -257,11 +257,13 @@ private:
             fail(QStringLiteral("\"%1\" pede a posição e o tamanho (x y largura altura)").arg(kind));
         const bool is_line = kind == u"line";
         const double a
-            = length(line.words[1], is_line ? QStringLiteral("posição x inicial") : QStringLiteral("posição x"));
+            = length(line.words[1], is_line ? QStringLiteral("a posição x inicial") : QStringLiteral("a posição x"));
         const double b
-            = length(line.words[2], is_line ? QStringLiteral("posição y inicial") : QStringLiteral("posição y"));
-        const double c = length(line.words[3], is_line ? QStringLiteral("posição x final") : QStringLiteral("largura"));
-        const double d = length(line.words[4], is_line ? QStringLiteral("posição y final") : QStringLiteral("altura"));
+            = length(line.words[2], is_line ? QStringLiteral("a posição y inicial") : QStringLiteral("a posição y"));
+        const double c
+            = length(line.words[3], is_line ? QStringLiteral("a posição x final") : QStringLiteral("a largura"));
+        const double d
+            = length(line.words[4], is_line ? QStringLiteral("a posição y final") : QStringLiteral("a altura"));
         if (kind == u"line")
             o.rect = QRectF(QPointF(a, b), QPointF(c, d));
         else
@@ -294,7 +296,7 @@ private:
                        && is_identifier(line.words[i])) {
                 o.SubreportName = line.words[i];
             } else if (w == u"size") {
-                o.font_size = bounded(next(), QStringLiteral("tamanho de letra"), MIN_FONT_POINTS, MAX_FONT_POINTS,
+                o.font_size = bounded(next(), QStringLiteral("o tamanho da letra"), MIN_FONT_POINTS, MAX_FONT_POINTS,
                                       QStringLiteral("pontos"));
             } else if (w == u"bold") {
                 o.bold = true;
@@ -325,7 +327,7 @@ private:
             } else if (w == u"format") {
                 o.format = next();
             } else if (w == u"width") {
-                o.line_width = length(next(), QStringLiteral("espessura de linha"));
+                o.line_width = length(next(), QStringLiteral("a espessura da linha"));
             } else if (o.kind == ReportObject::Kind::Barcode && (w == u"code128" || w == u"code39" || w == u"qrcode")) {
                 o.symbology = w;
             } else {
@@ -474,8 +476,8 @@ private:
             size = QSizeF(215.9, 279.4);
             ++i;
         } else if (paper.contains(u'x')) {
-            size = QSizeF(length(paper.section(u'x', 0, 0), QStringLiteral("largura da página"), false),
-                          length(paper.section(u'x', 1, 1), QStringLiteral("altura da página"), false));
+            size = QSizeF(length(paper.section(u'x', 0, 0), QStringLiteral("a largura da página"), false),
+                          length(paper.section(u'x', 1, 1), QStringLiteral("a altura da página"), false));
             ++i;
         }
         for (; i < line.words.size(); ++i) {
@@ -485,7 +487,7 @@ private:
             else if (w == u"portrait")
                 size = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
             else if (w == u"margin" && i + 1 < line.words.size())
-                report.m_margin = length(line.words[++i], QStringLiteral("margem"));
+                report.m_margin = length(line.words[++i], QStringLiteral("a margem"));
             else
                 fail(QStringLiteral("opção de página desconhecida \"%1\"").arg(line.words[i]));
         }
@@ -567,7 +569,7 @@ private:
             fail(QStringLiteral("use: section %1 %2height N%3")
                      .arg(kind, s.level ? QStringLiteral("N ") : QString(),
                           header ? QStringLiteral(" [repeat]") : QString()));
-        s.height = length(line.words[i + 1], QStringLiteral("altura da seção"));
+        s.height = length(line.words[i + 1], QStringLiteral("a altura da seção"));
         return s;
     }
 
