@@ -122,6 +122,7 @@ private:
     {
         int level = 0;
         int line_number = 0;
+        QString what; // "a soma \"Nome\"", "a seção group_header"
     };
 
     [[noreturn]] void fail(const QString& what) const
@@ -427,11 +428,12 @@ private:
                 SumDefinition s { line.words[1], count == 4 ? level(line.words[3], 0) : 0, line.expression,
                                   formula(line.expression) };
                 report.m_sums << s;
-                levels << LevelUse { s.level, m_line_number };
+                levels << LevelUse { s.level, m_line_number, QStringLiteral("a soma \"%1\"").arg(s.name) };
             } else if (key == u"section") {
                 report.m_sections << parse_section(line);
                 section = &report.m_sections.last();
-                levels << LevelUse { section->level, m_line_number };
+                levels << LevelUse { section->level, m_line_number,
+                                     QStringLiteral("a seção ") + line.words.value(1).toLower() };
             } else if (key == u"subreport") {
                 if (nested)
                     fail(QStringLiteral("um sub-relatório não contém outro"));
@@ -606,7 +608,8 @@ private:
         for (const LevelUse& use : levels) {
             if (use.level > report.m_groups.size()) {
                 m_line_number = use.line_number;
-                fail(QStringLiteral("o nível %1 pede um grupo que não existe (o relatório tem %2)")
+                fail(QStringLiteral("%1 pede o grupo %2, que não existe (o relatório tem %3)")
+                         .arg(use.what)
                          .arg(use.level)
                          .arg(report.m_groups.size()));
             }

@@ -134,12 +134,13 @@ private slots:
         // The groups may be declared after the sections: a level is checked against all of them.
         QTest::newRow("header of a group that does not exist")
             << "section group_header 2 height 6\n  text 0 0 10 5 \"a\"\ngroup {@G}\nformula G = 1\n"
-            << "teste.report:1: o nível 2 pede um grupo que não existe (o relatório tem 1)";
-        QTest::newRow("sum of a group that does not exist") << "formula G = 1\nsum S group 1 = 1\n"
-                                                            << "teste.report:2: o nível 1 pede um grupo que não existe";
+            << "teste.report:1: a seção group_header pede o grupo 2, que não existe (o relatório tem 1)";
+        QTest::newRow("sum of a group that does not exist")
+            << "formula G = 1\nsum S group 1 = 1\n"
+            << "teste.report:2: a soma \"S\" pede o grupo 1, que não existe (o relatório tem 0)";
         QTest::newRow("in a sub-report, against its own groups")
             << "group {@G}\nformula G = 1\nsubreport SUB\nsection group_header 1 height 6\nend\n"
-            << "teste.report:4: o nível 1 pede um grupo que não existe (o relatório tem 0)";
+            << "teste.report:4: a seção group_header pede o grupo 1, que não existe (o relatório tem 0)";
     }
     void values_no_print_has_are_refused()
     {
