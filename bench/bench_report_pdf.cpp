@@ -1,6 +1,8 @@
 // A report of 1,000 rows (one table, a group per 10 rows with its sum) filled from an embedded
 // database and written as PDF, beside the same texts painted at the same places straight on
-// a QPdfWriter, in one run; the ratio of the two is printed at the end.
+// a QPdfWriter, in one run; the ratio of the two is printed at the end. Then the layout alone
+// of one word of 100,000 and 1,000,000 characters in a growing field 50 mm wide and in frames
+// of width 0 and 0.001 mm (the long word should take well under 2 s).
 //
 //   build/bench/bench_report_pdf
 #include "bench/relatorio.h"
@@ -103,8 +105,32 @@ void BM_PlainPainter(benchmark::State& state)
     }
 }
 
+// One word of the length given (letters in turn, no blank) in a growing field of the width
+// given in thousandths of a millimetre: only run_report is timed.
+void BM_LongWord(benchmark::State& state)
+{
+    const int length = bench::tamanho(int(state.range(0)), int(state.range(0) / 100));
+    QString word(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i)
+        word[i] = QChar(u'A' + i % 26);
+    const auto r = pe::Report::parse(QStringLiteral("parameter Palavra text\nsection detail height 6\n"
+                                                    "  field 0 0 %1 6 grow = {?Palavra}\n")
+                                         .arg(double(state.range(1)) / 1000),
+                                     QStringLiteral("palavra.report"));
+    r->parameter_field(QStringLiteral("Palavra"))->current_values = { word };
+    qsizetype pages = 0;
+    for (auto _ : state)
+        pages = pe::run_report(*r).pages.size();
+    state.counters["paginas"] = double(pages);
+}
+
 BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->MinTime(kSegundos);
 BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->MinTime(kSegundos);
+BENCHMARK(BM_LongWord)
+    ->ArgNames({ "caracteres", "largura_um" })
+    ->ArgsProduct({ { 100000, 1000000 }, { 50000, 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::pequeno() ? 1 : 3);
 
 // Keeps each benchmark's time per iteration, to print the ratio after the run.
 } // namespace

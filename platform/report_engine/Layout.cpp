@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <numeric>
 
 namespace platform::report_engine {
@@ -17,6 +19,8 @@ namespace platform::report_engine {
 namespace {
 
 const QString SOURCE = QStringLiteral("report_engine.run_report");
+
+std::atomic<qlonglong> g_page_limit { DEFAULT_PAGE_LIMIT };
 
 [[noreturn]] void fail(const QString& text)
 {
@@ -629,11 +633,18 @@ public:
         // The page count is known once every page is laid out, so the layout is done again to
         // print it. A height may depend on the values shown (a growing text that shows the
         // count), so it is repeated until the count printed is the count of pages, a few times
-        // at most.
-        for (int pass = 0; m_count_asked && pass < 4; ++pass) {
+        // at most; a count that does not settle is never printed as if it had.
+        for (int pass = 0; m_count_asked; ++pass) {
             const qlonglong pages = m_out.pages.size();
             if (!m_page_count.isNull() && m_page_count.toLongLong() == pages)
                 break;
+            if (pass == 4)
+                fail(QStringLiteral("Relatório %1: o total de páginas não se acerta: impresso como %2, a impressão "
+                                    "ocupa %3 páginas. A altura de um texto depende do próprio total de páginas "
+                                    "(page_count); mostre o total num campo que não cresça.")
+                         .arg(file_name())
+                         .arg(m_page_count.toLongLong())
+                         .arg(pages));
             m_page_count = pages;
             m_out.pages.clear();
             lay_out(filler);
@@ -680,9 +691,20 @@ public:
     }
 
 private:
+    QString file_name() const { return QFileInfo(m_report.file_path()).fileName(); }
+
     void lay_out(Filler& filler)
     {
         const double margin = m_report.margin();
+        // The file's margins are checked when it is read; a page size set afterwards may still
+        // leave nothing between them.
+        const QSizeF paper = m_report.page_size();
+        if (!(paper.width() - 2 * margin > 0 && paper.height() - 2 * margin > 0))
+            fail(QStringLiteral("Relatório %1: a margem de %2 mm não deixa área de impressão na página de %3 x %4 mm.")
+                     .arg(file_name())
+                     .arg(margin)
+                     .arg(paper.width())
+                     .arg(paper.height()));
         m_top = margin;
         m_bottom = m_report.page_size().height() - margin - height_of(Section::Kind::PageFooter);
         m_left = margin;
@@ -831,6 +853,13 @@ private:
 
     void new_page(Filler& filler, int row)
     {
+        // Counted over every pass: a file or a text that would lay pages out without end (or
+        // pass after pass near the limit) stops here rather than take the machine's memory.
+        if (++m_pages_made > page_limit())
+            fail(QStringLiteral("Relatório %1: a impressão passa do limite de %2 páginas e foi interrompida. "
+                                "Verifique a seleção e as alturas das seções e dos textos do relatório.")
+                     .arg(file_name())
+                     .arg(page_limit()));
         m_out.pages << Page();
         m_y = m_top;
         m_in_page_header = true;
@@ -1151,13 +1180,36 @@ private:
     int m_open_levels = 0; // group levels whose header is printed and whose footer is not yet
     bool m_count_asked = false;
     QVariant m_page_count; // null until the first pass has counted the pages
+    qlonglong m_pages_made = 0; // over all the passes
 };
 
 } // namespace
 
+void set_page_limit(qlonglong pages)
+{
+    g_page_limit = pages;
+}
+
+qlonglong page_limit()
+{
+    return g_page_limit;
+}
+
 LaidOutReport run_report(const Report& report)
 {
-    return LayoutBuilder(report).build();
+    // Whatever fails while the pages are made reaches the caller as the error the preview and
+    // the export show; the pages made so far are given back before the message is made.
+    try {
+        return LayoutBuilder(report).build();
+    } catch (const platform::Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        fail(QStringLiteral("Relatório %1: não há memória para montar as páginas da impressão.")
+                 .arg(QFileInfo(report.file_path()).fileName()));
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("Relatório %1: a impressão não pôde ser montada: %2")
+                 .arg(QFileInfo(report.file_path()).fileName(), QString::fromLocal8Bit(e.what())));
+    }
 }
 
 } // namespace platform::report_engine

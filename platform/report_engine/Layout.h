@@ -46,12 +46,20 @@ struct LaidOutReport
     QList<Page> pages;
 };
 
+// The most pages one run of a report lays out, counted over the passes that settle the page
+// count: far above any print (a hundred thousand pages are laid out and counted in seconds), it
+// stops a file or a text that would make pages without end. Past it run_report raises.
+inline constexpr qlonglong DEFAULT_PAGE_LIMIT = 300000;
+void set_page_limit(qlonglong pages);
+qlonglong page_limit();
+
 // Reads the report's rows through the connection its tables were logged on to, applies the
 // selections, sorts, groups and sums them, and lays the sections out on pages. Every value
 // reaches the database bound; comparisons of a field with a value become the WHERE clause, the
 // rest of the record selection is evaluated row by row. A barcode whose symbology cannot
-// represent its value is an error naming the barcode's formula and the value. Raises
-// platform::Error.
+// represent its value is an error naming the barcode's formula and the value, as are a layout
+// past page_limit(), a page count that does not settle and a lack of memory. Raises
+// platform::Error, and nothing else.
 LaidOutReport run_report(const Report& report);
 
 } // namespace platform::report_engine

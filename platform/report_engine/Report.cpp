@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +116,15 @@ public:
     }
 
 private:
+    // A group level a line names (a group section's, a sum's), checked against the groups of its
+    // block once they are all read.
+    struct LevelUse
+    {
+        int level = 0;
+        int line_number = 0;
+        QString what; // "a soma \"Nome\"", "a seção group_header"
+    };
+
     [[noreturn]] void fail(const QString& what) const
     {
         throw platform::Error(-1, SOURCE, QStringLiteral("%1:%2: %3").arg(m_name).arg(m_line_number).arg(what));
@@ -182,6 +192,37 @@ private:
         return v;
     }
 
+    // A number within its bounds (toDouble also reads "nan" and "inf", which no bound holds):
+    // from low (or above it, when low is not a value itself) to high.
+    double bounded(const QString& word, const QString& what, double low, double high, const QString& unit,
+                   bool low_allowed = true) const
+    {
+        const double v = number(word);
+        if (!std::isfinite(v) || v < low || (!low_allowed && v <= low) || v > high)
+            fail(QStringLiteral("valor inválido para %1: \"%2\"; use um valor %3 %4 até %5 %6")
+                     .arg(what, word, low_allowed ? QStringLiteral("de") : QStringLiteral("acima de"),
+                          QString::number(low), QString::number(high), unit));
+        return v;
+    }
+
+    // A length in millimetres: no paper reaches MAX_LENGTH_MM.
+    double length(const QString& word, const QString& what, bool zero_allowed = true) const
+    {
+        return bounded(word, what, 0, MAX_LENGTH_MM, QStringLiteral("mm"), zero_allowed);
+    }
+
+    // A group level: a whole number from low; whether its group exists is seen at the block's end.
+    int level(const QString& word, int low) const
+    {
+        const double v = number(word);
+        if (!std::isfinite(v) || v != std::floor(v) || v < low || v > MAX_GROUP_LEVEL)
+            fail(QStringLiteral("nível de grupo inválido: \"%1\"; use um número inteiro de %2 até o número de "
+                                "grupos")
+                     .arg(word)
+                     .arg(low));
+        return int(v);
+    }
+
     NodePtr formula(const QString& text) const
     {
         try {
@@ -215,8 +256,15 @@ private:
         ReportObject o;
         if (line.words.size() < 5)
             fail(QStringLiteral("\"%1\" pede a posição e o tamanho (x y largura altura)").arg(kind));
-        const double a = number(line.words[1]), b = number(line.words[2]), c = number(line.words[3]),
-                     d = number(line.words[4]);
+        const bool is_line = kind == u"line";
+        const double a
+            = length(line.words[1], is_line ? QStringLiteral("a posição x inicial") : QStringLiteral("a posição x"));
+        const double b
+            = length(line.words[2], is_line ? QStringLiteral("a posição y inicial") : QStringLiteral("a posição y"));
+        const double c
+            = length(line.words[3], is_line ? QStringLiteral("a posição x final") : QStringLiteral("a largura"));
+        const double d
+            = length(line.words[4], is_line ? QStringLiteral("a posição y final") : QStringLiteral("a altura"));
         if (kind == u"line")
             o.rect = QRectF(QPointF(a, b), QPointF(c, d));
         else
@@ -249,7 +297,8 @@ private:
                        && is_identifier(line.words[i])) {
                 o.SubreportName = line.words[i];
             } else if (w == u"size") {
-                o.font_size = number(next());
+                o.font_size = bounded(next(), QStringLiteral("o tamanho da letra"), MIN_FONT_POINTS, MAX_FONT_POINTS,
+                                      QStringLiteral("pontos"));
             } else if (w == u"bold") {
                 o.bold = true;
             } else if (w == u"italic") {
@@ -279,7 +328,7 @@ private:
             } else if (w == u"format") {
                 o.format = next();
             } else if (w == u"width") {
-                o.line_width = number(next());
+                o.line_width = length(next(), QStringLiteral("a espessura da linha"));
             } else if (o.kind == ReportObject::Kind::Barcode && (w == u"code128" || w == u"code39" || w == u"qrcode")) {
                 o.symbology = w;
             } else {
@@ -314,6 +363,7 @@ private:
     void parse_block(Report& report, bool nested)
     {
         Section* section = nullptr;
+        QList<LevelUse> levels;
         while (m_index < m_lines.size()) {
             const QString raw = m_lines[m_index++];
             m_line_number = m_index;
@@ -334,7 +384,7 @@ private:
             if (key == u"end") {
                 if (!nested)
                     fail(QStringLiteral("\"end\" sem \"subreport\""));
-                finish(report);
+                finish(report, levels);
                 return;
             }
             if (key == u"title") {
@@ -373,12 +423,15 @@ private:
                 if (!(count == 2 || (count == 4 && line.words[2].toLower() == u"group")) || !line.has_expression
                     || !is_identifier(line.words[1]))
                     fail(QStringLiteral("use: sum Nome [group N] = fórmula"));
-                SumDefinition s { line.words[1], count == 4 ? int(number(line.words[3])) : 0, line.expression,
+                SumDefinition s { line.words[1], count == 4 ? level(line.words[3], 0) : 0, line.expression,
                                   formula(line.expression) };
                 report.m_sums << s;
+                levels << LevelUse { s.level, m_line_number, QStringLiteral("a soma \"%1\"").arg(s.name) };
             } else if (key == u"section") {
                 report.m_sections << parse_section(line);
                 section = &report.m_sections.last();
+                levels << LevelUse { section->level, m_line_number,
+                                     QStringLiteral("a seção ") + line.words.value(1).toLower() };
             } else if (key == u"subreport") {
                 if (nested)
                     fail(QStringLiteral("um sub-relatório não contém outro"));
@@ -400,7 +453,7 @@ private:
             m_nested_open = true;
             return;
         }
-        finish(report);
+        finish(report, levels);
         for (const Placed& p : std::as_const(m_placed)) {
             m_line_number = p.line_number;
             const auto sub = report.m_subreports.value(p.name.toUpper());
@@ -446,7 +499,8 @@ private:
             size = QSizeF(215.9, 279.4);
             ++i;
         } else if (paper.contains(u'x')) {
-            size = QSizeF(number(paper.section(u'x', 0, 0)), number(paper.section(u'x', 1, 1)));
+            size = QSizeF(length(paper.section(u'x', 0, 0), QStringLiteral("a largura da página"), false),
+                          length(paper.section(u'x', 1, 1), QStringLiteral("a altura da página"), false));
             ++i;
         }
         for (; i < line.words.size(); ++i) {
@@ -456,12 +510,15 @@ private:
             else if (w == u"portrait")
                 size = QSizeF(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
             else if (w == u"margin" && i + 1 < line.words.size())
-                report.m_margin = number(line.words[++i]);
+                report.m_margin = length(line.words[++i], QStringLiteral("a margem"));
             else
                 fail(QStringLiteral("opção de página desconhecida \"%1\"").arg(line.words[i]));
         }
-        if (size.width() <= 0 || size.height() <= 0)
-            fail(QStringLiteral("tamanho de página inválido"));
+        if (2 * report.m_margin >= size.width() || 2 * report.m_margin >= size.height())
+            fail(QStringLiteral("a margem de %1 mm não deixa área de impressão na página de %2 x %3 mm")
+                     .arg(report.m_margin)
+                     .arg(size.width())
+                     .arg(size.height()));
         report.m_page_size = size;
     }
 
@@ -528,20 +585,20 @@ private:
         s.kind = kinds.value(kind);
         int i = 2;
         if (s.kind == Section::Kind::GroupHeader || s.kind == Section::Kind::GroupFooter)
-            s.level = int(number(line.words.value(i++)));
+            s.level = level(line.words.value(i++), 1);
         const bool header = s.kind == Section::Kind::GroupHeader;
         s.repeat = header && i + 3 == line.words.size() && line.words[i + 2].toLower() == u"repeat";
         if (line.words.value(i).toLower() != u"height" || i + 2 + (s.repeat ? 1 : 0) != line.words.size())
             fail(QStringLiteral("use: section %1 %2height N%3")
                      .arg(kind, s.level ? QStringLiteral("N ") : QString(),
                           header ? QStringLiteral(" [repeat]") : QString()));
-        s.height = number(line.words[i + 1]);
+        s.height = length(line.words[i + 1], QStringLiteral("a altura da seção"));
         return s;
     }
 
     // After a block: fields the formulas read are added to their tables, and every name used
     // must exist.
-    void finish(Report& report)
+    void finish(Report& report, const QList<LevelUse>& levels)
     {
         const auto need = [&](const Node& node) {
             visit_fields(node, [&](const QString& table, const QString& field) {
@@ -571,10 +628,16 @@ private:
                 if (!o.table.isEmpty())
                     need(*parse_expression(u'{' + o.table + u'.' + o.field + u'}'));
         }
-        for (const SumDefinition& s : std::as_const(report.m_sums)) {
+        for (const SumDefinition& s : std::as_const(report.m_sums))
             need(*s.parsed);
-            if (s.level < 0 || s.level > report.m_groups.size())
-                fail(QStringLiteral("a soma \"%1\" pede um grupo que não existe").arg(s.name));
+        for (const LevelUse& use : levels) {
+            if (use.level > report.m_groups.size()) {
+                m_line_number = use.line_number;
+                fail(QStringLiteral("%1 pede o grupo %2, que não existe (o relatório tem %3)")
+                         .arg(use.what)
+                         .arg(use.level)
+                         .arg(report.m_groups.size()));
+            }
         }
         for (const Section& s : std::as_const(report.m_sections))
             for (const ReportObject& o : s.objects)

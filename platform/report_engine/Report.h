@@ -28,6 +28,12 @@ inline constexpr int ERROR_FILE_IN_USE = -2147206452;
 
 // The largest report file read; larger ones are refused unread.
 inline constexpr qint64 MAX_REPORT_FILE_BYTES = 4 * 1024 * 1024;
+// The bounds of the lengths (millimetres), letter sizes (points) and group levels a report file
+// may give: no paper reaches 10 m, and larger values would only make pages without end.
+inline constexpr double MAX_LENGTH_MM = 10000;
+inline constexpr double MIN_FONT_POINTS = 1;
+inline constexpr double MAX_FONT_POINTS = 1000;
+inline constexpr int MAX_GROUP_LEVEL = 1000;
 
 inline constexpr int SORT_ASCENDING = 0;
 inline constexpr int SORT_DESCENDING = 1;

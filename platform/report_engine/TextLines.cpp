@@ -82,26 +82,41 @@ double units(QChar c, bool bold)
     return bold ? UNKNOWN_BOLD : UNKNOWN_BOOK;
 }
 
-// How many leading characters of a word fit in the width, at least one.
-qsizetype fitting(const QString& word, double width, double size, bool bold)
+// How many characters of a word from its start fit in the width, at least one.
+qsizetype fitting(const QString& word, qsizetype start, double width, double size, bool bold)
 {
     double used = 0;
-    for (qsizetype i = 0; i < word.size(); ++i) {
+    for (qsizetype i = start; i < word.size(); ++i) {
         used += units(word[i], bold) / UNITS_PER_EM * size * MM_PER_POINT;
         if (used > width * SLACK)
-            return qMax<qsizetype>(1, i);
+            return qMax<qsizetype>(1, i - start);
     }
-    return word.size();
+    return word.size() - start;
+}
+
+// Widths summed in whole units, so that the width of what is left of a word after a piece is
+// taken off is the width that measuring the rest would give, without measuring it again.
+double units_of(QStringView text, bool bold)
+{
+    double total = 0;
+    for (const QChar c : text)
+        total += units(c, bold);
+    return total;
+}
+
+double widest_character(QStringView text, bool bold)
+{
+    double widest = 0;
+    for (const QChar c : text)
+        widest = qMax(widest, units(c, bold));
+    return widest;
 }
 
 } // namespace
 
 double text_width(const QString& text, double size, bool bold)
 {
-    double total = 0;
-    for (const QChar c : text)
-        total += units(c, bold);
-    return total / UNITS_PER_EM * size * MM_PER_POINT;
+    return units_of(text, bold) / UNITS_PER_EM * size * MM_PER_POINT;
 }
 
 double line_height(double size)
@@ -115,7 +130,15 @@ QStringList break_lines(const QString& text, double width, double size, bool bol
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(u'\t', u' ');
     QStringList lines;
     const double room = width * SLACK;
+    const double to_mm = size * MM_PER_POINT / UNITS_PER_EM;
     for (const QString& paragraph : plain.split(u'\n')) {
+        // A frame narrower than one of the characters holds no line of them: breaking there
+        // would only put a character (or less) on each line. The paragraph stays one line,
+        // cut at its frame.
+        if (widest_character(paragraph, bold) * to_mm > room) {
+            lines << paragraph;
+            continue;
+        }
         QString line;
         double line_width = 0;
         const double blank = text_width(QStringLiteral(" "), size, bold);
@@ -130,8 +153,9 @@ QStringList break_lines(const QString& text, double width, double size, bool bol
                 words << word;
             glue = word.size() == 1 && (word[0] == u'-' || word[0] == u'\u2013' || word[0] == u'\u2014');
         }
-        for (QString word : std::as_const(words)) {
-            double word_width = text_width(word, size, bold);
+        for (const QString& word : std::as_const(words)) {
+            double word_units = units_of(word, bold);
+            double word_width = word_units / UNITS_PER_EM * size * MM_PER_POINT;
             if (!line.isEmpty() && line_width + blank + word_width <= room) {
                 line += u' ' + word;
                 line_width += blank + word_width;
@@ -139,13 +163,18 @@ QStringList break_lines(const QString& text, double width, double size, bool bol
             }
             if (!line.isEmpty())
                 lines << line;
-            while (word_width > room && word.size() > 1) {
-                const qsizetype n = fitting(word, width, size, bold);
-                lines << word.left(n);
-                word = word.mid(n);
-                word_width = text_width(word, size, bold);
+            // A word wider than the frame is cut at the frame's width, piece after piece from
+            // where the last one ended: the rest of the word is neither copied nor measured again.
+            qsizetype start = 0;
+            while (word_width > room && word.size() - start > 1) {
+                const qsizetype n = fitting(word, start, width, size, bold);
+                const QStringView piece = QStringView(word).mid(start, n);
+                lines << piece.toString();
+                word_units -= units_of(piece, bold);
+                word_width = word_units / UNITS_PER_EM * size * MM_PER_POINT;
+                start += n;
             }
-            line = word;
+            line = start ? word.mid(start) : word;
             line_width = word_width;
         }
         lines << line;

@@ -49,5 +49,10 @@ int main(int argc, char* argv[])
     } catch (const platform::Error& e) {
         err << e.description() << '\n';
         return 1;
+    } catch (const std::exception& e) {
+        // Anything else (memory running out while the PDF is written) ends the tool with its
+        // message, not with an abort.
+        err << QString::fromLocal8Bit(e.what()) << '\n';
+        return 1;
     }
 }
