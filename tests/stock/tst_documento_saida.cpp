@@ -851,6 +851,44 @@ private slots:
         }
     }
 
+    // A share beyond what a quantity column holds, or a quotient beyond it, stops the cancellation
+    // with an error, everything as it was; a quotient near that bound goes through exactly.
+    void quantidade_fora_da_coluna_data()
+    {
+        QTest::addColumn<QString>("fise");
+        QTest::addColumn<QString>("comprimento");
+        QTest::addColumn<bool>("aceita");
+        QTest::addColumn<qint64>("resta");
+        QTest::newRow("parte além da coluna") << u"1e20"_s << u"0"_s << false << 0LL;
+        QTest::newRow("quociente além da coluna") << u"99999999999999"_s << u"0.0001"_s << false << 0LL;
+        QTest::newRow("quociente grande que cabe") << u"99999.9999"_s << u"0.0001"_s << true << 1000LL;
+    }
+    void quantidade_fora_da_coluna()
+    {
+        QFETCH(QString, fise);
+        QFETCH(QString, comprimento);
+        QFETCH(bool, aceita);
+        QFETCH(qint64, resta);
+        documento(SAI);
+        estoque(P1, A1, 50);
+        item_de_pedido(u"1000000000"_s, u"1000000000"_s, fise, comprimento, u"0"_s);
+        const auto antes = digestos(*db);
+        QString erro;
+        try {
+            QCOMPARE(cancelar(), true);
+        } catch (const platform::Error& e) {
+            erro = e.description();
+        }
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        if (!aceita) {
+            QVERIFY2(erro.contains(u"coluna de quantidades"_s), qPrintable(erro));
+            QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(erro, QString());
+        QCOMPARE(em_milesimos(u"SELECT seli_qty_faturado FROM Sell_Order_Iten"_s), resta);
+    }
+
     // The reservation is cleared and re-made for what the item still lacks; an item with
     // nothing pending keeps it at 0, one without a warehouse keeps what it had, one whose
     // reservation cannot be made stops the cancellation and says so once everything is undone.
