@@ -9,7 +9,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
-using stock::detalhe::cortar;
+using stock::detalhe::em_casas;
+using stock::detalhe::pendente_do_item;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
 using stock::detalhe::vazio;
@@ -70,12 +71,6 @@ void avancar_progresso(core::Progresso& progresso, int posicao, const QString& t
     progresso.definir_valor(posicao);
     progresso.definir_texto(texto);
     processar_eventos();
-}
-
-double pendente_do_item(const QVariant& qtde, const QVariant& faturado, const QVariant& cancelado)
-{
-    const double pendente = cortar(qtde, 2) - (cortar(faturado, 2) + cortar(cancelado, 2));
-    return pendente > 0 ? pendente : 0;
 }
 
 // The release of a sales-order item's reservation in a warehouse and, when asked, its new
@@ -147,11 +142,12 @@ void Cls_Stock::Clear_Lost_Lock(const QString& sStol_Pkey)
         u"SELECT seli_qty_cancelado, seli_qty_faturado, seli_qty FROM Sell_Order_Iten WHERE seli_pkey = ?"_s, { seli });
     if (item.eof())
         return;
-    const double pendente = pendente_do_item(item.fields(2), item.fields(1), item.fields(0));
-    if (pendente == 0 || cortar(item.fields(2), 2) < 0)
+    // In whole thousandths, as the issued cancellation reserves.
+    const qint64 pendente = pendente_do_item(item.fields(2), item.fields(1), item.fields(0), origem);
+    if (pendente == 0 || em_casas(item.fields(2), 3, origem) < 0)
         refazer_empenho(origem, produto, seli, almx, std::nullopt);
-    else if (cortar(reserva.fields(u"stol_qty"_s), 2) != pendente)
-        refazer_empenho(origem, produto, seli, almx, pendente);
+    else if (em_casas(reserva.fields(u"stol_qty"_s), 3, origem) != pendente)
+        refazer_empenho(origem, produto, seli, almx, double(pendente) / 1000);
 }
 
 void Cls_Stock::Auditar_Empenhos(core::Progresso& objPan_Progress_Bar)
@@ -217,20 +213,22 @@ void Cls_Stock::SellOrder_Lock_Audit(core::Progresso& pgbStatus)
         if (almx.isEmpty())
             continue;
         const QVariant movimenta = itens.fields(6);
-        if ((!movimenta.isNull() && !core::sim(movimenta)) || cortar(itens.fields(3), 2) < 0) {
+        if ((!movimenta.isNull() && !core::sim(movimenta)) || em_casas(itens.fields(3), 3, origem) < 0) {
             refazer_empenho(origem, produto, item, almx, std::nullopt);
             continue;
         }
-        const double pendente = pendente_do_item(itens.fields(3), itens.fields(4), itens.fields(5));
+        // In whole thousandths, as the issued cancellation reserves: a reservation it made is
+        // found equal, and one made here is taken whole by billing the pending quantity.
+        const qint64 pendente = pendente_do_item(itens.fields(3), itens.fields(4), itens.fields(5), origem);
         // The item's own reservation in its warehouse, not the product's total there.
-        const double reservado
-            = cortar(valor(u"SELECT SUM(stol_qty) FROM Stock_Lock INNER JOIN Stock ON stol_stoc_fkey = stoc_pkey WHERE "
-                           u"stol_seli_fkey = ? AND stoc_almx_fkey = ?"_s,
-                           { item, almx }),
-                     2);
+        const qint64 reservado = em_casas(
+            valor(u"SELECT SUM(stol_qty) FROM Stock_Lock INNER JOIN Stock ON stol_stoc_fkey = stoc_pkey WHERE "
+                  u"stol_seli_fkey = ? AND stoc_almx_fkey = ?"_s,
+                  { item, almx }),
+            3, origem);
         if (pendente == reservado)
             continue;
         refazer_empenho(origem, produto, item, almx,
-                        IsVendaDireta(produto) ? std::nullopt : std::optional<double>(pendente));
+                        IsVendaDireta(produto) ? std::nullopt : std::optional<double>(double(pendente) / 1000));
     }
 }

@@ -11,6 +11,7 @@
 #include "stock/Cls_Stock.h"
 #include "stock/Cls_Stock_Interno.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <optional>
 
@@ -61,22 +62,29 @@ Recordset linha_kardex(const QString& chave, const QString& colunas)
     return sql(u"SELECT "_s + colunas + u" FROM Kardex WHERE kard_pkey = ?"_s, { kard });
 }
 
-// The quantity a sales-order item gets back for what the document billed of it, by its
-// length and width; a negative measure counts as none.
-double quantidade_devolvida(double faturado, double comprimento, double largura, double seli_qty)
+__extension__ typedef __int128 Largo;
+
+// The quantity a sales-order item gets back, in thousandths, for what the document billed of it
+// (`fise`) by its length and width, all three in ten-thousandths as stored: the share over the
+// measures rounded to the nearest thousandth (halves away from 0), taken as exact fractions so
+// that 5.01 m over pieces of 2.505 m are 2 pieces, not 1.999 or 2.004; with no measure the share
+// cut to three. A negative measure counts as none.
+qint64 devolvido_em_milesimos(qint64 fise, qint64 comprimento, qint64 largura)
 {
-    const double c = std::max(comprimento, 0.0);
-    const double l = std::max(largura, 0.0);
-    double g = faturado;
-    if (c > 0 && l > 0)
-        g = faturado / (c * l);
-    else if (c > 0)
-        g = faturado / c;
-    else if (l > 0)
-        g = faturado / l;
-    if (seli_qty < 0 && g > 0)
-        g = -g;
-    return g;
+    const qint64 c = std::max<qint64>(comprimento, 0);
+    const qint64 l = std::max<qint64>(largura, 0);
+    if (c == 0 && l == 0)
+        return fise / 10;
+    // F / C = fise / c and F / (C × L) = fise × 10^4 / (c × l); times 1000 for thousandths.
+    const Largo numerador = Largo(fise) * (c > 0 && l > 0 ? 10'000'000 : 1000);
+    const Largo denominador = c > 0 && l > 0 ? Largo(c) * l : Largo(c > 0 ? c : l);
+    const Largo absoluto = numerador < 0 ? -numerador : numerador;
+    const Largo quociente = (2 * absoluto + denominador) / (2 * denominador);
+    // Beyond what a quantity column holds (DECIMAL(18,4)), no item was ever billed.
+    if (quociente >= Largo(100'000'000'000'000'000))
+        throw platform::Error(
+            -1, kOrigem, u"A quantidade a devolver ao item de pedido passa do que a coluna de quantidades guarda."_s);
+    return numerador < 0 ? -qint64(quociente) : qint64(quociente);
 }
 
 // Whether a receivable of the document already went to the bank in a collection file. Inside
@@ -348,37 +356,59 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     if (!bReturn_SellOrder) {
         sSelo_PKey.clear();
     } else {
+        // The items are held on the server from here: what each has billed decides how much its
+        // cancellation may take back.
         const Recordset vendas
             = sql(u"SELECT fise_selo_fkey, fise_seli_fkey, fise_qty, seli_prod_fkey, seli_comprimento, seli_largura, "
-                  u"seli_almx_fkey, seli_qty FROM Fiscal_Document_Out_Sell_Order INNER JOIN Sell_Order_Iten ON "
-                  u"fise_seli_fkey = seli_pkey WHERE fise_fiou_fkey = ?"_s,
+                  u"seli_almx_fkey, seli_qty, seli_qty_faturado FROM Fiscal_Document_Out_Sell_Order INNER JOIN "
+                  u"Sell_Order_Iten WITH (UPDLOCK, HOLDLOCK) ON fise_seli_fkey = seli_pkey WHERE fise_fiou_fkey = ?"_s,
                   documento);
         const QList<QVariantList> linhas = vendas.rows();
         if (!linhas.isEmpty())
             sSelo_PKey = core::texto(linhas.first()[0]);
+        // What each item has billed, as this cancellation leaves it (a document may bill one item
+        // on several rows).
+        QHash<QString, qint64> faturado;
+        for (const QVariantList& linha : linhas)
+            faturado.insert(core::texto(linha[1]), stock::detalhe::em_casas(linha[8], 3, kOrigem));
         for (const QVariantList& linha : linhas) {
             const QString seli = core::texto(linha[1]);
             const QString produto = core::texto(linha[3]);
             const QString almx = core::aparar(core::texto(linha[6]));
-            // The billed quantity with its thousandths, the measures with two decimals.
-            const double G = quantidade_devolvida(cortar(linha[2], 3), cortar(linha[4], 2), cortar(linha[5], 2),
-                                                  core::numero(linha[7]));
+            qint64 G = devolvido_em_milesimos(stock::detalhe::em_casas(linha[2], 4, kOrigem),
+                                              stock::detalhe::em_casas(linha[4], 4, kOrigem),
+                                              stock::detalhe::em_casas(linha[5], 4, kOrigem));
+            const bool negativo = core::numero(linha[7]) < 0;
+            if (negativo && G > 0)
+                G = -G;
+            // Never more than the item has billed: a positive item's billed quantity stays at 0
+            // or above, a negative item's at 0 or below. One already past 0 is left to the
+            // subtraction as it was.
+            qint64& F = faturado[seli];
+            if (!negativo && F >= 0 && F - G < 0)
+                G = F;
+            else if (negativo && F <= 0 && F - G > 0)
+                G = F;
+            F -= G;
             sql(u"UPDATE Sell_Order_Iten SET seli_qty_faturado = seli_qty_faturado - ? WHERE seli_pkey = ?"_s,
-                { cortar(QVariant(G), 3), seli });
+                { double(G) / 1000, seli });
             // An item without a warehouse keeps its reservations: a blank one would reach them in
             // every warehouse.
             if (!move_estoque || produto.mid(2, 6) == u"999999"_s || almx.isEmpty())
                 continue;
-            const double R = cortar(valor(u"SELECT ISNULL(seli_qty_total, 0) - (ISNULL(seli_qty_faturado, 0) + "
-                                          u"ISNULL(seli_qty_cancelado, 0)) FROM Sell_Order_Iten WHERE seli_pkey = ?"_s,
-                                          { seli }),
-                                    2);
+            const Recordset item = sql(u"SELECT seli_qty_total, seli_qty_faturado, seli_qty_cancelado FROM "
+                                       u"Sell_Order_Iten WHERE seli_pkey = ?"_s,
+                                       { seli });
+            const qint64 R = item.eof()
+                ? 0
+                : stock::detalhe::pendente_do_item(item.fields(0), item.fields(1), item.fields(2), kOrigem);
             QString serie_lock;
             // False here only says the item held nothing in the warehouse.
             Clear_Lock(produto, serie_lock, QString(), QString(), seli, QString(), QString(), almx);
             if (R > 0) {
                 QString serie_nova;
-                if (!Add_Lock(produto, R, serie_nova, QString(), QString(), seli, QString(), almx, QString())) {
+                if (!Add_Lock(produto, double(R) / 1000, serie_nova, QString(), QString(), seli, QString(), almx,
+                              QString())) {
                     recusar_reservas(nivel, documento, u"do pedido de venda"_s);
                     return false;
                 }

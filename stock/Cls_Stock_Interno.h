@@ -4,6 +4,7 @@
 
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "platform/Error.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 
@@ -36,6 +37,39 @@ inline bool vazio(const QString& texto)
 inline double cortar(const QVariant& v, int casas)
 {
     return mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas).toDouble();
+}
+
+// A stored number as a whole count of its `casas`-th decimal place (3: thousandths, 4:
+// ten-thousandths), further decimals cut as every reader cuts them, NULL and no row as 0. Whole
+// counts compare and subtract without binary noise. What no quantity column holds (no number,
+// more digits than a count has) is an error of `origem`, never a figure.
+inline qint64 em_casas(const QVariant& v, int casas, const QString& origem)
+{
+    QString texto = mod_Coletor::Numero_Texto_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), casas);
+    const qsizetype ponto = texto.indexOf(u'.');
+    if (ponto >= 0 && texto.size() - ponto - 1 == casas)
+        texto.remove(ponto, 1);
+    else if (!(ponto < 0 && casas == 0))
+        texto.clear();
+    bool ok = false;
+    const qint64 contagem = texto.toLongLong(&ok);
+    if (!ok)
+        throw platform::Error(
+            -1, origem,
+            QStringLiteral("A quantidade \"%1\" não é um número que uma coluna de quantidades guarde.")
+                .arg(core::texto(v)));
+    return contagem;
+}
+
+// What a sales-order item still lacks, in thousandths: its quantity less what was billed and
+// cancelled, each term cut to thousandths, 0 when that is negative. The issued cancellation
+// takes the item's total, the audits its ordered quantity.
+inline qint64 pendente_do_item(const QVariant& qtde, const QVariant& faturado, const QVariant& cancelado,
+                               const QString& origem)
+{
+    const qint64 pendente
+        = em_casas(qtde, 3, origem) - (em_casas(faturado, 3, origem) + em_casas(cancelado, 3, origem));
+    return pendente > 0 ? pendente : 0;
 }
 
 // A quantity as a movement's ledger row keeps it: three decimals, further decimals cut. The

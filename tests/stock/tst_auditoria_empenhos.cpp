@@ -90,6 +90,10 @@ private slots:
         QTest::newRow("igual ao pendente") << 4.0 << 5.0 << 5.0;
         QTest::newRow("abaixo do pendente") << 4.0 << 3.0 << 5.0;
         QTest::newRow("faturado todo") << 12.0 << 5.0 << 0.0;
+        // Pending 10 - 7.761 - 1 in whole thousandths: a reservation of 1.239 stays, one of 1.23
+        // ends at 1.239.
+        QTest::newRow("reserva igual em milésimos") << 7.761 << 1.239 << 1.239;
+        QTest::newRow("reserva abaixo em milésimos") << 7.761 << 1.23 << 1.239;
     }
     void item_de_pedido()
     {

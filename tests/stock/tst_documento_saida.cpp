@@ -12,9 +12,11 @@
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <gmpxx.h>
 #include <optional>
 #include <sqlite3.h>
 
@@ -315,6 +317,44 @@ class TestDocumentoSaida : public QObject
         venda();
         ligacoes();
         ordens();
+    }
+
+    // A sales-order item of the sales order SELO in A1, ordered `qtde` (its total too), billed
+    // `faturado`, of which the document billed `fise`; another document billed `outra` of it.
+    // Quantities as SQL literals, as the columns keep them.
+    void item_de_pedido(const QString& qtde, const QString& faturado, const QString& fise, const QString& comprimento,
+                        const QString& largura, const QString& outra = {})
+    {
+        db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_moty_fkey) VALUES ('%1', 'SAI')"_s.arg(SELO));
+        db->exec(u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey, seli_qty, "
+                 u"seli_qty_total, seli_qty_faturado, seli_qty_cancelado, seli_comprimento, seli_largura) VALUES "
+                 u"('%1', '%2', '%3', 'A1', %4, %4, %5, 0, %6, %7)"_s.arg(SELI1, SELO, P1, qtde, faturado, comprimento,
+                                                                          largura));
+        db->exec(u"INSERT INTO Fiscal_Document_Out_Sell_Order (fise_pkey, fise_fiou_fkey, fise_selo_fkey, "
+                 u"fise_seli_fkey, fise_qty) VALUES (NEWID(), '%1', '%2', '%3', %4)"_s.arg(DOC, SELO, SELI1, fise));
+        if (!outra.isEmpty())
+            db->exec(u"INSERT INTO Fiscal_Document_Out_Sell_Order (fise_pkey, fise_fiou_fkey, fise_selo_fkey, "
+                     u"fise_seli_fkey, fise_qty) VALUES (NEWID(), 'OUTRA', '%1', '%2', %3)"_s.arg(SELO, SELI1, outra));
+    }
+    qint64 em_milesimos(const QString& s) { return std::llround(numero(s) * 1000); }
+    qint64 reservado_do_item()
+    {
+        return em_milesimos(
+            u"SELECT ISNULL(SUM(stol_qty), 0) FROM Stock_Lock WHERE stol_seli_fkey = '%1'"_s.arg(SELI1));
+    }
+    void auditar()
+    {
+        struct : core::Progresso
+        {
+            void definir_maximo(int) override { }
+            void definir_valor(int) override { }
+            void definir_texto(const QString&) override { }
+        } progresso;
+        Cls_Stock().SellOrder_Lock_Audit(progresso);
+        const QString reserva
+            = core::texto(db->scalar(u"SELECT stol_pkey FROM Stock_Lock WHERE stol_seli_fkey = '%1'"_s.arg(SELI1)));
+        if (!reserva.isEmpty())
+            Cls_Stock().Clear_Lost_Lock(reserva);
     }
 
     bool cancelar(bool devolver = true, QString* selo = nullptr)
@@ -641,7 +681,7 @@ private slots:
 
     // What the document billed or delivered comes back with its thousandths: the buy order and
     // the buyer account their quantities, the sales-order item the billed quantity over its
-    // measures (those read with two decimals), the quotient cut to three.
+    // measures as stored (four decimals), the quotient rounded to the nearest thousandth.
     void devolucao_em_milesimos_data()
     {
         QTest::addColumn<double>("qtde");
@@ -652,8 +692,11 @@ private slots:
         QTest::newRow("1.239 sem medidas") << 1.239 << 0.0 << 0.0 << 1.239 << 0.0;
         QTest::newRow("2.345 sem medidas") << 2.345 << 0.0 << 0.0 << 2.345 << 0.0;
         QTest::newRow("1.239 em 0,5 x 2") << 1.239 << 0.5 << 2.0 << 1.239 << 0.0;
-        QTest::newRow("comprimento lido com duas casas") << 5.01 << 2.505 << 0.0 << 3.0 << 0.996;
-        QTest::newRow("quociente cortado na terceira casa") << 1.0 << 3.0 << 0.0 << 1.0 << 0.667;
+        QTest::newRow("comprimento lido com quatro casas") << 5.01 << 2.505 << 0.0 << 3.0 << 1.0;
+        QTest::newRow("quociente arredondado na terceira casa") << 1.0 << 3.0 << 0.0 << 1.0 << 0.667;
+        // 0.6666... and 1.0005: cutting would give back 0.666 and 1.000.
+        QTest::newRow("arredondado acima do corte") << 2.0 << 3.0 << 0.0 << 1.0 << 0.333;
+        QTest::newRow("meio milésimo") << 2.001 << 2.0 << 0.0 << 2.0 << 0.999;
     }
     void devolucao_em_milesimos()
     {
@@ -681,6 +724,169 @@ private slots:
         QCOMPARE(milesimos(u"SELECT buoi_deli_qty FROM Buy_Order_Iten"_s), 0LL);
         QCOMPARE(milesimos(u"SELECT buai_qty_fechado FROM Buyer_Account_Iten"_s), 0LL);
         QCOMPARE(milesimos(u"SELECT seli_qty_faturado FROM Sell_Order_Iten"_s), std::llround(resta * 1000));
+    }
+
+    // A sales-order item after its document is cancelled, in whole thousandths: the share over
+    // the item's measures, rounded, is taken back without passing 0 on the item's side; the
+    // cancellation and both audits reserve the same pending quantity; billing that quantity
+    // again through the reservation leaves nothing reserved and nothing pending.
+    void pedido_em_milesimos_data()
+    {
+        QTest::addColumn<QString>("qtde");
+        QTest::addColumn<QString>("faturado");
+        QTest::addColumn<QString>("fise");
+        QTest::addColumn<QString>("comprimento");
+        QTest::addColumn<QString>("largura");
+        QTest::addColumn<QString>("outra");
+        QTest::addColumn<qint64>("resta");
+        QTest::addColumn<qint64>("reservado");
+        QTest::newRow("1 peça de 3 m") << u"1"_s << u"1"_s << u"1"_s << u"3"_s << u"0"_s << QString() << 667LL << 333LL;
+        QTest::newRow("parte de 1.239 sem medidas")
+            << u"10"_s << u"10"_s << u"1.239"_s << u"0"_s << u"0"_s << QString() << 8761LL << 1239LL;
+        QTest::newRow("2,5 m a 0,75 m") << u"10"_s << u"10"_s << u"2.5"_s << u"0.75"_s << u"0"_s << QString() << 6667LL
+                                        << 3333LL;
+        QTest::newRow("2 peças de 2,505 m")
+            << u"2"_s << u"2"_s << u"5.01"_s << u"2.505"_s << u"0"_s << QString() << 0LL << 2000LL;
+        QTest::newRow("1 peça de 0,1235 m")
+            << u"1"_s << u"1"_s << u"0.1235"_s << u"0.1235"_s << u"0"_s << QString() << 0LL << 1000LL;
+        QTest::newRow("duas notas de 2 peças de 2,505 m, uma cancelada")
+            << u"4"_s << u"4"_s << u"5.01"_s << u"2.505"_s << u"0"_s << u"5.01"_s << 2000LL << 2000LL;
+        QTest::newRow("1 m² em 0,3 x 0,7")
+            << u"10"_s << u"10"_s << u"1"_s << u"0.3"_s << u"0.7"_s << QString() << 5238LL << 4762LL;
+        QTest::newRow("devolução acima do faturado para em 0")
+            << u"2"_s << u"1"_s << u"5.01"_s << u"2.505"_s << u"0"_s << QString() << 0LL << 2000LL;
+        QTest::newRow("item negativo para em 0")
+            << u"-2"_s << u"-1"_s << u"5.01"_s << u"2.505"_s << u"0"_s << QString() << 0LL << 0LL;
+    }
+    void pedido_em_milesimos()
+    {
+        QFETCH(QString, qtde);
+        QFETCH(QString, faturado);
+        QFETCH(QString, fise);
+        QFETCH(QString, comprimento);
+        QFETCH(QString, largura);
+        QFETCH(QString, outra);
+        QFETCH(qint64, resta);
+        QFETCH(qint64, reservado);
+        documento(SAI);
+        estoque(P1, A1, 50);
+        item_de_pedido(qtde, faturado, fise, comprimento, largura, outra);
+
+        QVERIFY(cancelar());
+        QCOMPARE(em_milesimos(u"SELECT seli_qty_faturado FROM Sell_Order_Iten"_s), resta);
+        QCOMPARE(reservado_do_item(), reservado);
+        auditar();
+        QCOMPARE(reservado_do_item(), reservado);
+        if (reservado == 0)
+            return;
+
+        // Billed again through the reservation, as the suite bills a sales order.
+        Movimento m;
+        m.tipo = SAI;
+        m.qtde = double(reservado) / 1000;
+        m.seli = SELI1;
+        m.data = t0().addDays(1);
+        QVERIFY(mover(m));
+        db->exec(u"UPDATE Sell_Order_Iten SET seli_qty_faturado = seli_qty_faturado + %1"_s.arg(
+            mod_Coletor::value_text(m.qtde)));
+        QCOMPARE(reservado_do_item(), 0LL);
+        auditar();
+        QCOMPARE(reservado_do_item(), 0LL);
+        QCOMPARE(em_milesimos(u"SELECT seli_qty - seli_qty_faturado FROM Sell_Order_Iten"_s), 0LL);
+    }
+
+    // The quantity given back over many shares and measures, against the quotient of the stored
+    // decimals taken as exact fractions and rounded to the nearest thousandth (halves up); with
+    // no measure, the share cut to three.
+    void quociente_exato()
+    {
+        struct Caso
+        {
+            qint64 f, c, l; // ten-thousandths
+        };
+        QList<Caso> casos { { 50100, 25050, 0 }, { 20010, 20000, 0 }, { 1235, 1235, 0 },     { 10000, 30000, 0 },
+                            { 20000, 30000, 0 }, { 25000, 7500, 0 },  { 10000, 3000, 7000 }, { 12345, 0, 0 },
+                            { 12345, 0, 5 },     { 1, 9999, 9999 },   { 999999, 1, 1 } };
+        QRandomGenerator gerador(20260315);
+        const auto medida = [&] { return gerador.bounded(4) == 0 ? 0 : qint64(gerador.bounded(1, 100000)); };
+        while (casos.size() < 400)
+            casos << Caso { qint64(gerador.bounded(1, 1000000)), medida(), medida() };
+        const auto texto = [](qint64 v) { return u"%1.%2"_s.arg(v / 10000).arg(v % 10000, 4, 10, QChar(u'0')); };
+
+        documento(SAI);
+        db->exec(u"INSERT INTO Sell_Order (selo_pkey, selo_moty_fkey) VALUES ('%1', 'SAI')"_s.arg(SELO));
+        const auto chave
+            = [](qsizetype i) { return u"{5E2%1-0000-4000-8000-000000000000}"_s.arg(i, 5, 10, QChar(u'0')); };
+        for (qsizetype i = 0; i < casos.size(); ++i) {
+            // No warehouse, so only the billed quantity changes; billed far above any quotient, so
+            // that none stops at 0.
+            db->exec(
+                u"INSERT INTO Sell_Order_Iten (seli_pkey, seli_selo_fkey, seli_prod_fkey, seli_almx_fkey, "
+                u"seli_qty, seli_qty_total, seli_qty_faturado, seli_qty_cancelado, seli_comprimento, "
+                u"seli_largura) VALUES ('%1', '%2', '%3', NULL, 100000000000, 100000000000, 100000000000, 0, %4, %5)"_s
+                    .arg(chave(i), SELO, P1, texto(casos[i].c), texto(casos[i].l)));
+            db->exec(u"INSERT INTO Fiscal_Document_Out_Sell_Order (fise_pkey, fise_fiou_fkey, fise_selo_fkey, "
+                     u"fise_seli_fkey, fise_qty) VALUES (NEWID(), '%1', '%2', '%3', %4)"_s.arg(DOC, SELO, chave(i),
+                                                                                               texto(casos[i].f)));
+        }
+        QVERIFY(cancelar());
+
+        for (qsizetype i = 0; i < casos.size(); ++i) {
+            const Caso& k = casos[i];
+            mpq_class quociente(mpz_class(static_cast<long>(k.f)), mpz_class(10000));
+            if (k.c > 0)
+                quociente /= mpq_class(mpz_class(static_cast<long>(k.c)), mpz_class(10000));
+            if (k.l > 0)
+                quociente /= mpq_class(mpz_class(static_cast<long>(k.l)), mpz_class(10000));
+            quociente *= 1000;
+            if (k.c > 0 || k.l > 0)
+                quociente += mpq_class(1, 2);
+            quociente.canonicalize();
+            mpz_class devolvido;
+            mpz_fdiv_q(devolvido.get_mpz_t(), quociente.get_num_mpz_t(), quociente.get_den_mpz_t());
+            const qint64 esperado = 100000000000000LL - devolvido.get_si();
+            QCOMPARE(
+                em_milesimos(u"SELECT seli_qty_faturado FROM Sell_Order_Iten WHERE seli_pkey = '%1'"_s.arg(chave(i))),
+                esperado);
+        }
+    }
+
+    // A share beyond what a quantity column holds, or a quotient beyond it, stops the cancellation
+    // with an error, everything as it was; a quotient near that bound goes through exactly.
+    void quantidade_fora_da_coluna_data()
+    {
+        QTest::addColumn<QString>("fise");
+        QTest::addColumn<QString>("comprimento");
+        QTest::addColumn<bool>("aceita");
+        QTest::addColumn<qint64>("resta");
+        QTest::newRow("parte além da coluna") << u"1e20"_s << u"0"_s << false << 0LL;
+        QTest::newRow("quociente além da coluna") << u"99999999999999"_s << u"0.0001"_s << false << 0LL;
+        QTest::newRow("quociente grande que cabe") << u"99999.9999"_s << u"0.0001"_s << true << 1000LL;
+    }
+    void quantidade_fora_da_coluna()
+    {
+        QFETCH(QString, fise);
+        QFETCH(QString, comprimento);
+        QFETCH(bool, aceita);
+        QFETCH(qint64, resta);
+        documento(SAI);
+        estoque(P1, A1, 50);
+        item_de_pedido(u"1000000000"_s, u"1000000000"_s, fise, comprimento, u"0"_s);
+        const auto antes = digestos(*db);
+        QString erro;
+        try {
+            QCOMPARE(cancelar(), true);
+        } catch (const platform::Error& e) {
+            erro = e.description();
+        }
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        if (!aceita) {
+            QVERIFY2(erro.contains(u"coluna de quantidades"_s), qPrintable(erro));
+            QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(erro, QString());
+        QCOMPARE(em_milesimos(u"SELECT seli_qty_faturado FROM Sell_Order_Iten"_s), resta);
     }
 
     // The reservation is cleared and re-made for what the item still lacks; an item with
