@@ -11,6 +11,10 @@
 #include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
 
+#include <map>
+#include <set>
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 using mod_Coletor::Executar_SQL;
 using platform::db::Recordset;
@@ -89,6 +93,43 @@ bool estornar_producao(Cls_OP& op, const QDateTime& dData_Referencia, const QStr
                        QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 0, 2, p.wip_almx, pa, 0);
 }
 
+// The programming's lot shares go where they net to nothing per warehouse and lot: there its
+// goods came and left under its name. Where they do not, its goods went on by a release that
+// named no programming and its reversal took the lot out where they went: those shares carry
+// the lot's balance in each warehouse and stay. Every lot they touch is recounted. Read under
+// the server's lock hints, so that no release naming the programming slips in before they go.
+void apagar_partes_de_lote(const QString& sProm_Pkey)
+{
+    struct Grupo
+    {
+        qint64 saldo = 0;
+        QStringList partes;
+    };
+    std::map<std::tuple<QString, QString, QString>, Grupo> grupos; // product, lot, warehouse
+    for (Recordset rs = Executar_SQL(u"SELECT klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, kard_almx_fkey, "
+                                     u"klot_tipo, klot_qtde FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) "
+                                     u"LEFT JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = ?"_s,
+                                     nullptr, kPadrao, { sProm_Pkey });
+         rs.is_open() && !rs.eof(); rs.move_next()) {
+        Grupo& g = grupos[{ core::texto(rs.fields(1)), core::texto(rs.fields(2)), core::texto(rs.fields(3)) }];
+        const QString tipo = core::aparar(core::texto(rs.fields(4)));
+        const qint64 qtde = milesimos(tres_casas(rs.fields(5)));
+        g.saldo += tipo == u"E"_s ? qtde : tipo == u"S"_s ? -qtde : 0;
+        g.partes << core::texto(rs.fields(0));
+    }
+    std::set<std::pair<QString, QString>> lotes;
+    for (const auto& [chave, g] : grupos) {
+        lotes.emplace(std::get<0>(chave), std::get<1>(chave));
+        if (g.saldo != 0)
+            continue;
+        for (const QString& parte : g.partes)
+            executar(u"DELETE FROM Kardex_Lote WHERE klot_pkey = ?"_s, { parte });
+    }
+    Cls_Stock estoque;
+    for (const auto& [produto, lote] : lotes)
+        estoque.Atualiza_Saldo_Lote(produto, lote, true);
+}
+
 enum class Recusa { Nenhuma, Picking, Quarentena };
 
 } // namespace
@@ -127,7 +168,7 @@ bool Cls_OP::Delete_Moviment(const QDateTime& dData_Referencia, const QString& s
                      u"cast(getdate() as varchar(max)) + ' USUÁRIO: SISTEMA ORVENAR' WHERE kard_prom_fkey = ?"_s,
                      chave);
             executar(u"UPDATE Kardex SET kard_prom_fkey = NULL WHERE kard_prom_fkey = ?"_s, chave);
-            executar(u"DELETE FROM Kardex_Lote WHERE klot_prom_fkey= ?"_s, chave);
+            apagar_partes_de_lote(sProm_Pkey);
             executar(u"DELETE FROM Production_Order_Moviment_History_Alloc WHERE pral_prhy_fkey IN (SELECT prhy_pkey "
                      u"FROM Production_Order_Moviment_History WHERE prhy_prom_fkey = ?)"_s,
                      chave);

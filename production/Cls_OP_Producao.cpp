@@ -112,28 +112,32 @@ bool almoxarifado_existe(const QString& almoxarifado)
                .isValid();
 }
 
-// The programming's lot shares still pending in quarantine lowered by a quantity (whole
-// thousandths), lot by lot, as shares of the reversal row that took the goods out.
-bool baixar_lotes_pendentes(Cls_Stock& estoque, const QString& produto, const QString& programacao,
-                            const QString& kardex, const QDateTime& data, qint64 quantidade)
+// The goods a reversal takes out of a warehouse take the programming's lots there with them:
+// the lot numbers of its entry shares, in lot order, each lowered by no more than that lot holds
+// in the warehouse (whole thousandths), as shares of the reversal row. Goods a release that
+// named no programming carried on keep their lot, so the lot is lowered where they went; what
+// no lot holds leaves without one.
+bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const QString& programacao, const QString& almoxarifado,
+                  const QString& kardex, const QDateTime& data, qint64 quantidade)
 {
     std::vector<std::pair<QString, qint64>> lotes;
-    for (Recordset rs
-         = consulta(QStringLiteral("SELECT klot_lote_numero_fkey, SUM(CASE WHEN klot_tipo = 'E' THEN "
-                                   "klot_qtde WHEN klot_tipo = 'S' THEN -klot_qtde ELSE 0 END) AS Saldo "
-                                   "FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey "
-                                   "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
-                                   "WHERE klot_prod_fkey = ? AND klot_prom_fkey = ? AND almx_quarentena = 1 "
-                                   "GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
-                    { produto, programacao });
+    for (Recordset rs = consulta(
+             QStringLiteral("SELECT klot_lote_numero_fkey, SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde WHEN "
+                            "klot_tipo = 'S' THEN -klot_qtde ELSE 0 END) AS Saldo "
+                            "FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN Kardex ON klot_kard_fkey = kard_pkey "
+                            "WHERE klot_prod_fkey = ? AND kard_almx_fkey = ? AND klot_lote_numero_fkey IN (SELECT "
+                            "e.klot_lote_numero_fkey FROM Kardex_Lote e WHERE e.klot_prod_fkey = ? AND "
+                            "e.klot_prom_fkey = ? AND e.klot_tipo = 'E') "
+                            "GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
+             { produto, almoxarifado, produto, programacao });
          rs.is_open() && !rs.eof(); rs.move_next())
         lotes.emplace_back(core::texto(rs.fields(0)), milesimos(tres_casas(rs.fields(1))));
-    for (auto& [lote, pendente] : lotes) {
+    for (auto& [lote, saldo] : lotes) {
         if (quantidade <= 0)
             break;
-        if (pendente <= 0)
+        if (saldo <= 0)
             continue;
-        const qint64 parte = std::min(pendente, quantidade);
+        const qint64 parte = std::min(saldo, quantidade);
         QString parcela;
         if (!estoque.Make_Moviment_Lote(false, produto, lote, {}, data, double(parte) / 1000, kardex, false, {}, {},
                                         false, 0, 0, {}, parcela))
@@ -341,10 +345,10 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                                      mod_Coletor::value_text(G), {}, {}, {}, {}, m_pror_pkey,
                                                      sProm_Pkey, kardex, documento, custo, memo, sPA_Almx_Pkey, {}, {},
                                                      {}, {}, lote, {}, {}, 0, 0, false, {}, {});
-                    // What leaves the quarantine is no longer pending there: the programming's lot
-                    // shares go down with it, so that a later reversal or release finds what is left.
-                    if (da_quarentena
-                        && !baixar_lotes_pendentes(estoque, m_prod_pkey, sProm_Pkey, kardex, dData_Referencia, g))
+                    // The lots leave with the goods, wherever they are taken from: out of the
+                    // quarantine they are no longer pending there, out of finished goods no lot
+                    // stays behind where its goods are gone.
+                    if (!baixar_lotes(estoque, m_prod_pkey, sProm_Pkey, sPA_Almx_Pkey, kardex, dData_Referencia, g))
                         return false;
                 }
                 gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - "

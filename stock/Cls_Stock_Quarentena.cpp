@@ -10,6 +10,7 @@
 #include "stock/Cls_Stock_Interno.h"
 
 #include <QLoggingCategory>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
@@ -66,6 +67,17 @@ double saldo_por_tipo(const QString& produto, const QString& flag, bool travar)
                   3);
 }
 
+// A lot's balance in one warehouse, from its shares there, read under the server's lock hints
+// inside the release's level.
+QVariant saldo_do_lote(const QString& produto, const QString& lote, const QString& almx)
+{
+    return valor(u"SELECT ISNULL(SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde WHEN klot_tipo = 'S' THEN -klot_qtde "
+                 u"ELSE 0 END), 0) AS Saldo FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN Kardex ON "
+                 u"klot_kard_fkey = kard_pkey WHERE klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND "
+                 u"kard_almx_fkey = ?"_s,
+                 { produto, lote, almx });
+}
+
 enum class Liberacao { Feita, Recusada, Falhou };
 
 // The release; a refusal (short stock) writes nothing and leaves the caller's transaction as it
@@ -81,6 +93,14 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
     mod_Coletor::NivelTransacao nivel(u"Cls_Stock.Liberar_Quarentena()"_s);
     // The stock moves by the ledger row's quantity: a release of all that is there is whole.
     if (saldo_por_tipo(sProd_Pkey, u"almx_quarentena"_s, true) < como_no_kardex(dQtde_Liberada)) {
+        nivel.commit();
+        return Liberacao::Recusada;
+    }
+    // A named lot leaves the origin no further than it holds there: beyond it the lot would read
+    // below zero in the quarantine and above its goods at the destination.
+    if (!vazio(sLote)
+        && std::llround(cortar(saldo_do_lote(sProd_Pkey, core::aparar(sLote), sAlmx_Origem), 3) * 1000)
+            < std::llround(como_no_kardex(dQtde_Liberada) * 1000)) {
         nivel.commit();
         return Liberacao::Recusada;
     }

@@ -499,7 +499,7 @@ private slots:
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
         const QStringList travadas = testsupport::comandos_com(gravadora, u"WITH (UPDLOCK, HOLDLOCK)"_s);
-        QCOMPARE(travadas.size(), 2);
+        QCOMPARE(travadas.size(), 3);
         for (const QString& c : travadas)
             QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));
         for (const QString& c : testsupport::comandos_com(gravadora, u"DELETE"_s))

@@ -1,16 +1,17 @@
 // Random sequences over the whole road of goods, each drawn from a fixed seed, checked against
 // the stock sequences' model in whole thousandths: plain entries and exits; a production order's
 // programmings posted into finished goods or into quarantine (with the entry's lot share the
-// posting screen records), their goods released from quarantine in part or whole, reversed whole
-// by Estornar_Movimento, deleted by Delete_Moviment, and reversed in part by Produzir with
-// negative quantities; the terminal's automatic picking of allocation lines; a service order's
-// reservations after its items are invoiced; received invoices with a part still pending and a
-// buy-order item they delivered, cancelled; issued documents linked to a buy-order item,
-// cancelled. After every step the stock rows, the ledger, the reservations and the lots must be
-// what the model says, and so must each programming's produced and lost quantities, each
-// allocation line's pending quantity and each buy-order item's delivered quantity; a refusal
-// writes nothing. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each sequence,
-// ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
+// posting screen records), their goods released from quarantine in part or whole, by the
+// programming's name or naming none, reversed whole by Estornar_Movimento, deleted by
+// Delete_Moviment, and reversed in part by Produzir with negative quantities; the terminal's automatic picking of
+// allocation lines; a service order's reservations after its items are invoiced; received invoices with a part still
+// pending and a buy-order item they delivered, cancelled; issued documents linked to a buy-order item, cancelled. After
+// every step the stock rows, the ledger, the reservations and the lots must be what the model says, and so must each
+// programming's produced and lost quantities, each allocation line's pending quantity and each buy-order item's
+// delivered quantity; every lot's balance rows must be what its shares sum to, and a warehouse's lot balances of a
+// product no more than its stock of it; a refusal writes nothing. A fixed road follows a lot through a release that
+// named no programming and the programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each
+// sequence, ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
 #include "production/Cls_OP.h"
 #include "production/Cls_Ordem_Servico.h"
 #include "production/Relatorio_Generico.h"
@@ -21,6 +22,7 @@
 
 #include <QLoggingCategory>
 #include <QtTest>
+#include <algorithm>
 
 using namespace sequencias_teste;
 
@@ -60,7 +62,7 @@ struct Programacao
 {
     int numero = 0;
     QString chave;
-    QString lote; // the lot of its goods' share in quarantine
+    QString lote; // the lot of its goods' share in quarantine; its entry share is its first share
     Milesimos utilizado = 0;
     bool linha = true;
     Milesimos produzido = 0;
@@ -139,6 +141,11 @@ private:
     int m_chaves = 0;
 
     QString nova_chave(const QString& prefixo) { return chave_numerada(prefixo, ++m_chaves); }
+    QString entrada_da(const QString& programacao)
+    {
+        return m_db.raw_text(u"SELECT CAST(prom_kard_fkey AS INTEGER) FROM Production_Order_Moviment WHERE prom_pkey = "
+                             u"'%1'"_s.arg(programacao));
+    }
     static QString oser() { return u"{D0000000-0000-4000-8000-00000000000A}"_s; }
     static QString buoi(int i) { return chave_numerada(u"B0000000"_s, i + 1); }
 
@@ -154,7 +161,7 @@ private:
         else if (sorteio < 32)
             producao();
         else if (sorteio < 40)
-            liberacao_da_producao();
+            chance(35) ? liberacao_sem_programacao() : liberacao_da_producao();
         else if (sorteio < 48)
             estorno_inteiro();
         else if (sorteio < 55)
@@ -215,7 +222,6 @@ private:
             nova.lote = u"LQ%1"_s.arg(nova.numero);
             nova.utilizado = chance(20) ? 1239 : quantidade() % 20000 + 1;
             nova.em_quarentena = chance(45);
-            m_modelo.lotes_por_partes.insert(nova.lote);
             m_db.exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
                       u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
                       u"VALUES (%1, '%2', '%3', 10, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(nova.numero)
@@ -248,10 +254,11 @@ private:
         p->perdido += L;
         if (p->em_quarentena && boa > 0) {
             // The entry's lot share under the programming, as the posting screen records it.
-            m_db.exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_prom_fkey, "
-                      u"klot_kard_fkey, klot_tipo, klot_qtde, klot_data) SELECT NEWID(), '%1', '%2', prom_pkey, "
-                      u"prom_kard_fkey, 'E', %3, GETDATE() FROM Production_Order_Moviment WHERE prom_pkey = '%4'"_s.arg(
-                          P2, p->lote, q3(boa), p->chave));
+            QString lote = p->lote;
+            QString parte;
+            esperar(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, unidades(boa), entrada_da(p->chave),
+                                                   false, {}, {}, true, 0, 0, {}, parte),
+                    true, u"a parte do lote da entrada"_s);
             m_modelo.mover_lote(P2, p->lote, Q1, boa, 1);
             p->partes.push_back({ p->lote, Q1, boa });
             p->pendente = boa;
@@ -274,7 +281,7 @@ private:
             q3(p.pendente), p.lote));
         const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, unidades(q), custo(),
                                                        p.lote, {}, p.chave, PROR1, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(P2) >= q;
+        const bool esperado = m_modelo.em_quarentena(P2) >= q && m_modelo.saldo_lote(P2, p.lote, Q1) >= q;
         esperar(ok, esperado, u"a liberação"_s);
         if (!esperado)
             return;
@@ -285,10 +292,40 @@ private:
         p.pendente -= q;
     }
 
+    // The lot of a programming's goods in quarantine released naming no programming (as the
+    // automatic release and the wider suite's callers may): its goods and its lot go on to
+    // finished goods, while its shares still count them pending. Now and then more than the lot
+    // holds in quarantine, which is refused.
+    void liberacao_sem_programacao()
+    {
+        std::vector<size_t> com_lote;
+        for (size_t i = 0; i < m_programacoes.size(); ++i)
+            if (m_programacoes[i].viva && m_modelo.saldo_lote(P2, m_programacoes[i].lote, Q1) > 0)
+                com_lote.push_back(i);
+        if (com_lote.empty())
+            return producao();
+        const Programacao& p = m_programacoes[um_de(com_lote)];
+        const Milesimos ha = m_modelo.saldo_lote(P2, p.lote, Q1);
+        const Milesimos q = chance(10) ? ha + 1 + ate(9) : parte_de(ha);
+        contar(u"liberação de %1 do lote %2 (%3 em Q1) sem programação de Q1 para PA"_s.arg(q3(q), p.lote, q3(ha)));
+        const auto antes = digestos(m_db);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000322"_s, P2, unidades(q), custo(),
+                                                       p.lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+        const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q;
+        esperar(ok, esperado, u"a liberação sem programação"_s);
+        if (!esperado) {
+            nada_escrito(antes, u"a liberação sem programação"_s);
+            return;
+        }
+        m_modelo.mover(P2, Q1, -q, p.lote);
+        m_modelo.mover(P2, PA, q, p.lote);
+    }
+
     // The whole production of a programming taken back, as Estornar_Movimento and
     // Delete_Moviment take it: components back into raw material, the goods out of the
-    // quarantine (with their lot) when all of them are still pending there, else out of
-    // finished goods.
+    // quarantine when all of them are still pending there by its shares and the quarantine
+    // still holds them, else out of finished goods; its lot leaves with them, by no more than
+    // the lot holds where they leave from.
     void reverter_tudo(Programacao& p)
     {
         if (p.produzido <= 0)
@@ -297,13 +334,19 @@ private:
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
         const Milesimos G = p.boa();
-        if (G > 0 && p.postada && p.em_quarentena && p.pendente == G) {
-            // Out of the quarantine, and out of its lot share there.
-            m_modelo.mover(P2, Q1, -G, p.lote);
-            p.partes.push_back({ p.lote, Q1, -G });
-            p.pendente = 0;
-        } else if (G > 0) {
-            m_modelo.mover(P2, PA, -G, {});
+        if (G > 0) {
+            const bool da_quarentena
+                = p.postada && p.em_quarentena && p.pendente == G && m_modelo.linha(P2, Q1).disponivel >= G;
+            const QString almx = da_quarentena ? Q1 : PA;
+            m_modelo.mover(P2, almx, -G, {});
+            const Milesimos do_lote
+                = p.partes.empty() ? 0 : std::clamp<Milesimos>(m_modelo.saldo_lote(P2, p.lote, almx), 0, G);
+            if (do_lote > 0) {
+                m_modelo.mover_lote(P2, p.lote, almx, -do_lote, 1);
+                p.partes.push_back({ p.lote, almx, -do_lote });
+                if (da_quarentena)
+                    p.pendente -= do_lote;
+            }
         }
         p.produzido = 0;
         p.perdido = 0;
@@ -342,9 +385,16 @@ private:
         reverter_tudo(p);
         if (!excluir)
             return;
-        // Its lot shares go with it.
-        for (const Parte& parte : p.partes)
-            m_modelo.mover_lote(P2, parte.lote, parte.almx, -parte.qtde, -1);
+        // Its lot shares go where they net to nothing in a warehouse; where they do not, its
+        // goods went on by a release that named no programming, and they stay.
+        std::map<QString, std::pair<Milesimos, int>> por_almx;
+        for (const Parte& parte : p.partes) {
+            por_almx[parte.almx].first += parte.qtde;
+            ++por_almx[parte.almx].second;
+        }
+        for (const auto& [almx, soma] : por_almx)
+            if (soma.first == 0)
+                m_modelo.mover_lote(P2, p.lote, almx, 0, -soma.second);
         p.partes.clear();
         p.viva = false;
     }
@@ -663,6 +713,58 @@ private:
              ler(m_db, u"SELECT buoi_pkey || '|' || "_s + dez_mil(u"buoi_deli_qty"_s) + u" AS l FROM Buy_Order_Iten"_s))
             lido << u"pedido %1 entregue %2"_s.arg(c[0], q4_lido(c[1]));
         texto += diferenca(u"Buy_Order_Iten"_s, esperado, lido);
+        return texto + conferir_lotes();
+    }
+
+    // Every lot's balance rows are what its shares sum to, per warehouse (a row only where
+    // that is above 0) and over all; and where the model keeps a product's lot balances in a
+    // warehouse within its stock there, so must the rows (an exit that names no lot may take a
+    // lot's goods, and then no sum can hold).
+    QString conferir_lotes()
+    {
+        const QString soma = dez_mil(u"SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END)"_s);
+        QStringList esperado;
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT klot_prod_fkey || '|' || klot_lote_numero_fkey || '|' || kard_almx_fkey || '|' || "_s + soma
+                     + u" AS l FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey GROUP BY "
+                       u"klot_prod_fkey, klot_lote_numero_fkey, kard_almx_fkey"_s))
+            if (c[3].toLongLong() > 0)
+                esperado << u"%1/%2/%3 %4"_s.arg(c[0], c[1], c[2], q4_lido(c[3]));
+        for (const QStringList& c : ler(m_db,
+                                        u"SELECT klot_prod_fkey || '|' || klot_lote_numero_fkey || '|' || "_s + soma
+                                            + u" AS l FROM Kardex_Lote GROUP BY klot_prod_fkey, "
+                                              u"klot_lote_numero_fkey"_s))
+            esperado << u"%1/%2 %3"_s.arg(c[0], c[1], q4_lido(c[2]));
+        QStringList lido;
+        for (const QStringList& c : ler(m_db,
+                                        u"SELECT loax_prod_fkey || '|' || loax_numero || '|' || loax_almx_fkey || "
+                                        u"'|' || "_s
+                                            + dez_mil(u"loax_saldo"_s) + u" AS l FROM Lote_Almoxarifado"_s))
+            lido << u"%1/%2/%3 %4"_s.arg(c[0], c[1], c[2], q4_lido(c[3]));
+        for (const QStringList& c : ler(m_db,
+                                        u"SELECT lote_prod_fkey || '|' || lote_numero || '|' || "_s
+                                            + dez_mil(u"lote_saldo"_s) + u" AS l FROM Lote"_s))
+            lido << u"%1/%2 %3"_s.arg(c[0], c[1], q4_lido(c[2]));
+        QString texto = diferenca(u"Saldos de lote contra as partes"_s, esperado, lido);
+
+        std::map<ParAlmx, Milesimos> em_lotes;
+        for (const auto& [chave, qtde] : m_modelo.lotes)
+            em_lotes[{ std::get<0>(chave), std::get<2>(chave) }] += std::max<Milesimos>(qtde, 0);
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT loax_prod_fkey || '|' || loax_almx_fkey || '|' || "_s + dez_mil(u"SUM(loax_saldo)"_s)
+                     + u" || '|' || "_s
+                     + dez_mil(u"IFNULL((SELECT SUM(stoc_actu_qty + stoc_lock_qty) FROM Stock WHERE stoc_prod_fkey = "
+                               u"loax_prod_fkey AND stoc_almx_fkey = loax_almx_fkey), 0)"_s)
+                     + u" AS l FROM Lote_Almoxarifado GROUP BY loax_prod_fkey, loax_almx_fkey"_s)) {
+            const ParAlmx par { c[0], c[1] };
+            if (em_lotes[par] > m_modelo.saldo(par.first, par.second))
+                continue;
+            if (c[2].toLongLong() > c[3].toLongLong())
+                texto += u"os lotes de %1 em %2 somam %3, acima do estoque de %4\n"_s.arg(c[0], c[1], q4_lido(c[2]),
+                                                                                          q4_lido(c[3]));
+        }
         return texto;
     }
 };
@@ -711,6 +813,73 @@ private slots:
         for (const quint32 semente : { 3u, 11u, 64u, 4321u, 20261216u })
             QTest::addRow("semente %u", semente) << semente;
     }
+    void lotes_seguem_o_estorno_data()
+    {
+        QTest::addColumn<bool>("excluir");
+        QTest::newRow("Delete_Moviment") << true;
+        QTest::newRow("Estornar_Movimento") << false;
+    }
+    // Lot LQ: 5 received into quarantine; a programming posts 10 with 2 lost into it, with its
+    // entry share of 8; the 8 released to finished goods naming no programming; the programming
+    // deleted or reversed (its goods leave finished goods, where they are); 1 more received.
+    // The lot follows the goods: 5 then 6 in quarantine, none in finished goods, and both
+    // receipts can be cancelled.
+    void lotes_seguem_o_estorno()
+    {
+        QFETCH(bool, excluir);
+        const QString LQ = u"LQ"_s;
+        const QString prom = chave_numerada(u"A0000000"_s, 1);
+        const QString nota2 = chave_numerada(u"F2000000"_s, 2);
+        db->exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_dist_fkey, fiin_almx_fkey) VALUES "
+                 u"('%1', '000124', 'D1', 'A1')"_s.arg(nota2));
+        db->exec(u"UPDATE Fiscal_Document_In SET fiin_moty_fkey = 'ENT'"_s);
+        const auto saldo = [&](const QString& almx) {
+            return db->raw_text(u"SELECT "_s
+                                + dez_mil(u"IFNULL(SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE "
+                                          u"-klot_qtde END), 0)"_s)
+                                + u" FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
+                                  u"klot_lote_numero_fkey = 'LQ' AND kard_almx_fkey = '%1'"_s.arg(almx))
+                + u" / "_s
+                + db->raw_text(
+                    u"SELECT "_s + dez_mil(u"IFNULL(SUM(loax_saldo), 0)"_s)
+                    + u" FROM Lote_Almoxarifado WHERE loax_numero = 'LQ' AND loax_almx_fkey = '%1'"_s.arg(almx));
+        };
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        receber(*db, IT1, { { LQ, 5 } }, 5, Q1, P2, 12.5, agora, NF1);
+
+        db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                 u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
+                 u"VALUES (1, '%1', '%2', 10, '2026-03-10 08:00:00', '1', 'SAI', 'ENT')"_s.arg(prom, PROR1));
+        QString q1 = Q1;
+        QVERIFY(Cls_OP().Produzir(agora, prom, 10, 2, agora, 7.5, 2, A2, q1, 0));
+        QString lote = LQ;
+        QString parte;
+        QVERIFY(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, 8,
+                                               db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment"_s),
+                                               false, {}, {}, true, 0, 0, {}, parte));
+        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, 8, 7.5, LQ, {}, {}, {},
+                                               u"LIBERADO"_s, u"0000000007"_s));
+        QCOMPARE(saldo(Q1), u"50000 / 50000"_s);
+        QCOMPARE(saldo(PA), u"80000 / 80000"_s);
+
+        const QDateTime depois = agora.addSecs(60);
+        QVERIFY(excluir ? Cls_OP().Delete_Moviment(depois, prom) : Cls_OP().Estornar_Movimento(depois, prom));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, PA), 0.0);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, Q1), 5.0);
+        QCOMPARE(saldo(Q1), u"50000 / 50000"_s);
+        QCOMPARE(saldo(PA), u"0 / 0"_s);
+
+        receber(*db, IT2, { { LQ, 1 } }, 1, Q1, P2, 12.5, depois.addSecs(60), nota2);
+        QCOMPARE(saldo(Q1), u"60000 / 60000"_s);
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, {}));
+        QVERIFY(Cls_Stock().Document_In_Cancel(nota2, {}));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, Q1), 0.0);
+        QCOMPARE(saldo(Q1), u"0 / 0"_s);
+        QCOMPARE(saldo(PA), u"0 / 0"_s);
+    }
+
     void sequencias()
     {
         QFETCH(quint32, semente);

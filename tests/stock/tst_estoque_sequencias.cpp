@@ -220,14 +220,15 @@ private:
     }
 
     // One release as Liberar_Quarentena makes it: refused, with nothing written, when the
-    // product's quarantine stock is below it.
+    // product's quarantine stock is below it, or the lot it names holds less in the origin.
     bool liberar(const QString& produto, const QString& origem, const QString& destino, Milesimos q,
                  const QString& lote, Recebimento* r)
     {
         const bool ok
             = Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, destino, u"000123"_s, produto, unidades(q), custo(),
                                              lote, r ? r->item : QString(), {}, {}, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(produto) >= q;
+        const bool esperado = m_modelo.em_quarentena(produto) >= q
+            && (lote.isEmpty() || m_modelo.saldo_lote(produto, lote, origem) >= q);
         esperar(ok, esperado, u"a liberação"_s);
         if (!esperado)
             return false;
@@ -317,7 +318,7 @@ private:
         if (!oferecida)
             return;
         for (const auto& [lote, qtde] : r.lotes) {
-            if (m_modelo.em_quarentena(r.produto) < qtde)
+            if (m_modelo.em_quarentena(r.produto) < qtde || m_modelo.saldo_lote(r.produto, lote, r.almx) < qtde)
                 continue;
             m_modelo.mover(r.produto, r.almx, -qtde, lote);
             m_modelo.mover(r.produto, r.destino, qtde, lote);

@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <cstdio>
 
 using namespace estoque_teste;
@@ -203,17 +204,39 @@ private slots:
         }
     }
 
-    // The check covers all quarantine warehouses of the product, whatever the origin holds.
+    void verificacao_por_produto_data()
+    {
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<double>("fica"); // the product's quarantine stock after it; -1: refused
+        QTest::newRow("8 sem lote, 7 nas quarentenas") << QString() << 8.0 << -1.0;
+        QTest::newRow("8 do lote") << u"L1"_s << 8.0 << -1.0;
+        QTest::newRow("5 sem lote, a origem com 3") << QString() << 5.0 << 2.0;
+        QTest::newRow("5 do lote, que tem 3 na origem") << u"L1"_s << 5.0 << -1.0;
+        QTest::newRow("3,001 do lote") << u"L1"_s << 3.001 << -1.0;
+        QTest::newRow("3 do lote") << u"L1"_s << 3.0 << 4.0;
+        QTest::newRow("3,0005 do lote, 3 no razão") << u"L1"_s << 3.0005 << 4.0;
+        QTest::newRow("lote com o nome em branco ao redor") << u" L1 "_s << 2.5 << 4.5;
+    }
+    // The product's stock is checked over all its quarantine warehouses, whatever the origin
+    // holds; a lot named is checked in the origin, where it leaves from: never below zero there.
     void verificacao_por_produto()
     {
+        QFETCH(QString, lote);
+        QFETCH(double, qtde);
+        QFETCH(double, fica);
         receber(*db, IT1, { { u"L1"_s, 3 } }, 3, Q1);
         receber(*db, IT2, { { u"L1"_s, 4 } }, 4, Q2);
         const auto antes = digestos(*db);
-        QVERIFY(!liberar(8));
-        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(liberar(qtde, lote), fica >= 0);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
-        QVERIFY(liberar(5));
-        QCOMPARE(Cls_Stock().Get_Saldo_Quarentena(P1), 2.0);
+        if (fica < 0) {
+            QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(Cls_Stock().Get_Saldo_Quarentena(P1), fica);
+        if (!lote.isEmpty())
+            QCOMPARE(Cls_Stock().GetSaldo_Lote(P1, u"L1"_s, Q1), 3 - std::trunc(qtde * 1000) / 1000);
     }
 
     // Inside a caller's transaction a refusal leaves that transaction open and unharmed.
