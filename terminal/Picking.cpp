@@ -159,21 +159,28 @@ void Picking_Automatico(const Contexto& c)
 void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, double dQtde)
 {
     Cls_Stock stock;
-    mod_Coletor::Recordset pendentes = itens_pendentes(c.sProm_Pkey);
-    if (!pendentes.is_open() || pendentes.eof())
-        return;
+    // Everything that decides the quantity is read inside the transaction, after the lock: the
+    // line's row first (on the server its update lock makes a second terminal on the line wait
+    // here, since the pending-lines procedure is not ours to lock), then what is pending on it,
+    // then the warehouse's row. A terminal that comes second picks what the first left. With
+    // nothing to pick the transaction is committed, never rolled back, so that a caller's own
+    // transaction goes on.
+    platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
 
     // Only the component's first allocation line in the programming is picked for.
     const mod_Coletor::Recordset linha
-        = consultar(QStringLiteral("SELECT TOP 1 prhy_id FROM Production_Order_Moviment_History "
-                                   "WHERE prhy_prom_fkey = ? AND prhy_prod_fkey = ?"),
+        = consultar(QStringLiteral("SELECT TOP 1 prhy_id FROM Production_Order_Moviment_History WITH (UPDLOCK, "
+                                   "HOLDLOCK) WHERE prhy_prom_fkey = ? AND prhy_prod_fkey = ?"),
                     { c.sProm_Pkey, sProd_Pkey });
-    if (!linha.is_open() || linha.eof() || core::texto(linha.fields(0)).isEmpty())
+    if (!linha.is_open() || linha.eof() || core::texto(linha.fields(0)).isEmpty()) {
+        transacao.commit();
         return;
+    }
     const qint64 prhy_id = numero_inteiro(linha.fields(0));
     const qint64 pedido = milesimos(dQtde);
 
-    for (; !pendentes.eof(); pendentes.move_next()) {
+    mod_Coletor::Recordset pendentes = itens_pendentes(c.sProm_Pkey);
+    for (; pendentes.is_open() && !pendentes.eof(); pendentes.move_next()) {
         if (numero_inteiro(pendentes.fields(QStringLiteral("prhy_id"))) != prhy_id)
             continue;
 
@@ -188,10 +195,10 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
         const QString almx_mp = tem_ordem ? core::texto(ordem.fields(0)) : QString();
         const QString almx_wip = tem_ordem ? core::texto(ordem.fields(1)) : QString();
 
-        // Physical stock: reserved plus available.
+        // Physical stock: reserved plus available, held until the commit.
         const mod_Coletor::Recordset estoque
-            = consultar(QStringLiteral("SELECT TOP 1 stoc_lock_qty + stoc_actu_qty AS Fisico FROM Stock "
-                                       "WHERE stoc_almx_fkey = ? AND stoc_prod_fkey = ?"),
+            = consultar(QStringLiteral("SELECT TOP 1 stoc_lock_qty + stoc_actu_qty AS Fisico FROM Stock WITH "
+                                       "(UPDLOCK, HOLDLOCK) WHERE stoc_almx_fkey = ? AND stoc_prod_fkey = ?"),
                         { almx_mp, sProd_Pkey });
         const qint64 fisico = estoque.is_open() && !estoque.eof() ? milesimos(estoque.fields(0)) : 0;
         if (fisico > 0 && fisico < qtde)
@@ -201,7 +208,6 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
         if (qtde <= 0)
             continue;
 
-        platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
         const int alocacao = inserir_alocacao(sProd_Pkey, int(prhy_id), quantidade(qtde));
 
         if (almx_wip != almx_mp) {
@@ -237,8 +243,8 @@ void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, d
             const int entrada = mover(stock, m, QStringLiteral("a entrada no almoxarifado %1"));
             associar_kardex(saida, entrada, alocacao);
         }
-        transacao.commit();
     }
+    transacao.commit();
 }
 
 } // namespace terminal

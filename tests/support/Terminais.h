@@ -153,19 +153,39 @@ private:
     int m_quantos;
 };
 
-// A terminal's shared connection that, once armed, holds its next write step at the barrier:
-// the begin of a transaction, or a statement run outside one. What the terminal read before
-// it, every terminal has read before any of them writes.
+// Where an armed terminal's connection holds it.
+enum class Parada {
+    // The begin of a transaction, or a statement run outside one.
+    InicioOuEscrita,
+    // The begin of a transaction only: what runs outside one goes on, so that reads made before
+    // a transaction are made by every terminal before any of them writes.
+    SoInicio,
+};
+
+// A terminal's shared connection that, once armed, holds its next write step at the barrier
+// (see Parada). What the terminal read before it, every terminal has read before any of them
+// writes.
 class ConexaoNaBarreira final : public ConexaoRepassada
 {
 public:
-    ConexaoNaBarreira(std::unique_ptr<platform::db::Connection> inner, Barreira barreira)
+    ConexaoNaBarreira(std::unique_ptr<platform::db::Connection> inner, Barreira barreira,
+                      Parada parada = Parada::InicioOuEscrita)
         : ConexaoRepassada(std::move(inner))
         , m_barreira(std::move(barreira))
+        , m_parada(parada)
     {
     }
 
     void armar() { m_armada = true; }
+    // Armed at another barrier, for a terminal that meets the others at each of several steps.
+    void armar(Barreira barreira)
+    {
+        m_barreira = std::move(barreira);
+        m_armada = true;
+    }
+    // Meets the others now if the armed step never came (a terminal that found nothing to
+    // write), so that none of them waits in vain.
+    void chegar() { passar(); }
 
 protected:
     void do_begin() override
@@ -176,7 +196,7 @@ protected:
     platform::db::Recordset do_execute(const QString& sql, qint64* rows_affected, const QVariantList& params,
                                        int timeout_seconds) override
     {
-        if (!in_transaction())
+        if (m_parada == Parada::InicioOuEscrita && !in_transaction())
             passar();
         return ConexaoRepassada::do_execute(sql, rows_affected, params, timeout_seconds);
     }
@@ -191,14 +211,17 @@ private:
     }
 
     Barreira m_barreira;
+    Parada m_parada;
     bool m_armada = false;
 };
 
 // For a terminal's work: puts the shared connection behind the barrier and returns it, to be
 // armed just before the step the terminals run together.
-inline ConexaoNaBarreira& conexao_na_barreira(const QString& pasta, int quantos)
+inline ConexaoNaBarreira& conexao_na_barreira(const QString& pasta, int quantos,
+                                              Parada parada = Parada::InicioOuEscrita)
 {
-    auto conexao = std::make_unique<ConexaoNaBarreira>(std::move(mod_Coletor::gobjConexao), Barreira(pasta, quantos));
+    auto conexao
+        = std::make_unique<ConexaoNaBarreira>(std::move(mod_Coletor::gobjConexao), Barreira(pasta, quantos), parada);
     ConexaoNaBarreira& referencia = *conexao;
     mod_Coletor::gobjConexao = std::move(conexao);
     return referencia;

@@ -4,6 +4,7 @@
 #include "platform/db/Clock.h"
 #include "terminal/Terminal.h"
 #include "tests/stock/estoque_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 
 #include <QtTest>
 
@@ -218,6 +219,32 @@ private slots:
                  chave_saida);
         QCOMPARE(disponivel(u"A1"_s), 5.0);
         QCOMPARE(disponivel(u"A2"_s), 5.0);
+    }
+
+    // What decides the quantity is read inside the picking's transaction: the line, then the
+    // warehouse's row, each under the server's update lock and found through an index, so that
+    // a second terminal waits for those rows (and not the whole table) until the first commits.
+    void leituras_sob_trava()
+    {
+        componente(P1, 8);
+        linha(P1, 5);
+        estocar(10);
+        testsupport::ConexaoGravadora& gravadora = testsupport::gravar_conexao_compartilhada();
+
+        QVERIFY(!separar());
+
+        const QStringList travadas = testsupport::comandos_com(gravadora, u"WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(travadas.size(), 2);
+        QVERIFY2(travadas[0].contains(u"FROM Production_Order_Moviment_History WITH"_s), qPrintable(travadas[0]));
+        QVERIFY2(travadas[1].contains(u"FROM Stock WITH"_s), qPrintable(travadas[1]));
+        for (const QString& sql : travadas)
+            for (const QString& passo : testsupport::query_plan(gravadora.interna(), sql.mid(sql.indexOf(u"] "_s) + 2)))
+                QVERIFY2(!passo.startsWith(u"SCAN "_s) || passo.contains(u"INDEX"_s),
+                         qPrintable(sql + u": "_s + passo));
+        for (const QString& trecho : { u"Production_Order_Moviment_History"_s, u"FROM Stock"_s })
+            for (const QString& sql : testsupport::comandos_com(gravadora, trecho))
+                QVERIFY2(sql.startsWith(u"[T"_s), qPrintable(sql));
+        QCOMPARE(separado(), 5.0);
     }
 
     // A second start picks what the first left pending on the line, and no more.
