@@ -714,13 +714,15 @@ private:
         bands(filler, Section::Kind::ReportHeader, 0, rows ? 0 : -1);
         const int levels = int(m_report.groups().size());
         for (int r = 0; r < rows; ++r) {
+            int first_level = levels + 1; // the outermost group starting at the row
             for (int l = 1; l <= levels; ++l) {
                 if (filler.group_starts(l, r)) {
+                    first_level = l;
                     keep_together(filler, l, r);
-                    keep_with_first_row(filler, l, r);
                     break;
                 }
             }
+            keep_with_row(filler, first_level, r);
             for (int l = 1; l <= levels; ++l) {
                 if (filler.group_starts(l, r)) {
                     m_open_levels = l - 1;
@@ -811,21 +813,39 @@ private:
     }
 
     // The headers of the groups starting at the row, from the level given inwards, go on the page
-    // of the row's first part: when they do not fit there together, they start the next page.
-    void keep_with_first_row(Filler& filler, int first_level, int row)
+    // of the row's first part, and the footers of the groups ending at it go on the page of its
+    // last: when they do not fit below together, they start the next page. A page that begins
+    // with a footer would carry the repeated headings of its group over none of its rows. Footers
+    // that a fresh page cannot hold with the row (under its repeated headings) stay apart from it,
+    // and the headers then go with the row's first part alone.
+    void keep_with_row(Filler& filler, int first_level, int row)
     {
+        if (m_y <= m_body_top + EPS)
+            return;
+        const int levels = int(m_report.groups().size());
+        double headers = 0;
+        for (int l = first_level; l <= levels; ++l)
+            headers += height_for_row(filler, Section::Kind::GroupHeader, l, row);
+        double footers = 0;
+        for (int l = levels; l >= 1; --l)
+            if (filler.group_ends(l, row))
+                footers += height_for_row(filler, Section::Kind::GroupFooter, l, row);
         double need = 0;
-        for (int l = first_level; l <= int(m_report.groups().size()); ++l)
-            for (const Section& s : m_report.sections())
-                if (s.kind == Section::Kind::GroupHeader && s.level == l)
-                    need += plan_section(filler, s, row).height;
-        for (const Section& s : m_report.sections()) {
-            if (s.kind == Section::Kind::Detail) {
-                need += need_of(plan_section(filler, s, row), m_bottom - m_body_top);
-                break;
+        if (footers > EPS) {
+            const double whole = headers + height_for_row(filler, Section::Kind::Detail, 0, row) + footers;
+            if (whole <= fresh_room(filler, first_level - 1, row) + EPS)
+                need = whole;
+        }
+        if (need <= 0 && first_level <= levels) {
+            need = headers;
+            for (const Section& s : m_report.sections()) {
+                if (s.kind == Section::Kind::Detail) {
+                    need += need_of(plan_section(filler, s, row), m_bottom - m_body_top);
+                    break;
+                }
             }
         }
-        if (m_y + need > m_bottom + EPS && m_y > m_body_top + EPS) {
+        if (m_y + need > m_bottom + EPS) {
             m_open_levels = first_level - 1;
             break_page(filler, row, need);
         }

@@ -916,6 +916,93 @@ private slots:
         QCOMPARE(laid_out, pages);
     }
 
+    // The footers of the groups ending at a row that do not fit below it take the row along to the
+    // next page, under the repeated headings, so that no page begins with a footer under a heading
+    // of its own: a kept group of 268 mm against the 267 of the page's body, a heading marked to
+    // repeat, an inner and an outer footer together where the inner alone would fit, and a row that
+    // is also its group's first, which takes its header along. A row with footers taller than a
+    // page stays where it is. Rows of 6 mm; every page says which of how many it is.
+    void last_row_goes_with_its_footers_data()
+    {
+        QTest::addColumn<QString>("inner"); // the inner group's options
+        QTest::addColumn<QString>("heading"); // its header's
+        QTest::addColumn<bool>("outer"); // inside a repeated outer group with a footer
+        QTest::addColumn<double>("footer"); // the inner footer's height
+        QTest::addColumn<QList<int>>("rows"); // of the groups A, B, ...
+        QTest::addColumn<QList<QStringList>>("pages");
+        const auto rows = [](const QString& group, int from, int to) {
+            QStringList r;
+            for (int i = from; i <= to; ++i)
+                r << QStringLiteral("%1%2").arg(group).arg(i);
+            return r;
+        };
+        const QList<QStringList> a42 {
+            QStringList { "página 1 de 2", "G A" } + rows("A", 1, 41),
+            QStringList { "página 2 de 2", "G A", "A42", "fim A", "G B", "B1", "B2", "fim B" },
+        };
+        QTest::newRow("kept") << QStringLiteral(" keep") << QString() << false << 6.0 << QList<int> { 42, 2 } << a42;
+        QTest::newRow("repeated") << QString() << QStringLiteral(" repeat") << false << 6.0 << QList<int> { 42, 2 }
+                                  << a42;
+        QTest::newRow("inner and outer footers")
+            << QString() << QString() << true << 6.0 << QList<int> { 40 }
+            << QList<QStringList> { QStringList { "página 1 de 2", "Lote", "G A" } + rows("A", 1, 39),
+                                    { "página 2 de 2", "Lote", "A40", "fim A", "fim Lote" } };
+        QTest::newRow("first row of its group")
+            << QString() << QStringLiteral(" repeat") << false << 6.0 << QList<int> { 39, 1 }
+            << QList<QStringList> { QStringList { "página 1 de 2", "G A" } + rows("A", 1, 39) << "fim A",
+                                    { "página 2 de 2", "G B", "B1", "fim B" } };
+        QTest::newRow("row and footer taller than a page")
+            << QString() << QString() << false << 262.0 << QList<int> { 2 }
+            << QList<QStringList> { { "página 1 de 2", "G A", "A1", "A2" }, { "página 2 de 2", "fim A" } };
+    }
+    void last_row_goes_with_its_footers()
+    {
+        QFETCH(QString, inner);
+        QFETCH(QString, heading);
+        QFETCH(bool, outer);
+        QFETCH(double, footer);
+        QFETCH(QList<int>, rows);
+        QFETCH(QList<QStringList>, pages);
+        testsupport::SharedDatabase db;
+        int order = 0;
+        for (int g = 0; g < rows.size(); ++g)
+            for (int i = 1; i <= rows[g]; ++i)
+                db.exec(QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_oper_code, flcr_id, "
+                                       "flcr_order) VALUES (NEWID(), '%1', '%1%2', %3)")
+                            .arg(QChar(u'A' + g))
+                            .arg(i)
+                            .arg(++order));
+        QString text = QStringLiteral("page A4 margin 10\ntable Process_Flow_Report\n"
+                                      "sort {Process_Flow_Report.flcr_order}\n"
+                                      "section page_header height 10\n"
+                                      "  field 0 0 50 8 = 'página ' & page_number & ' de ' & page_count\n");
+        if (outer)
+            text += QStringLiteral("group {Process_Flow_Report.flcr_sequencia}\n"
+                                   "section group_header 1 height 10 repeat\n  text 0 0 50 8 \"Lote\"\n"
+                                   "section group_footer 1 height 6\n  text 0 0 50 6 \"fim Lote\"\n");
+        const int level = outer ? 2 : 1;
+        text += QStringLiteral("group {Process_Flow_Report.flcr_oper_code}%1\n"
+                               "section group_header %2 height 10%3\n"
+                               "  field 0 0 50 8 = 'G ' & {Process_Flow_Report.flcr_oper_code}\n"
+                               "section detail height 6\n  field 0 0 50 6 = {Process_Flow_Report.flcr_id}\n"
+                               "section group_footer %2 height %4\n"
+                               "  field 0 0 50 6 = 'fim ' & {Process_Flow_Report.flcr_oper_code}\n")
+                    .arg(inner)
+                    .arg(level)
+                    .arg(heading)
+                    .arg(footer);
+        auto report = logged_on(text, db.connection());
+        QList<QStringList> laid_out;
+        for (const Page& page : run_report(*report).pages) {
+            laid_out << QStringList();
+            for (const PageItem& item : page.items) {
+                QVERIFY2(item.rect.bottom() <= 287 + 1e-6, qPrintable(item.text));
+                laid_out.last() << item.text;
+            }
+        }
+        QCOMPARE(laid_out, pages);
+    }
+
     // Kept groups on hostile layouts end, every row printed once and on the paper: a group of
     // 20,000 rows, rows of no height, a heading taller than a page, a row taller than a page (one
     // word of 1,000 letters in a narrow frame), a page header that leaves no room.

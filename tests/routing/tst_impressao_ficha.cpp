@@ -362,25 +362,60 @@ private slots:
         QCOMPARE(lidas, sequencias);
     }
 
+    // The order list with an order of 38 batches first: the order runs past the first page by its
+    // footer alone, so its last batch goes with the order's quantity to the second page, under the
+    // order's heading again; each page counts the pages printed.
+    void order_list_last_batch_with_the_quantity()
+    {
+        const QString ordem = u"0B000000-0000-4000-8000-000000000500"_s;
+        db->exec(u"INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_qty) VALUES "
+                 u"(500, '{%1}', '0000000500', 'PA00000000002001', 38)"_s.arg(ordem));
+        for (int k = 1; k <= 38; ++k)
+            db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                     u"prom_qty_sequencia) VALUES (%1, '{0C000000-0000-4000-8000-000000000%1}', '{%2}', 1, '%3/38')"_s
+                         .arg(500 + k)
+                         .arg(ordem)
+                         .arg(k));
+        const QString pdf = exportar(u"Production_Order_Group.report"_s, QString());
+        const auto paginas = texto(pdf).count(u'\f');
+        QVERIFY2(paginas >= 2, qPrintable(texto(pdf)));
+        for (int p = 1; p <= paginas; ++p)
+            QVERIFY2(texto(pdf, p).contains(u"página %1 de %2"_s.arg(p).arg(paginas)), qPrintable(texto(pdf, p)));
+        QStringList linhas;
+        for (const QString& l : texto(pdf, 2).split(u'\n'))
+            if (!l.simplified().isEmpty())
+                linhas << l.simplified();
+        QVERIFY2(linhas.size() > 5, qPrintable(texto(pdf, 2)));
+        QVERIFY2(linhas[2].startsWith(u"OP 0000000500 - "_s), qPrintable(linhas.join(u'\n')));
+        QCOMPARE(linhas[3], u"38/38 1,00"_s);
+        QCOMPARE(linhas[4], u"Quantidade da ordem: 38,00"_s);
+        QVERIFY2(texto(pdf, 1).contains(u"37/38"_s), qPrintable(texto(pdf, 1)));
+    }
+
     // 36 activities of batch 2/3 in four labels of nine, read back from the PDF. With the long
-    // texts a label is taller than a page.
+    // texts a label is taller than a page: with descriptions of five lengths of DESCRICAO by many
+    // rows, with four by the closing rule of its last page alone.
     void labels_whole_on_their_pages_data()
     {
+        const QString longa
+            = u"SOLDAGEM MIG DO REFORÇO LATERAL ESQUERDO E DIREITO COM CORDÃO CONTÍNUO E INSPEÇÃO VISUAL DO FILETE"_s;
         QTest::addColumn<QString>("atividade");
+        QTest::addColumn<int>("descricoes"); // lengths of DESCRICAO in every product's description
         QTest::addColumn<bool>("mais_alta_que_a_pagina");
-        QTest::newRow("product descriptions that wrap") << u"SOLDA"_s << false;
-        QTest::newRow("label taller than a page")
-            << u"SOLDAGEM MIG DO REFORÇO LATERAL ESQUERDO E DIREITO COM CORDÃO CONTÍNUO E INSPEÇÃO VISUAL DO FILETE"_s
-            << true;
+        QTest::newRow("product descriptions that wrap") << u"SOLDA"_s << 0 << false;
+        QTest::newRow("label taller than a page") << longa << 5 << true;
+        QTest::newRow("label taller than a page by its closing rule") << longa << 4 << true;
     }
     void labels_whole_on_their_pages()
     {
         QFETCH(QString, atividade);
+        QFETCH(int, descricoes);
         QFETCH(bool, mais_alta_que_a_pagina);
         // Half the rows name a product whose description wraps; in a label taller than a page, every
         // row names a product whose description takes several lines.
-        if (mais_alta_que_a_pagina)
-            db->exec(u"UPDATE Product SET prod_desc = '%1'"_s.arg(QString(DESCRICAO + u' ').repeated(5).trimmed()));
+        if (descricoes > 0)
+            db->exec(
+                u"UPDATE Product SET prod_desc = '%1'"_s.arg(QString(DESCRICAO + u' ').repeated(descricoes).trimmed()));
         else
             db->exec(u"UPDATE Product SET prod_desc = '%1' WHERE prod_pkey = 'SA00000000001002'"_s.arg(DESCRICAO));
         db->exec(u"UPDATE Operations_And_Activities SET oper_desc = '%1'"_s.arg(atividade));
@@ -440,6 +475,17 @@ private slots:
                     qPrintable(u"%1 na página %2 sob a etiqueta %3"_s.arg(ids[i]).arg(w.pagina + 1).arg(etiqueta)));
             }
             QCOMPARE(vistos, 1);
+        }
+        // A page that begins inside a label holds some of its activities: never its heading over
+        // its closing rule alone.
+        for (int p = 0; p < textos.size(); ++p) {
+            const auto [topo, k] = cabecalhos[p].first();
+            bool sob = false;
+            for (const testsupport::PalavraLida& w : palavras)
+                sob = sob
+                    || (w.pagina == p && w.caixa.top() > topo && ids.indexOf(w.texto) >= (k - 1) * 9
+                        && ids.indexOf(w.texto) < k * 9);
+            QVERIFY2(sob, qPrintable(u"página %1: etiqueta %2 sem nenhuma das suas atividades"_s.arg(p + 1).arg(k)));
         }
         if (mais_alta_que_a_pagina) {
             int paginas_da_primeira = 0;
