@@ -9,14 +9,51 @@
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
 #include "reports/Cls_Crystal.h"
+#include "reports/ReportHost.h"
 #include "reports/ReportScreens.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace {
+
+// An export runs from scripts, often where nobody sees a screen: what the program's screens
+// would show in a box goes to the error output, and the tool ends with status 1.
+class ErrorOutputHost final : public ReportHost
+{
+public:
+    void warning(const QString& text) override { QTextStream(stderr) << text << '\n'; }
+    void error_box(const std::exception& error) override
+    {
+        const auto* e = dynamic_cast<const platform::Error*>(&error);
+        warning(e ? e->description() : QString::fromLocal8Bit(error.what()));
+    }
+    // An export neither prints nor previews: the report comes back unshown.
+    bool printer_setup(platform::report_engine::Report&) override { throw no_screen(); }
+    void print(platform::report_engine::Report&, bool) override { throw no_screen(); }
+    bool preview(const std::shared_ptr<platform::report_engine::Report>&, const PreviewRequest&) override
+    {
+        throw no_screen();
+    }
+
+private:
+    static platform::Error no_screen()
+    {
+        return platform::Error(-1, QStringLiteral("report-preview"),
+                               QStringLiteral("A exportação não imprime nem visualiza relatórios."));
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Only the preview shows a window. Anything else (an export, a wrong command line) draws off
+    // screen unless the caller chose a platform, so that a script on a machine without a display
+    // gets its PDF or its refusal rather than an abort before the arguments are read.
+    if (argc != 3 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
@@ -24,17 +61,21 @@ int main(int argc, char* argv[])
         err << "uso: report-preview <banco de dados> <relatório> [--pdf <arquivo de saída>]\n";
         return 2;
     }
+    const bool to_pdf = args.size() == 4;
+    ErrorOutputHost error_output;
     try {
         mod_Coletor::gobjConexao = platform::db::Connection::open(mod_Coletor::Montar_String_Conexao(
             QStringLiteral("embedded:") + QFileInfo(args[0]).absoluteFilePath(), {}, {}, QStringLiteral("DEMO")));
-        install_report_screens();
+        if (to_pdf)
+            install_report_host(&error_output);
+        else
+            install_report_screens();
         Cls_Crystal crystal;
         // Without the setting the search starts at the fallback folders, ReportsNew among them.
         crystal.Report_Directory(mod_Coletor::Ler_Setting(QStringLiteral("Report_Directory")));
         crystal.Report_Filename(args[1]);
         crystal.WindowTitle(QFileInfo(args[1]).completeBaseName() + QStringLiteral(" - PREVIEW"));
         crystal.WindowState(2);
-        const bool to_pdf = args.size() == 4;
         const auto report = crystal.ShowReport(false, to_pdf, false);
         if (!report)
             return 1;

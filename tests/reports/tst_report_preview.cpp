@@ -91,6 +91,127 @@ private slots:
         for (const QString& t : std::as_const(textos))
             QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
     }
+
+    // A script exports where no screen may be: off screen, and with no display nor platform at
+    // all, the export gives its PDF, or names what it refused on the error output and writes no
+    // file; the reports come from a folder of the test's own, holding a copy of RQD.report
+    // changed as the row says.
+    void export_says_why_without_screen_data()
+    {
+        QTest::addColumn<QString>("relatorio");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("por");
+        QTest::addColumn<bool>("sem_tela");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("erros");
+        for (const bool sem_tela : { false, true }) {
+            const char* const onde = sem_tela ? "no display" : "offscreen";
+            QTest::addRow("good report, %s", onde)
+                << u"Bom"_s << QString() << QString() << sem_tela << 0 << QStringList {};
+            QTest::addRow("margin nan, %s", onde)
+                << u"Margem"_s << u"page A4 portrait margin 15"_s << u"page A4 portrait margin nan"_s << sem_tela << 1
+                << QStringList { u"Margem.report:5:"_s, u"\"nan\""_s, u"0 até 10000 mm"_s };
+            QTest::addRow("height inf, %s", onde)
+                << u"Altura"_s << u"section detail height 70"_s << u"section detail height inf"_s << sem_tela << 1
+                << QStringList { u"Altura.report:23:"_s, u"\"inf\""_s, u"0 até 10000 mm"_s };
+            QTest::addRow("unknown word, %s", onde)
+                << u"Palavra"_s << u"title RQD"_s << u"titel RQD"_s << sem_tela << 1
+                << QStringList { u"Palavra.report:4:"_s, u"palavra desconhecida \"titel\""_s };
+            QTest::addRow("no such report, %s", onde)
+                << u"Nenhum"_s << QString() << QString() << sem_tela << 1
+                << QStringList { u"Relatório Não Encontrado!"_s, u"Nenhum.report"_s };
+        }
+    }
+
+    void export_says_why_without_screen()
+    {
+        QFETCH(QString, relatorio);
+        QFETCH(QString, de);
+        QFETCH(QString, por);
+        QFETCH(bool, sem_tela);
+        QFETCH(int, status);
+        QFETCH(QStringList, erros);
+
+        QTemporaryDir aqui;
+        QVERIFY(aqui.isValid());
+        const QString relatorios = aqui.filePath(u"relatorios"_s);
+        QVERIFY(QDir().mkpath(relatorios) && QDir().mkpath(aqui.filePath(u"config/Orvenar"_s)));
+        {
+            QFile ini(aqui.filePath(u"config/Orvenar/Coletor.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[relatorios]\npasta_rede=" + relatorios.toUtf8() + '\n');
+        }
+        if (relatorio != u"Nenhum") {
+            QFile modelo(QStringLiteral(REPORT_FILES_DIR "/RQD.report"));
+            QVERIFY(modelo.open(QIODevice::ReadOnly));
+            QString texto = QString::fromUtf8(modelo.readAll());
+            if (!de.isEmpty()) {
+                QCOMPARE(texto.count(de), 1);
+                texto.replace(de, por);
+            }
+            QFile copia(relatorios + u'/' + relatorio + u".report"_s);
+            QVERIFY(copia.open(QIODevice::WriteOnly));
+            copia.write(texto.toUtf8());
+        }
+
+        QProcessEnvironment env = ambiente();
+        env.insert(u"XDG_CONFIG_HOME"_s, aqui.filePath(u"config"_s));
+        if (sem_tela) {
+            env.remove(u"DISPLAY"_s);
+            env.remove(u"WAYLAND_DISPLAY"_s);
+            env.remove(u"QT_QPA_PLATFORM"_s);
+        }
+        const QString pdf = aqui.filePath(u"saida.pdf"_s);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(REPORT_PREVIEW_PATH), { banco(), relatorio + u".rpt"_s, u"--pdf"_s, pdf });
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("the export was still running after 10 s");
+        }
+        const QString saida_de_erro = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == status, qPrintable(QString::number(p.exitCode()) + u"\n"_s + saida_de_erro));
+        for (const QString& e : std::as_const(erros))
+            QVERIFY2(saida_de_erro.contains(e), qPrintable(e + u"\n---\n"_s + saida_de_erro));
+        // Said once: not by a box's stand-in and again by the tool.
+        if (!erros.isEmpty())
+            QVERIFY2(saida_de_erro.count(erros.first()) == 1, qPrintable(saida_de_erro));
+        QFile arquivo(pdf);
+        if (status != 0) {
+            QVERIFY2(!arquivo.exists(), qPrintable(pdf));
+            return;
+        }
+        QVERIFY2(arquivo.open(QIODevice::ReadOnly), qPrintable(pdf));
+        QCOMPARE(arquivo.read(5), QByteArray("%PDF-"));
+    }
+
+    // A wrong command line is told apart from a refused report, with no display either.
+    void wrong_command_line_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::newRow("nothing") << QStringList {};
+        QTest::newRow("no output file") << QStringList { u"demo.db"_s, u"RQD.rpt"_s, u"--pdf"_s };
+        QTest::newRow("unknown option") << QStringList { u"demo.db"_s, u"RQD.rpt"_s, u"--png"_s, u"x.png"_s };
+    }
+
+    void wrong_command_line()
+    {
+        QFETCH(QStringList, argumentos);
+        QProcessEnvironment env = ambiente();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(REPORT_PREVIEW_PATH), argumentos);
+        QVERIFY(p.waitForFinished(10000));
+        const QString saida_de_erro = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 2, qPrintable(QString::number(p.exitCode()) + u"\n"_s + saida_de_erro));
+        QVERIFY2(saida_de_erro.contains(u"uso: report-preview"_s), qPrintable(saida_de_erro));
+    }
 };
 
 QTEST_MAIN(TestReportPreview)
