@@ -152,6 +152,44 @@ private slots:
         QCOMPARE(acabado_em(QUA), quarentena);
         QCOMPARE(acabado_em(PA_ALMX), pa_antes + (liberacao ? 1239 - quarentena : 0));
     }
+
+    void estorno_do_registrado_data()
+    {
+        QTest::addColumn<double>("perdido"); // the lost quantity the programming records with its 1.239
+        QTest::addColumn<double>("produzir"); // Produzir's reversal; 0: Estornar_Movimento
+        QTest::addColumn<double>("perda");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("perda acima do produzido, estorno de tudo") << 2.0 << -1.239 << -2.0 << true;
+        QTest::newRow("perda acima do produzido, Estornar_Movimento") << 2.0 << 0.0 << 0.0 << true;
+        QTest::newRow("perda acima do produzido, estorno de parte") << 2.0 << -1.0 << -2.0 << false;
+        QTest::newRow("perda negativa, estorno de tudo") << -0.239 << -1.239 << 0.239 << true;
+        QTest::newRow("perda negativa, estorno de outra perda") << -0.239 << -1.239 << 0.238 << false;
+    }
+    // A programming whose record holds a loss no posting may give any more (stored before such
+    // postings were refused) is still reversed whole, by Produzir or by the programming's own
+    // reversal: what is taken back is exactly what it records. Nothing less fits.
+    void estorno_do_registrado()
+    {
+        QFETCH(double, perdido);
+        QFETCH(double, produzir);
+        QFETCH(double, perda);
+        QFETCH(bool, aceito);
+        exec(u"UPDATE Production_Order_Moviment SET prom_qty_perdido = %1"_s.arg(mod_Coletor::value_text(perdido)));
+        if (!aceito)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^Cls_OP\\.Produzir\\(\\): quantidades recusadas"_s));
+        const auto antes = estoque_teste::digestos(*db);
+        const bool feito = produzir == 0 ? Cls_OP().Estornar_Movimento(REFERENCIA, PROM1) : ::produzir(produzir, perda);
+        QCOMPARE(feito, aceito);
+        if (!aceito) {
+            QCOMPARE(estoque_teste::tabelas_alteradas(antes, estoque_teste::digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(db->raw_text(u"SELECT printf('%.3f/%.3f', prom_qty_produzido, prom_qty_perdido) FROM "
+                              u"Production_Order_Moviment"_s),
+                 u"0.000/0.000"_s);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQuantidadesImpossiveis)
