@@ -197,6 +197,14 @@ double Numero_SQL(const QVariant& value, int decimals)
     return Numero_Texto_SQL(value, decimals).toDouble();
 }
 
+qint64 Inteiro_64(double value, const QString& origem)
+{
+    // -2^63 and 2^63 are exact doubles; every double in between rounds to a 64-bit integer.
+    if (!(value >= -0x1p63 && value < 0x1p63))
+        throw platform::Error(6, origem, u"Estouro"_s);
+    return std::llround(value);
+}
+
 double Arredondar(double value, int decimals)
 {
     if (!std::isfinite(value))

@@ -21,6 +21,12 @@ double Numero_SQL(const QVariant& value, int decimals);
 // The value rounded to `decimals` decimals, halves away from zero.
 double Arredondar(double value, int decimals);
 
+// The whole number nearest to the value, halves away from zero, as a 64-bit integer. A value no
+// such integer holds (infinite, not a number, beyond ±9.2e18) raises platform::Error 6
+// ("Estouro") with `origem` as its source rather than giving an undefined number: callers that
+// take quantities from outside refuse those first.
+qint64 Inteiro_64(double value, const QString& origem);
+
 // The trimmed text with zeros before it up to `length` characters; longer texts are kept whole.
 QString Zeros_Esquerda(const QString& text, int length);
 

@@ -188,7 +188,7 @@ void Cls_FinanceMoviment_TOPA::Gravar_Rateio(const QString& sTopa_Pkey)
     Cls_Record registro;
     registro.setDatabaseType(2);
     for (const Cls_Finance_Moviment_TOPA_A& item : std::as_const(m_Rateio)) {
-        const qint64 inteiro = std::llround(item.Percentual);
+        const qint64 inteiro = mod_Coletor::Inteiro_64(item.Percentual, u"Cls_FinanceMoviment_TOPA.Gravar_Rateio()"_s);
         registro.AddNew(u"Account_ToPay_Account"_s);
         registro.Fd(u"toac_pkey"_s, sTopa_Pkey + item.Account_Pkey + QString::number(inteiro).rightJustified(5, u'0'),
                     Fd_Text);

@@ -8,7 +8,9 @@
 #include "products/Cls_Product.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
+#include "stock/Quantidade_Armazenavel.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -22,6 +24,8 @@ using production::primeiro;
 using production::tres_casas;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcProducao, "coletor.producao")
 
 const int kPadrao = mod_Coletor::adOptionUnspecified;
 
@@ -147,6 +151,22 @@ bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const QString& pro
     return true;
 }
 
+// A refusal of quantities no goods can have: told in the log, since no screen passes them.
+bool recusar_quantidades(double produzir, double perda)
+{
+    qCWarning(lcProducao).noquote() << "Cls_OP.Produzir(): quantidades recusadas, produzido"
+                                    << stock::quantidade_no_registro(produzir) << "perdido"
+                                    << stock::quantidade_no_registro(perda);
+    return false;
+}
+
+// The lost quantity is part of the produced one (or of what is taken back): of its sign, 0
+// counting as either, and no larger. Whole thousandths, as recorded.
+bool perda_cabe(qint64 produzido, qint64 perdido)
+{
+    return produzido >= 0 ? perdido >= 0 && perdido <= produzido : perdido <= 0 && perdido >= produzido;
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -167,6 +187,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     // One level for the whole call: a refusal or an error leaves nothing of it, and a caller's
     // transaction is undone with it.
     mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Produzir()"));
+    if (!stock::quantidade_armazenavel(dSaldo_Produzir) || !stock::quantidade_armazenavel(dSaldo_Perda))
+        return recusar_quantidades(dSaldo_Produzir, dSaldo_Perda);
     const bool custo_medio = eSaida_Componentes == 1 || eSaida_Componentes == 3;
     const bool postagem = dSaldo_Produzir >= 0;
     // The produced and lost quantities as the programming records them (three decimals each):
@@ -182,7 +204,14 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                                   "prom_qty_produzido, prom_qty_perdido "
                                   "FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"),
                    { sProm_Pkey });
-    if (programacao.is_open() && !programacao.eof()) {
+    const bool encontrada = programacao.is_open() && !programacao.eof();
+    // A reversal of exactly what the programming records gives back what its postings took,
+    // whatever they recorded; any other loss must fit what it goes with.
+    if (!perda_cabe(produzido, perdido)
+        && !(encontrada && !postagem && -produzido == milesimos(tres_casas(programacao.fields(4)))
+             && -perdido == milesimos(tres_casas(programacao.fields(5)))))
+        return recusar_quantidades(dSaldo_Produzir, dSaldo_Perda);
+    if (encontrada) {
         // A reversal takes back no more than is posted: a second one, or one of more than the
         // programming records, would take the goods out again.
         const qint64 produzido_antes = milesimos(tres_casas(programacao.fields(4)));

@@ -27,7 +27,8 @@ struct ItemReservado
 // noise rounded away first; NULL reads as 0.
 qint64 milesimos(const QVariant& v)
 {
-    return std::llround(mod_Coletor::Numero_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), 3) * 1000.0);
+    return mod_Coletor::Inteiro_64(mod_Coletor::Numero_SQL(v.isValid() && !v.isNull() ? v : QVariant(0.0), 3) * 1000.0,
+                                   QStringLiteral("Cls_Ordem_Servico.milesimos()"));
 }
 
 } // namespace

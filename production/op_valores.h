@@ -27,9 +27,11 @@ inline double tres_casas(const QVariant& v)
 }
 
 // A three-decimal quantity as a whole number of thousandths, to compare without binary noise.
+// Beyond what a 64-bit count of thousandths holds (or not a number) it raises error 6: the public
+// operations refuse such quantities before they get here.
 inline qint64 milesimos(double valor)
 {
-    return std::llround(valor * 1000);
+    return mod_Coletor::Inteiro_64(valor * 1000, QStringLiteral("milesimos()"));
 }
 
 inline QDateTime data_hora(const QVariant& v)

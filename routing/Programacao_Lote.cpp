@@ -31,7 +31,7 @@ mod_Coletor::Recordset consultar(const QString& sql, const QVariantList& valores
 // never decides a refusal.
 qint64 milesimos(double valor)
 {
-    return std::llround(valor * 1000.0);
+    return mod_Coletor::Inteiro_64(valor * 1000.0, QStringLiteral("Programacao_Lote.milesimos()"));
 }
 
 // "?, ?, ?" for the keys of an IN list, each its own parameter.

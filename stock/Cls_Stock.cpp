@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "platform/db/values.h"
 #include "stock/Cls_Stock_Interno.h"
+#include "stock/Quantidade_Armazenavel.h"
 
 #include <QLoggingCategory>
 #include <cmath>
@@ -572,7 +573,9 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
             return;
         // In ten-thousandths, as the columns hold them: a row that differs from the ledger by a
         // thousandth is mended like any other.
-        const auto dez_milesimos = [](const QVariant& v) { return std::llround(cortar(v, 4) * 10000); };
+        const auto dez_milesimos = [](const QVariant& v) {
+            return mod_Coletor::Inteiro_64(cortar(v, 4) * 10000, u"Cls_Stock.Recalculate_Kardex()"_s);
+        };
         const QVariant stoc_pkey = estoque.fields(0);
         const qint64 R = dez_milesimos(valor(
             u"SELECT ISNULL(SUM(stol_qty), 0) AS Qtde FROM Stock_Lock WHERE stol_stoc_fkey = ?"_s, { stoc_pkey }));
@@ -713,6 +716,13 @@ bool Cls_Stock::Add_Lock(const QString& sProd_Fkey, double dQty, QString& sSerie
                          const QString& sStol_clci_fkey, const QString& sStol_seli_fkey, const QString& sStol_poit_fkey,
                          const QString& sAlmx_Pkey, const QString& sStol_osit_fkey)
 {
+    // A claim on no quantity a stock row could hold would reach the row's reserved quantity at
+    // the next recalculation; its sign is the caller's (no sign is checked here).
+    if (!stock::quantidade_armazenavel(dQty)) {
+        qCWarning(stock::lcEstoque).noquote()
+            << "Cls_Stock.Add_Lock(): quantidade recusada" << stock::quantidade_no_registro(dQty);
+        return false;
+    }
     const Recordset produto
         = sql(u"SELECT prod_fal3_fkey, prod_service FROM Product WHERE prod_pkey = ?"_s, { sProd_Fkey });
     if (!produto.eof() && (core::texto(produto.fields(0)) == kDireta || core::sim(produto.fields(1))))
@@ -1041,6 +1051,12 @@ bool Cls_Stock::Make_Moviment_New(const QDateTime& dData_Movimento, const QStrin
     try {
         // Any false below leaves this level unconfirmed: the caller's operation is undone.
         NivelTransacao nivel;
+        // A quantity no stock row could hold moves no goods.
+        if (!stock::quantidade_armazenavel(dQtdeRef)) {
+            qCWarning(stock::lcEstoque).noquote()
+                << "Cls_Stock.Make_Moviment_New(): quantidade recusada" << stock::quantidade_no_registro(dQtdeRef);
+            return false;
+        }
         const bool seli = !vazio(sSeli_Pkey);
         const bool card = !vazio(sCard_Pkey);
         const bool clci = !vazio(sClci_Pkey);

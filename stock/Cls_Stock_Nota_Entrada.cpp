@@ -90,7 +90,7 @@ struct ItemNota
 // A quantity of goods in whole thousandths, cut as the ledger's row cuts it.
 qint64 milesimos(const QVariant& v)
 {
-    return std::llround(cortar(v, 3) * 1000.0);
+    return mod_Coletor::Inteiro_64(cortar(v, 3) * 1000.0, u"Cls_Stock.milesimos()"_s);
 }
 
 // What the removal takes out of the stock of an item: what was received less what is still
@@ -203,7 +203,9 @@ bool quarentena_sem_o_recebido(const QString& nota, const std::vector<ItemNota>&
     // In ten-thousandths, as the columns hold them: the stock moves by thousandths, so a
     // release of less than a hundredth still leaves less than the removal takes.
     std::map<Chave, qint64> retirado;
-    const auto dez_milesimos = [](const QVariant& v) { return std::llround(cortar(v, 4) * 10000); };
+    const auto dez_milesimos = [](const QVariant& v) {
+        return mod_Coletor::Inteiro_64(cortar(v, 4) * 10000, u"Cls_Stock.dez_milesimos()"_s);
+    };
     for (const ItemNota& item : itens) {
         // Serial pieces leave the stock rows they entered, wherever those are.
         if (item.produto.mid(2, 6) == u"999999"_s || item.kard.isEmpty() || item.tamanho > 0)

@@ -8,6 +8,7 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 #include "stock/Cls_Stock_Interno.h"
+#include "stock/Quantidade_Armazenavel.h"
 
 #include <QLoggingCategory>
 #include <cmath>
@@ -80,14 +81,20 @@ QVariant saldo_do_lote(const QString& produto, const QString& lote, const QStrin
 
 enum class Liberacao { Feita, Recusada, Falhou };
 
-// The release; a refusal (short stock) writes nothing and leaves the caller's transaction as it
-// was, a failed movement rolls the whole shared transaction back.
+// The release; a refusal (a quantity no goods can have, short stock) writes nothing and leaves
+// the caller's transaction as it was, a failed movement rolls the whole shared transaction back.
 Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QString& sMoty_Saida,
                   const QString& sAlmx_Origem, const QString& sAlmx_Destino, const QString& sDocumento,
                   const QString& sProd_Pkey, double dQtde_Liberada, double dCusto, const QString& sLote,
                   const QString& sFiit_Pkey, const QString& sProm_Pkey, const QString& sPror_Pkey, const QString& sMemo,
                   const QString& sCuse_Pkey)
 {
+    // Goods are released in whole thousandths, as the ledger keeps them: below one is nothing.
+    if (!stock::quantidade_armazenavel(dQtde_Liberada) || !(como_no_kardex(dQtde_Liberada) > 0)) {
+        qCWarning(stock::lcQuarentena).noquote()
+            << "Cls_Stock.Liberar_Quarentena(): quantidade recusada" << stock::quantidade_no_registro(dQtde_Liberada);
+        return Liberacao::Recusada;
+    }
     const QString transferencia = core::texto(valor(u"SELECT NEWID() AS ID"_s));
 
     mod_Coletor::NivelTransacao nivel(u"Cls_Stock.Liberar_Quarentena()"_s);

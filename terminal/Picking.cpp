@@ -25,7 +25,7 @@ const QString kOrigem = QStringLiteral("frmPrincipal.Pegar_Qtde_Picking_Pendente
 // left behind on a line and no regional format can change it on the way. NULL reads as 0.
 qint64 milesimos(double v)
 {
-    return std::llround(mod_Coletor::Numero_SQL(QVariant(v), 3) * 1000.0);
+    return mod_Coletor::Inteiro_64(mod_Coletor::Numero_SQL(QVariant(v), 3) * 1000.0, kOrigem);
 }
 
 qint64 milesimos(const QVariant& v)
@@ -41,7 +41,7 @@ double quantidade(qint64 em_milesimos)
 // A key held as a number (the allocation line's id, the allocation's): a whole number.
 qint64 numero_inteiro(const QVariant& v)
 {
-    return std::llround(core::numero(v));
+    return mod_Coletor::Inteiro_64(core::numero(v), kOrigem);
 }
 
 [[noreturn]] void falhar(const QString& componente, const QString& motivo)

@@ -35,6 +35,8 @@ private slots:
     void numeroSqlReadsAsTheTextAroundCents();
     void arredondar_data();
     void arredondar();
+    void inteiro64_data();
+    void inteiro64();
     void zerosEsquerda_data();
     void zerosEsquerda();
     void tratarAspas_data();
@@ -222,6 +224,46 @@ void TestConversoes::arredondar()
     QFETCH(double, expected);
 
     QCOMPARE(mod_Coletor::Arredondar(value, decimals), expected);
+}
+
+void TestConversoes::inteiro64_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<qint64>("expected");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("thousandths of 1.239") << 1239.0000000000002 << true << qint64(1239);
+    QTest::newRow("half away from zero") << -2.5 << true << qint64(-3);
+    QTest::newRow("9.2e18") << 9.2e18 << true << qint64(9200000000000000000);
+    QTest::newRow("-2^63") << -0x1p63 << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("largest double below 2^63") << 0x1p63 - 1024 << true << qint64(0x7ffffffffffffc00);
+    QTest::newRow("2^63") << 0x1p63 << false << qint64(0);
+    QTest::newRow("1e30") << 1e30 << false << qint64(0);
+    QTest::newRow("-DBL_MAX") << -std::numeric_limits<double>::max() << false << qint64(0);
+    QTest::newRow("+inf") << inf << false << qint64(0);
+    QTest::newRow("-inf") << -inf << false << qint64(0);
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+}
+
+// A value no 64-bit integer holds raises error 6 with the caller's source, never a number.
+void TestConversoes::inteiro64()
+{
+    QFETCH(double, value);
+    QFETCH(bool, holds);
+    QFETCH(qint64, expected);
+
+    if (holds) {
+        QCOMPARE(mod_Coletor::Inteiro_64(value, u"teste"_s), expected);
+        return;
+    }
+    try {
+        mod_Coletor::Inteiro_64(value, u"teste"_s);
+        QFAIL("no error");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.number(), 6);
+        QCOMPARE(e.source(), u"teste"_s);
+    }
 }
 
 void TestConversoes::zerosEsquerda_data()

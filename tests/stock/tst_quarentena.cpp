@@ -383,6 +383,25 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
+    // A lot share of no goods (received below the thousandth, so recorded as 0) is a release the
+    // release refuses: the automatic release skips it and releases the rest, with no movement
+    // or history of it and nothing to tell the operator.
+    void automatica_pula_parcela_de_nada()
+    {
+        receber(*db, IT1, { { u"L1"_s, 60 }, { u"L2"_s, 0.0004 } }, 60);
+        QCOMPARE(numero(u"SELECT COUNT(*) FROM Kardex_Lote WHERE klot_lote_numero_fkey = 'L2' AND klot_qtde = 0"_s),
+                 1.0);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Cls_Stock\\.Liberar_Quarentena\\(\\): quantidade recusada 0"_s));
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, A1), 60.0);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, Q1), 0.0);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(hsqr_lote, ' ') FROM Historico_Quarentena"_s), u"L1"_s);
+        QCOMPARE(numero(u"SELECT COUNT(*) FROM Kardex WHERE kard_moty_fkey IN ('QSAI', 'QENT')"_s), 2.0);
+    }
+
     // The reads of a release and of the automatic release go by index: lot shares and ledger
     // rows by their item, items by their invoice, shares by their kardex row.
     void leituras_por_indice()

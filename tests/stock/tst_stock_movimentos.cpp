@@ -3,7 +3,9 @@
 #include "platform/db/Clock.h"
 #include "tests/stock/estoque_fixture.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+#include <limits>
 
 using namespace estoque_teste;
 
@@ -218,6 +220,61 @@ private slots:
         QCOMPARE(chave, QString());
         QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
         QVERIFY(!db->connection().in_transaction());
+    }
+
+    // A quantity no stock row can hold (not finite, 10^14 or beyond) is neither moved nor
+    // reserved: False, a warning, every table as it was. Below that, a thousandth still goes.
+    void quantidade_que_nenhum_estoque_guarda_data()
+    {
+        QTest::addColumn<QString>("operacao"); // a movement type, or "reserva"
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<bool>("aceita");
+        const double inf = std::numeric_limits<double>::infinity();
+        const struct
+        {
+            const char* nome;
+            double valor;
+        } hostis[] = { { "+inf", inf },  { "-inf", -inf },   { "NaN", std::numeric_limits<double>::quiet_NaN() },
+                       { "1e14", 1e14 }, { "-1e19", -1e19 }, { "99999999999999,97", 99999999999999.97 } };
+        for (const QString& operacao : { ENT, SAI, u"reserva"_s }) {
+            for (const auto& h : hostis)
+                QTest::addRow("%s de %s", qPrintable(operacao), h.nome) << operacao << h.valor << false;
+            QTest::addRow("%s de 0,001", qPrintable(operacao)) << operacao << 0.001 << true;
+        }
+    }
+    void quantidade_que_nenhum_estoque_guarda()
+    {
+        QFETCH(QString, operacao);
+        QFETCH(double, qtde);
+        QFETCH(bool, aceita);
+        Movimento antes;
+        antes.qtde = 5;
+        antes.custo = 2;
+        QVERIFY(mover(antes));
+        QVERIFY(reservar(1, SELI1));
+        const auto digesto = digestos(*db);
+        const bool reserva = operacao == u"reserva"_s;
+        const QRegularExpression aviso(reserva ? u"^Cls_Stock\\.Add_Lock\\(\\): quantidade recusada "_s
+                                               : u"^Cls_Stock\\.Make_Moviment_New\\(\\): quantidade recusada "_s);
+        if (aceita)
+            QTest::failOnWarning(aviso);
+        else
+            QTest::ignoreMessage(QtWarningMsg, aviso);
+
+        Movimento m;
+        m.tipo = operacao;
+        m.qtde = qtde;
+        m.custo = 3;
+        m.seli = SELI1;
+        QCOMPARE(reserva ? reservar(qtde, SELI1) : mover(m), aceita);
+        QVERIFY(!db->connection().in_transaction());
+        if (!aceita)
+            QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
+        else if (reserva)
+            QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), 1.001);
+        else
+            QCOMPARE(numero(u"SELECT SUM(stoc_actu_qty + stoc_lock_qty) FROM Stock"_s),
+                     operacao == ENT ? 5.001 : 4.999);
     }
 
     // A warehouse bound to an order gets no stock row from a movement; one that already has
