@@ -58,7 +58,9 @@ QWidget* tela_provisoria()
 // mnemonic. So the window that had the keyboard last takes it back, from the X server itself:
 // Qt's own request carries the time of the last event it saw, older than the box's focus
 // change, and the server ignores it; and Qt may still count the window as focused when the
-// hook runs. With a window manager it is the manager's to give: the window only asks.
+// hook runs. While another refused copy's box still stands (a double launch), the keys are the
+// box's: the operator's next Enter answers it, and must not press what has the focus here. With a
+// window manager it is the manager's to give: the window only asks.
 void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instancia)
 {
     static QPointer<QWindow> ultima;
@@ -68,10 +70,10 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             if (janela)
                 ultima = janela;
         });
-    instancia.when_a_refused_copy_ends([] {
+    instancia.when_a_refused_copy_ends([](const QList<qint64>& copias_abertas) {
         if (!ultima || !ultima->isVisible())
             return;
-        switch (platform::os::take_back_x_keyboard(*ultima)) {
+        switch (platform::os::take_back_x_keyboard(*ultima, copias_abertas)) {
         case platform::os::XKeyboard::TakenBack:
             // Qt activates the window when the server's focus event arrives; asked here as well,
             // so that its focused control wears the frame and its mnemonics answer at once.
@@ -79,6 +81,8 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             return;
         case platform::os::XKeyboard::AlreadyOurs:
         case platform::os::XKeyboard::Refused:
+        case platform::os::XKeyboard::LeftWithWaiting:
+        case platform::os::XKeyboard::GivenToWaiting:
             return;
         case platform::os::XKeyboard::NotOnX:
         case platform::os::XKeyboard::WindowManager:

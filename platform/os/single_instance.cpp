@@ -7,11 +7,31 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
+#include <sys/socket.h>
 
 namespace platform::os {
 
+namespace {
+
+// The process at the other end of a local connection, as the kernel saw it connect; 0 where the
+// system does not tell.
+qint64 peer_process(const QLocalSocket& socket)
+{
+#if defined(SO_PEERCRED)
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+        return peer.pid;
+#else
+    Q_UNUSED(socket);
+#endif
+    return 0;
+}
+
+} // namespace
+
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
-    : m_refused_copy_ended(std::make_shared<std::function<void()>>())
+    : m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
 {
     QString dir = folder;
     if (dir.isEmpty())
@@ -46,9 +66,18 @@ bool SingleInstance::acquire()
     return false;
 }
 
-void SingleInstance::when_a_refused_copy_ends(std::function<void()> hook)
+void SingleInstance::when_a_refused_copy_ends(std::function<void(const QList<qint64>&)> hook)
 {
     *m_refused_copy_ended = std::move(hook);
+}
+
+QList<qint64> SingleInstance::refused_copies() const
+{
+    QList<qint64> pids;
+    pids.reserve(qsizetype(m_refused.size()));
+    for (const auto& refused : m_refused)
+        pids << refused.second;
+    return pids;
 }
 
 void SingleInstance::listen()
@@ -58,16 +87,19 @@ void SingleInstance::listen()
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer* server = m_server.get();
-    const std::weak_ptr<std::function<void()>> hook = m_refused_copy_ended;
+    const std::weak_ptr<std::function<void(const QList<qint64>&)>> hook = m_refused_copy_ended;
     QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook] {
         while (QLocalSocket* copy = server->nextPendingConnection()) {
-            // Nothing is read: the connection's end is the whole message.
+            // Nothing is read: the connection's end is the whole message, and who made it is
+            // known from the connection itself.
+            m_refused.emplace_back(copy, peer_process(*copy));
             QObject::connect(copy, &QLocalSocket::readyRead, copy, [copy] { copy->readAll(); });
             QObject::connect(copy, &QLocalSocket::disconnected, copy, [this, copy, hook] {
                 copy->deleteLater();
+                std::erase_if(m_refused, [copy](const auto& refused) { return refused.first == copy; });
                 listen_again();
                 if (const auto h = hook.lock(); h && *h)
-                    (*h)();
+                    (*h)(refused_copies());
             });
         }
         listen_again();

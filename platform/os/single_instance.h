@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -31,8 +34,12 @@ public:
     QString socket_path() const { return m_socket_path; }
 
     // In the copy that holds the lock: called, on the event loop, each time a refused copy has
-    // ended. Only the last hook given is kept.
-    void when_a_refused_copy_ends(std::function<void()> hook);
+    // ended, with the refused copies still connected (as refused_copies() gives them). Only the
+    // last hook given is kept.
+    void when_a_refused_copy_ends(std::function<void(const QList<qint64>& still_connected)> hook);
+    // In the copy that holds the lock: the process ids of the refused copies connected now, the
+    // latest last; 0 for one whose id the system does not tell.
+    QList<qint64> refused_copies() const;
 
     // How often the copy that holds the lock looks whether it still listens.
     static constexpr int kListenAgainMs = 10000;
@@ -45,9 +52,11 @@ private:
     QString m_path;
     QString m_socket_path;
     std::unique_ptr<QLockFile> m_lock;
+    // Each refused copy's connection and process id, in the order they came.
+    std::vector<std::pair<const QLocalSocket*, qint64>> m_refused;
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<QLocalSocket> m_knock;
-    std::shared_ptr<std::function<void()>> m_refused_copy_ended;
+    std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_ended;
 };
 
 // This computer's network name.

@@ -4,8 +4,11 @@
 #include <QWindow>
 
 #if defined(COLETOR_HAVE_XCB) && QT_CONFIG(xcb)
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace platform::os {
@@ -57,9 +60,61 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window, xcb_window_t
     return XCB_NONE;
 }
 
+// The shown top-level windows of the waiting programs, told by their _NET_WM_PID: the latest
+// program's first, and of one program the topmost first. Without a window manager the top-level
+// windows are the root's children, listed from the bottom of the stack up.
+std::vector<xcb_window_t> shown_windows_of(xcb_connection_t* c, xcb_window_t root, const QList<qint64>& waiting)
+{
+    std::vector<xcb_window_t> shown;
+    if (waiting.isEmpty())
+        return shown;
+    static constexpr char kPid[] = "_NET_WM_PID";
+    const Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kPid - 1, kPid), nullptr));
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!atom || atom->atom == XCB_NONE || !tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const auto count = std::size_t(std::max(0, xcb_query_tree_children_length(tree.get())));
+    // Every question sent before the first answer is read: one round trip for them all.
+    std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
+    std::vector<xcb_get_property_cookie_t> pids(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        attributes[i] = xcb_get_window_attributes(c, children[i]);
+        pids[i] = xcb_get_property(c, 0, children[i], atom->atom, XCB_ATOM_CARDINAL, 0, 1);
+    }
+    std::vector<std::pair<qint64, xcb_window_t>> viewable;
+    for (std::size_t i = 0; i < count; ++i) {
+        // A window gone in between answers with an error, taken here so that it reaches no one
+        // else's log, and is left out.
+        xcb_generic_error_t* gone = nullptr;
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[i], &gone));
+        std::free(gone);
+        gone = nullptr;
+        const Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, pids[i], &gone));
+        std::free(gone);
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && p && p->type == XCB_ATOM_CARDINAL && p->format == 32
+            && xcb_get_property_value_length(p.get()) >= 4)
+            viewable.emplace_back(*static_cast<const uint32_t*>(xcb_get_property_value(p.get())), children[i]);
+    }
+    for (auto program = waiting.crbegin(); program != waiting.crend(); ++program)
+        for (auto window = viewable.crbegin(); window != viewable.crend(); ++window)
+            if (*program > 0 && window->first == *program)
+                shown.push_back(window->second);
+    return shown;
+}
+
+// The focus goes back to the root window, as Qt's own requests ask, should this one go.
+bool give_keyboard(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_void_cookie_t set = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    const Reply<xcb_generic_error_t> error(xcb_request_check(c, set));
+    return !error;
+}
+
 } // namespace
 
-XKeyboard take_back_x_keyboard(QWindow& window)
+XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -76,16 +131,19 @@ XKeyboard take_back_x_keyboard(QWindow& window)
     const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus)
         return XKeyboard::Refused;
-    if (const xcb_window_t holder = top_level_of(c, focus->focus, root); holder != XCB_NONE)
+    const xcb_window_t holder = top_level_of(c, focus->focus, root);
+    const std::vector<xcb_window_t> others = shown_windows_of(c, root, waiting);
+    if (holder != XCB_NONE && std::find(others.cbegin(), others.cend(), holder) != others.cend())
+        return XKeyboard::LeftWithWaiting;
+    // A window that went since it was listed refuses the keyboard; the next one is tried.
+    for (const xcb_window_t other : others)
+        if (give_keyboard(c, other))
+            return XKeyboard::GivenToWaiting;
+    if (holder != XCB_NONE)
         for (QWindow* mine : QGuiApplication::topLevelWindows())
             if (mine->handle() && xcb_window_t(mine->winId()) == holder)
                 return XKeyboard::AlreadyOurs;
-
-    // The focus goes back to the root window, as Qt's own requests ask, should this one go.
-    const xcb_void_cookie_t set = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
-    if (const Reply<xcb_generic_error_t> error(xcb_request_check(c, set)); error)
-        return XKeyboard::Refused;
-    return XKeyboard::TakenBack;
+    return give_keyboard(c, own) ? XKeyboard::TakenBack : XKeyboard::Refused;
 }
 
 } // namespace platform::os
@@ -94,7 +152,7 @@ XKeyboard take_back_x_keyboard(QWindow& window)
 
 namespace platform::os {
 
-XKeyboard take_back_x_keyboard(QWindow&)
+XKeyboard take_back_x_keyboard(QWindow&, const QList<qint64>&)
 {
     return XKeyboard::NotOnX;
 }

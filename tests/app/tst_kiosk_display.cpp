@@ -229,6 +229,62 @@ class TestKioskDisplay : public QObject
         QCOMPARE(coletor_windows(), before);
     }
 
+    // Two copies started at once beside the running one, answered while both boxes stand. Without
+    // a window manager the keyboard must go from box to box and only then back to the terminal:
+    // first the box with the keyboard is answered by Enter (the other box then has it), or the
+    // other copy is ended by a signal first (the keyboard stays where it is).
+    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {})
+    {
+        const QStringList before = coletor_windows();
+        QProcess copies[2];
+        for (QProcess& copy : copies) {
+            copy.setProcessEnvironment(env);
+            copy.setWorkingDirectory(root.path());
+            die_with_parent(copy);
+        }
+        for (QProcess& copy : copies)
+            copy.start(program, {});
+        for (QProcess& copy : copies)
+            QVERIFY(copy.waitForStarted());
+        QStringList boxes;
+        QString with;
+        QVERIFY2(wait_until(
+                     [&] {
+                         boxes = coletor_windows();
+                         for (const QString& window : before)
+                             boxes.removeOne(window);
+                         with = focused_window();
+                         return boxes.size() == 2 && boxes.contains(with);
+                     },
+                     30000),
+                 "the two boxes did not show, one of them with the keyboard");
+        const QString without = boxes.at(boxes.at(0) == with ? 1 : 0);
+        const qint64 pid = xdotool({ QStringLiteral("getwindowpid"), with }).toLongLong();
+        QVERIFY(pid == copies[0].processId() || pid == copies[1].processId());
+        QProcess& holder = copies[pid == copies[0].processId() ? 0 : 1];
+        QProcess& other = copies[pid == copies[0].processId() ? 1 : 0];
+        const auto refused = [](QProcess& copy) {
+            return copy.waitForFinished(15000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 1;
+        };
+        if (signal_first) {
+            other.terminate();
+            QVERIFY(other.waitForFinished(15000));
+            // The terminal hears of that end at once; the keyboard must not leave the box.
+            QVERIFY2(!wait_until([&] { return focused_window() != with; }, 1500),
+                     "the keyboard left the box that still stands");
+            key(QStringLiteral("Return"));
+            QVERIFY2(refused(holder), "Enter did not close the box with the keyboard");
+        } else {
+            key(QStringLiteral("Return"));
+            QVERIFY2(refused(holder), "Enter did not close the box with the keyboard");
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), without, 5000);
+            if (!shot.isEmpty())
+                screenshot(shot);
+            key(QStringLiteral("Return"));
+            QVERIFY2(refused(other), "Enter did not close the other box");
+        }
+    }
+
     void start_terminal(QProcess& terminal)
     {
         terminal.setProcessEnvironment(env);
@@ -413,6 +469,60 @@ private slots:
         QThread::msleep(300);
         screenshot(QStringLiteral("22-main-window-after-a-second-copy"));
         QVERIFY2(frame_shown(), "no focus frame after the second copy");
+        // "&Criar RQD" answers its mnemonic: the non-conformance opens.
+        key(QStringLiteral("alt+c"));
+        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
+        QCOMPARE(terminal.state(), QProcess::Running);
+        terminal.kill();
+        terminal.waitForFinished(5000);
+    }
+
+    void two_refused_copies_leave_the_keyboard_with_the_box_that_stands_data()
+    {
+        QTest::addColumn<bool>("signal_first");
+        QTest::newRow("Enter on the box with the keyboard first") << false;
+        QTest::newRow("the other copy ended first by a signal") << true;
+    }
+
+    // A double launch: two refused copies at once, each box gets the keyboard in turn, and the
+    // terminal takes it back only once both have gone, none of those Enters reaching it.
+    void two_refused_copies_leave_the_keyboard_with_the_box_that_stands()
+    {
+        QFETCH(bool, signal_first);
+        QProcess terminal;
+        start_terminal(terminal);
+        const QString escolha = coletor_windows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), escolha, 5000);
+        // Beside the database choice: where the keyboard goes to no window when a box goes.
+        const QRect janela = geometry(escolha);
+        xdotool({ QStringLiteral("mousemove"), QString::number(janela.right() + 40),
+                  QString::number(janela.bottom() - 20) });
+
+        refuse_two_copies_at_once(signal_first);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), escolha, 5000);
+        // No Enter reached the choice ("Selecione um banco de dados primeiro." would show), and
+        // its list answers the arrow: the database chosen, the main window opens.
+        QCOMPARE(coletor_windows(), QStringList { escolha });
+        key(QStringLiteral("Down alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
+        const QString main = windows(kPrincipal).first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
+        QThread::msleep(500);
+
+        // Maria's running appointment: the keyboard on INTERROMPER, which a stray Enter presses.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000011"));
+        scan(QStringLiteral("B3M1002"));
+        refuse_two_copies_at_once(signal_first, QStringLiteral("23-the-other-box-has-the-keyboard"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        // The pause-reason dialog did not open.
+        QCOMPARE(coletor_windows(), QStringList { main });
+        screenshot(QStringLiteral("24-main-window-after-two-copies"));
+        QVERIFY2(frame_shown(), "no focus frame after the two copies");
         // "&Criar RQD" answers its mnemonic: the non-conformance opens.
         key(QStringLiteral("alt+c"));
         QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));

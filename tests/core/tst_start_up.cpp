@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::ui;
@@ -135,19 +136,99 @@ private slots:
         QVERIFY(first.acquire());
     }
 
-    // A refused copy's end reaches the running one, each time.
+    // A refused copy's end reaches the running one, each time, with the copies still connected:
+    // none once it has gone.
     void a_refused_copy_is_heard_when_it_ends()
     {
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
         QVERIFY(first.acquire());
-        int ended = 0;
-        first.when_a_refused_copy_ends([&ended] { ++ended; });
+        QList<QList<qint64>> heard;
+        first.when_a_refused_copy_ends([&heard](const QList<qint64>& still_connected) { heard << still_connected; });
         for (int i = 1; i <= 2; ++i) {
             {
                 platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
                 QVERIFY(!second.acquire());
+                QTRY_COMPARE(first.refused_copies(), QList<qint64> { ::getpid() });
             }
-            QTRY_COMPARE(ended, i);
+            QTRY_COMPARE(heard.size(), i);
+            QCOMPARE(heard.last(), QList<qint64>());
+            QCOMPARE(first.refused_copies(), QList<qint64>());
+        }
+    }
+
+    void the_hook_names_the_copies_still_connected_data()
+    {
+        QTest::addColumn<QList<int>>("ending"); // the copies in the order they end, 0 the oldest
+        QTest::newRow("the latest first") << QList<int> { 2, 1, 0 };
+        QTest::newRow("the oldest first") << QList<int> { 0, 1, 2 };
+        QTest::newRow("the middle one first") << QList<int> { 1, 2, 0 };
+    }
+
+    // Three copies, each a process of its own, connect in turn and hold their connection until
+    // told to end: each end names the copies still connected by their process ids, the latest last.
+    void the_hook_names_the_copies_still_connected()
+    {
+        QFETCH(QList<int>, ending);
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        QList<QList<qint64>> heard;
+        first.when_a_refused_copy_ends([&heard](const QList<qint64>& still_connected) { heard << still_connected; });
+
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(first.socket_path());
+        QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        struct Copy
+        {
+            pid_t pid = -1;
+            int release = -1; // closed by the test: the copy then ends
+        };
+        QList<Copy> copies;
+        const auto end = [](Copy& copy) {
+            if (copy.release >= 0)
+                ::close(copy.release);
+            copy.release = -1;
+            if (copy.pid > 0)
+                ::waitpid(copy.pid, nullptr, 0);
+            copy.pid = -1;
+        };
+        const auto ended = qScopeGuard([&] {
+            for (Copy& copy : copies)
+                end(copy);
+        });
+        QList<qint64> connected;
+        for (int i = 0; i < 3; ++i) {
+            int pipe[2];
+            QVERIFY(::pipe2(pipe, O_CLOEXEC) == 0);
+            const pid_t pid = ::fork();
+            QVERIFY(pid >= 0);
+            if (pid == 0) {
+                // Only what is safe in the child of a program with threads: no Qt, no allocation.
+                // The earlier copies' release ends are closed here too, or they would never end.
+                ::close(pipe[1]);
+                for (const Copy& earlier : std::as_const(copies))
+                    ::close(earlier.release);
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                    ::_exit(1);
+                char byte;
+                while (::read(pipe[0], &byte, 1) < 0 && errno == EINTR) { }
+                ::_exit(0);
+            }
+            ::close(pipe[0]);
+            copies << Copy { pid, pipe[1] };
+            connected << pid;
+            QTRY_COMPARE(first.refused_copies(), connected);
+        }
+        const QList<qint64> pids = connected;
+        QList<QList<qint64>> expected;
+        for (const int i : std::as_const(ending)) {
+            end(copies[i]);
+            connected.removeOne(pids.at(i));
+            expected << connected;
+            QTRY_COMPARE(heard, expected);
+            QCOMPARE(first.refused_copies(), connected);
         }
     }
 
@@ -159,7 +240,7 @@ private slots:
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
         QVERIFY(first.acquire());
         int ended = 0;
-        first.when_a_refused_copy_ends([&ended] { ++ended; });
+        first.when_a_refused_copy_ends([&ended](const QList<qint64>&) { ++ended; });
         QVERIFY(QFile::exists(first.socket_path()));
 
         // A client of the socket, as another program of the same user holds it: its descriptor,
