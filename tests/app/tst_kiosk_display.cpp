@@ -169,6 +169,17 @@ class TestKioskDisplay : public QObject
         return back;
     }
 
+    // On Maria's running appointment, with the keyboard back: "&Criar RQD" answers its mnemonic
+    // and the non-conformance opens; then the terminal, still running, is ended.
+    void rqd_answers_its_mnemonic(QProcess& terminal)
+    {
+        key(QStringLiteral("alt+c"));
+        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
+        QCOMPARE(terminal.state(), QProcess::Running);
+        terminal.kill();
+        terminal.waitForFinished(5000);
+    }
+
     void screenshot(const QString& name)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
@@ -469,12 +480,7 @@ private slots:
         QThread::msleep(300);
         screenshot(QStringLiteral("22-main-window-after-a-second-copy"));
         QVERIFY2(frame_shown(), "no focus frame after the second copy");
-        // "&Criar RQD" answers its mnemonic: the non-conformance opens.
-        key(QStringLiteral("alt+c"));
-        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
-        QCOMPARE(terminal.state(), QProcess::Running);
-        terminal.kill();
-        terminal.waitForFinished(5000);
+        rqd_answers_its_mnemonic(terminal);
     }
 
     void two_refused_copies_leave_the_keyboard_with_the_box_that_stands_data()
@@ -523,12 +529,7 @@ private slots:
         QCOMPARE(coletor_windows(), QStringList { main });
         screenshot(QStringLiteral("24-main-window-after-two-copies"));
         QVERIFY2(frame_shown(), "no focus frame after the two copies");
-        // "&Criar RQD" answers its mnemonic: the non-conformance opens.
-        key(QStringLiteral("alt+c"));
-        QVERIFY(wait_until([&] { return visible_windows() == 2; }, 30000));
-        QCOMPARE(terminal.state(), QProcess::Running);
-        terminal.kill();
-        terminal.waitForFinished(5000);
+        rqd_answers_its_mnemonic(terminal);
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()
