@@ -190,11 +190,14 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
     if (!stock::quantidade_armazenavel(dSaldo_Produzir) || !stock::quantidade_armazenavel(dSaldo_Perda))
         return recusar_quantidades(dSaldo_Produzir, dSaldo_Perda);
     const bool custo_medio = eSaida_Componentes == 1 || eSaida_Componentes == 3;
-    const bool postagem = dSaldo_Produzir >= 0;
     // The produced and lost quantities as the programming records them (three decimals each):
     // the goods a posting enters are the very ones its reversal takes back.
     const qint64 produzido = milesimos(cortado(dSaldo_Produzir, 3));
     const qint64 perdido = milesimos(cortado(dSaldo_Perda, 3));
+    // Posting or reversal as recorded, not by the raw sign: a caller's leftover below a
+    // thousandth (-0.0005, or 0.3 - 0.1 - 0.2) records nothing, so it is a posting of nothing
+    // and gives back no component a later reversal would give back again.
+    const bool postagem = produzido >= 0;
     const double boa = double(produzido - perdido) / 1000;
     const QDateTime fim_producao(dData_Producao.date(), QTime(0, 0));
 

@@ -725,6 +725,102 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
+    void estorno_de_nada_data()
+    {
+        QTest::addColumn<QString>("entrada"); // the order's entry type: one that moves stock, one that does not
+        QTest::addColumn<bool>("postada"); // 10 produced, nothing lost, posted before
+        QTest::addColumn<double>("produzir");
+        QTest::addColumn<double>("perda");
+        const double resto = 0.3 - 0.1 - 0.2; // a caller's floating leftover, about -2.8e-17
+        for (const char* entrada : { "ENT", "ENTNM" })
+            for (const bool postada : { false, true }) {
+                const char* nome = postada ? "postada" : "nunca postada";
+                QTest::addRow("%s, %s, 0,3 - 0,1 - 0,2", entrada, nome)
+                    << QString::fromLatin1(entrada) << postada << resto << 0.0;
+                QTest::addRow("%s, %s, -0,0005", entrada, nome)
+                    << QString::fromLatin1(entrada) << postada << -0.0005 << 0.0;
+                QTest::addRow("%s, %s, -0,0009", entrada, nome)
+                    << QString::fromLatin1(entrada) << postada << -0.0009 << 0.0;
+                QTest::addRow("%s, %s, -0,0005 com -0,0005 perdidos", entrada, nome)
+                    << QString::fromLatin1(entrada) << postada << -0.0005 << -0.0005;
+            }
+    }
+    // Negative quantities that record as 0.000 are a posting of nothing, whatever their raw sign:
+    // no stock, ledger, allocation line or item moves and the record keeps its quantities (only
+    // its end date may be written, as by any posting of nothing). The programming's own reversal
+    // afterwards gives the components back exactly once.
+    void estorno_de_nada()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(bool, postada);
+        QFETCH(double, produzir);
+        QFETCH(double, perda);
+        exec(u"UPDATE Production_Order SET pror_entrada_moty_fkey = '%1'"_s.arg(entrada));
+        // 2 of C1 on a line of no item (a reversal deletes it), C2 on its item (a reversal resets
+        // it), and an item of the programming (a reversal deletes it).
+        exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 2, prhy_poit_fkey = NULL "
+             u"WHERE prhy_pkey = '%1'"_s.arg(H1));
+        item(*db, IT3, OP1, C1, 1);
+        exec(u"UPDATE Production_Order_Moviment_Itens SET poit_prom_fkey = '%1' WHERE poit_pkey = '%2'"_s.arg(PROM1,
+                                                                                                              IT3));
+        Cls_OP op;
+        if (postada) {
+            Lancamento l;
+            l.perda = 0;
+            QVERIFY(lancar(op, l));
+        }
+        const bool movimenta = entrada == u"ENT"_s;
+        QCOMPARE(disponivel(PA, PA_ALMX), postada && movimenta ? 10.0 : 0.0);
+        // Table by table, so that a difference names its table.
+        const auto tudo = [&] {
+            QStringList r;
+            for (const QString& tabela :
+                 { u"Kardex"_s, u"Kardex_Lote"_s, u"Stock"_s, u"Stock_Lock"_s, u"Production_Order_Moviment_History"_s,
+                   u"Production_Order_Moviment_Itens"_s })
+                r << tabela + u": "_s + db->table_text(tabela);
+            return r << texto(
+                       u"SELECT 'Production_Order_Moviment: ' || prom_qty_produzido || ' ' || prom_qty_perdido || "
+                       u"' ' || prom_qty_desvio || ' ' || IFNULL(prom_kard_fkey, '-') FROM "
+                       u"Production_Order_Moviment"_s);
+        };
+        const QStringList antes = tudo();
+
+        Lancamento r = reverso(produzir, perda);
+        QVERIFY(lancar(op, r));
+        QCOMPARE(tudo(), antes);
+        QCOMPARE(r.pa, PA_ALMX);
+
+        QVERIFY(Cls_OP().Estornar_Movimento(ESTORNO, PROM1));
+        QCOMPARE(disponivel(C1, MP), postada && movimenta ? 2.0 : 0.0);
+        QCOMPARE(disponivel(C2, MP), postada && movimenta ? 3.0 : 0.0);
+        QCOMPARE(disponivel(PA, PA_ALMX), 0.0);
+        QVERIFY(estado().startsWith(u"0.00 0.00 "_s));
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
+    // A thousandth is a reversal like any other: the components all come back and 0.001 of the
+    // goods leaves finished goods; the programming's reversal then takes the rest and gives no
+    // component back a second time.
+    void estorno_de_um_milesimo()
+    {
+        Cls_OP op;
+        Lancamento l;
+        l.perda = 0;
+        QVERIFY(lancar(op, l));
+        Lancamento r = reverso(-0.001, 0);
+        QVERIFY(lancar(op, r));
+        QCOMPARE(milesimos_em(PA, PA_ALMX), 9999);
+        QCOMPARE(milesimos_em(C1, MP), 2349);
+        QCOMPARE(milesimos_em(C2, MP), 3000);
+        QCOMPARE(texto(u"SELECT printf('%.3f/%.3f', prom_qty_produzido, prom_qty_perdido) || ' ' || "
+                       u"IFNULL(prom_end__date, '-') FROM Production_Order_Moviment"_s),
+                 u"9.999/0.000 -"_s);
+        QVERIFY(Cls_OP().Estornar_Movimento(ESTORNO, PROM1));
+        QCOMPARE(milesimos_em(PA, PA_ALMX), 0);
+        QCOMPARE(milesimos_em(C1, MP), 2349);
+        QCOMPARE(milesimos_em(C2, MP), 3000);
+    }
+
     // An order whose entry type moves no stock: the quantities and the end date only. A posting
     // of nothing posts (it does not clear the end date nor delete the items).
     void sem_estoque_data()
