@@ -1,5 +1,6 @@
 #include "core/Cls_Record.h"
 
+#include "core/Numero_Registro.h"
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/valores.h"
 #include "platform/Error.h"
@@ -71,29 +72,9 @@ int kind_of(const QVariant& value)
 // surplus cut), or the record's error for anything that is not a number.
 QVariant number_value(const QVariant& value)
 {
-    // A whole number reads back from its text unchanged whatever the decimal separator; the
-    // common case (counts, minutes, flags) skips writing and reading that text.
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QVariant(double(value.toInt()));
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
-            return QVariant(number + 0.0); // -0 is written "0"
-        break;
-    }
-    default:
-        break;
-    }
-    const QString text = mod_Coletor::Numero_Texto_SQL(
-        value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value, 3);
-    bool ok = false;
-    const double number = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(number))
-        raise_mismatch(value);
-    return QVariant(number);
+    if (const std::optional<double> number = numero_do_registro(value))
+        return QVariant(*number);
+    raise_mismatch(value);
 }
 
 // Date and time kept apart (and bound without a time zone) so that a wall-clock time in a

@@ -10,7 +10,9 @@
 #include "production/Cls_OP.h"
 #include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
+#include "stock/Quantidade_Armazenavel.h"
 
+#include <QLoggingCategory>
 #include <cmath>
 #include <utility>
 
@@ -23,6 +25,8 @@ using production::inteiro_16;
 using production::primeiro;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCriacao, "coletor.producao")
 
 const int kPadrao = mod_Coletor::adOptionUnspecified;
 
@@ -112,6 +116,17 @@ bool Cls_OP::Add(const QString& sProdPkey, double dQtde, const QDateTime& dtData
                  const QString& sLOG_Mensagem)
 {
     const QString origem = QStringLiteral("Cls_OP.Add()");
+
+    // No order is made of a quantity no goods can have; the dependency's counts only where one
+    // is written. Told in the log, since no screen passes such a quantity.
+    const bool dependencia = !sDEP_Selo_Fkey.isEmpty() || !sDEP_Seli_Fkey.isEmpty() || !sDEP_Pror_Fkey.isEmpty();
+    for (const double quantidade : { dQtde, dependencia ? dDep_Qtde : 0.0 }) {
+        if (!stock::quantidade_armazenavel(quantidade)) {
+            qCWarning(lcCriacao).noquote()
+                << "Cls_OP.Add(): quantidade recusada" << stock::quantidade_no_registro(quantidade);
+            return false;
+        }
+    }
 
     // Child orders load themselves into this object: on False or an error it gets back the
     // order it held before.
@@ -534,6 +549,13 @@ void Cls_OP::Add_Itens_New(const QString& sPror_Pkey, const QString& sProm_Pkey,
                            Tipo_Valorizacao ePCP_Valorizacao, const QString& sMP_Almx_Pkey)
 {
     Q_UNUSED(sWIP_Almx_Pkey);
+    // An order's need beyond what a quantity column holds (a large order of a bill with large
+    // quantities) is the creation's error, before the item is written.
+    if (!stock::quantidade_armazenavel(dQty_Requisitado))
+        throw platform::Error(
+            -1, QStringLiteral("Cls_OP.Add_Itens_New()"),
+            QStringLiteral("A quantidade \"%1\" não é um número que uma coluna de quantidades guarde.")
+                .arg(stock::quantidade_no_registro(dQty_Requisitado)));
     Recordset existente = Executar_SQL(QStringLiteral("SELECT poit_pkey, poit_qty_requisitado, poit_qty_estrutura "
                                                       "FROM Production_Order_Moviment_Itens "
                                                       "WHERE poit_pror_fkey = ? AND poit_prod_fkey = ?"),

@@ -3,10 +3,15 @@
 #include "core/Cls_Record.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
+#include "stock/Quantidade_Armazenavel.h"
+
+#include <QLoggingCategory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcApontamentos, "coletor.producao")
 
 // A key column written as the text given, or NULL when the text is blank.
 void chave_ou_nulo(Cls_Record& registro, const QString& coluna, const QString& valor)
@@ -45,6 +50,15 @@ bool Cls_OP_Appointments::Adicionar(QString& sRET_Prmd_Pkey)
     if (core::aparar(m_prom_pkey).isEmpty()) {
         sRET_Prmd_Pkey.clear();
         return false;
+    }
+    // Nor is an appointment of a quantity no goods can have recorded.
+    for (const double quantidade : { m_qtde, Prmd_qtde_parcial_deixada, Prmd_qtde_parcial_continuada }) {
+        if (!stock::quantidade_armazenavel(quantidade)) {
+            sRET_Prmd_Pkey.clear();
+            qCWarning(lcApontamentos).noquote()
+                << "Cls_OP_Appointments.Adicionar(): quantidade recusada" << stock::quantidade_no_registro(quantidade);
+            return false;
+        }
     }
     sRET_Prmd_Pkey = mod_Coletor::novo_guid();
     Cls_Record registro;

@@ -1,6 +1,7 @@
 #include "stock/Cls_Stock.h"
 
 #include "core/Cls_Record.h"
+#include "core/Numero_Registro.h"
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
@@ -277,6 +278,12 @@ private:
 bool Cls_Stock::Generate_Stock_Record(const QString& sProd_Pkey, double dActu_Qty, const QString& sAlmx_Pkey,
                                       QString& sRET_Stock_Pkey_Created)
 {
+    // A row starts with a quantity goods can have, or is not made.
+    if (!stock::quantidade_armazenavel(dActu_Qty)) {
+        qCWarning(stock::lcEstoque).noquote()
+            << "Cls_Stock.Generate_Stock_Record(): quantidade recusada" << stock::quantidade_no_registro(dActu_Qty);
+        return false;
+    }
     QString lista = u"SELECT almx_pkey FROM Almoxarifados WHERE almx_pror_fkey IS NULL"_s;
     QVariantList params;
     if (!vazio(sAlmx_Pkey)) {
@@ -375,11 +382,21 @@ void Cls_Stock::Make_Kardex_Moviment_New(
     const QString& sTerceiros_Dist_Pkey)
 {
     Q_UNUSED(sSeri_Numb);
+    // The quantity as the row would store it; one no goods can have is refused before anything
+    // is written, so that no ledger row carries it into the recalculation.
+    const std::optional<double> qtde = numero_do_registro(sQtde);
+    if (!qtde || !stock::quantidade_armazenavel(*qtde))
+        throw platform::Error(
+            -1, u"Cls_Stock.Make_Kardex_Moviment_New()"_s,
+            u"A quantidade \"%1\" não é um número que uma coluna de quantidades guarde."_s.arg(sQtde));
     if (IsVendaDireta(sProd_Pkey)) {
         sKardPkey = u"NULL"_s;
         return;
     }
 
+    // The row, its recalculation and its lot stand or fall together, also for a caller without
+    // a transaction of its own.
+    NivelTransacao nivel(u"Cls_Stock.Make_Kardex_Moviment_New()"_s);
     Cls_Record rec;
     rec.setDatabaseType(2);
     rec.AddNew(u"Kardex WITH (TABLOCKX)"_s);
@@ -465,6 +482,7 @@ void Cls_Stock::Make_Kardex_Moviment_New(
             throw platform::Error(-1, u"Cls_Stock.Make_Kardex_Moviment_New()"_s,
                                   u"O lote do movimento de kardex não pôde ser gravado."_s);
     }
+    nivel.commit();
 }
 
 void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& dData_Referencia,
@@ -824,6 +842,14 @@ bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey,
                                    bool bLimpar_Lotes_Fantasmas, double dComprimento, double dLargura,
                                    const QString& sKlot_Pai_Retorno_Pkey, QString& sRET_Klot_Pkey)
 {
+    // Refused before any row or level: a refusal leaves a caller's transaction as it was. Its
+    // sign is the caller's (a share may be negative).
+    if (!stock::quantidade_armazenavel(dQtde)) {
+        sRET_Klot_Pkey.clear();
+        qCWarning(stock::lcEstoque).noquote()
+            << "Cls_Stock.Make_Moviment_Lote(): quantidade recusada" << stock::quantidade_no_registro(dQtde);
+        return false;
+    }
     sRET_Klot_Pkey.clear();
     sLote = core::aparar(sLote);
 

@@ -1,11 +1,14 @@
 // The appointment record: a row written with the server's registration time, blank keys as
 // NULL, and removed with its time slices and attribute answers.
 #include "core/mod_Coletor.h"
+#include "platform/Error.h"
 #include "production/Cls_OP.h"
 #include "tests/support/ConexaoRepassada.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +97,54 @@ private slots:
             QVERIFY(!a.Adicionar(chave));
             QCOMPARE(chave, QString());
         }
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail"_s), u"0"_s);
+    }
+
+    // Nor is an appointment of a quantity no goods can have: False, a warning, nothing written.
+    void adicionar_quantidade_impossivel_data()
+    {
+        QTest::addColumn<int>("campo"); // 0 the quantity, 1 the partial left, 2 the partial continued
+        QTest::addColumn<double>("qtde");
+        const double inf = std::numeric_limits<double>::infinity();
+        const struct
+        {
+            const char* nome;
+            double valor;
+        } hostis[] = { { "NaN", std::numeric_limits<double>::quiet_NaN() },
+                       { "+inf", inf },
+                       { "-inf", -inf },
+                       { "1e14", 1e14 },
+                       { "-1e14", -1e14 },
+                       { "99999999999999,99", 99999999999999.99 } };
+        for (const auto& h : hostis)
+            QTest::addRow("quantidade %s", h.nome) << 0 << h.valor;
+        QTest::newRow("parcial deixada NaN") << 1 << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("parcial continuada 1e14") << 2 << 1e14;
+    }
+    void adicionar_quantidade_impossivel()
+    {
+        QFETCH(int, campo);
+        QFETCH(double, qtde);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Cls_OP_Appointments\\.Adicionar\\(\\): quantidade recusada "_s));
+        Cls_OP_Appointments a;
+        a.Prom_Pkey(PROM);
+        a.Qtde(campo == 0 ? qtde : 1);
+        if (campo == 1)
+            a.Prmd_qtde_parcial_deixada = qtde;
+        if (campo == 2)
+            a.Prmd_qtde_parcial_continuada = qtde;
+        QString chave = u"ANTERIOR"_s;
+        QString erro;
+        bool feito = false;
+        try {
+            feito = a.Adicionar(chave);
+        } catch (const platform::Error& e) {
+            erro = e.description(); // an answer is expected, not an error
+        }
+        QCOMPARE(erro, QString());
+        QVERIFY(!feito);
+        QCOMPARE(chave, QString());
         QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail"_s), u"0"_s);
     }
 

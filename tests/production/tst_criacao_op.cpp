@@ -7,8 +7,10 @@
 #include "tests/production/producao_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <functional>
+#include <limits>
 
 using namespace producao_teste;
 
@@ -374,6 +376,59 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
         }
         QCOMPARE(retrato(), antes);
+    }
+
+    // No order, dependency or item is made of a quantity no goods can have: the order's or the
+    // dependency's is refused with False and a warning, an item's need beyond it is the
+    // creation's error; nothing is written either way.
+    void quantidade_impossivel_data()
+    {
+        QTest::addColumn<QString>("campo"); // "ordem", "dependência", or "componente": 1e10 of 1e5 each
+        QTest::addColumn<double>("qtde");
+        const double inf = std::numeric_limits<double>::infinity();
+        const struct
+        {
+            const char* nome;
+            double valor;
+        } hostis[] = { { "NaN", std::numeric_limits<double>::quiet_NaN() },
+                       { "+inf", inf },
+                       { "-inf", -inf },
+                       { "1e14", 1e14 },
+                       { "-1e14", -1e14 },
+                       { "99999999999999,99", 99999999999999.99 } };
+        for (const auto& h : hostis) {
+            QTest::addRow("ordem de %s", h.nome) << u"ordem"_s << h.valor;
+            QTest::addRow("dependência de %s", h.nome) << u"dependência"_s << h.valor;
+        }
+        QTest::newRow("componente de 1e15") << u"componente"_s << 1e10;
+    }
+    void quantidade_impossivel()
+    {
+        QFETCH(QString, campo);
+        QFETCH(double, qtde);
+        montagem(PA, u"M-PA"_s);
+        componente(u"M-PA"_s, C1, campo == u"componente"_s ? 1e5 : 1);
+        const QString antes = retrato();
+        Cls_OP op;
+        Pedido p;
+        if (campo == u"dependência"_s) {
+            p.seli = u"{5E000000-0000-4000-8000-000000000001}"_s;
+            p.dep_qtde = qtde;
+        } else {
+            p.qtde = qtde;
+        }
+        if (campo == u"componente"_s) {
+            const QString erro = erro_de([&] { criar(op, p); });
+            QVERIFY2(erro.startsWith(u"-1 Cls_OP.Add_Itens_New(): A quantidade "_s), qPrintable(erro));
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Cls_OP\\.Add\\(\\): quantidade recusada "_s));
+            bool criada = true;
+            QCOMPARE(erro_de([&] { criada = criar(op, p); }), QString());
+            QVERIFY(!criada);
+        }
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(op.Pror_Pkey(), QString());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
     void wip_de_picking()

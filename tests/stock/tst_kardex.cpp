@@ -546,6 +546,47 @@ private slots:
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Kardex"_s).toInt(), 1);
         QCOMPARE(db->scalar(u"SELECT COUNT(*) FROM Stock WHERE stoc_almx_fkey = 'A2'"_s).toInt(), 0);
     }
+
+    // A row the writer cannot finish (its recalculation or its lot fails) is not left behind,
+    // also for a caller without a transaction: the row, its recalculation and its lot are one
+    // level.
+    void falha_depois_da_linha_nao_deixa_linha_data()
+    {
+        QTest::addColumn<QString>("gatilho");
+        QTest::addColumn<bool>("critica"); // the failure is the recalculation's
+        QTest::newRow("no recálculo") << u"CREATE TRIGGER falha BEFORE UPDATE OF kard_actu_qtde ON Kardex BEGIN "
+                                         u"SELECT RAISE(ABORT, 'disco cheio'); END"_s
+                                      << true;
+        QTest::newRow("no lote") << u"CREATE TRIGGER falha BEFORE INSERT ON Kardex_Lote BEGIN "
+                                    u"SELECT RAISE(ABORT, 'disco cheio'); END"_s
+                                 << false;
+    }
+    void falha_depois_da_linha_nao_deixa_linha()
+    {
+        QFETCH(QString, gatilho);
+        QFETCH(bool, critica);
+        Movimento m;
+        m.qtde = 10;
+        m.custo = 5;
+        QVERIFY(mover(m));
+        const QString antes = db->table_text(u"Kardex"_s) + db->table_text(u"Stock"_s) + db->table_text(u"Lote"_s);
+        db->raw_text(gatilho);
+        int criticas = 0;
+        stock::definir_saida_critica([&](const QString&) { ++criticas; });
+
+        Cls_Stock stock;
+        QString kard;
+        QString documento;
+        QString lote = u"L1"_s;
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 stock.Make_Kardex_Moviment_New(t0().addSecs(60), P1, ENT, u"E"_s, u"4"_s, u"0"_s, {},
+                                                                {}, {}, {}, {}, kard, documento, 5, {}, A1, {}, {}, {},
+                                                                {}, lote, {}, {}, 0, 0, false, {}, {}));
+        QCOMPARE(criticas, critica ? 1 : 0);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(!db->connection().in_transaction());
+        QCOMPARE(db->table_text(u"Kardex"_s) + db->table_text(u"Stock"_s) + db->table_text(u"Lote"_s), antes);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKardex)

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 
 using namespace estoque_teste;
@@ -26,6 +27,16 @@ class TestStockMovimentos : public QObject
     {
         return numero(
             u"SELECT stoc_lock_qty FROM Stock WHERE stoc_prod_fkey = '%1' AND stoc_almx_fkey = 'A1'"_s.arg(P1));
+    }
+    // A call that should answer rather than raise: its error fails the row, not the whole run.
+    template <typename Chamada> bool sem_erro(Chamada&& chamada, QString& erro)
+    {
+        try {
+            return chamada();
+        } catch (const platform::Error& e) {
+            erro = e.source() + u": "_s + e.description();
+            return false;
+        }
     }
     bool reservar(double qtde, const QString& seli, const QString& poit = {}, const QString& almx = A1,
                   const QString& produto = P1)
@@ -236,7 +247,7 @@ private slots:
             double valor;
         } hostis[] = { { "+inf", inf },  { "-inf", -inf },   { "NaN", std::numeric_limits<double>::quiet_NaN() },
                        { "1e14", 1e14 }, { "-1e19", -1e19 }, { "99999999999999,97", 99999999999999.97 } };
-        for (const QString& operacao : { ENT, SAI, u"reserva"_s }) {
+        for (const QString& operacao : { ENT, SAI, u"reserva"_s, u"linha de estoque"_s }) {
             for (const auto& h : hostis)
                 QTest::addRow("%s de %s", qPrintable(operacao), h.nome) << operacao << h.valor << false;
             QTest::addRow("%s de 0,001", qPrintable(operacao)) << operacao << 0.001 << true;
@@ -254,8 +265,10 @@ private slots:
         QVERIFY(reservar(1, SELI1));
         const auto digesto = digestos(*db);
         const bool reserva = operacao == u"reserva"_s;
-        const QRegularExpression aviso(reserva ? u"^Cls_Stock\\.Add_Lock\\(\\): quantidade recusada "_s
-                                               : u"^Cls_Stock\\.Make_Moviment_New\\(\\): quantidade recusada "_s);
+        const bool linha = operacao == u"linha de estoque"_s; // Generate_Stock_Record of P2 in A2
+        const QRegularExpression aviso(reserva     ? u"^Cls_Stock\\.Add_Lock\\(\\): quantidade recusada "_s
+                                           : linha ? u"^Cls_Stock\\.Generate_Stock_Record\\(\\): quantidade recusada "_s
+                                                   : u"^Cls_Stock\\.Make_Moviment_New\\(\\): quantidade recusada "_s);
         if (aceita)
             QTest::failOnWarning(aviso);
         else
@@ -266,15 +279,191 @@ private slots:
         m.qtde = qtde;
         m.custo = 3;
         m.seli = SELI1;
-        QCOMPARE(reserva ? reservar(qtde, SELI1) : mover(m), aceita);
+        QString criada;
+        QString erro;
+        const bool feito = sem_erro(
+            [&] {
+                return reserva ? reservar(qtde, SELI1)
+                    : linha    ? Cls_Stock().Generate_Stock_Record(P2, qtde, A2, criada)
+                               : mover(m);
+            },
+            erro);
+        QCOMPARE(erro, QString());
+        QCOMPARE(feito, aceita);
         QVERIFY(!db->connection().in_transaction());
         if (!aceita)
             QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
+        else if (linha)
+            QCOMPARE(numero(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_pkey = '%1'"_s.arg(criada)), 0.001);
         else if (reserva)
             QCOMPARE(numero(u"SELECT stol_qty FROM Stock_Lock"_s), 1.001);
         else
             QCOMPARE(numero(u"SELECT SUM(stoc_actu_qty + stoc_lock_qty) FROM Stock"_s),
                      operacao == ENT ? 5.001 : 4.999);
+    }
+
+    // A lot share, or a sales-order item's lot, of a quantity no goods can have is refused before
+    // anything is written: False, a warning, the lot tables as they were, and a caller's
+    // transaction still there to commit its own writes. The sign is the caller's.
+    void lote_de_quantidade_impossivel_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<bool>("aceita");
+        const double inf = std::numeric_limits<double>::infinity();
+        const struct
+        {
+            const char* nome;
+            double valor;
+        } hostis[] = { { "NaN", std::numeric_limits<double>::quiet_NaN() },
+                       { "+inf", inf },
+                       { "-inf", -inf },
+                       { "1e14", 1e14 },
+                       { "-1e14", -1e14 },
+                       { "99999999999999,99", 99999999999999.99 } };
+        for (const char* modo : { "nível próprio", "sem nível", "item do pedido", "transação do chamador" }) {
+            for (const auto& h : hostis)
+                QTest::addRow("%s, %s", modo, h.nome) << QString::fromUtf8(modo) << h.valor << false;
+            QTest::addRow("%s, 1,239", modo) << QString::fromUtf8(modo) << 1.239 << true;
+            QTest::addRow("%s, -1,239", modo) << QString::fromUtf8(modo) << -1.239 << true;
+        }
+    }
+    void lote_de_quantidade_impossivel()
+    {
+        QFETCH(QString, modo);
+        QFETCH(double, qtde);
+        QFETCH(bool, aceita);
+        const QStringList do_lote { u"Kardex_Lote"_s, u"Lote"_s, u"Lote_Almoxarifado"_s,
+                                    u"Sell_Order_Iten_Fat_Series"_s };
+        const auto lotes = [&] {
+            QStringList linhas;
+            for (const QString& tabela : do_lote)
+                linhas << db->table_text(tabela);
+            return linhas;
+        };
+        Movimento m;
+        m.qtde = 50;
+        m.custo = 2;
+        m.lote = u"L1"_s;
+        QString kard;
+        QVERIFY(mover(m, &kard));
+        const auto digesto = digestos(*db);
+        const QStringList lotes_antes = lotes();
+        const QRegularExpression aviso(u"^Cls_Stock\\.Make_Moviment_Lote\\(\\): quantidade recusada "_s);
+        if (aceita)
+            QTest::failOnWarning(aviso);
+        else
+            QTest::ignoreMessage(QtWarningMsg, aviso);
+
+        // The caller's own write: an entry of 1 into A2 in its transaction, whose row the share names.
+        const bool chamador = modo == u"transação do chamador"_s;
+        if (chamador) {
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+            m.almx = A2;
+            m.qtde = 1;
+            m.lote.clear();
+            m.data = t0().addSecs(60);
+            QVERIFY(mover(m, &kard));
+        }
+        const bool pedido = modo == u"item do pedido"_s;
+        QString lote = u" L1 "_s;
+        QString klot = u"velha"_s;
+        QString erro;
+        const bool feito = sem_erro(
+            [&] {
+                return Cls_Stock().Make_Moviment_Lote(modo != u"sem nível"_s, P1, lote, {}, t0(), qtde, kard, false, {},
+                                                      pedido ? SELI1 : QString(), true, 0, 0, {}, klot);
+            },
+            erro);
+        if (chamador)
+            sem_erro(
+                [] {
+                    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+                    return true;
+                },
+                erro);
+        QCOMPARE(erro, QString());
+        QCOMPARE(feito, aceita);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(!db->connection().in_transaction());
+        if (chamador)
+            QCOMPARE(disponivel(A2), 1.0);
+        if (!aceita) {
+            QCOMPARE(klot, QString());
+            QCOMPARE(lotes(), lotes_antes);
+            if (!chamador)
+                QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
+            return;
+        }
+        if (pedido) {
+            QCOMPARE(klot, QString());
+            QCOMPARE(numero(u"SELECT sift_qtde FROM Sell_Order_Iten_Fat_Series WHERE sift_seli_fkey = '%1' AND "
+                            u"sift_lote_numero_fkey = 'L1'"_s.arg(SELI1)),
+                     qtde);
+            return;
+        }
+        QCOMPARE(numero(u"SELECT klot_qtde FROM Kardex_Lote WHERE klot_pkey = '%1'"_s.arg(klot)), qtde);
+        QCOMPARE(numero(u"SELECT lote_saldo FROM Lote WHERE lote_numero = 'L1'"_s), 50 + qtde);
+    }
+
+    // The ledger's writer takes its quantity as text, read as the row stores it ("," or "." as
+    // the decimal separator, a blank one as 0). A text that is no number, or whose number no
+    // goods can have, is refused with its error before any row is written, inside a caller's
+    // transaction or outside any; the sign is the caller's.
+    void kardex_de_quantidade_impossivel_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("transacao");
+        QTest::addColumn<double>("gravada"); // the row's quantity; NaN: refused
+        const double recusada = std::numeric_limits<double>::quiet_NaN();
+        for (const bool transacao : { false, true }) {
+            const char* onde = transacao ? "numa transação" : "sem transação";
+            for (const char* texto : { "nan", "inf", "-inf", "1e14", "-1e14", "1e300", "abc", "99999999999999.99" })
+                QTest::addRow("%s %s", texto, onde) << QString::fromLatin1(texto) << transacao << recusada;
+            QTest::addRow("1.239 %s", onde) << u"1.239"_s << transacao << 1.239;
+            QTest::addRow("-1.239 %s", onde) << u"-1.239"_s << transacao << -1.239;
+            QTest::addRow("0,5 %s", onde) << u"0,5"_s << transacao << 0.5;
+            QTest::addRow("em branco %s", onde) << QString() << transacao << 0.0;
+        }
+    }
+    void kardex_de_quantidade_impossivel()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, transacao);
+        QFETCH(double, gravada);
+        Movimento m;
+        m.qtde = 50;
+        m.custo = 2;
+        QVERIFY(mover(m));
+        const auto digesto = digestos(*db);
+
+        if (transacao)
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_INICIAR);
+        QString kard;
+        QString documento;
+        QString lote = u"L1"_s;
+        QString erro;
+        try {
+            Cls_Stock().Make_Kardex_Moviment_New(t0().addSecs(60), P1, ENT, u"E"_s, texto, u"0"_s, {}, {}, {}, {}, {},
+                                                 kard, documento, 3, {}, A1, {}, {}, {}, {}, lote, {}, {}, 0, 0, false,
+                                                 {}, {});
+        } catch (const platform::Error& e) {
+            erro = e.source();
+        }
+        if (transacao)
+            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_CONFIRMAR);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QVERIFY(!db->connection().in_transaction());
+        if (std::isnan(gravada)) {
+            QCOMPARE(erro, u"Cls_Stock.Make_Kardex_Moviment_New()"_s);
+            QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(erro, QString());
+        QCOMPARE(numero(u"SELECT kard_qtde FROM Kardex WHERE kard_pkey = %1"_s.arg(kard)), gravada);
+        QCOMPARE(numero(u"SELECT klot_qtde FROM Kardex_Lote WHERE klot_kard_fkey = %1"_s.arg(kard)), gravada);
+        QCOMPARE(numero(u"SELECT stoc_actu_qty + stoc_lock_qty FROM Stock WHERE stoc_almx_fkey = 'A1'"_s),
+                 50 + gravada);
     }
 
     // A warehouse bound to an order gets no stock row from a movement; one that already has
