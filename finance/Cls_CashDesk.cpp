@@ -184,12 +184,16 @@ void Cls_CashDesk::Gerar_Resumo(const QString& sCade_Pkey)
 {
     using mod_Coletor::Executar_SQL;
 
+    // The desk's row is held before its summary is replaced: a closing that another terminal
+    // commits meanwhile either comes before this read, its end time summarised, or waits for
+    // this level's end; two summaries of one desk never interleave their rows.
     mod_Coletor::NivelTransacao nivel(kOrigemResumo);
+    const mod_Coletor::Recordset caixa
+        = Executar_SQL(u"SELECT cade_star_time, cade_end__time, cade_bacc_fkey FROM Cash_Desk WITH (UPDLOCK, "
+                       "HOLDLOCK) WHERE cade_pkey = ?"_s,
+                       nullptr, mod_Coletor::adOptionUnspecified, { sCade_Pkey });
     Executar_SQL(u"DELETE FROM Cashdesk_Resume WHERE csdrs_cade_fkey = ?"_s, nullptr, mod_Coletor::adExecuteNoRecords,
                  { sCade_Pkey });
-    const mod_Coletor::Recordset caixa
-        = Executar_SQL(u"SELECT cade_star_time, cade_end__time, cade_bacc_fkey FROM Cash_Desk WHERE cade_pkey = ?"_s,
-                       nullptr, mod_Coletor::adOptionUnspecified, { sCade_Pkey });
     if (!caixa.is_open() || caixa.eof()) {
         nivel.commit();
         return;

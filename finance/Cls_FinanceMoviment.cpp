@@ -450,9 +450,11 @@ bool remover_movimento(const Familia& f, const QString& chave, QMap<QString, QDa
 
         // A credit of a batch on a title whose issue movement is worth nothing goes back to it.
         if (core::sim(tipo.fields(u"mofi_credito"_s)) && lote > 0) {
+            // The issue movement decides the write to itself: held from this read to the commit.
             const mod_Coletor::Recordset emissao = Executar_SQL(
-                u"SELECT TOP 1 %1_pkey AS Chave, %1_valu AS Valor FROM %2 INNER JOIN Moviment_Finance_Type ON "
-                "%1_mofi_fkey = mofi_pkey WHERE %1_%3_fkey = ? AND mofi_emissao = 1"_s.arg(m, f.movimento, t),
+                u"SELECT TOP 1 %1_pkey AS Chave, %1_valu AS Valor FROM %2 WITH (UPDLOCK, HOLDLOCK) INNER JOIN "
+                "Moviment_Finance_Type ON %1_mofi_fkey = mofi_pkey WHERE %1_%3_fkey = ? AND mofi_emissao = 1"_s.arg(
+                    m, f.movimento, t),
                 nullptr, mod_Coletor::adOptionUnspecified, { titulo });
             const bool tem_emissao = emissao.is_open() && !emissao.eof();
             if (!tem_emissao || valor_lido(emissao.fields(u"Valor"_s)) == Currency()) {

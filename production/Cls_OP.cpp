@@ -73,6 +73,17 @@ void Cls_OP::Ajustar_Empenho(const QString& sPror_Pkey, const QString& sPoit_Pke
 {
     // The server cannot convert a blank key to a GUID: without an order there is nothing to fit.
     if (!sPror_Pkey.trimmed().isEmpty()) {
+        // What the order still needs is read inside the level that writes its reservations, the
+        // order's row held first, so that two fittings of one order (or a posting committed
+        // meanwhile) never reserve from what the other is changing. Leaving the block by an error
+        // rolls this level back: no half-made reservations and no transaction left holding the
+        // write lock.
+        mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Ajustar_Empenho()"));
+        const bool movimenta = core::sim(primeiro(Executar_SQL(
+            QStringLiteral("SELECT moty_movi_esto FROM Production_Order WITH (UPDLOCK, HOLDLOCK) "
+                           "LEFT JOIN Moviment_Type ON pror_saida_moty_fkey = moty_pkey WHERE pror_pkey = ?"),
+            nullptr, kPadrao, { sPror_Pkey })));
+
         platform::db::Command cmd(*mod_Coletor::gobjConexao);
         cmd.CommandText = QStringLiteral("sp_clsOrdem_Producao_Item_Levantar_Pendencia");
         cmd.StoredProcedure = true;
@@ -83,40 +94,30 @@ void Cls_OP::Ajustar_Empenho(const QString& sPror_Pkey, const QString& sPoit_Pke
                              chave_ou_nulo(sPoit_Pkey));
         Recordset rs = cmd.execute();
 
-        const bool movimenta = core::sim(primeiro(Executar_SQL(
-            QStringLiteral("SELECT moty_movi_esto FROM Production_Order "
-                           "INNER JOIN Moviment_Type ON pror_saida_moty_fkey = moty_pkey WHERE pror_pkey = ?"),
-            nullptr, kPadrao, { sPror_Pkey })));
-
-        if (rs.is_open() && !rs.eof()) {
-            // Leaving the block by an error rolls this level back: no half-made reservations
-            // and no transaction left holding the write lock.
-            mod_Coletor::NivelTransacao nivel(QStringLiteral("Cls_OP.Ajustar_Empenho()"));
-            Cls_Stock estoque;
-            for (; !rs.eof(); rs.move_next()) {
-                const QString poit = core::aparar(core::texto(rs.fields(QStringLiteral("poit_pkey"))));
-                Executar_SQL(QStringLiteral("UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_poit_fkey = ?"), nullptr,
-                             kPadrao, { poit });
-                if (!movimenta)
-                    continue;
-                const QString produto = core::aparar(core::texto(rs.fields(QStringLiteral("poit_prod_fkey"))));
-                double mp = duas_casas(rs.fields(QStringLiteral("Empenhar_Almx_MP")))
-                    - duas_casas(rs.fields(QStringLiteral("Utilizado_Romaneio")));
-                if (!(mp >= 0))
-                    mp = 0;
-                const double wip = duas_casas(rs.fields(QStringLiteral("Empenhar_Almx_WIP")));
-                // Add_Lock writes the serial it chose back: each call starts from a blank one.
-                QString serie;
-                if (mp > 0)
-                    estoque.Add_Lock(produto, mp, serie, {}, {}, {}, poit,
-                                     core::aparar(core::texto(rs.fields(QStringLiteral("pror_mp_almx_fkey")))), {});
-                serie.clear();
-                if (wip > 0)
-                    estoque.Add_Lock(produto, wip, serie, {}, {}, {}, poit,
-                                     core::aparar(core::texto(rs.fields(QStringLiteral("pror_wip_almx_fkey")))), {});
-            }
-            nivel.commit();
+        Cls_Stock estoque;
+        for (; rs.is_open() && !rs.eof(); rs.move_next()) {
+            const QString poit = core::aparar(core::texto(rs.fields(QStringLiteral("poit_pkey"))));
+            Executar_SQL(QStringLiteral("UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_poit_fkey = ?"), nullptr,
+                         kPadrao, { poit });
+            if (!movimenta)
+                continue;
+            const QString produto = core::aparar(core::texto(rs.fields(QStringLiteral("poit_prod_fkey"))));
+            double mp = duas_casas(rs.fields(QStringLiteral("Empenhar_Almx_MP")))
+                - duas_casas(rs.fields(QStringLiteral("Utilizado_Romaneio")));
+            if (!(mp >= 0))
+                mp = 0;
+            const double wip = duas_casas(rs.fields(QStringLiteral("Empenhar_Almx_WIP")));
+            // Add_Lock writes the serial it chose back: each call starts from a blank one.
+            QString serie;
+            if (mp > 0)
+                estoque.Add_Lock(produto, mp, serie, {}, {}, {}, poit,
+                                 core::aparar(core::texto(rs.fields(QStringLiteral("pror_mp_almx_fkey")))), {});
+            serie.clear();
+            if (wip > 0)
+                estoque.Add_Lock(produto, wip, serie, {}, {}, {}, poit,
+                                 core::aparar(core::texto(rs.fields(QStringLiteral("pror_wip_almx_fkey")))), {});
         }
+        nivel.commit();
     }
     Executar_SQL(kRomaneioConcluido);
 }

@@ -167,8 +167,8 @@ public:
     platform::db::Recordset Lotes_Det(const QString& sProd_Pkey, const QString& sLote, const QString& sAlmx_Pkey,
                                       const QString& sKlot_Fiit_Fkey, const QString& sKlot_Prom_Fkey);
 
-    // ---- reservation audits: each pair of release and new reservation of an item is one
-    // level; a failing pair undoes the item and stops the audit with an error naming it.
+    // ---- reservation audits: each sales-order item and its reservation are read again in the one
+    // level that writes what they decide; a failing item is undone and stops the audit naming it.
     void Clear_Lost_Lock(const QString& sStol_Pkey);
     void Auditar_Empenhos(core::Progresso& objPan_Progress_Bar);
     void OP_Lock_Audit(core::Progresso& pgbStatus);

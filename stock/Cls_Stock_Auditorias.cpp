@@ -73,30 +73,62 @@ void avancar_progresso(core::Progresso& progresso, int posicao, const QString& t
     processar_eventos();
 }
 
-// The release of a sales-order item's reservation in a warehouse and, when asked, its new
-// reservation, as one level: a pair that fails leaves the item as it was and stops the audit
-// with an error that names it. Clear_Lock's false only says nothing was held.
-void refazer_empenho(const QString& origem, const QString& produto, const QString& item, const QString& almx,
-                     std::optional<double> reservar)
+// A sales-order item's audit as one level: the item and its reservation are read again inside
+// it, under lock, and what it decides from them is written there, so that a billing or a
+// cancellation another terminal commits meanwhile is seen before anything is written. A failure
+// leaves the item as it was and stops the audit with an error that names it; any other end of
+// the level is confirmed, nothing written or not, so that a caller's transaction goes on.
+class NivelDoItem
 {
-    try {
-        mod_Coletor::NivelTransacao nivel(origem);
+public:
+    NivelDoItem(const QString& origem, const QString& item)
+        : m_origem(origem)
+        , m_item(item)
+    {
+    }
+
+    template <typename Auditoria> void executar(Auditoria&& auditoria)
+    {
+        try {
+            mod_Coletor::NivelTransacao nivel(m_origem);
+            auditoria(*this);
+            nivel.commit();
+        } catch (const std::exception& erro) {
+            const auto* e = dynamic_cast<const platform::Error*>(&erro);
+            throw platform::Error(
+                -1, m_origem,
+                u"O empenho do item de pedido %1 (produto %2, almoxarifado %3) não pôde ser "
+                u"refeito: %4"_s.arg(m_item, m_produto, m_almx, e ? e->description() : QString::fromUtf8(erro.what())));
+        }
+    }
+
+    // The product and warehouse the item's read found, for the error.
+    void ler(const QString& produto, const QString& almx)
+    {
+        m_produto = produto;
+        m_almx = almx;
+    }
+
+    // The release of the item's reservation in its warehouse and, when asked, its new
+    // reservation. Clear_Lock's false only says nothing was held.
+    void refazer(std::optional<double> reservar) const
+    {
         Cls_Stock estoque;
         QString serie;
-        estoque.Clear_Lock(produto, serie, {}, {}, item, {}, {}, almx);
+        estoque.Clear_Lock(m_produto, serie, {}, {}, m_item, {}, {}, m_almx);
         if (reservar) {
             serie.clear();
-            if (!estoque.Add_Lock(produto, *reservar, serie, {}, {}, item, {}, almx, {}))
-                throw platform::Error(-1, origem, u"o empenho não pôde ser gravado"_s);
+            if (!estoque.Add_Lock(m_produto, *reservar, serie, {}, {}, m_item, {}, m_almx, {}))
+                throw platform::Error(-1, m_origem, u"o empenho não pôde ser gravado"_s);
         }
-        nivel.commit();
-    } catch (const std::exception& erro) {
-        const auto* e = dynamic_cast<const platform::Error*>(&erro);
-        throw platform::Error(-1, origem,
-                              u"O empenho do item de pedido %1 (produto %2, almoxarifado %3) não pôde ser refeito: "
-                              u"%4"_s.arg(item, produto, almx, e ? e->description() : QString::fromUtf8(erro.what())));
     }
-}
+
+private:
+    QString m_origem;
+    QString m_item;
+    QString m_produto;
+    QString m_almx;
+};
 
 } // namespace
 
@@ -126,28 +158,46 @@ void Cls_Stock::Clear_Lost_Lock(const QString& sStol_Pkey)
     if (!poit.isEmpty()) {
         const QString pror = core::aparar(core::texto(reserva.fields(u"poit_pror_fkey"_s)));
         // An item that no longer exists needs nothing: its reservation is released here rather
-        // than asking the procedure about an empty order.
+        // than asking the procedure about an empty order, by a statement that finds the item
+        // gone itself.
         if (pror.isEmpty()) {
-            sql(u"UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_pkey = ?"_s, { reserva.fields(u"stol_pkey"_s) });
+            sql(u"UPDATE Stock_Lock SET stol_qty = 0 WHERE stol_pkey = ? AND NOT EXISTS (SELECT 1 FROM "
+                u"Production_Order_Moviment_Itens WHERE poit_pkey = stol_poit_fkey)"_s,
+                { reserva.fields(u"stol_pkey"_s) });
             return;
         }
         ajustar_empenho(origem, pror, poit);
         return;
     }
 
+    // The read above only finds the item and the warehouse: what the item still lacks and what
+    // the reservation still holds are read again under lock in the level that writes, the item
+    // first as the issued cancellation takes it, so that a billing committed meanwhile is seen.
     const QString seli = core::aparar(core::texto(reserva.fields(u"stol_seli_fkey"_s)));
     if (seli.isEmpty() || almx.isEmpty())
         return;
-    const Recordset item = sql(
-        u"SELECT seli_qty_cancelado, seli_qty_faturado, seli_qty FROM Sell_Order_Iten WHERE seli_pkey = ?"_s, { seli });
-    if (item.eof())
-        return;
-    // In whole thousandths, as the issued cancellation reserves.
-    const qint64 pendente = pendente_do_item(item.fields(2), item.fields(1), item.fields(0), origem);
-    if (pendente == 0 || em_casas(item.fields(2), 3, origem) < 0)
-        refazer_empenho(origem, produto, seli, almx, std::nullopt);
-    else if (em_casas(reserva.fields(u"stol_qty"_s), 3, origem) != pendente)
-        refazer_empenho(origem, produto, seli, almx, double(pendente) / 1000);
+    const QVariant stol = reserva.fields(u"stol_pkey"_s);
+    NivelDoItem nivel(origem, seli);
+    nivel.ler(produto, almx);
+    nivel.executar([&](const NivelDoItem& n) {
+        const Recordset item = sql(u"SELECT seli_qty_cancelado, seli_qty_faturado, seli_qty FROM Sell_Order_Iten "
+                                   u"WITH (UPDLOCK, HOLDLOCK) WHERE seli_pkey = ?"_s,
+                                   { seli });
+        if (item.eof())
+            return;
+        const Recordset atual
+            = sql(u"SELECT stol_qty, stol_seli_fkey FROM Stock_Lock WITH (UPDLOCK, HOLDLOCK) WHERE stol_pkey = ?"_s,
+                  { stol });
+        // Consumed by an exit meanwhile (or no longer the item's): nothing of it left to fit.
+        if (atual.eof() || core::aparar(core::texto(atual.fields(1))).compare(seli, Qt::CaseInsensitive) != 0)
+            return;
+        // In whole thousandths, as the issued cancellation reserves.
+        const qint64 pendente = pendente_do_item(item.fields(2), item.fields(1), item.fields(0), origem);
+        if (pendente == 0 || em_casas(item.fields(2), 3, origem) < 0)
+            n.refazer(std::nullopt);
+        else if (em_casas(atual.fields(0), 3, origem) != pendente)
+            n.refazer(double(pendente) / 1000);
+    });
 }
 
 void Cls_Stock::Auditar_Empenhos(core::Progresso& objPan_Progress_Bar)
@@ -196,39 +246,56 @@ void Cls_Stock::OP_Lock_Audit(core::Progresso& pgbStatus)
 void Cls_Stock::SellOrder_Lock_Audit(core::Progresso& pgbStatus)
 {
     const QString origem = u"Cls_Stock.SellOrder_Lock_Audit()"_s;
-    Recordset itens = sql(u"SELECT seli_pkey, seli_prod_fkey, seli_almx_fkey, seli_qty, seli_qty_faturado, "
-                          u"seli_qty_cancelado, moty_movi_esto FROM Sell_Order_Iten INNER JOIN Sell_Order ON "
-                          u"seli_selo_fkey = selo_pkey INNER JOIN Moviment_Type ON selo_moty_fkey = moty_pkey WHERE "
-                          u"seli_qty > seli_qty_faturado + seli_qty_cancelado"_s);
+    // This list only chooses what to look at: each item is read again in its own level.
+    Recordset itens = sql(u"SELECT seli_pkey FROM Sell_Order_Iten INNER JOIN Sell_Order ON seli_selo_fkey = selo_pkey "
+                          u"INNER JOIN Moviment_Type ON selo_moty_fkey = moty_pkey WHERE seli_qty > seli_qty_faturado "
+                          u"+ seli_qty_cancelado"_s);
     if (itens.eof())
         return;
     const int total = itens.record_count();
     iniciar_progresso(pgbStatus, total);
     for (int posicao = 1; !itens.eof(); itens.move_next(), ++posicao) {
+        // The screen repaints before the level: nothing waits on it while the lock is held.
         avancar_progresso(pgbStatus, posicao, u"Auditando item de pedido pendente %1 de %2"_s.arg(posicao).arg(total));
         const QString item = core::aparar(core::texto(itens.fields(0)));
-        const QString produto = core::texto(itens.fields(1));
-        const QString almx = core::aparar(core::texto(itens.fields(2)));
-        // A blank warehouse would read as every warehouse.
-        if (almx.isEmpty())
-            continue;
-        const QVariant movimenta = itens.fields(6);
-        if ((!movimenta.isNull() && !core::sim(movimenta)) || em_casas(itens.fields(3), 3, origem) < 0) {
-            refazer_empenho(origem, produto, item, almx, std::nullopt);
-            continue;
-        }
-        // In whole thousandths, as the issued cancellation reserves: a reservation it made is
-        // found equal, and one made here is taken whole by billing the pending quantity.
-        const qint64 pendente = pendente_do_item(itens.fields(3), itens.fields(4), itens.fields(5), origem);
-        // The item's own reservation in its warehouse, not the product's total there.
-        const qint64 reservado = em_casas(
-            valor(u"SELECT SUM(stol_qty) FROM Stock_Lock INNER JOIN Stock ON stol_stoc_fkey = stoc_pkey WHERE "
-                  u"stol_seli_fkey = ? AND stoc_almx_fkey = ?"_s,
-                  { item, almx }),
-            3, origem);
-        if (pendente == reservado)
-            continue;
-        refazer_empenho(origem, produto, item, almx,
-                        IsVendaDireta(produto) ? std::nullopt : std::optional<double>(double(pendente) / 1000));
+        NivelDoItem nivel(origem, item);
+        nivel.executar([&](NivelDoItem& n) {
+            // The item as it stands now, under lock, and then its reservation: another terminal's
+            // billing or cancellation is either committed before this read or waits for the
+            // level's end.
+            const Recordset linha
+                = sql(u"SELECT seli_prod_fkey, seli_almx_fkey, seli_qty, seli_qty_faturado, seli_qty_cancelado, "
+                      u"moty_movi_esto FROM Sell_Order_Iten WITH (UPDLOCK, HOLDLOCK) INNER JOIN Sell_Order ON "
+                      u"seli_selo_fkey = selo_pkey INNER JOIN Moviment_Type ON selo_moty_fkey = moty_pkey WHERE "
+                      u"seli_pkey = ?"_s,
+                      { item });
+            if (linha.eof())
+                return;
+            const QString produto = core::texto(linha.fields(0));
+            const QString almx = core::aparar(core::texto(linha.fields(1)));
+            // A blank warehouse would read as every warehouse.
+            if (almx.isEmpty())
+                return;
+            n.ler(produto, almx);
+            const QVariant movimenta = linha.fields(5);
+            if ((!movimenta.isNull() && !core::sim(movimenta)) || em_casas(linha.fields(2), 3, origem) < 0) {
+                n.refazer(std::nullopt);
+                return;
+            }
+            // In whole thousandths, as the issued cancellation reserves: a reservation it made is
+            // found equal, and one made here is taken whole by billing the pending quantity.
+            const qint64 pendente = pendente_do_item(linha.fields(2), linha.fields(3), linha.fields(4), origem);
+            // The item's own reservation in its warehouse, not the product's total there.
+            const qint64 reservado
+                = em_casas(valor(u"SELECT SUM(stol_qty) FROM Stock_Lock WITH (UPDLOCK, HOLDLOCK) INNER JOIN Stock ON "
+                                 u"stol_stoc_fkey = stoc_pkey WHERE stol_seli_fkey = ? AND stoc_almx_fkey = ?"_s,
+                                 { item, almx }),
+                           3, origem);
+            if (pendente == reservado)
+                return;
+            // An item no longer pending has its reservation released and nothing reserved again.
+            n.refazer(pendente == 0 || IsVendaDireta(produto) ? std::nullopt
+                                                              : std::optional<double>(double(pendente) / 1000));
+        });
     }
 }

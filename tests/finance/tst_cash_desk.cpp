@@ -675,8 +675,13 @@ private slots:
         db->exec(movimento(u"B1"_s, u"CX1"_s, u"2026-03-14 10:00:00"_s, u"5"_s, u"5"_s));
         db->exec(u"INSERT INTO Cashdesk_Resume (csdrs_cade_fkey, csdrs_valor) VALUES ('D1', 99), ('D1', 98), "
                  "('NENHUMA', 1), ('D2', 7)"_s);
+        testsupport::ConexaoGravadora& g = testsupport::gravar_conexao_compartilhada();
         Cls_CashDesk caixa;
         caixa.Gerar_Resumo(u"D1"_s);
+        // The desk's row is held, inside the level, before its summary is replaced.
+        QVERIFY2(g.comandos.first().contains(u"FROM Cash_Desk WITH (UPDLOCK, HOLDLOCK)"_s),
+                 qPrintable(g.comandos.first()));
+        QCOMPARE(g.em_transacao, QList<bool>(g.comandos.size(), true));
         caixa.Gerar_Resumo(u"NENHUMA"_s);
         QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(csdrs_cade_fkey || '=' || csdrs_valor, ' ') FROM (SELECT * FROM "
                               "Cashdesk_Resume ORDER BY csdrs_cade_fkey)"_s),

@@ -40,13 +40,16 @@ class TestAjustarEmpenho : public QObject
     std::unique_ptr<testsupport::SharedDatabase> db;
     QList<Pendencia> pendencias;
     int chamadas = 0;
+    // For each call of the procedure, whether a transaction was open.
+    QList<bool> chamadas_em_transacao;
 
     // The procedure answers the rows of `pendencias`, the item's alone when one is asked for.
     void registrar_corpo()
     {
         db->connection().procedures().add(
-            u"sp_clsOrdem_Producao_Item_Levantar_Pendencia"_s, [this](auto&, QList<Parameter>& params) {
+            u"sp_clsOrdem_Producao_Item_Levantar_Pendencia"_s, [this](auto& conexao, QList<Parameter>& params) {
                 ++chamadas;
+                chamadas_em_transacao << conexao.in_transaction();
                 const Parameter* poit = platform::db::find_parameter(params, u"@poit_pkey"_s);
                 QList<QVariantList> linhas;
                 for (const Pendencia& p : pendencias)
@@ -102,6 +105,7 @@ private slots:
         item(*db, IT2, OP1, C2, 1);
         pendencias.clear();
         chamadas = 0;
+        chamadas_em_transacao.clear();
     }
     void cleanup() { db.reset(); }
 
@@ -145,10 +149,16 @@ private slots:
 
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         Cls_OP().Ajustar_Empenho(OP1, IT1.mid(1, 36).toLower());
-        // Released and reserved again in one level, which the shared flags show.
+        // Released and reserved again in one level, which the shared flags show, from what the
+        // procedure lists inside that level once the order's row is held.
         const QStringList liberacoes = testsupport::comandos_com(gravadora, u"UPDATE Stock_Lock SET stol_qty = 0"_s);
         QCOMPARE(liberacoes.size(), 1);
         QVERIFY2(liberacoes.first().startsWith(u"[T] "_s), qPrintable(liberacoes.first()));
+        const QStringList ordem
+            = testsupport::comandos_com(gravadora, u"FROM Production_Order WITH (UPDLOCK, HOLDLOCK)"_s);
+        QCOMPARE(ordem.size(), 1);
+        QVERIFY2(ordem.first().startsWith(u"[T] "_s), qPrintable(ordem.first()));
+        QCOMPARE(chamadas_em_transacao, QList<bool> { true });
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
         QCOMPARE(reservado(IT1, MP), 6.0);
         QCOMPARE(reservado(IT2, MP), 20.0);

@@ -499,7 +499,9 @@ private slots:
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
         const QStringList travadas = testsupport::comandos_com(gravadora, u"WITH (UPDLOCK, HOLDLOCK)"_s);
-        QCOMPARE(travadas.size(), 3);
+        // The deletion's three, and the order's row that the fitting of its reservations holds.
+        QCOMPARE(travadas.size(), 4);
+        QCOMPARE(testsupport::comandos_com(gravadora, u"FROM Production_Order WITH (UPDLOCK, HOLDLOCK)"_s).size(), 1);
         for (const QString& c : travadas)
             QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));
         for (const QString& c : testsupport::comandos_com(gravadora, u"DELETE"_s))
