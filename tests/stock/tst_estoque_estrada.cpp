@@ -787,6 +787,23 @@ class TestEstoqueEstrada : public QObject
     std::shared_ptr<AnfitriaoGravado> anfitriao;
     QStringList avisos;
 
+    // Lot LQ: 5 received into quarantine on NF1, then a programming's 10 with 2 lost posted into
+    // it, with its entry share of 8 in the same lot.
+    void receber_e_produzir_no_lote(const QString& prom, const QDateTime& agora)
+    {
+        receber(*db, IT1, { { u"LQ"_s, 5 } }, 5, Q1, P2, 12.5, agora, NF1);
+        db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                 u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
+                 u"VALUES (1, '%1', '%2', 10, '2026-03-10 08:00:00', '1', 'SAI', 'ENT')"_s.arg(prom, PROR1));
+        QString q1 = Q1;
+        QVERIFY(Cls_OP().Produzir(agora, prom, 10, 2, agora, 7.5, 2, A2, q1, 0));
+        QString lote = u"LQ"_s;
+        QString parte;
+        QVERIFY(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, 8,
+                                               db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment"_s),
+                                               false, {}, {}, true, 0, 0, {}, parte));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -821,23 +838,6 @@ private slots:
         for (const quint32 semente : { 3u, 11u, 64u, 4321u, 20261216u })
             QTest::addRow("semente %u", semente) << semente;
     }
-    // Lot LQ: 5 received into quarantine on NF1, then a programming's 10 with 2 lost posted into
-    // it, with its entry share of 8 in the same lot.
-    void receber_e_produzir_no_lote(const QString& prom, const QDateTime& agora)
-    {
-        receber(*db, IT1, { { u"LQ"_s, 5 } }, 5, Q1, P2, 12.5, agora, NF1);
-        db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
-                 u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
-                 u"VALUES (1, '%1', '%2', 10, '2026-03-10 08:00:00', '1', 'SAI', 'ENT')"_s.arg(prom, PROR1));
-        QString q1 = Q1;
-        QVERIFY(Cls_OP().Produzir(agora, prom, 10, 2, agora, 7.5, 2, A2, q1, 0));
-        QString lote = u"LQ"_s;
-        QString parte;
-        QVERIFY(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, 8,
-                                               db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment"_s),
-                                               false, {}, {}, true, 0, 0, {}, parte));
-    }
-
     void lotes_seguem_o_estorno_data()
     {
         QTest::addColumn<bool>("excluir");
