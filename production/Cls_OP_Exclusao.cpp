@@ -76,10 +76,12 @@ Programacao ler_programacao(const QString& sProm_Pkey)
 bool quarentena_parcial(const QString& sProm_Pkey, const Programacao& p)
 {
     // An entry a partial reversal unlinked still tells where the rest of the goods lie.
-    if (!production::entrada_acabado(sProm_Pkey, p.prod_pkey, p.produzido > 0).quarentena)
+    const production::EntradaAcabado entrada = production::entrada_acabado(sProm_Pkey, p.prod_pkey, p.produzido > 0);
+    if (!entrada.quarentena)
         return false;
     Cls_Stock estoque;
-    const qint64 pendente = milesimos(production::pendente_quarentena_travado(estoque, p.prod_pkey, sProm_Pkey));
+    const qint64 pendente
+        = milesimos(production::pendente_quarentena_travado(estoque, p.prod_pkey, sProm_Pkey, entrada.almoxarifado));
     return pendente > 0 && pendente != milesimos(p.produzido) - milesimos(p.perdido);
 }
 

@@ -129,10 +129,9 @@ bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const QString& pro
              QStringLiteral("SELECT klot_lote_numero_fkey, SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde WHEN "
                             "klot_tipo = 'S' THEN -klot_qtde ELSE 0 END) AS Saldo "
                             "FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN Kardex ON klot_kard_fkey = kard_pkey "
-                            "WHERE klot_prod_fkey = ? AND kard_almx_fkey = ? AND klot_lote_numero_fkey IN (SELECT "
-                            "e.klot_lote_numero_fkey FROM Kardex_Lote e WHERE e.klot_prod_fkey = ? AND "
-                            "e.klot_prom_fkey = ? AND e.klot_tipo = 'E') "
-                            "GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
+                            "WHERE klot_prod_fkey = ? AND kard_almx_fkey = ? AND klot_lote_numero_fkey IN (")
+                 + production::lotes_de_entrada()
+                 + QStringLiteral(") GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
              { produto, almoxarifado, produto, programacao });
          rs.is_open() && !rs.eof(); rs.move_next())
         lotes.emplace_back(core::texto(rs.fields(0)), milesimos(tres_casas(rs.fields(1))));
@@ -346,8 +345,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     // them; otherwise they leave the caller's warehouse.
                     bool da_quarentena = false;
                     if (entrada_acabado.quarentena) {
-                        const qint64 pendente
-                            = milesimos(production::pendente_quarentena_travado(estoque, m_prod_pkey, sProm_Pkey));
+                        const qint64 pendente = milesimos(production::pendente_quarentena_travado(
+                            estoque, m_prod_pkey, sProm_Pkey, entrada_acabado.almoxarifado));
                         da_quarentena = pendente > 0 && (pendente == g || pendente == boa_antes)
                             && milesimos(tres_casas(
                                    um_valor(QStringLiteral("SELECT SUM(stoc_actu_qty) AS Total FROM Stock "

@@ -9,6 +9,7 @@
 #include "stock/Cls_Stock.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,17 +55,55 @@ inline QVariant primeiro(const platform::db::Recordset& rs)
     return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
 }
 
-// The goods of a programming still pending in quarantine, for a reversal deciding where they
-// leave from. The release from quarantine reads the product's quarantine stock under the
-// server's update and range locks before it moves anything; reading it the same way here keeps
-// a release from moving part of the goods between this answer and the reversal's writes.
-inline double pendente_quarentena_travado(Cls_Stock& estoque, const QString& produto, const QString& programacao)
+// The lot numbers of a programming's entries of a product, as a subquery taking the product and
+// the programming: the lots its goods carry wherever a release takes them.
+inline QString lotes_de_entrada()
+{
+    return QStringLiteral("SELECT e.klot_lote_numero_fkey FROM Kardex_Lote e WHERE e.klot_prod_fkey = ? AND "
+                          "e.klot_prom_fkey = ? AND e.klot_tipo = 'E'");
+}
+
+// The goods of a programming still pending in quarantine, for a reversal or a deletion deciding
+// whether and where they leave from: what its own entry lots still hold, net, in the quarantine
+// warehouse its goods entered, never more than its shares there that name it. A release that
+// names the lot but no programming (the automatic release, the wider suite's) lowers the lot and
+// not those shares: by them alone such goods would still read as pending, and a reversal would
+// take other programmings' goods out of the quarantine in their place. What received items still
+// hold of those lots there, by their own shares, is theirs and not the programming's: their
+// removal takes it out of the quarantine. Goods that entered in no lot are known by the shares
+// that name the programming alone. The lot is read from its shares, not from its balance per
+// warehouse, which only a lot refresh rebuilds.
+// The release from quarantine reads the product's quarantine stock under the server's update and
+// range locks before it moves anything; reading it the same way first here, and the lots' shares
+// under the same hints, keeps a release from moving part of the goods between this answer and
+// the reversal's writes.
+inline double pendente_quarentena_travado(Cls_Stock& estoque, const QString& produto, const QString& programacao,
+                                          const QString& quarentena)
 {
     mod_Coletor::Executar_SQL(QStringLiteral("SELECT COUNT(0) AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) "
                                              "INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey "
                                              "WHERE stoc_prod_fkey = ? AND almx_quarentena = 1"),
                               nullptr, mod_Coletor::adOptionUnspecified, { produto });
-    return estoque.Get_Saldo_Pendente_Quarentena(produto, {}, {}, programacao);
+    const double nomeado = estoque.Get_Saldo_Pendente_Quarentena(produto, {}, {}, programacao);
+    // Every share of its entry lots is counted, so that an entry lot is known even where it holds
+    // nothing in that warehouse; only those of that warehouse add to the balances.
+    const QString parte_aqui = QStringLiteral("WHEN klot_tipo = 'E' THEN klot_qtde WHEN klot_tipo = 'S' THEN "
+                                              "-klot_qtde ELSE 0 END), 0)");
+    const platform::db::Recordset lotes = mod_Coletor::Executar_SQL(
+        QStringLiteral("SELECT COUNT(0) AS Partes, ISNULL(SUM(CASE WHEN kard_pkey IS NULL THEN 0 ") + parte_aqui
+            + QStringLiteral(" AS Saldo, ISNULL(SUM(CASE WHEN kard_pkey IS NULL OR klot_fiit_fkey IS NULL THEN 0 ")
+            + parte_aqui
+            + QStringLiteral(" AS Recebido FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) LEFT JOIN Kardex ON "
+                             "klot_kard_fkey = kard_pkey AND kard_almx_fkey = ? WHERE klot_prod_fkey = ? AND "
+                             "klot_lote_numero_fkey IN (")
+            + lotes_de_entrada() + QStringLiteral(")"),
+        nullptr, mod_Coletor::adOptionUnspecified, { quarentena, produto, produto, programacao });
+    if (!lotes.is_open() || lotes.eof() || !(core::numero(lotes.fields(0)) > 0))
+        return nomeado;
+    const double proprio
+        = double(milesimos(tres_casas(lotes.fields(1))) - std::max<qint64>(milesimos(tres_casas(lotes.fields(2))), 0))
+        / 1000;
+    return std::min(proprio, nomeado);
 }
 
 // Where a programming's finished goods entered: the entry row its record links, or, once a

@@ -179,6 +179,59 @@ class TestExclusaoProgramacao : public QObject
         QCOMPARE(disponivel(u"PA01"_s, destino), produzir - perda);
     }
 
+    // Twelve programmings of the product, each with 8 posted into the quarantine warehouse and its
+    // own entry lot (LQ01 .. LQ12) recorded on the entry as the posting screen records it.
+    QStringList doze;
+    void doze_em_quarentena()
+    {
+        db->exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
+                 u"('QUA', 'QUARENTENA', 1)"_s);
+        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_quarentena_saida, "
+                 u"moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, 0), ('QENT', 'ENTRADA "
+                 u"QUARENTENA', 'E', 1, 0, 1)"_s);
+        const QDateTime producao(QDate(2026, 3, 15), QTime(10, 0));
+        doze.clear();
+        for (int k = 1; k <= 12; ++k) {
+            const QString prom = guid(k, 0x50);
+            programacao(*db, 10 + k, prom, OP1, 8);
+            QString qua = u"QUA"_s;
+            QVERIFY(Cls_OP().Produzir(producao, prom, 8, 0, producao, 12.5, 2, WIP, qua, 0));
+            const qint64 entrada
+                = db->raw_text(
+                        u"SELECT prom_kard_fkey FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(prom))
+                      .toLongLong();
+            QVERIFY(entrada > 0);
+            QString lote = lote_de(k);
+            QString parte;
+            QVERIFY(Cls_Stock().Make_Moviment_Lote(false, u"PA01"_s, lote, {}, producao, 8, QString::number(entrada),
+                                                   false, {}, {}, true, 0, 0, {}, parte));
+            doze << prom;
+        }
+    }
+    static QString lote_de(int k) { return u"LQ%1"_s.arg(k, 2, 10, QChar(u'0')); }
+
+    // A release of a lot out of the quarantine into finished goods that names no programming, as
+    // the automatic release and the wider suite make them.
+    bool liberar_lote(int k, double qtde)
+    {
+        return Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, u"QUA"_s, u"PA"_s, u"1"_s, u"PA01"_s, qtde, 12.5,
+                                              lote_de(k), {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+    }
+
+    // Every warehouse where the lots of a product, each by its shares there, hold more than the
+    // warehouse's stock of it, as "product warehouse lots/stock".
+    QString lotes_alem_do_estoque()
+    {
+        return db->raw_text(
+            u"SELECT IFNULL(GROUP_CONCAT(produto || ' ' || almx || ' ' || printf('%.3f', lotes) || '/' || "
+            u"printf('%.3f', estoque), '; '), '') FROM (SELECT produto, almx, SUM(saldo) AS lotes, (SELECT "
+            u"IFNULL(SUM(stoc_actu_qty), 0) FROM Stock WHERE stoc_prod_fkey = produto AND stoc_almx_fkey = almx) AS "
+            u"estoque FROM (SELECT klot_prod_fkey AS produto, kard_almx_fkey AS almx, SUM(CASE klot_tipo WHEN 'E' "
+            u"THEN klot_qtde WHEN 'S' THEN -klot_qtde ELSE 0 END) AS saldo FROM Kardex_Lote INNER JOIN Kardex ON "
+            u"klot_kard_fkey = kard_pkey GROUP BY klot_prod_fkey, kard_almx_fkey, klot_lote_numero_fkey) WHERE "
+            u"saldo > 0 GROUP BY produto, almx) WHERE ROUND(lotes * 1000) > ROUND(estoque * 1000)"_s);
+    }
+
 private slots:
     void init()
     {
@@ -473,6 +526,66 @@ private slots:
                  exclusao ? 0 : 1);
     }
 
+    void lote_liberado_sem_programacao_data()
+    {
+        QTest::addColumn<qint64>("liberado"); // thousandths of lot LQ05 released naming no programming
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment, 2 Produzir's reversal
+        QTest::newRow("2,736 liberados, Estornar_Movimento") << qint64(2736) << 0;
+        QTest::newRow("2,736 liberados, Delete_Moviment") << qint64(2736) << 1;
+        QTest::newRow("tudo liberado, Estornar_Movimento") << qint64(8000) << 0;
+        QTest::newRow("tudo liberado, Delete_Moviment") << qint64(8000) << 1;
+        QTest::newRow("tudo liberado, Produzir") << qint64(8000) << 2;
+    }
+    // Twelve programmings each with 8 in quarantine in its own lot; the fifth's lot releases part
+    // or all of its goods by a release that names only the lot. Part released: the fifth's goods
+    // are split, so its reversal and its deletion are refused with the operator told and nothing
+    // written. All released: they are reversed out of finished goods, and the quarantine keeps
+    // the others' 88. Either way the other eleven release their 8 each afterwards, and no
+    // warehouse's lots hold more than its stock.
+    void lote_liberado_sem_programacao()
+    {
+        QFETCH(qint64, liberado);
+        QFETCH(int, operacao);
+        doze_em_quarentena();
+        const QString quinta = doze.at(4);
+        QVERIFY(liberar_lote(5, liberado / 1000.0));
+        const auto milesimos = [&](const QString& almx) { return std::llround(disponivel(u"PA01"_s, almx) * 1000); };
+        QCOMPARE(milesimos(u"QUA"_s), 96000 - liberado);
+        QCOMPARE(milesimos(u"PA"_s), liberado);
+        const auto tudo = [&] {
+            return retrato() + db->table_text(u"Stock"_s) + db->table_text(u"Kardex"_s)
+                + db->table_text(u"Kardex_Lote"_s) + db->table_text(u"Lote"_s) + db->table_text(u"Lote_Almoxarifado"_s)
+                + db->table_text(u"Production_Order_Moviment"_s);
+        };
+        const QString antes = tudo();
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        QString pa = u"PA"_s;
+        const bool feito = operacao == 0 ? Cls_OP().Estornar_Movimento(agora, quinta)
+            : operacao == 1              ? Cls_OP().Delete_Moviment(agora, quinta)
+                                         : Cls_OP().Produzir(agora, quinta, -8, 0, agora, 0, 2, WIP, pa, 0);
+        if (liberado < 8000) {
+            QVERIFY(!feito);
+            QCOMPARE(avisos.size(), 1);
+            QVERIFY(
+                avisos.first().startsWith(u"O saldo produzido está parcialmente liberado no controle de quarentena"_s));
+            QCOMPARE(tudo(), antes);
+        } else {
+            QVERIFY(feito);
+            QCOMPARE(pa, u"PA"_s);
+            QVERIFY(avisos.isEmpty());
+            QCOMPARE(milesimos(u"PA"_s), 0);
+            QCOMPARE(milesimos(u"QUA"_s), 88000);
+        }
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        QCOMPARE(lotes_alem_do_estoque(), QString());
+        for (int k = 1; k <= 12; ++k)
+            if (k != 5)
+                QVERIFY2(liberar_lote(k, 8), qPrintable(lote_de(k)));
+        QCOMPARE(milesimos(u"QUA"_s), liberado < 8000 ? 8000 - liberado : 0);
+        QCOMPARE(milesimos(u"PA"_s), 88000 + (liberado < 8000 ? liberado : 0));
+        QCOMPARE(lotes_alem_do_estoque(), QString());
+    }
+
     // Nothing posted: the reversal has nothing to do and answers true; the programming stays.
     void estorno_sem_producao()
     {
@@ -518,8 +631,9 @@ private slots:
 
     // Goods wholly in quarantine: each time the pending balance decides whether and where they
     // leave (the refusal's check, then the reversal itself), the product's quarantine stock is
-    // read first under the locks the release from quarantine takes, in the level that reverses
-    // them, so that no release moves part of them in between.
+    // read first under the locks the release from quarantine takes, and its entry lots' shares
+    // after it under the same hints, in the level that reverses them, so that no release moves
+    // part of them in between.
     void quarentena_lida_travada()
     {
         QFETCH(int, operacao);
@@ -538,11 +652,14 @@ private slots:
         for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
             const QString& c = gravadora.comandos[i];
             const bool trava = c.contains(u"FROM Stock WITH (UPDLOCK, HOLDLOCK)"_s) && c.contains(u"almx_quarentena"_s);
-            if (trava || c.contains(u"AS Pendente FROM Kardex_Lote"_s))
+            const bool lotes = c.contains(u"AS Partes"_s) && c.contains(u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK)"_s);
+            if (trava || lotes || c.contains(u"AS Pendente FROM Kardex_Lote"_s))
                 lidas << (gravadora.em_transacao.value(i) ? u"[T] "_s : u"[ ] "_s)
-                        + (trava ? u"trava"_s : u"pendente"_s);
+                        + (trava       ? u"trava"_s
+                               : lotes ? u"lotes"_s
+                                       : u"pendente"_s);
         }
-        const QStringList par { u"[T] trava"_s, u"[T] pendente"_s };
+        const QStringList par { u"[T] trava"_s, u"[T] pendente"_s, u"[T] lotes"_s };
         QCOMPARE(lidas, operacao < 2 ? par + par : par);
     }
 

@@ -294,8 +294,8 @@ private:
 
     // The lot of a programming's goods in quarantine released naming no programming (as the
     // automatic release and the wider suite's callers may): its goods and its lot go on to
-    // finished goods, while its shares still count them pending. Now and then more than the lot
-    // holds in quarantine, which is refused.
+    // finished goods; its shares naming it still count them, its lot no longer. Now and then more
+    // than the lot holds in quarantine, which is refused.
     void liberacao_sem_programacao()
     {
         std::vector<size_t> com_lote;
@@ -321,9 +321,17 @@ private:
         m_modelo.mover(P2, PA, q, p.lote);
     }
 
+    // What the program counts as a programming's goods still pending in quarantine: what its own
+    // lot still holds there, never more than its shares naming it count; a release that names
+    // only the lot lowers the former. Without an entry share, its shares alone.
+    Milesimos pendente_de(const Programacao& p) const
+    {
+        return p.partes.empty() ? p.pendente : std::min(m_modelo.saldo_lote(P2, p.lote, Q1), p.pendente);
+    }
+
     // The whole production of a programming taken back, as Estornar_Movimento and
     // Delete_Moviment take it: components back into raw material, the goods out of the
-    // quarantine when all of them are still pending there by its shares and the quarantine
+    // quarantine when all of them are still pending there (`pendente_de`) and the quarantine
     // still holds them, else out of finished goods; its lot leaves with them, by no more than
     // the lot holds where they leave from.
     void reverter_tudo(Programacao& p)
@@ -336,7 +344,7 @@ private:
         const Milesimos G = p.boa();
         if (G > 0) {
             const bool da_quarentena
-                = p.postada && p.em_quarentena && p.pendente == G && m_modelo.linha(P2, Q1).disponivel >= G;
+                = p.postada && p.em_quarentena && pendente_de(p) == G && m_modelo.linha(P2, Q1).disponivel >= G;
             const QString almx = da_quarentena ? Q1 : PA;
             m_modelo.mover(P2, almx, -G, {});
             const Milesimos do_lote
@@ -367,8 +375,8 @@ private:
         const bool excluir = chance(50);
         contar(u"%1 da programação %2 (%3/%4, pendentes %5)"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
                    .arg(p.numero)
-                   .arg(q3(p.produzido), q3(p.perdido), q3(p.pendente)));
-        const bool recusa = p.postada && p.em_quarentena && p.pendente > 0 && p.pendente != p.boa();
+                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente_de(p))));
+        const bool recusa = p.postada && p.em_quarentena && pendente_de(p) > 0 && pendente_de(p) != p.boa();
         const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
@@ -779,6 +787,23 @@ class TestEstoqueEstrada : public QObject
     std::shared_ptr<AnfitriaoGravado> anfitriao;
     QStringList avisos;
 
+    // Lot LQ: 5 received into quarantine on NF1, then a programming's 10 with 2 lost posted into
+    // it, with its entry share of 8 in the same lot.
+    void receber_e_produzir_no_lote(const QString& prom, const QDateTime& agora)
+    {
+        receber(*db, IT1, { { u"LQ"_s, 5 } }, 5, Q1, P2, 12.5, agora, NF1);
+        db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                 u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
+                 u"VALUES (1, '%1', '%2', 10, '2026-03-10 08:00:00', '1', 'SAI', 'ENT')"_s.arg(prom, PROR1));
+        QString q1 = Q1;
+        QVERIFY(Cls_OP().Produzir(agora, prom, 10, 2, agora, 7.5, 2, A2, q1, 0));
+        QString lote = u"LQ"_s;
+        QString parte;
+        QVERIFY(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, 8,
+                                               db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment"_s),
+                                               false, {}, {}, true, 0, 0, {}, parte));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -845,18 +870,7 @@ private slots:
                     + u" FROM Lote_Almoxarifado WHERE loax_numero = 'LQ' AND loax_almx_fkey = '%1'"_s.arg(almx));
         };
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
-        receber(*db, IT1, { { LQ, 5 } }, 5, Q1, P2, 12.5, agora, NF1);
-
-        db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
-                 u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
-                 u"VALUES (1, '%1', '%2', 10, '2026-03-10 08:00:00', '1', 'SAI', 'ENT')"_s.arg(prom, PROR1));
-        QString q1 = Q1;
-        QVERIFY(Cls_OP().Produzir(agora, prom, 10, 2, agora, 7.5, 2, A2, q1, 0));
-        QString lote = LQ;
-        QString parte;
-        QVERIFY(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, 8,
-                                               db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment"_s),
-                                               false, {}, {}, true, 0, 0, {}, parte));
+        receber_e_produzir_no_lote(prom, agora);
         QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, 8, 7.5, LQ, {}, {}, {},
                                                u"LIBERADO"_s, u"0000000007"_s));
         QCOMPARE(saldo(Q1), u"50000 / 50000"_s);
@@ -878,6 +892,42 @@ private slots:
         QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, Q1), 0.0);
         QCOMPARE(saldo(Q1), u"0 / 0"_s);
         QCOMPARE(saldo(PA), u"0 / 0"_s);
+    }
+
+    void lote_dividido_com_a_nota_data()
+    {
+        QTest::addColumn<bool>("excluir");
+        QTest::newRow("Delete_Moviment") << true;
+        QTest::newRow("Estornar_Movimento") << false;
+    }
+    // The receipt's 5 and the programming's 8 in one lot LQ in quarantine; 5 of the lot released
+    // naming no programming. The lot holds 8 there, but 5 of them are the receipt's by its own
+    // share: the programming's goods are split, so its reversal and its deletion are refused with
+    // nothing written, and the receipt can still be cancelled. Once the rest of its goods is
+    // released too, its reversal takes them out of finished goods and leaves the receipt's 5.
+    void lote_dividido_com_a_nota()
+    {
+        QFETCH(bool, excluir);
+        const QString prom = chave_numerada(u"A0000000"_s, 1);
+        db->exec(u"UPDATE Fiscal_Document_In SET fiin_moty_fkey = 'ENT'"_s);
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        receber_e_produzir_no_lote(prom, agora);
+        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, 5, 7.5, u"LQ"_s, {}, {}, {},
+                                               u"LIBERADO"_s, u"0000000007"_s));
+        const auto antes = digestos(*db);
+        const QDateTime depois = agora.addSecs(60);
+        QVERIFY(!(excluir ? Cls_OP().Delete_Moviment(depois, prom) : Cls_OP().Estornar_Movimento(depois, prom)));
+        QCOMPARE(avisos, QStringList { kQuarentenaParcial });
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+
+        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, 3, 7.5, u"LQ"_s, {}, {}, {},
+                                               u"LIBERADO"_s, u"0000000007"_s));
+        QVERIFY(excluir ? Cls_OP().Delete_Moviment(depois, prom) : Cls_OP().Estornar_Movimento(depois, prom));
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, Q1), 5.0);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, PA), 0.0);
+        QVERIFY(Cls_Stock().Document_In_Cancel(NF1, {}));
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(Cls_Stock().GetActual_Qty(P2, {}, Q1), 0.0);
     }
 
     void sequencias()
