@@ -462,6 +462,11 @@ private:
             if (!p.link.isEmpty() && !sub->parameter_field(p.link))
                 fail(QStringLiteral("o sub-relatório \"%1\" não tem o parâmetro \"%2\"").arg(p.name, p.link));
         }
+        // A file with nothing to print (an empty one, one of comments only) would export a blank
+        // page and be taken for a report that ran: it is refused like a file that cannot be read.
+        if (report.m_sections.isEmpty())
+            throw platform::Error(-1, SOURCE,
+                                  QStringLiteral("O relatório %1 não foi lido: não tem seções.").arg(m_name));
     }
 
     // group {Tabela.campo} [keep] [order {campo} ...]

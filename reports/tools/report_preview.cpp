@@ -6,6 +6,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
+#include "platform/os/x_display.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
 #include "reports/Cls_Crystal.h"
@@ -54,7 +55,21 @@ int main(int argc, char* argv[])
     // gets its PDF or its refusal rather than an abort before the arguments are read.
     if (argc != 3 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The preview's X display is tried before the application is made, as the terminal does:
+    // without it Qt would end the tool with an abort. Off screen (an export, or the caller's
+    // choice) or on another platform than xcb there is nothing to try.
+    platform::os::XDisplayProbe tela(argc, argv);
+    if (tela.applies() && !tela.reachable()) {
+        const QString qual = tela.name().isEmpty() ? QStringLiteral("(DISPLAY não definido)")
+                                                   : QStringLiteral("\"%1\"").arg(tela.name());
+        QTextStream(stderr) << QStringLiteral("report-preview: não foi possível conectar à tela X %1; a visualização "
+                                              "precisa de uma tela, a exportação para PDF não: report-preview "
+                                              "<banco de dados> <relatório> --pdf <arquivo de saída>\n")
+                                   .arg(qual);
+        return 2;
+    }
     QApplication app(argc, argv);
+    tela.close();
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2 && !(args.size() == 4 && args[2] == u"--pdf")) {

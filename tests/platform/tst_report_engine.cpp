@@ -208,6 +208,13 @@ private slots:
                                                       << "teste.report:2: use: group";
         QTest::newRow("group order of an undeclared table") << "table A\ngroup {A.x} order {B.y}"
                                                             << "tabela \"B\" não declarada";
+        // Nothing to print: a blank page would pass for a report that ran.
+        const QString sem_secoes = QStringLiteral("O relatório teste.report não foi lido: não tem seções.");
+        QTest::newRow("empty file") << "" << sem_secoes;
+        QTest::newRow("comments and blank lines only") << "# nada ainda\n\n   \n" << sem_secoes;
+        QTest::newRow("tables and groups, no section") << "title x\ntable A\ngroup {A.x}" << sem_secoes;
+        QTest::newRow("sections of a sub-report only")
+            << "table A\nsubreport S\ntable B\nsection detail height 5\n text 0 0 1 1 \"b\"\nend" << sem_secoes;
     }
     void bad_files()
     {

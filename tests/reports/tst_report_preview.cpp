@@ -28,6 +28,24 @@ class TestReportPreview : public QObject
         return env;
     }
 
+    // Where a script may run: off screen; with no display nor platform at all; with an X display
+    // named that has no server behind it (neither its socket nor its lock file exists).
+    static QProcessEnvironment sem_tela(QProcessEnvironment env, const QString& tela)
+    {
+        if (tela == u"offscreen")
+            return env;
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        if (tela == u"no server") {
+            int livre = 99;
+            while (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(livre)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(livre)))
+                ++livre;
+            env.insert(u"DISPLAY"_s, u":%1"_s.arg(livre));
+        }
+        return env;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -101,25 +119,28 @@ private slots:
         QTest::addColumn<QString>("relatorio");
         QTest::addColumn<QString>("de");
         QTest::addColumn<QString>("por");
-        QTest::addColumn<bool>("sem_tela");
+        QTest::addColumn<QString>("tela");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("erros");
-        for (const bool sem_tela : { false, true }) {
-            const char* const onde = sem_tela ? "no display" : "offscreen";
-            QTest::addRow("good report, %s", onde)
-                << u"Bom"_s << QString() << QString() << sem_tela << 0 << QStringList {};
+        for (const char* const onde : { "offscreen", "no display", "no server" }) {
+            const QString tela = QString::fromLatin1(onde);
+            QTest::addRow("good report, %s", onde) << u"Bom"_s << QString() << QString() << tela << 0 << QStringList {};
             QTest::addRow("margin nan, %s", onde)
-                << u"Margem"_s << u"page A4 portrait margin 15"_s << u"page A4 portrait margin nan"_s << sem_tela << 1
+                << u"Margem"_s << u"page A4 portrait margin 15"_s << u"page A4 portrait margin nan"_s << tela << 1
                 << QStringList { u"Margem.report:5:"_s, u"\"nan\""_s, u"0 até 10000 mm"_s };
             QTest::addRow("height inf, %s", onde)
-                << u"Altura"_s << u"section detail height 70"_s << u"section detail height inf"_s << sem_tela << 1
+                << u"Altura"_s << u"section detail height 70"_s << u"section detail height inf"_s << tela << 1
                 << QStringList { u"Altura.report:23:"_s, u"\"inf\""_s, u"0 até 10000 mm"_s };
             QTest::addRow("unknown word, %s", onde)
-                << u"Palavra"_s << u"title RQD"_s << u"titel RQD"_s << sem_tela << 1
+                << u"Palavra"_s << u"title RQD"_s << u"titel RQD"_s << tela << 1
                 << QStringList { u"Palavra.report:4:"_s, u"palavra desconhecida \"titel\""_s };
             QTest::addRow("no such report, %s", onde)
-                << u"Nenhum"_s << QString() << QString() << sem_tela << 1
+                << u"Nenhum"_s << QString() << QString() << tela << 1
                 << QStringList { u"Relatório Não Encontrado!"_s, u"Nenhum.report"_s };
+            // A file of 0 bytes: no blank page passed off as the report.
+            QTest::addRow("empty file, %s", onde)
+                << u"Vazio"_s << QString() << QString() << tela << 1
+                << QStringList { u"O relatório Vazio.report não foi lido: não tem seções."_s };
         }
     }
 
@@ -128,7 +149,7 @@ private slots:
         QFETCH(QString, relatorio);
         QFETCH(QString, de);
         QFETCH(QString, por);
-        QFETCH(bool, sem_tela);
+        QFETCH(QString, tela);
         QFETCH(int, status);
         QFETCH(QStringList, erros);
 
@@ -149,18 +170,15 @@ private slots:
                 QCOMPARE(texto.count(de), 1);
                 texto.replace(de, por);
             }
+            if (relatorio == u"Vazio")
+                texto.clear();
             QFile copia(relatorios + u'/' + relatorio + u".report"_s);
             QVERIFY(copia.open(QIODevice::WriteOnly));
             copia.write(texto.toUtf8());
         }
 
-        QProcessEnvironment env = ambiente();
+        QProcessEnvironment env = sem_tela(ambiente(), tela);
         env.insert(u"XDG_CONFIG_HOME"_s, aqui.filePath(u"config"_s));
-        if (sem_tela) {
-            env.remove(u"DISPLAY"_s);
-            env.remove(u"WAYLAND_DISPLAY"_s);
-            env.remove(u"QT_QPA_PLATFORM"_s);
-        }
         const QString pdf = aqui.filePath(u"saida.pdf"_s);
         QProcess p;
         p.setProcessEnvironment(env);
@@ -185,6 +203,79 @@ private slots:
         }
         QVERIFY2(arquivo.open(QIODevice::ReadOnly), qPrintable(pdf));
         QCOMPARE(arquivo.read(5), QByteArray("%PDF-"));
+    }
+
+    // The preview needs a screen: without one the tool, and the demo script before it installs or
+    // builds anything, say in one line that the PDF export needs none, and end with status 2
+    // rather than Qt's abort. The script's installing and building tools are stand-ins here that
+    // note that they ran.
+    void preview_without_screen_data()
+    {
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("linha");
+        const QString pede_pdf = u"a visualização precisa de uma tela, a exportação para PDF não: "_s;
+        QTest::newRow("tool, display without a server")
+            << false << u"no server"_s
+            << u"report-preview: não foi possível conectar à tela X \"%1\"; "_s + pede_pdf
+                + u"report-preview <banco de dados> <relatório> --pdf <arquivo de saída>"_s;
+        QTest::newRow("tool, no display")
+            << false << u"no display"_s
+            << u"report-preview: não foi possível conectar à tela X (DISPLAY não definido); "_s + pede_pdf
+                + u"report-preview <banco de dados> <relatório> --pdf <arquivo de saída>"_s;
+        QTest::newRow("script, no display")
+            << true << u"no display"_s
+            << u"report-demo: DISPLAY não definido; "_s + pede_pdf + u"scripts/report-demo [RELATÓRIO] arquivo.pdf"_s;
+    }
+
+    void preview_without_screen()
+    {
+        QFETCH(bool, script);
+        QFETCH(QString, tela);
+        QFETCH(QString, linha);
+        QTemporaryDir aqui;
+        QVERIFY(aqui.isValid());
+        QProcessEnvironment env = sem_tela(ambiente(), tela);
+        const QString ferramentas = aqui.filePath(u"ferramentas"_s);
+        const QString rodaram = aqui.filePath(u"rodaram"_s);
+        if (script) {
+            QVERIFY(QDir().mkpath(ferramentas));
+            for (const QString& nome :
+                 { u"cmake"_s, u"ninja"_s, u"dpkg-query"_s, u"apt-get"_s, u"sudo"_s, u"locale"_s, u"locale-gen"_s }) {
+                QFile f(ferramentas + u'/' + nome);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("#!/bin/sh\necho " + nome.toUtf8() + " >> '" + rodaram.toUtf8() + "'\nexit 1\n");
+                f.close();
+                QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+            }
+            env.insert(u"PATH"_s, ferramentas + u':' + env.value(u"PATH"_s));
+            env.insert(u"COLETOR_BUILD_DIR"_s, aqui.filePath(u"build"_s));
+            env.insert(u"COLETOR_DATA"_s, aqui.filePath(u"dados"_s));
+        }
+        if (tela == u"no server")
+            linha = linha.arg(env.value(u"DISPLAY"_s));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        if (script)
+            p.start(QStringLiteral(REPORT_FILES_DIR "/../../scripts/report-demo"), {});
+        else
+            p.start(QStringLiteral(REPORT_PREVIEW_PATH), { banco(), u"RQD.rpt"_s });
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+            QFAIL("still running after 30 s");
+        }
+        const QString saida_de_erro = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(saida_de_erro));
+        QVERIFY2(p.exitCode() == 2, qPrintable(QString::number(p.exitCode()) + u"\n"_s + saida_de_erro));
+        QCOMPARE(saida_de_erro.split(u'\n', Qt::SkipEmptyParts), QStringList { linha });
+        if (script) {
+            QFile registro(rodaram);
+            const QString ferramentas_que_rodaram
+                = registro.open(QIODevice::ReadOnly) ? QString::fromUtf8(registro.readAll()) : QString();
+            QVERIFY2(ferramentas_que_rodaram.isEmpty(), qPrintable(ferramentas_que_rodaram));
+            QVERIFY(!QFile::exists(aqui.filePath(u"build"_s)) && !QFile::exists(aqui.filePath(u"dados"_s)));
+        }
     }
 
     // A wrong command line is told apart from a refused report, with no display either.
