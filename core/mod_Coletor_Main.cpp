@@ -52,15 +52,33 @@ QWidget* tela_provisoria()
     return window;
 }
 
+// The window of this program that is to have the keyboard when a refused copy has ended: the one
+// that had it last while it still stands; else, when that one has closed meanwhile (a notice that
+// closes by itself while the copy's box holds the keyboard), the modal dialog that awaits an
+// answer; else the main window. The main window is looked up here: it is made after the hook.
+QWindow* janela_para_o_teclado(QWindow* ultima)
+{
+    if (ultima && ultima->isVisible())
+        return ultima;
+    if (const QWidget* modal = QApplication::activeModalWidget())
+        if (QWindow* janela = modal->windowHandle(); janela && janela->isVisible())
+            return janela;
+    for (const QWidget* janela : QApplication::topLevelWidgets())
+        if (janela->windowType() == Qt::Window && janela->isVisible() && janela->windowHandle())
+            return janela->windowHandle();
+    return nullptr;
+}
+
 // Without a window manager the box of a refused second copy takes the keyboard, and when it goes
 // the X server gives the keyboard to no window (or to whatever lies under the pointer): this one
 // would go on taking keys typed over it, but shows no control with the focus and answers no
-// mnemonic. So the window that had the keyboard last takes it back, from the X server itself:
+// mnemonic. So a window of this program that stands takes it back, from the X server itself:
 // Qt's own request carries the time of the last event it saw, older than the box's focus
 // change, and the server ignores it; and Qt may still count the window as focused when the
 // hook runs. While another refused copy's box still stands (a double launch), the keys are the
-// box's: the operator's next Enter answers it, and must not press what has the focus here. With a
-// window manager it is the manager's to give: the window only asks.
+// box's: the operator's next Enter answers it, and must not press what has the focus here; that
+// hand-over happens whichever of this program's windows closed meanwhile. With a window manager
+// it is the manager's to give: the window only asks.
 void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instancia)
 {
     static QPointer<QWindow> ultima;
@@ -71,13 +89,14 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
                 ultima = janela;
         });
     instancia.when_a_refused_copy_ends([](const QList<qint64>& copias_abertas) {
-        if (!ultima || !ultima->isVisible())
+        QWindow* janela = janela_para_o_teclado(ultima);
+        if (!janela)
             return;
-        switch (platform::os::take_back_x_keyboard(*ultima, copias_abertas)) {
+        switch (platform::os::take_back_x_keyboard(*janela, copias_abertas)) {
         case platform::os::XKeyboard::TakenBack:
             // Qt activates the window when the server's focus event arrives; asked here as well,
             // so that its focused control wears the frame and its mnemonics answer at once.
-            ultima->requestActivate();
+            janela->requestActivate();
             return;
         case platform::os::XKeyboard::AlreadyOurs:
         case platform::os::XKeyboard::Refused:
@@ -87,7 +106,7 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
         case platform::os::XKeyboard::NotOnX:
         case platform::os::XKeyboard::WindowManager:
             if (!QGuiApplication::focusWindow())
-                ultima->requestActivate();
+                janela->requestActivate();
             return;
         }
     });

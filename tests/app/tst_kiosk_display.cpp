@@ -219,32 +219,54 @@ class TestKioskDisplay : public QObject
     // The window that has the keyboard, as the X server answers.
     QString focused_window() { return xdotool({ QStringLiteral("getwindowfocus") }); }
 
+    // The terminal's notice that stood when the copies were started closes by itself, under the
+    // box that has the keyboard, which keeps it.
+    void notice_closes_under(const QString& notice, const QString& box)
+    {
+        QVERIFY2(wait_until([&] { return !coletor_windows().contains(notice); }, 30000),
+                 "the notice did not close by itself");
+        QVERIFY2(!wait_until([&] { return focused_window() != box; }, 1500),
+                 "the keyboard left the box when the notice closed");
+    }
+
     // A second copy started beside the running one: its box answered by Enter, its status read.
-    void refuse_a_second_copy()
+    // When a notice of the terminal stands (notice), the box shows over it, and Enter is typed
+    // once the notice has closed by itself.
+    void refuse_a_second_copy(const QString& notice = {})
     {
         const QStringList before = coletor_windows();
+        QStringList after = before;
+        after.removeOne(notice);
         QProcess second;
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(root.path());
         die_with_parent(second);
         second.start(program, {});
         QVERIFY(second.waitForStarted());
-        QVERIFY(wait_until([&] { return coletor_windows().size() == before.size() + 1; }, 30000));
+        QVERIFY2(wait_until([&] { return coletor_windows().size() == before.size() + 1; }, 30000),
+                 "the box did not show beside the terminal's windows");
         QThread::msleep(300);
-        QVERIFY(!focused_window().isEmpty() && !before.contains(focused_window()));
+        const QString box = focused_window();
+        QVERIFY(!box.isEmpty() && !before.contains(box));
+        if (!notice.isEmpty()) {
+            notice_closes_under(notice, box);
+            if (QTest::currentTestFailed())
+                return;
+        }
         key(QStringLiteral("Return"));
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
-        QCOMPARE(coletor_windows(), before);
+        QCOMPARE(coletor_windows(), after);
     }
 
     // Two copies started at once beside the running one, answered while both boxes stand. Without
     // a window manager the keyboard must go from box to box and only then back to the terminal:
     // first the box with the keyboard is answered by Enter (the other box then has it), or the
-    // other copy is ended by a signal first (the keyboard stays where it is).
-    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {})
+    // other copy is ended by a signal first (the keyboard stays where it is). A notice of the
+    // terminal that stands (notice) closes by itself before the first Enter or signal.
+    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {}, const QString& notice = {})
     {
         const QStringList before = coletor_windows();
         QProcess copies[2];
@@ -277,6 +299,11 @@ class TestKioskDisplay : public QObject
         const auto refused = [](QProcess& copy) {
             return copy.waitForFinished(15000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 1;
         };
+        if (!notice.isEmpty()) {
+            notice_closes_under(notice, with);
+            if (QTest::currentTestFailed())
+                return;
+        }
         if (signal_first) {
             other.terminate();
             QVERIFY(other.waitForFinished(15000));
@@ -529,6 +556,59 @@ private slots:
         QCOMPARE(coletor_windows(), QStringList { main });
         screenshot(QStringLiteral("24-main-window-after-two-copies"));
         QVERIFY2(frame_shown(), "no focus frame after the two copies");
+        rqd_answers_its_mnemonic(terminal);
+    }
+
+    void a_notice_that_closed_by_itself_leaves_the_keyboard_to_a_window_that_stands_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::newRow("one copy refused over the notice") << 1;
+        QTest::newRow("two copies refused over the notice") << 2;
+    }
+
+    // The terminal's own notice closes by itself while a refused copy's box holds the keyboard: the
+    // window that had the keyboard last is gone when the box goes. The keyboard still goes to a
+    // window that stands: the other box while one is left, then the main window, with none of
+    // those Enters reaching the terminal.
+    void a_notice_that_closed_by_itself_leaves_the_keyboard_to_a_window_that_stands()
+    {
+        QFETCH(int, copies);
+        QProcess terminal;
+        start_terminal(terminal);
+        key(QStringLiteral("Down alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
+        const QString main = windows(kPrincipal).first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
+        // Over the main window and clear of the boxes: where the keys go when no window has them.
+        const QRect tela = geometry(main);
+        xdotool({ QStringLiteral("mousemove"), QString::number(tela.left() + tela.width() * 88 / 100),
+                  QString::number(tela.top() + tela.height() * 91 / 100) });
+        QThread::msleep(500);
+
+        // The rework pending on X000000005: a notice that closes itself after 10 s.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000005"));
+        QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000), "the notice did not show");
+        QStringList shown = coletor_windows();
+        shown.removeOne(main);
+        const QString notice = shown.first();
+        if (copies == 1)
+            refuse_a_second_copy(notice);
+        else
+            refuse_two_copies_at_once(false, QStringLiteral("25-the-other-box-after-the-notice"), notice);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        // No Enter reached the terminal: it opened nothing.
+        QCOMPARE(coletor_windows(), QStringList { main });
+        screenshot(QStringLiteral("26-main-window-after-the-notice-and-%1-copies").arg(copies));
+
+        // Maria's running appointment: the keyboard on INTERROMPER, framed.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000011"));
+        scan(QStringLiteral("B3M1002"));
+        QCOMPARE(coletor_windows(), QStringList { main });
+        QVERIFY2(frame_shown(), "no focus frame after the notice and the copies");
         rqd_answers_its_mnemonic(terminal);
     }
 
