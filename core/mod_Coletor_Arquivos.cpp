@@ -3,10 +3,10 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "platform/db/ConnectionText.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace mod_Coletor {
 
@@ -193,16 +193,9 @@ bool Gravar_Campo_Arquivo(const QVariant& column_value, const QString& path)
     else
         return false;
 
-    // Written beside the target and renamed over it at the end, so a reader never finds half
-    // a picture and a failure leaves the earlier file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Written beside the target and renamed over it once every byte is in, so a reader never
+    // finds half a picture and a failure leaves the earlier file as it was.
+    return bool(platform::write_whole_file(path, bytes));
 }
 
 bool Gravar_Arquivo_Em_Campo(const QString& query, const QString& column, const QString& path)

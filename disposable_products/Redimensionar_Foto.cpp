@@ -2,7 +2,9 @@
 
 #include "core/mod_API.h"
 #include "core/mod_Coletor.h"
+#include "platform/whole_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -37,10 +39,13 @@ QString Redimensionador_Foto_Local::Resize_Image(const QString& sArquivo)
     const QString saida = arquivo_temporario();
     if (saida.isEmpty())
         return {};
-    if (!imagem.save(saida, "JPG", 90)) {
-        QFile::remove(saida);
+    // Encoded in memory and written whole: a full disk gives no picture rather than a cut one
+    // that would be stored in the product's column.
+    QByteArray jpg;
+    QBuffer buffer(&jpg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!imagem.save(&buffer, "JPG", 90) || !platform::write_whole_file(saida, jpg))
         return {};
-    }
     return saida;
 }
 

@@ -6,13 +6,13 @@
 #include "platform/Format.h"
 #include "platform/ui/ReportGrid.h"
 #include "platform/ui/modal.h"
+#include "platform/whole_file.h"
 #include "reports/Cls_CodeJock_Report.h"
 #include "reports/exportacao_grid.h"
 #include "reports/frmCodeJock_SubTotal.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSettings>
@@ -746,10 +746,6 @@ bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Pr
         if (sFilePath.right(4).toUpper() != u".CSV"_s)
             sFilePath += u".csv"_s;
 
-        QFile file(sFilePath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw platform::Error(75, u"Cls_CodeJock.ExportCSV()"_s,
-                                  u"Não foi possível criar o arquivo %1: %2"_s.arg(sFilePath, file.errorString()));
         const int maximum = body.count();
         if (progresso)
             progresso(0, maximum);
@@ -762,12 +758,13 @@ bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Pr
         QElapsedTimer events;
         events.start();
         QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom);
+        // The lines are gathered here and the file written once at the end, whole or not at
+        // all: a failure leaves the earlier file as it was.
+        QByteArray csv;
         QString line;
         auto write_line = [&] {
             line += u"\r\n"_s;
-            if (file.write(QByteArray(utf8.encode(line))) < 0)
-                throw platform::Error(75, u"Cls_CodeJock.ExportCSV()"_s,
-                                      u"Não foi possível gravar o arquivo %1: %2"_s.arg(sFilePath, file.errorString()));
+            csv += utf8.encode(line);
             line.clear();
         };
         for (const ReportColumn* column : visible)
@@ -794,10 +791,9 @@ bool Cls_CodeJock::ExportCSV(ReportGrid& objReport, QString& sFilePath, const Pr
                 write_line();
             }
         }
-        if (!file.flush())
-            throw platform::Error(75, u"Cls_CodeJock.ExportCSV()"_s,
-                                  u"Não foi possível gravar o arquivo %1: %2"_s.arg(sFilePath, file.errorString()));
-        file.close();
+        const platform::WholeFileResult written = platform::write_whole_file(sFilePath, csv);
+        if (!written)
+            throw platform::Error(75, u"Cls_CodeJock.ExportCSV()"_s, written.message(sFilePath));
         mod_Coletor::Cursor_Padrao();
         return true;
     } catch (const std::exception& e) {

@@ -2,13 +2,14 @@
 
 #include "platform/Error.h"
 #include "platform/report_engine/Rtf.h"
+#include "platform/whole_file.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace platform::report_engine {
 
@@ -117,6 +118,16 @@ void export_report(Report& report)
         throw platform::Error(-1, SOURCE, QStringLiteral("Informe o arquivo de destino da exportação."));
     const LaidOutReport pages = run_report(report);
 
+    // Built whole in memory first: the target is touched only once every byte is known.
+    QByteArray bytes;
+    if (options.format == FORMAT_PDF) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        write_pdf(pages, buffer);
+    } else {
+        bytes = rtf_document(pages);
+    }
+
     const QFileInfo target(options.file_name);
     const bool existed = target.exists();
     const auto in_use = [&] {
@@ -125,25 +136,14 @@ void export_report(Report& report)
     };
     if (existed && (!target.isFile() || !target.isWritable()))
         throw in_use();
-    QSaveFile file(options.file_name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (existed)
-            throw in_use();
-        throw platform::Error(
-            -1, SOURCE,
-            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(options.file_name, file.errorString()));
-    }
-    if (options.format == FORMAT_PDF)
-        write_pdf(pages, file);
-    else
-        file.write(rtf_document(pages));
-    if (!file.commit()) {
-        if (existed)
-            throw in_use();
-        throw platform::Error(
-            -1, SOURCE,
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(options.file_name, file.errorString()));
-    }
+    const platform::WholeFileResult written = platform::write_whole_file(options.file_name, bytes);
+    if (written)
+        return;
+    // A failed write is told with its reason (a full disk, a size limit); opening the file or
+    // renaming it over an existing one fails when that one cannot be replaced.
+    if (existed && written.failed != platform::WholeFileResult::Step::Write)
+        throw in_use();
+    throw platform::Error(-1, SOURCE, written.message(options.file_name));
 }
 
 } // namespace platform::report_engine

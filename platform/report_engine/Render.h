@@ -20,7 +20,9 @@ void write_pdf(const LaidOutReport& report, QIODevice& device);
 
 // Exports the report as its export options say (format 31 PDF or 35 RTF, a disk file). The
 // file is written whole or not at all. Raises platform::Error: ERROR_FILE_IN_USE when an
-// existing target cannot be replaced; a clear error for formats not available here.
+// existing target cannot be replaced; "Não foi possível gravar o arquivo …" with the reason when
+// a write fails (a full disk), the earlier file left as it was; a clear error for formats not
+// available here.
 void export_report(Report& report);
 
 } // namespace platform::report_engine

@@ -3,7 +3,9 @@
 #include "core/mod_Coletor_Arquivos.h"
 #include "database/Schema.h"
 #include "platform/Error.h"
+#include "tests/support/LimiteDeGravacao.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -158,6 +160,36 @@ private slots:
         write_file(path, "antes");
         QVERIFY(!Gravar_Campo_Arquivo(value, file(name)));
         QCOMPARE(read_file(path), QByteArray("antes"));
+    }
+
+    // A file system that takes a write only in part (a full disk; here a limit on the size of
+    // this process's files): false, and the earlier file byte for byte as it was, nothing beside
+    // it. Up to 16 KB a buffered file takes a write whole and cuts only its final flush.
+    void column_to_a_file_cut_short_keeps_the_old_file_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("picture and limit under 16 KB") << 10000 << 8192;
+        QTest::newRow("picture and limit over 16 KB") << 60000 << 24000;
+    }
+
+    void column_to_a_file_cut_short_keeps_the_old_file()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QTemporaryDir pictures;
+        const QString path = pictures.filePath(QStringLiteral("foto.jpg"));
+        write_file(path, "antes");
+        bool written = true;
+        {
+            testsupport::LimiteDeGravacao limite { rlim_t(limit) };
+            QVERIFY(limite.valido());
+            written = Gravar_Campo_Arquivo(QVariant(picture(size)), path);
+        }
+        QVERIFY(!written);
+        QCOMPARE(read_file(path), QByteArray("antes"));
+        QCOMPARE(QDir(pictures.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { QStringLiteral("foto.jpg") });
     }
 
     void condition_is_taken_from_the_query_data()

@@ -1,10 +1,13 @@
 // Resizing a chosen picture for the made-to-order screen: in the program, or by the connector.
 #include "core/mod_API.h"
 #include "disposable_products/Redimensionar_Foto.h"
+#include "tests/support/LimiteDeGravacao.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +73,52 @@ private slots:
         QCOMPARE(leitor.format(), QByteArray("jpeg"));
         QTEST(leitor.size(), "tamanho");
         QVERIFY(QFile::remove(saida));
+    }
+
+    // A disk that takes the picture only in part (here a limit on the size of this process's
+    // files, half the picture's size) gives no picture rather than a cut one that the screen
+    // would store, and leaves nothing in the temporary folder. Up to 16 KB a buffered file takes
+    // every write whole and cuts only its final flush.
+    void in_process_gives_no_cut_picture_data()
+    {
+        QTest::addColumn<int>("largura");
+        QTest::addColumn<bool>("pequena");
+        QTest::newRow("picture under 16 KB") << 60 << true;
+        QTest::newRow("picture over 32 KB") << 392 << false;
+    }
+    void in_process_gives_no_cut_picture()
+    {
+        QFETCH(int, largura);
+        QFETCH(bool, pequena);
+        QImage imagem(largura, largura * 3 / 4, QImage::Format_RGB32);
+        QRandomGenerator ruido(7);
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < imagem.width(); ++x)
+                imagem.setPixel(x, y, ruido.generate());
+        const QString origem = pasta.filePath(u"ruido.png"_s);
+        QVERIFY(imagem.save(origem, "PNG"));
+
+        QTemporaryDir temporaria;
+        const bool havia = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporaria.path()));
+        const QString inteira = Redimensionador_Foto_Local().Resize_Image(origem);
+        const qint64 tamanho = QFileInfo(inteira).size();
+        QFile::remove(inteira);
+        QString saida = u"<não voltou>"_s;
+        {
+            testsupport::LimiteDeGravacao limite { rlim_t(tamanho / 2) };
+            if (limite.valido())
+                saida = Redimensionador_Foto_Local().Resize_Image(origem);
+        }
+        if (havia)
+            qputenv("TMPDIR", antes);
+        else
+            qunsetenv("TMPDIR");
+        QVERIFY2(pequena ? tamanho < 16384 : tamanho > 32768, qPrintable(QString::number(tamanho)));
+        QVERIFY2(saida.isEmpty(), qPrintable(saida));
+        QCOMPARE(QDir(temporaria.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {});
     }
 
     void in_process_refuses_what_is_no_picture()

@@ -9,6 +9,7 @@
 #include "platform/report_engine/ReportViewer.h"
 #include "platform/report_engine/Rtf.h"
 #include "tests/support/Ferramenta.h"
+#include "tests/support/LimiteDeGravacao.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
@@ -1220,6 +1221,68 @@ private slots:
         QFile rtf(dir.filePath(QStringLiteral("a.rtf")));
         QVERIFY(rtf.open(QIODevice::ReadOnly));
         QVERIFY(rtf.readAll().startsWith("{\\rtf1"));
+    }
+
+    // A file system that takes a write only in part (a full disk; here a limit on the size of
+    // this process's files) fails the export with the failing write's reason, and leaves the
+    // earlier file byte for byte as it was, with no temporary file beside it. Up to 16 KB a
+    // buffered file takes every write whole and cuts only its final flush.
+    void export_that_cannot_write_every_byte_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("limit");
+        for (const int format : { FORMAT_PDF, FORMAT_RTF })
+            for (const int limit : { 6000, 24000 })
+                QTest::addRow("%s, limit %d", format == FORMAT_PDF ? "PDF" : "RTF", limit) << format << limit;
+    }
+
+    void export_that_cannot_write_every_byte()
+    {
+        QFETCH(int, format);
+        QFETCH(int, limit);
+        // No table: nothing but the export writes a file meanwhile.
+        QStringList lines;
+        for (int i = 1; i <= 6000; ++i)
+            lines << QStringLiteral("linha %1 do relatório").arg(i);
+        auto report = Report::parse(QStringLiteral("page A4 margin 10\nparameter Texto text\n"
+                                                   "section detail height 5\n  field 0 0 120 5 grow = {?Texto}\n"),
+                                    QStringLiteral("teste.report"));
+        report->parameter_field(QStringLiteral("Texto"))->current_values = { lines.join(u'\n') };
+        QTemporaryDir dir;
+        const QString name = format == FORMAT_PDF ? QStringLiteral("r.pdf") : QStringLiteral("r.rtf");
+
+        // Where there is room the whole export is larger than the limit.
+        report->export_options() = { format, DESTINATION_DISK_FILE, dir.filePath(QStringLiteral("room.") + name) };
+        export_report(*report);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("room.") + name)).size() > 2 * limit);
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("room.") + name)));
+
+        const QString target = dir.filePath(name);
+        QByteArray earlier(1208, '\0');
+        for (int i = 0; i < earlier.size(); ++i)
+            earlier[i] = char(i * 31);
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(earlier), earlier.size());
+        }
+        report->export_options() = { format, DESTINATION_DISK_FILE, target };
+        QString error = QStringLiteral("<exported>");
+        {
+            testsupport::LimiteDeGravacao limite { rlim_t(limit) };
+            QVERIFY(limite.valido());
+            try {
+                export_report(*report);
+            } catch (const platform::Error& e) {
+                error = e.description();
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Não foi possível gravar o arquivo %1: File too large").arg(target));
+        QFile after(target);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { name });
     }
 };
 

@@ -4,10 +4,12 @@
 #include "platform/ui/modal.h"
 #include "reports/Cls_CodeJock.h"
 #include "tests/reports/grade_teste.h"
+#include "tests/support/LimiteDeGravacao.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -65,6 +67,8 @@ private slots:
     void exportKeepsFormulaTextAsText_data();
     void exportKeepsFormulaTextAsText();
     void exportFailureShowsTheErrorBox();
+    void exportThatCannotWriteEveryByte_data();
+    void exportThatCannotWriteEveryByte();
 
 private:
     QTemporaryDir m_dir;
@@ -368,6 +372,56 @@ void TestGridLinhas::exportFailureShowsTheErrorBox()
     QVERIFY(!Cls_CodeJock().ExportCSV(grid, path));
     QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     QVERIFY(script.shown().first().text.startsWith(u"Ocorreu a falha abaixo:"_s));
+}
+
+// A file system that takes a write only in part (a full disk; here a limit on the size of this
+// process's files): false, the error box with the file and the failing write's reason, and the
+// earlier file byte for byte as it was, nothing beside it. Up to 16 KB a buffered file takes
+// every write whole and cuts only its final flush.
+void TestGridLinhas::exportThatCannotWriteEveryByte_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("limit under 16 KB") << 6000;
+    QTest::newRow("limit over 16 KB") << 24000;
+}
+
+void TestGridLinhas::exportThatCannotWriteEveryByte()
+{
+    QFETCH(int, limit);
+    testsupport::SharedDatabase db; // in memory: only the export writes a file
+    db.exec(u"INSERT INTO KYX_User (cuse_pkey, cuse_alia, cuse_exportacao_grid) VALUES ('0000000000', 'ADMIN', 1)"_s);
+    ReportGrid grid;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QVariantList { u"Ordem %1"_s.arg(i), i * 2.5 };
+    fill(grid, { u"Ordem"_s, u"Qtde"_s }, rows);
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"grade.csv"_s);
+    QVERIFY(Cls_CodeJock().ExportCSV(grid, path));
+    QVERIFY(QFileInfo(path).size() > 2 * limit);
+
+    const QByteArray earlier = "\xEF\xBB\xBF\"Ordem\";\"Qtde\";\r\n\"anterior\";\"1\";\r\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(earlier), earlier.size());
+    }
+    ModalScript script;
+    script.answer(platform::ui::press(QMessageBox::Ok));
+    bool exported = true;
+    {
+        testsupport::LimiteDeGravacao limite { rlim_t(limit) };
+        QVERIFY(limite.valido());
+        exported = Cls_CodeJock().ExportCSV(grid, path);
+    }
+    QVERIFY(!exported);
+    QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY2(script.shown().first().text.contains(u"Não foi possível gravar o arquivo %1: File too large"_s.arg(path)),
+             qPrintable(script.shown().first().text));
+    QCOMPARE(read_file(path), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { u"grade.csv"_s });
 }
 
 QTEST_MAIN(TestGridLinhas)

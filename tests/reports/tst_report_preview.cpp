@@ -110,6 +110,78 @@ private slots:
             QVERIFY2(texto.contains(t), qPrintable(t + u"\n---\n"_s + texto));
     }
 
+    // An export onto a file system that fills up says so and leaves the earlier PDF as it was:
+    // a 24 KB tmpfs, mounted in a mount namespace of the test's own, holds an earlier export, and
+    // the routing sheet takes more than the room left. Skipped where no tmpfs can be mounted.
+    void export_onto_a_full_disk_keeps_the_earlier_file()
+    {
+        QTemporaryDir aqui;
+        QVERIFY(aqui.isValid());
+        const auto exportar = [&](const QString& relatorio, const QString& pdf) {
+            QProcess p;
+            p.setProcessEnvironment(ambiente());
+            p.start(QStringLiteral(REPORT_PREVIEW_PATH), { banco(), relatorio, u"--pdf"_s, pdf });
+            return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        // The earlier export (an empty page), and the routing sheet where there is room:
+        // readable, and larger than the whole file system.
+        const QString anterior = aqui.filePath(u"anterior.pdf"_s);
+        QVERIFY(exportar(u"Process_Flow_Etiqueta.rpt"_s, anterior));
+        const QString com_espaco = aqui.filePath(u"com_espaco.pdf"_s);
+        QVERIFY(exportar(u"Process_Flow.rpt"_s, com_espaco));
+        QVERIFY(QFileInfo(com_espaco).size() > 24 * 1024);
+        QProcess leitor;
+        leitor.start(u"pdftotext"_s, { com_espaco, u"-"_s });
+        QVERIFY(leitor.waitForFinished(60000));
+        QVERIFY(QString::fromUtf8(leitor.readAllStandardOutput()).contains(u"GUILHOTINA"_s));
+
+        const QString disco = aqui.filePath(u"disco"_s);
+        QVERIFY(QDir().mkpath(disco));
+        // $1 the mount point, $2 the earlier file, $3 and $4 where its copy and the mount
+        // point's listing are left after the run; then the command.
+        const QString roteiro = uR"(set -u
+disco=$1; anterior=$2; depois=$3; lista=$4; shift 4
+mount -t tmpfs -o size=24k tmpfs "$disco" || exit 97
+[ $# -eq 0 ] && exit 0
+cp "$anterior" "$disco/keep.pdf" || exit 98
+"$@"
+status=$?
+cp "$disco/keep.pdf" "$depois" && ls -A "$disco" > "$lista" || exit 98
+exit $status)"_s;
+        const QStringList espaco = { u"-rm"_s,
+                                     u"sh"_s,
+                                     u"-c"_s,
+                                     roteiro,
+                                     u"sh"_s,
+                                     disco,
+                                     anterior,
+                                     aqui.filePath(u"depois.pdf"_s),
+                                     aqui.filePath(u"lista"_s) };
+        QProcess ensaio;
+        ensaio.start(u"unshare"_s, espaco);
+        if (!ensaio.waitForFinished(30000) || ensaio.exitStatus() != QProcess::NormalExit || ensaio.exitCode() != 0)
+            QSKIP(qPrintable(u"no tmpfs can be mounted here: "_s
+                             + QString::fromLocal8Bit(ensaio.readAllStandardError())));
+
+        const QString alvo = disco + u"/keep.pdf"_s;
+        QProcess p;
+        p.setProcessEnvironment(ambiente());
+        p.start(u"unshare"_s,
+                espaco
+                    + QStringList { QStringLiteral(REPORT_PREVIEW_PATH), banco(), u"Process_Flow.rpt"_s, u"--pdf"_s,
+                                    alvo });
+        QVERIFY(p.waitForFinished(120000));
+        const QString saida_de_erro = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 1, qPrintable(QString::number(p.exitCode()) + u"\n"_s + saida_de_erro));
+        QVERIFY2(saida_de_erro.contains(u"Não foi possível gravar o arquivo %1: No space left on device"_s.arg(alvo)),
+                 qPrintable(saida_de_erro));
+        QFile antes(anterior), depois(aqui.filePath(u"depois.pdf"_s)), lista(aqui.filePath(u"lista"_s));
+        QVERIFY(antes.open(QIODevice::ReadOnly) && depois.open(QIODevice::ReadOnly) && lista.open(QIODevice::ReadOnly));
+        QCOMPARE(depois.readAll(), antes.readAll());
+        QCOMPARE(lista.readAll(), QByteArray("keep.pdf\n"));
+    }
+
     // A script exports where no screen may be: off screen, and with no display nor platform at
     // all, the export gives its PDF, or names what it refused on the error output and writes no
     // file; the reports come from a folder of the test's own, holding a copy of RQD.report
