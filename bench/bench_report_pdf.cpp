@@ -2,7 +2,9 @@
 // database and written as PDF, beside the same texts painted at the same places straight on
 // a QPdfWriter, in one run; the ratio of the two is printed at the end. Then the layout alone
 // of one word of 100,000 and 1,000,000 characters in a growing field 50 mm wide and in frames
-// of width 0 and 0.001 mm (the long word should take well under 2 s).
+// of width 0 and 0.001 mm (the long word should take well under 2 s). Then the layout alone of
+// 50,000 rows in kept labels of 1 to 5 rows under orders of 20 labels with a footer each, where
+// the last label of every order is placed with the order's footer.
 //
 //   build/bench/bench_report_pdf
 #include "bench/relatorio.h"
@@ -105,6 +107,63 @@ void BM_PlainPainter(benchmark::State& state)
     }
 }
 
+const int kLabelRows = bench::tamanho(50000, 500);
+
+// The labels' rows: label k holds 1 + k % 5 of them, order o labels 20o to 20o + 19.
+platform::db::Connection& label_connection()
+{
+    static const std::unique_ptr<platform::db::Connection> c = [] {
+        auto db = database::create_database(QStringLiteral(":memory:"));
+        db->execute(QStringLiteral("CREATE TABLE Bench_Etiqueta (bete_id INT, bete_ordem INT, bete_etiqueta INT, "
+                                   "bete_desc VARCHAR(60), bete_qtd DECIMAL(18,4))"));
+        db->begin();
+        int label = 0, left = 1;
+        for (int i = 0; i < kLabelRows; ++i) {
+            if (left == 0)
+                left = 1 + ++label % 5;
+            --left;
+            db->execute(
+                QStringLiteral("INSERT INTO Bench_Etiqueta VALUES (?, ?, ?, ?, ?)"), nullptr,
+                { i, label / 20, label, QStringLiteral("Atividade de teste número %1").arg(i), (i % 97) * 1.5 });
+        }
+        db->commit();
+        return db;
+    }();
+    return *c;
+}
+
+// Only run_report is timed.
+void BM_KeptLabelsInOrders(benchmark::State& state)
+{
+    const auto r = pe::Report::parse(
+        QStringLiteral("title Etiquetas\npage A4 margin 10\n"
+                       "table Bench_Etiqueta\n"
+                       "sort {Bench_Etiqueta.bete_id}\n"
+                       "group {Bench_Etiqueta.bete_ordem}\n"
+                       "group {Bench_Etiqueta.bete_etiqueta} keep\n"
+                       "sum Qtd_Ordem group 1 = {Bench_Etiqueta.bete_qtd}\n"
+                       "section page_header height 10\n  text 0 0 100 8 size 12 bold \"Etiquetas\"\n"
+                       "section group_header 1 height 10 repeat\n"
+                       "  field 0 0 60 8 bold = 'Ordem ' & {Bench_Etiqueta.bete_ordem}\n"
+                       "section group_header 2 height 8\n"
+                       "  field 0 0 60 8 = 'Etiqueta ' & {Bench_Etiqueta.bete_etiqueta}\n"
+                       "section detail height 6\n"
+                       "  field 0 0 20 6 = {Bench_Etiqueta.bete_id}\n"
+                       "  field 25 0 100 6 = {Bench_Etiqueta.bete_desc}\n"
+                       "  field 130 0 40 6 align right = {Bench_Etiqueta.bete_qtd}\n"
+                       "section group_footer 2 height 6\n  line 0 3 190 3\n"
+                       "section group_footer 1 height 10\n"
+                       "  field 0 2 80 6 italic = 'Fim da ordem ' & {Bench_Etiqueta.bete_ordem}\n"
+                       "  field 130 2 40 6 bold align right = {#Qtd_Ordem}\n"),
+        QStringLiteral("etiquetas.report"));
+    for (pe::Table& t : r->tables())
+        r->log_on(t, label_connection());
+    qsizetype pages = 0;
+    for (auto _ : state)
+        pages = pe::run_report(*r).pages.size();
+    state.counters["paginas"] = double(pages);
+}
+
 // One word of the length given (letters in turn, no blank) in a growing field of the width
 // given in thousandths of a millimetre: only run_report is timed.
 void BM_LongWord(benchmark::State& state)
@@ -131,6 +190,7 @@ BENCHMARK(BM_LongWord)
     ->ArgsProduct({ { 100000, 1000000 }, { 50000, 0, 1 } })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench::pequeno() ? 1 : 3);
+BENCHMARK(BM_KeptLabelsInOrders)->Unit(benchmark::kMillisecond)->MinTime(kSegundos);
 
 // Keeps each benchmark's time per iteration, to print the ratio after the run.
 } // namespace

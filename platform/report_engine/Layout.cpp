@@ -709,6 +709,7 @@ private:
         m_bottom = m_report.page_size().height() - margin - height_of(Section::Kind::PageFooter);
         m_left = margin;
         m_open_levels = 0;
+        m_kept_until = QList<int>(m_report.groups().size(), -1);
         new_page(filler, -1);
         const int rows = filler.row_count();
         bands(filler, Section::Kind::ReportHeader, 0, rows ? 0 : -1);
@@ -745,18 +746,26 @@ private:
 
     // A group marked keep, starting at the row with the headers of the groups from the level given
     // inwards, that does not fit in the space left but fits on a page of its own starts the next
-    // page. One taller than a page stays where it is (its inner kept groups may still fit).
+    // page. The footers of the outer groups that end at its last row go with it when a page holds
+    // them together; when a page holds the group only without them, the group is still kept whole
+    // and they follow on the next page. One taller than a page stays where it is (its inner kept
+    // groups may still fit).
     void keep_together(Filler& filler, int first_level, int row)
     {
         for (int l = first_level; l <= int(m_report.groups().size()); ++l) {
             if (!m_report.groups()[l - 1].keep)
                 continue;
+            const double room = fresh_room(filler, first_level - 1, row);
+            const Kept kept = kept_height(filler, first_level, l, row, room);
+            if (kept.height > room + EPS)
+                continue;
+            // Known also at the top of a page, where nothing moves: its last row must not be
+            // taken away from it by the outer footers.
+            m_kept_until[l - 1] = kept.last;
             if (m_y <= m_body_top + EPS)
                 return;
-            const double room = fresh_room(filler, first_level - 1, row);
-            const double need = kept_height(filler, first_level, l, row, room);
-            if (need > room + EPS)
-                continue;
+            const double with_outer = kept.height + kept.outer;
+            const double need = with_outer <= room + EPS ? with_outer : kept.height;
             if (m_y + need > m_bottom + EPS) {
                 m_open_levels = first_level - 1;
                 break_page(filler, row, need);
@@ -785,25 +794,39 @@ private:
         return m_bottom - m_top - h;
     }
 
+    struct Kept
+    {
+        double height = 0; // of the group, with the headers that start with it and its inner footers
+        double outer = 0; // of the footers of the outer groups that end with it
+        int last = -1; // its last row
+    };
+
     // The height of the group of the level starting at the row, with the headers that start with
-    // it from first_level inwards, its rows, the inner groups' headers and footers, and its footer.
-    // It stops counting past cap: a group taller than that is measured no further.
-    double kept_height(Filler& filler, int first_level, int level, int row, double cap)
+    // it from first_level inwards, its rows, the inner groups' headers and footers, and its footer;
+    // and apart, the footers of the outer groups that end at its last row. It stops counting past
+    // cap: a group taller than that is measured no further.
+    Kept kept_height(Filler& filler, int first_level, int level, int row, double cap)
     {
         const int levels = int(m_report.groups().size());
-        double h = 0;
+        Kept kept;
         for (int r = row; r < filler.row_count(); ++r) {
             for (int l = r == row ? first_level : level + 1; l <= levels; ++l)
                 if (r == row || filler.group_starts(l, r))
-                    h += height_for_row(filler, Section::Kind::GroupHeader, l, r);
-            h += height_for_row(filler, Section::Kind::Detail, 0, r);
+                    kept.height += height_for_row(filler, Section::Kind::GroupHeader, l, r);
+            kept.height += height_for_row(filler, Section::Kind::Detail, 0, r);
             for (int l = levels; l >= level; --l)
                 if (filler.group_ends(l, r))
-                    h += height_for_row(filler, Section::Kind::GroupFooter, l, r);
-            if (h > cap + EPS || filler.group_ends(level, r))
+                    kept.height += height_for_row(filler, Section::Kind::GroupFooter, l, r);
+            if (kept.height > cap + EPS)
                 break;
+            if (filler.group_ends(level, r)) {
+                kept.last = r;
+                for (int l = level - 1; l >= 1 && filler.group_ends(l, r); --l)
+                    kept.outer += height_for_row(filler, Section::Kind::GroupFooter, l, r);
+                break;
+            }
         }
-        return h;
+        return kept;
     }
 
     // A group header printed again on the pages its group runs onto: marked so, or of a kept group.
@@ -817,7 +840,9 @@ private:
     // last: when they do not fit below together, they start the next page. A page that begins
     // with a footer would carry the repeated headings of its group over none of its rows. Footers
     // that a fresh page cannot hold with the row (under its repeated headings) stay apart from it,
-    // and the headers then go with the row's first part alone.
+    // and the headers then go with the row's first part alone. The last row of a kept group that a
+    // page holds stays with its group: only the footers from the kept level inwards go with it, and
+    // the outer ones, when they do not fit below, begin the next page.
     void keep_with_row(Filler& filler, int first_level, int row)
     {
         if (m_y <= m_body_top + EPS)
@@ -826,8 +851,13 @@ private:
         double headers = 0;
         for (int l = first_level; l <= levels; ++l)
             headers += height_for_row(filler, Section::Kind::GroupHeader, l, row);
+        int outermost = 1; // of the footers that go with the row
+        while (outermost <= levels && m_kept_until[outermost - 1] != row)
+            ++outermost;
+        if (outermost > levels)
+            outermost = 1;
         double footers = 0;
-        for (int l = levels; l >= 1; --l)
+        for (int l = levels; l >= outermost; --l)
             if (filler.group_ends(l, row))
                 footers += height_for_row(filler, Section::Kind::GroupFooter, l, row);
         double need = 0;
@@ -1198,6 +1228,7 @@ private:
     bool m_clip = false;
     LayoutBuilder* m_parent = nullptr; // of a sub-report: the builder of the page it is placed on
     int m_open_levels = 0; // group levels whose header is printed and whose footer is not yet
+    QList<int> m_kept_until; // by level: the last row of the kept group a page holds, or -1
     bool m_count_asked = false;
     QVariant m_page_count; // null until the first pass has counted the pages
     qlonglong m_pages_made = 0; // over all the passes

@@ -81,6 +81,33 @@ std::shared_ptr<Report> logged_on(const QString& text, platform::db::Connection&
     return report;
 }
 
+// A group level of a report laid out in a test: its header's height (0: none), whether it repeats,
+// whether the group is kept and its footer's height, in millimetres.
+struct GroupLevel
+{
+    double header = 0;
+    bool repeat = false;
+    bool keep = false;
+    double footer = 0;
+};
+
+// Rows by the keys of their groups, outermost first.
+using GroupRows = QList<QStringList>;
+
+// The rows of a group: those given, under the group's key.
+GroupRows group_of(const QString& key, const GroupRows& inner)
+{
+    GroupRows rows = inner;
+    for (QStringList& row : rows)
+        row.prepend(key);
+    return rows;
+}
+
+GroupRows plain_rows(int count)
+{
+    return GroupRows(count);
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -1009,6 +1036,267 @@ private slots:
             }
         }
         QCOMPARE(laid_out, pages);
+    }
+
+    // An order's last label, kept, goes with the order's footer: on the page where they fit
+    // together, else on the next one under the order's heading; never the label's heading over
+    // one of its rows. A label that a page holds only without the order's footer (40 rows: 8 +
+    // 240 + 6 mm against the 257 under the order's heading, 10 more for the footer) prints whole,
+    // and the footer begins the next page under the heading. Labels are lettered in turn.
+    void kept_group_goes_with_the_outer_footer_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("orders"); // the rows of each label, order by order
+        QTest::addColumn<QList<QStringList>>("pages");
+        const auto label = [](const QString& name, int rows) {
+            QStringList l { QStringLiteral("Etiqueta ") + name };
+            for (int i = 1; i <= rows; ++i)
+                l << QStringLiteral("%1%2").arg(name).arg(i);
+            return l << QStringLiteral("—");
+        };
+        QTest::newRow("under a label that leaves no room")
+            << QList<QList<int>> { { 36, 2 }, { 2 } }
+            << QList<QStringList> { QStringList { "página 1 de 2", "Ordem 1" } + label("A", 36),
+                                    QStringList { "página 2 de 2", "Ordem 1" } + label("B", 2)
+                                            + QStringList { "Fim da ordem 1", "Ordem 2" } + label("C", 2)
+                                        << "Fim da ordem 2" };
+        QTest::newRow("under a label that leaves room")
+            << QList<QList<int>> { { 34, 2 }, { 2 } }
+            << QList<QStringList> { QStringList { "página 1 de 2", "Ordem 1" } + label("A", 34) + label("B", 2)
+                                        << "Fim da ordem 1",
+                                    QStringList { "página 2 de 2", "Ordem 2" } + label("C", 2) << "Fim da ordem 2" };
+        QTest::newRow("a page holds it only without the footer")
+            << QList<QList<int>> { { 40 } }
+            << QList<QStringList> { QStringList { "página 1 de 2", "Ordem 1" } + label("A", 40),
+                                    { "página 2 de 2", "Ordem 1", "Fim da ordem 1" } };
+        QTest::newRow("on the next page only without the footer")
+            << QList<QList<int>> { { 2 }, { 40 } }
+            << QList<QStringList> { QStringList { "página 1 de 3", "Ordem 1" } + label("A", 2) << "Fim da ordem 1",
+                                    QStringList { "página 2 de 3", "Ordem 2" } + label("B", 40),
+                                    { "página 3 de 3", "Ordem 2", "Fim da ordem 2" } };
+    }
+    void kept_group_goes_with_the_outer_footer()
+    {
+        QFETCH(QList<QList<int>>, orders);
+        QFETCH(QList<QStringList>, pages);
+        testsupport::SharedDatabase db;
+        int order = 0;
+        char16_t name = u'A';
+        for (int o = 0; o < orders.size(); ++o) {
+            for (const int rows : orders[o]) {
+                for (int i = 1; i <= rows; ++i)
+                    db.exec(
+                        QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_sequencia, flcr_oper_code, "
+                                       "flcr_id, flcr_order) VALUES (NEWID(), %1, '%2', '%2%3', %4)")
+                            .arg(o + 1)
+                            .arg(QChar(name))
+                            .arg(i)
+                            .arg(++order));
+                ++name;
+            }
+        }
+        auto report = logged_on(
+            QStringLiteral("page A4 margin 10\ntable Process_Flow_Report\nsort {Process_Flow_Report.flcr_order}\n"
+                           "group {Process_Flow_Report.flcr_sequencia}\n"
+                           "group {Process_Flow_Report.flcr_oper_code} keep\n"
+                           "section page_header height 10\n"
+                           "  field 0 0 50 8 = 'página ' & page_number & ' de ' & page_count\n"
+                           "section group_header 1 height 10 repeat\n"
+                           "  field 0 0 50 8 = 'Ordem ' & {Process_Flow_Report.flcr_sequencia}\n"
+                           "section group_header 2 height 8\n"
+                           "  field 0 0 50 8 = 'Etiqueta ' & {Process_Flow_Report.flcr_oper_code}\n"
+                           "section detail height 6\n  field 5 0 50 6 = {Process_Flow_Report.flcr_id}\n"
+                           "section group_footer 2 height 6\n  line 0 3 190 3\n"
+                           "section group_footer 1 height 10\n"
+                           "  field 0 2 80 6 = 'Fim da ordem ' & {Process_Flow_Report.flcr_sequencia}\n"),
+            db.connection());
+        QList<QStringList> laid_out;
+        for (const Page& page : run_report(*report).pages) {
+            laid_out << QStringList();
+            for (const PageItem& item : page.items) {
+                if (item.kind == PageItem::Kind::Line) {
+                    QVERIFY(qMax(item.line.y1(), item.line.y2()) <= 287 + 1e-6);
+                    laid_out.last() << QStringLiteral("—");
+                } else {
+                    QVERIFY2(item.rect.bottom() <= 287 + 1e-6, qPrintable(item.text));
+                    laid_out.last() << item.text;
+                }
+            }
+        }
+        QCOMPARE(laid_out, pages);
+    }
+
+    // The kept group's end moved across the page's end in steps of half a millimetre, by the
+    // height of the report header, over 20 mm, in shapes of kept labels under orders and lots
+    // with footers: a kept group a page holds (its headers with those of the outer groups that
+    // start with it, its rows, its own and inner footers, under the page header and the repeated
+    // headers) never spans two pages; every row is printed once; every header starts on its first
+    // row's page and every footer is on its last row's page, except the outer footers after a kept
+    // group that a page holds only without them, which begin the next page; every page says which
+    // of how many it is. Rows of 6 mm on A4 with a margin of 10 and a page header of 10.
+    void kept_groups_across_the_page_end_data()
+    {
+        QTest::addColumn<QList<GroupLevel>>("levels");
+        QTest::addColumn<GroupRows>("rows");
+        QTest::addColumn<double>("first"); // the report header's height at the first step
+        const auto g = group_of;
+        const auto n = plain_rows;
+        QTest::newRow("kept labels under orders")
+            << QList<GroupLevel> { { 10, true, false, 10 }, { 8, false, true, 6 } }
+            << g("O1", g("E01", n(30)) + g("E02", n(3))) + g("O2", g("E03", n(2)) + g("E04", n(40)))
+                + g("O3", g("E05", n(4)))
+            << 14.0;
+        QTest::newRow("two outer footers, the outermost heading not repeated")
+            << QList<GroupLevel> { { 10, false, false, 8 }, { 6, true, false, 6 }, { 8, false, true, 6 } }
+            << g("O1", g("L1", g("E01", n(28)) + g("E02", n(3))))
+                + g("O2", g("L2", g("E03", n(2))) + g("L3", g("E04", n(41)))) + g("O3", g("L4", g("E05", n(3))))
+            << 18.0;
+        QTest::newRow("inner footers in the kept group")
+            << QList<GroupLevel> { { 10, true, false, 10 }, { 8, false, true, 6 }, { 0, false, false, 4 } }
+            << g("O1",
+                 g("E01", g("S01", n(10)) + g("S02", n(10)) + g("S03", n(8)))
+                     + g("E02", g("S04", n(2)) + g("S05", n(1))))
+                + g("O2", g("E03", g("S06", n(50))) + g("E04", g("S07", n(3))))
+            << 6.0;
+        QTest::newRow("kept labels under kept orders")
+            << QList<GroupLevel> { { 10, false, true, 10 }, { 8, false, true, 6 } }
+            << g("O1", g("E01", n(20)) + g("E02", n(10)) + g("E03", n(3)))
+                + g("O2", g("E04", n(30)) + g("E05", n(12)) + g("E06", n(2))) + g("O3", g("E07", n(40)))
+            << 1.0;
+    }
+    void kept_groups_across_the_page_end()
+    {
+        QFETCH(QList<GroupLevel>, levels);
+        QFETCH(GroupRows, rows);
+        QFETCH(double, first);
+        static const QStringList columns { QStringLiteral("flcr_oper_code"), QStringLiteral("flcr_ouqu_fkey"),
+                                           QStringLiteral("flcr_prod_fkey") };
+        const auto levels_n = int(levels.size());
+        testsupport::SharedDatabase db;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList values;
+            for (int l = 0; l < levels_n; ++l)
+                values << u'\'' + rows[r][l] + u'\'';
+            db.exec(QStringLiteral("INSERT INTO Process_Flow_Report (flcr_pkey, flcr_id, flcr_order, %1) "
+                                   "VALUES (NEWID(), 'R%2', %3, %4)")
+                        .arg(columns.mid(0, levels_n).join(u", "))
+                        .arg(r + 1, 3, 10, QChar(u'0'))
+                        .arg(r + 1)
+                        .arg(values.join(u", ")));
+        }
+        QString body = QStringLiteral("table Process_Flow_Report\nsort {Process_Flow_Report.flcr_order}\n"
+                                      "section page_header height 10\n"
+                                      "  field 0 0 50 8 = 'página ' & page_number & ' de ' & page_count\n"
+                                      "section detail height 6\n  field 5 0 50 6 = {Process_Flow_Report.flcr_id}\n");
+        for (int l = 1; l <= levels_n; ++l) {
+            const GroupLevel& v = levels[l - 1];
+            const QString field = QStringLiteral("{Process_Flow_Report.%1}").arg(columns[l - 1]);
+            body += QStringLiteral("group %1%2\n").arg(field, v.keep ? QStringLiteral(" keep") : QString());
+            if (v.header > 0)
+                body += QStringLiteral("section group_header %1 height %2%3\n  field 0 0 60 %2 = 'H%1 ' & %4\n")
+                            .arg(l)
+                            .arg(v.header)
+                            .arg(v.repeat ? QStringLiteral(" repeat") : QString(), field);
+            body += QStringLiteral("section group_footer %1 height %2\n  field 0 0 60 %2 = 'F%1 ' & %3\n")
+                        .arg(l)
+                        .arg(v.footer)
+                        .arg(field);
+        }
+
+        // The groups, and what a page holds of the kept ones, from the rows and the heights.
+        const auto starts = [&](int l, int r) { return r == 0 || rows[r].mid(0, l) != rows[r - 1].mid(0, l); };
+        const auto ends
+            = [&](int l, int r) { return r == rows.size() - 1 || rows[r].mid(0, l) != rows[r + 1].mid(0, l); };
+        struct Group
+        {
+            int level, first, last;
+            QString header, footer;
+            bool whole = false; // kept, and a page holds it
+            bool apart = false; // kept, and a page holds it only without the outer footers
+        };
+        QList<Group> groups;
+        for (int l = 1; l <= levels_n; ++l) {
+            for (int r = 0; r < rows.size(); ++r) {
+                if (!starts(l, r))
+                    continue;
+                Group group { l, r, r, QStringLiteral("H%1 %2").arg(l).arg(rows[r][l - 1]),
+                              QStringLiteral("F%1 %2").arg(l).arg(rows[r][l - 1]) };
+                while (!ends(l, group.last))
+                    ++group.last;
+                if (levels[l - 1].keep) {
+                    int outermost = l;
+                    while (outermost > 1 && starts(outermost - 1, r))
+                        --outermost;
+                    double room = 277 - 10, own = 0, outer = 0;
+                    for (int k = 1; k < outermost; ++k)
+                        if (levels[k - 1].repeat || levels[k - 1].keep)
+                            room -= levels[k - 1].header;
+                    for (int i = r; i <= group.last; ++i) {
+                        for (int k = i == r ? outermost : l + 1; k <= levels_n; ++k)
+                            if (starts(k, i))
+                                own += levels[k - 1].header;
+                        own += 6;
+                        for (int k = 1; k <= levels_n; ++k)
+                            if (ends(k, i))
+                                (k >= l ? own : outer) += levels[k - 1].footer;
+                    }
+                    group.whole = own <= room + 1e-6;
+                    group.apart = group.whole && own + outer > room + 1e-6;
+                }
+                groups << group;
+            }
+        }
+
+        for (int step = 0; step <= 40; ++step) {
+            const QString where = QStringLiteral("report header of %1 mm").arg(first + step * 0.5);
+            auto report = logged_on(QStringLiteral("page A4 margin 10\nsection report_header height %1\n"
+                                                   "  text 0 0 50 1 \"Início\"\n")
+                                            .arg(first + step * 0.5)
+                                        + body,
+                                    db.connection());
+            QList<QStringList> pages;
+            QHash<QString, QList<QPair<int, int>>> at; // each text's pages and places on them
+            for (const Page& page : run_report(*report).pages) {
+                pages << QStringList();
+                for (const PageItem& item : page.items) {
+                    at[item.text] << qMakePair(int(pages.size()) - 1, int(pages.last().size()));
+                    pages.last() << item.text;
+                }
+            }
+            const auto shown = [&](const QString& what) {
+                QStringList lines;
+                for (int p = 0; p < pages.size(); ++p)
+                    lines << QStringLiteral("%1: %2").arg(p + 1).arg(pages[p].join(u' '));
+                return QStringLiteral("%1, %2\n%3").arg(where, what, lines.join(u'\n'));
+            };
+            for (int p = 0; p < pages.size(); ++p)
+                QVERIFY2(pages[p].value(0) == QStringLiteral("página %1 de %2").arg(p + 1).arg(pages.size()),
+                         qPrintable(shown(QStringLiteral("page %1").arg(p + 1))));
+            const auto page_of_row = [&](int r) {
+                const QString id = QStringLiteral("R%1").arg(r + 1, 3, 10, QChar(u'0'));
+                return at.value(id).size() == 1 ? at.value(id).first().first : -1;
+            };
+            for (int r = 0; r < rows.size(); ++r)
+                QVERIFY2(page_of_row(r) >= 0, qPrintable(shown(QStringLiteral("row %1 printed once").arg(r + 1))));
+            for (const Group& group : std::as_const(groups)) {
+                const int p = page_of_row(group.first), q = page_of_row(group.last);
+                if (levels[group.level - 1].header > 0)
+                    QVERIFY2(at.value(group.header).value(0).first == p, qPrintable(shown(group.header)));
+                if (group.whole)
+                    QVERIFY2(p == q, qPrintable(shown(group.header + QStringLiteral(" kept whole"))));
+                const QList<QPair<int, int>> footer = at.value(group.footer);
+                QVERIFY2(footer.size() == 1, qPrintable(shown(group.footer)));
+                if (footer.first().first == q)
+                    continue;
+                bool apart = false;
+                for (const Group& inner : std::as_const(groups))
+                    apart = apart || (inner.apart && inner.level > group.level && inner.last == group.last);
+                QVERIFY2(apart && footer.first().first == q + 1,
+                         qPrintable(shown(group.footer + QStringLiteral(" with its last row"))));
+                for (int i = 0; i < footer.first().second; ++i)
+                    QVERIFY2(!pages[q + 1][i].startsWith(u'R'),
+                             qPrintable(shown(group.footer + QStringLiteral(" begins the page"))));
+            }
+        }
     }
 
     // Kept groups on hostile layouts end, every row printed once and on the paper: a group of
