@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "production/Cls_OP.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/QuantidadesHostis.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QRegularExpression>
@@ -105,18 +106,7 @@ private slots:
     {
         QTest::addColumn<int>("campo"); // 0 the quantity, 1 the partial left, 2 the partial continued
         QTest::addColumn<double>("qtde");
-        const double inf = std::numeric_limits<double>::infinity();
-        const struct
-        {
-            const char* nome;
-            double valor;
-        } hostis[] = { { "NaN", std::numeric_limits<double>::quiet_NaN() },
-                       { "+inf", inf },
-                       { "-inf", -inf },
-                       { "1e14", 1e14 },
-                       { "-1e14", -1e14 },
-                       { "99999999999999,99", 99999999999999.99 } };
-        for (const auto& h : hostis)
+        for (const auto& h : quantidades_hostis)
             QTest::addRow("quantidade %s", h.nome) << 0 << h.valor;
         QTest::newRow("parcial deixada NaN") << 1 << std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("parcial continuada 1e14") << 2 << 1e14;

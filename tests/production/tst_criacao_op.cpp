@@ -6,6 +6,7 @@
 #include "production/Cls_OP.h"
 #include "tests/production/producao_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/QuantidadesHostis.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -385,18 +386,7 @@ private slots:
     {
         QTest::addColumn<QString>("campo"); // "ordem", "dependência", or "componente": 1e10 of 1e5 each
         QTest::addColumn<double>("qtde");
-        const double inf = std::numeric_limits<double>::infinity();
-        const struct
-        {
-            const char* nome;
-            double valor;
-        } hostis[] = { { "NaN", std::numeric_limits<double>::quiet_NaN() },
-                       { "+inf", inf },
-                       { "-inf", -inf },
-                       { "1e14", 1e14 },
-                       { "-1e14", -1e14 },
-                       { "99999999999999,99", 99999999999999.99 } };
-        for (const auto& h : hostis) {
+        for (const auto& h : quantidades_hostis) {
             QTest::addRow("ordem de %s", h.nome) << u"ordem"_s << h.valor;
             QTest::addRow("dependência de %s", h.nome) << u"dependência"_s << h.valor;
         }

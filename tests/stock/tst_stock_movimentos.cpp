@@ -2,6 +2,7 @@
 // products never stocked, the refusals, and a transfer between two warehouses.
 #include "platform/db/Clock.h"
 #include "tests/stock/estoque_fixture.h"
+#include "tests/support/QuantidadesHostis.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -310,20 +311,10 @@ private slots:
         QTest::addColumn<QString>("modo");
         QTest::addColumn<double>("qtde");
         QTest::addColumn<bool>("aceita");
-        const double inf = std::numeric_limits<double>::infinity();
-        const struct
-        {
-            const char* nome;
-            double valor;
-        } hostis[] = { { "NaN", std::numeric_limits<double>::quiet_NaN() },
-                       { "+inf", inf },
-                       { "-inf", -inf },
-                       { "1e14", 1e14 },
-                       { "-1e14", -1e14 },
-                       { "99999999999999,99", 99999999999999.99 } };
         for (const char* modo : { "nível próprio", "sem nível", "item do pedido", "transação do chamador" }) {
-            for (const auto& h : hostis)
-                QTest::addRow("%s, %s", modo, h.nome) << QString::fromUtf8(modo) << h.valor << false;
+            for (const auto& h : quantidades_hostis)
+                QTest::newRow(qPrintable(QString::fromUtf8(modo) + u", "_s + QLatin1StringView(h.nome)))
+                    << QString::fromUtf8(modo) << h.valor << false;
             QTest::addRow("%s, 1,239", modo) << QString::fromUtf8(modo) << 1.239 << true;
             QTest::addRow("%s, -1,239", modo) << QString::fromUtf8(modo) << -1.239 << true;
         }
