@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -22,7 +23,9 @@ using platform::db::Recordset;
 using production::data_hora;
 using production::duas_casas;
 using production::inteiro_16;
+using production::milesimos;
 using production::primeiro;
+using production::tres_casas;
 
 namespace {
 
@@ -102,19 +105,21 @@ void Cls_OP::Ajustar_Empenho(const QString& sPror_Pkey, const QString& sPoit_Pke
             if (!movimenta)
                 continue;
             const QString produto = core::aparar(core::texto(rs.fields(QStringLiteral("poit_prod_fkey"))));
-            double mp = duas_casas(rs.fields(QStringLiteral("Empenhar_Almx_MP")))
-                - duas_casas(rs.fields(QStringLiteral("Utilizado_Romaneio")));
-            if (!(mp >= 0))
-                mp = 0;
-            const double wip = duas_casas(rs.fields(QStringLiteral("Empenhar_Almx_WIP")));
+            // Quantities of goods, as the reservation keeps them: three decimals, in whole
+            // thousandths, so that a need of 1.239 is reserved whole and not as 1.23.
+            const qint64 mp
+                = std::max<qint64>(milesimos(tres_casas(rs.fields(QStringLiteral("Empenhar_Almx_MP"))))
+                                       - milesimos(tres_casas(rs.fields(QStringLiteral("Utilizado_Romaneio")))),
+                                   0);
+            const qint64 wip = milesimos(tres_casas(rs.fields(QStringLiteral("Empenhar_Almx_WIP"))));
             // Add_Lock writes the serial it chose back: each call starts from a blank one.
             QString serie;
             if (mp > 0)
-                estoque.Add_Lock(produto, mp, serie, {}, {}, {}, poit,
+                estoque.Add_Lock(produto, double(mp) / 1000, serie, {}, {}, {}, poit,
                                  core::aparar(core::texto(rs.fields(QStringLiteral("pror_mp_almx_fkey")))), {});
             serie.clear();
             if (wip > 0)
-                estoque.Add_Lock(produto, wip, serie, {}, {}, {}, poit,
+                estoque.Add_Lock(produto, double(wip) / 1000, serie, {}, {}, {}, poit,
                                  core::aparar(core::texto(rs.fields(QStringLiteral("pror_wip_almx_fkey")))), {});
         }
         nivel.commit();

@@ -118,6 +118,10 @@ private slots:
         QTest::newRow("romaneio cobre a materia-prima") << Pendencia { IT1, C1, 2, 3, 5 } << 0.0 << 3.0;
         QTest::newRow("processo negativo") << Pendencia { IT1, C1, 5, -2, 0 } << 5.0 << 0.0;
         QTest::newRow("nada pendente libera") << Pendencia { IT1, C1, 0, 0, 0 } << 0.0 << 0.0;
+        // The procedure answers four decimals; a reservation keeps three, cut as the ledger cuts.
+        QTest::newRow("milesimos") << Pendencia { IT1, C1, 1.2395, 0.4579, 0.0041 } << 1.235 << 0.457;
+        QTest::newRow("abaixo do centesimo") << Pendencia { IT1, C1, 10.005, 0.009, 10.004 } << 0.001 << 0.009;
+        QTest::newRow("romaneio cobre por um milesimo") << Pendencia { IT1, C1, 2.004, 0.001, 2.005 } << 0.0 << 0.001;
     }
     void reserva_o_que_falta_em_cada_almoxarifado()
     {

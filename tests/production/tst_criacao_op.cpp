@@ -557,12 +557,13 @@ private slots:
             << u"C1 MP 12.5000 C2 MP 0.9000"_s << u"500.0000"_s;
         QTest::newRow("0.0125 sob fantasma de 0.5")
             << u"fantasma"_s << 1000.0 << u"C2 0.00625000/6.2500"_s << u"C2 MP 6.2500"_s << u"1600.0000"_s;
-        // The reservation reads the procedure's quantities at two decimals.
-        QTest::newRow("necessidade de 0.125 reservada 0.12")
-            << u"centésimos"_s << 10.0 << u"C1 0.01250000/0.1250"_s << u"C1 MP 0.1200"_s << u"8000.0000"_s;
+        // The reservation keeps the procedure's quantities with their thousandths, as every
+        // reservation does: a need of 0.125 is reserved whole.
+        QTest::newRow("necessidade de 0.125 reservada inteira")
+            << u"centésimos"_s << 10.0 << u"C1 0.01250000/0.1250"_s << u"C1 MP 0.1250"_s << u"8000.0000"_s;
         // The stock is read with its thousandths: 0.125 in stock makes one unit of 0.125.
         QTest::newRow("0.125 por unidade, 0.125 em estoque")
-            << u"oitavo"_s << 1.0 << u"C1 0.12500000/0.1250"_s << u"C1 MP 0.1200"_s << u"1.0000"_s;
+            << u"oitavo"_s << 1.0 << u"C1 0.12500000/0.1250"_s << u"C1 MP 0.1250"_s << u"1.0000"_s;
     }
     void estrutura_nas_casas_da_coluna()
     {
