@@ -169,6 +169,26 @@ class TestKioskDisplay : public QObject
         return back;
     }
 
+    // The database chosen by an arrow and the choice's mnemonic: the main window opens and has
+    // the keyboard.
+    void choose_the_database(QString& main)
+    {
+        key(QStringLiteral("Down alt+o"));
+        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
+        main = windows(kPrincipal).first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
+        QThread::msleep(500);
+    }
+
+    // Maria's running appointment, by the activity's scan and her badge's: the keyboard on
+    // INTERROMPER, which a stray Enter presses.
+    void open_marias_appointment()
+    {
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000011"));
+        scan(QStringLiteral("B3M1002"));
+    }
+
     // On Maria's running appointment, with the keyboard back: "&Criar RQD" answers its mnemonic
     // and the non-conformance opens; then the terminal, still running, is ended.
     void rqd_answers_its_mnemonic(QProcess& terminal)
@@ -492,15 +512,12 @@ private slots:
         QThread::msleep(300);
         screenshot(QStringLiteral("21-database-choice-after-a-second-copy"));
         // A mnemonic works only in the active window.
-        key(QStringLiteral("Down alt+o"));
-        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
-        const QString main = windows(kPrincipal).first();
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
-        QThread::msleep(500);
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
         // Maria's running appointment: the keyboard on its pause button, framed.
-        key(QStringLiteral("F2"));
-        scan(QStringLiteral("X000000011"));
-        scan(QStringLiteral("B3M1002"));
+        open_marias_appointment();
         QVERIFY2(frame_shown(), "no focus frame before the second copy");
         refuse_a_second_copy();
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
@@ -538,16 +555,13 @@ private slots:
         // No Enter reached the choice ("Selecione um banco de dados primeiro." would show), and
         // its list answers the arrow: the database chosen, the main window opens.
         QCOMPARE(coletor_windows(), QStringList { escolha });
-        key(QStringLiteral("Down alt+o"));
-        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
-        const QString main = windows(kPrincipal).first();
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
-        QThread::msleep(500);
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
 
         // Maria's running appointment: the keyboard on INTERROMPER, which a stray Enter presses.
-        key(QStringLiteral("F2"));
-        scan(QStringLiteral("X000000011"));
-        scan(QStringLiteral("B3M1002"));
+        open_marias_appointment();
         refuse_two_copies_at_once(signal_first, QStringLiteral("23-the-other-box-has-the-keyboard"));
         if (QTest::currentTestFailed())
             return;
@@ -575,10 +589,10 @@ private slots:
         QFETCH(int, copies);
         QProcess terminal;
         start_terminal(terminal);
-        key(QStringLiteral("Down alt+o"));
-        QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
-        const QString main = windows(kPrincipal).first();
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 10000);
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
         // Over the main window and clear of the boxes: where the keys go when no window has them.
         const QRect tela = geometry(main);
         xdotool({ QStringLiteral("mousemove"), QString::number(tela.left() + tela.width() * 88 / 100),
@@ -604,9 +618,7 @@ private slots:
         screenshot(QStringLiteral("26-main-window-after-the-notice-and-%1-copies").arg(copies));
 
         // Maria's running appointment: the keyboard on INTERROMPER, framed.
-        key(QStringLiteral("F2"));
-        scan(QStringLiteral("X000000011"));
-        scan(QStringLiteral("B3M1002"));
+        open_marias_appointment();
         QCOMPARE(coletor_windows(), QStringList { main });
         QVERIFY2(frame_shown(), "no focus frame after the notice and the copies");
         rqd_answers_its_mnemonic(terminal);
@@ -785,9 +797,7 @@ private slots:
         QVERIFY(wait_until([&] { return !windows(kPrincipal).isEmpty(); }, 60000));
         QThread::msleep(500);
 
-        key(QStringLiteral("F2"));
-        scan(QStringLiteral("X000000011"));
-        scan(QStringLiteral("B3M1002"));
+        open_marias_appointment();
         key(QStringLiteral("alt+c"));
         QVERIFY(dialog_opened());
         // Finished product (the flange is then the only item), quantity, area typed, the first
