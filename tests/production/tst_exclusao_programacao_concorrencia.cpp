@@ -123,8 +123,17 @@ private slots:
     // The first programming posted 4.125 in LA and 8.376 in LB into quarantine, the second 7.989
     // in LA: both wholly pending. Reversed at the same moment by two processes, each takes its own
     // goods and its own share of LA, whichever goes first: the quarantine and every lot end empty.
+    // Which process starts which programming swaps between the rows, so that each order is run
+    // where the processes' start decides it.
+    void lote_partilhado_estornado_por_dois_data()
+    {
+        QTest::addColumn<bool>("primeira_no_processo_0");
+        QTest::newRow("primeira no processo 0") << true;
+        QTest::newRow("primeira no processo 1") << false;
+    }
     void lote_partilhado_estornado_por_dois()
     {
+        QFETCH(bool, primeira_no_processo_0);
         QTemporaryDir pasta;
         QVERIFY(pasta.isValid());
         const QString arquivo = pasta.filePath(u"lotes.db"_s);
@@ -152,8 +161,9 @@ private slots:
             mod_Coletor::gobjConexao.reset();
         }
         const QString barreira = pasta.filePath(u"barreira"_s);
-        testsupport::Terminais terminais(
-            kVariavel, 2, [&](int i) { return arquivo + u'|' + barreira + u'|' + (i == 0 ? PROM1 : PROM2) + u"|2"_s; });
+        testsupport::Terminais terminais(kVariavel, 2, [&](int i) {
+            return arquivo + u'|' + barreira + u'|' + ((i == 0) == primeira_no_processo_0 ? PROM1 : PROM2) + u"|2"_s;
+        });
         const QStringList falhas = terminais.esperar();
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
 
