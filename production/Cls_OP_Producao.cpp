@@ -356,7 +356,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     // programming's there only as far as its lots left the quarantine as its own:
                     // short of that, the rest would be another programming's released goods.
                     const bool do_lugar_de_entrada = da_quarentena
-                        || (entrada_acabado.quarentena && sPA_Almx_Pkey == entrada_acabado.almoxarifado);
+                        || (entrada_acabado.quarentena && core::aparar(sPA_Almx_Pkey) == entrada_acabado.almoxarifado);
                     if (entrada_acabado.quarentena && !do_lugar_de_entrada
                         && std::any_of(lotes.begin(), lotes.end(),
                                        [](const production::LoteDaProgramacao& lote) { return lote.entrou; })) {
@@ -364,7 +364,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                         for (const production::LoteDaProgramacao& lote : lotes)
                             proprios += production::tomavel(lote, false);
                         if (proprios < g) {
-                            // Rolled back before the operator is told, as the other refusals are.
+                            // Rolled back before the operator is told, as the deletion and the
+                            // reversal of a programming do: nothing of the call stays.
                             nivel.release();
                             mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER,
                                                    QStringLiteral("Cls_OP.Produzir()"));
