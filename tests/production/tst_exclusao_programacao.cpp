@@ -848,6 +848,32 @@ private slots:
         QCOMPARE(lotes_fora_do_estoque(), QString());
     }
 
+    void liberada_para_outro_almoxarifado_data()
+    {
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
+        QTest::newRow("Estornar_Movimento") << 0;
+        QTest::newRow("Delete_Moviment") << 1;
+    }
+    // The goods left the quarantine whole, by a release naming the programming, into a warehouse
+    // other than the order's finished goods: nothing of its lot lies where the reversal takes the
+    // goods from, so it is refused with the operator told, nothing written and no transaction left
+    // open, inside the deletion's level as well as the reversal's.
+    void liberada_para_outro_almoxarifado()
+    {
+        QFETCH(int, operacao);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 9.359, 1.234, { { u"LQ1"_s, 8.125 } });
+        QVERIFY(!p1.isEmpty());
+        QVERIFY(Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, u"QUA"_s, u"X3"_s, u"1"_s, u"PA01"_s, 8.125, 12.5,
+                                               u"LQ1"_s, {}, p1, OP1, u"LIBERADO"_s, u"0000000007"_s));
+        const QString antes = tudo();
+        QVERIFY(!estornar_ou_excluir(operacao, p1));
+        QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+        QCOMPARE(tudo(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        QCOMPARE(lotes_por_almoxarifado(), u"LQ1@X3=8.125"_s);
+    }
+
     // Nothing posted: the reversal has nothing to do and answers true; the programming stays.
     void estorno_sem_producao()
     {
