@@ -8,6 +8,7 @@
 #include "production/Cls_OP.h"
 #include "production/Relatorio_Generico.h"
 #include "production/mod_OP_Picking.h"
+#include "production/op_avisos.h"
 #include "production/op_valores.h"
 #include "stock/Cls_Stock.h"
 
@@ -26,11 +27,6 @@ namespace {
 
 const int kPadrao = mod_Coletor::adOptionUnspecified;
 const int kSemLinhas = mod_Coletor::adExecuteNoRecords;
-
-const QString kQuarentenaParcial
-    = u"O saldo produzido está parcialmente liberado no controle de quarentena, impedindo que haja estorno. Proceda "
-      u"liberando todo o saldo produzido ou mantendo todo ele na quarentena para então solicitar estorno. Não é "
-      u"possível estornar havendo saldo dividido entre quarentena e estoque de produto acabado."_s;
 
 void executar(const QString& sql, const QVariantList& valores)
 {
@@ -194,7 +190,7 @@ bool Cls_OP::Delete_Moviment(const QDateTime& dData_Referencia, const QString& s
         return false;
     }
     if (recusa == Recusa::Quarentena) {
-        production::avisar(kQuarentenaParcial);
+        production::avisar(production::kQuarentenaParcial);
         return false;
     }
     return true;
@@ -214,7 +210,7 @@ bool Cls_OP::Estornar_Movimento(const QDateTime& dData_Referencia, const QString
             return true;
         }
     }
-    production::avisar(kQuarentenaParcial);
+    production::avisar(production::kQuarentenaParcial);
     return false;
 }
 

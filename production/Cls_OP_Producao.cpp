@@ -4,6 +4,8 @@
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/valores.h"
 #include "production/Cls_OP.h"
+#include "production/Relatorio_Generico.h"
+#include "production/op_avisos.h"
 #include "production/op_valores.h"
 #include "products/Cls_Product.h"
 #include "stock/Anfitriao_Estoque.h"
@@ -116,33 +118,24 @@ bool almoxarifado_existe(const QString& almoxarifado)
                .isValid();
 }
 
-// The goods a reversal takes out of a warehouse take the programming's lots there with them:
-// the lot numbers of its entry shares, in lot order, each lowered by no more than that lot holds
-// in the warehouse (whole thousandths), as shares of the reversal row. Goods a release that
-// named no programming carried on keep their lot, so the lot is lowered where they went; what
-// no lot holds leaves without one.
-bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const QString& programacao, const QString& almoxarifado,
-                  const QString& kardex, const QDateTime& data, qint64 quantidade)
+// The goods a reversal takes out of a warehouse take the programming's lots there with them, in
+// lot order, each lowered by no more than `tomavel` counts as the programming's there (whole
+// thousandths), as shares of the reversal row: never the lot's whole balance as such, which
+// may be another programming's or a received item's. Goods a release that named no programming
+// carried on keep their lot, so the lot is lowered where they went; what no lot holds leaves
+// without one.
+bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const std::vector<production::LoteDaProgramacao>& lotes,
+                  bool da_quarentena, const QString& kardex, const QDateTime& data, qint64 quantidade)
 {
-    std::vector<std::pair<QString, qint64>> lotes;
-    for (Recordset rs = consulta(
-             QStringLiteral("SELECT klot_lote_numero_fkey, SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde WHEN "
-                            "klot_tipo = 'S' THEN -klot_qtde ELSE 0 END) AS Saldo "
-                            "FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN Kardex ON klot_kard_fkey = kard_pkey "
-                            "WHERE klot_prod_fkey = ? AND kard_almx_fkey = ? AND klot_lote_numero_fkey IN (")
-                 + production::lotes_de_entrada()
-                 + QStringLiteral(") GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
-             { produto, almoxarifado, produto, programacao });
-         rs.is_open() && !rs.eof(); rs.move_next())
-        lotes.emplace_back(core::texto(rs.fields(0)), milesimos(tres_casas(rs.fields(1))));
-    for (auto& [lote, saldo] : lotes) {
+    for (const production::LoteDaProgramacao& lote : lotes) {
         if (quantidade <= 0)
             break;
-        if (saldo <= 0)
+        const qint64 parte = std::min(production::tomavel(lote, da_quarentena), quantidade);
+        if (parte <= 0)
             continue;
-        const qint64 parte = std::min(saldo, quantidade);
+        QString numero = lote.numero;
         QString parcela;
-        if (!estoque.Make_Moviment_Lote(false, produto, lote, {}, data, double(parte) / 1000, kardex, false, {}, {},
+        if (!estoque.Make_Moviment_Lote(false, produto, numero, {}, data, double(parte) / 1000, kardex, false, {}, {},
                                         false, 0, 0, {}, parcela))
             return false;
         quantidade -= parte;
@@ -344,18 +337,42 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     // Goods wholly still in quarantine leave it, in whole or in part, while it holds
                     // them; otherwise they leave the caller's warehouse.
                     bool da_quarentena = false;
+                    std::vector<production::LoteDaProgramacao> lotes;
                     if (entrada_acabado.quarentena) {
                         const qint64 pendente = milesimos(production::pendente_quarentena_travado(
-                            estoque, m_prod_pkey, sProm_Pkey, entrada_acabado.almoxarifado));
+                            estoque, m_prod_pkey, sProm_Pkey, entrada_acabado.almoxarifado, &lotes, sPA_Almx_Pkey));
                         da_quarentena = pendente > 0 && (pendente == g || pendente == boa_antes)
                             && milesimos(tres_casas(
                                    um_valor(QStringLiteral("SELECT SUM(stoc_actu_qty) AS Total FROM Stock "
                                                            "WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"),
                                             { m_prod_pkey, entrada_acabado.almoxarifado })))
                                 >= g;
+                    } else {
+                        lotes = production::lotes_da_programacao(m_prod_pkey, sProm_Pkey, {}, sPA_Almx_Pkey);
                     }
                     if (da_quarentena)
                         sPA_Almx_Pkey = entrada_acabado.almoxarifado;
+                    // Goods that entered a quarantine in lots and leave from elsewhere are the
+                    // programming's there only as far as its lots left the quarantine as its own:
+                    // short of that, the rest would be another programming's released goods.
+                    const bool do_lugar_de_entrada = da_quarentena
+                        || (entrada_acabado.quarentena && core::aparar(sPA_Almx_Pkey) == entrada_acabado.almoxarifado);
+                    if (entrada_acabado.quarentena && !do_lugar_de_entrada
+                        && std::any_of(lotes.begin(), lotes.end(),
+                                       [](const production::LoteDaProgramacao& lote) { return lote.entrou; })) {
+                        qint64 proprios = 0;
+                        for (const production::LoteDaProgramacao& lote : lotes)
+                            proprios += production::tomavel(lote, false);
+                        if (proprios < g) {
+                            // Rolled back before the operator is told, as the deletion and the
+                            // reversal of a programming do: nothing of the call stays.
+                            nivel.release();
+                            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER,
+                                                   QStringLiteral("Cls_OP.Produzir()"));
+                            production::avisar(production::kQuarentenaParcial);
+                            return false;
+                        }
+                    }
                     if (!almoxarifado_existe(sPA_Almx_Pkey))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
@@ -379,7 +396,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     // The lots leave with the goods, wherever they are taken from: out of the
                     // quarantine they are no longer pending there, out of finished goods no lot
                     // stays behind where its goods are gone.
-                    if (!baixar_lotes(estoque, m_prod_pkey, sProm_Pkey, sPA_Almx_Pkey, kardex, dData_Referencia, g))
+                    if (!baixar_lotes(estoque, m_prod_pkey, lotes, do_lugar_de_entrada, kardex, dData_Referencia, g))
                         return false;
                 }
                 gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - "

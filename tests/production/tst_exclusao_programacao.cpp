@@ -12,6 +12,7 @@
 #include "production/Relatorio_Generico.h"
 #include "production/frmRelatorio_Generico.h"
 #include "production/mod_OP_Picking.h"
+#include "production/op_avisos.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
@@ -184,11 +185,7 @@ class TestExclusaoProgramacao : public QObject
     QStringList doze;
     void doze_em_quarentena()
     {
-        db->exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
-                 u"('QUA', 'QUARENTENA', 1)"_s);
-        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_quarentena_saida, "
-                 u"moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, 0), ('QENT', 'ENTRADA "
-                 u"QUARENTENA', 'E', 1, 0, 1)"_s);
+        estrada_da_quarentena();
         const QDateTime producao(QDate(2026, 3, 15), QTime(10, 0));
         doze.clear();
         for (int k = 1; k <= 12; ++k) {
@@ -230,6 +227,91 @@ class TestExclusaoProgramacao : public QObject
             u"THEN klot_qtde WHEN 'S' THEN -klot_qtde ELSE 0 END) AS saldo FROM Kardex_Lote INNER JOIN Kardex ON "
             u"klot_kard_fkey = kard_pkey GROUP BY klot_prod_fkey, kard_almx_fkey, klot_lote_numero_fkey) WHERE "
             u"saldo > 0 GROUP BY produto, almx) WHERE ROUND(lotes * 1000) > ROUND(estoque * 1000)"_s);
+    }
+
+    // Finished goods, a quarantine warehouse and the quarantine's exit and entry types.
+    void estrada_da_quarentena()
+    {
+        db->exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('PA', 'ACABADO', 0), "
+                 u"('QUA', 'QUARENTENA', 1)"_s);
+        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_quarentena_saida, "
+                 u"moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, 0), ('QENT', 'ENTRADA "
+                 u"QUARENTENA', 'E', 1, 0, 1)"_s);
+    }
+
+    // A new programming numbered n posts `produzir` with `perda` lost into the quarantine, its
+    // good goods recorded on the entry in the lots given, as the posting screen records them.
+    QString postada_em_lotes(int n, double produzir, double perda, const QList<std::pair<QString, double>>& lotes)
+    {
+        const QString prom = guid(n, 0x50);
+        programacao(*db, 100 + n, prom, OP1, produzir);
+        const QDateTime producao(QDate(2026, 3, 15), QTime(10, 0));
+        QString qua = u"QUA"_s;
+        if (!Cls_OP().Produzir(producao, prom, produzir, perda, producao, 12.5, 2, WIP, qua, 0))
+            return {};
+        const QString entrada
+            = db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(prom));
+        for (const auto& [numero, qtde] : lotes) {
+            QString lote = numero;
+            QString parte;
+            if (!Cls_Stock().Make_Moviment_Lote(false, u"PA01"_s, lote, {}, producao, qtde, entrada, false, {}, {},
+                                                true, 0, 0, {}, parte))
+                return {};
+        }
+        return prom;
+    }
+
+    // A release of part of a lot into finished goods naming neither item nor programming.
+    bool liberar_do_lote(const QString& lote, double qtde)
+    {
+        return Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, u"QUA"_s, u"PA"_s, u"1"_s, u"PA01"_s, qtde, 12.5,
+                                              lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+    }
+
+    // Each lot of the product by its shares in each warehouse where it holds anything, as
+    // "lot@warehouse=quantity", in order.
+    QString lotes_por_almoxarifado()
+    {
+        return db->raw_text(
+            u"SELECT IFNULL(GROUP_CONCAT(t, ' '), '') FROM (SELECT klot_lote_numero_fkey || '@' || kard_almx_fkey || "
+            u"'=' || printf('%.3f', SUM(CASE klot_tipo WHEN 'E' THEN klot_qtde WHEN 'S' THEN -klot_qtde ELSE 0 END)) "
+            u"AS t FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prod_fkey = 'PA01' "
+            u"GROUP BY klot_lote_numero_fkey, kard_almx_fkey HAVING ROUND(SUM(CASE klot_tipo WHEN 'E' THEN klot_qtde "
+            u"WHEN 'S' THEN -klot_qtde ELSE 0 END) * 1000) <> 0 ORDER BY klot_lote_numero_fkey, kard_almx_fkey)"_s);
+    }
+
+    // What breaks the lots' bond with the stock: a lot below 0 in a warehouse by its shares, the
+    // lots of a warehouse above its stock by their shares, or by the lot balances per warehouse.
+    QString lotes_fora_do_estoque()
+    {
+        const QString abaixo = db->raw_text(
+            u"SELECT IFNULL(GROUP_CONCAT(t, '; '), '') FROM (SELECT klot_lote_numero_fkey || ' ' || kard_almx_fkey || "
+            u"' abaixo de 0' AS t FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey GROUP BY "
+            u"klot_prod_fkey, klot_lote_numero_fkey, kard_almx_fkey HAVING ROUND(SUM(CASE klot_tipo WHEN 'E' THEN "
+            u"klot_qtde WHEN 'S' THEN -klot_qtde ELSE 0 END) * 1000) < 0)"_s);
+        const QString saldos = db->raw_text(
+            u"SELECT IFNULL(GROUP_CONCAT(t, '; '), '') FROM (SELECT loax_almx_fkey || ' saldos ' || printf('%.3f', "
+            u"SUM(loax_saldo)) AS t FROM Lote_Almoxarifado GROUP BY loax_prod_fkey, loax_almx_fkey HAVING "
+            u"ROUND(SUM(loax_saldo) * 1000) > ROUND((SELECT IFNULL(SUM(stoc_actu_qty), 0) FROM Stock WHERE "
+            u"stoc_prod_fkey = loax_prod_fkey AND stoc_almx_fkey = loax_almx_fkey) * 1000) OR MIN(loax_saldo) < 0)"_s);
+        return QStringList({ abaixo, saldos, lotes_alem_do_estoque() }).join(u' ').trimmed();
+    }
+
+    qint64 milesimos_de_pa(const QString& almx) { return std::llround(disponivel(u"PA01"_s, almx) * 1000); }
+
+    // Everything a refused reversal or deletion must leave as it was.
+    QString tudo()
+    {
+        return retrato() + db->table_text(u"Stock"_s) + db->table_text(u"Kardex"_s) + db->table_text(u"Kardex_Lote"_s)
+            + db->table_text(u"Lote"_s) + db->table_text(u"Lote_Almoxarifado"_s)
+            + db->table_text(u"Production_Order_Moviment"_s) + db->table_text(u"Historico_Quarentena"_s);
+    }
+
+    // The reversal (0) or the deletion (1) of a programming, with the operator's warnings seen.
+    bool estornar_ou_excluir(int operacao, const QString& prom)
+    {
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        return operacao == 0 ? Cls_OP().Estornar_Movimento(agora, prom) : Cls_OP().Delete_Moviment(agora, prom);
     }
 
 private slots:
@@ -586,6 +668,212 @@ private slots:
         QCOMPARE(lotes_alem_do_estoque(), QString());
     }
 
+    void lote_partilhado_e_liberado_em_parte_data()
+    {
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
+        QTest::newRow("Estornar_Movimento") << 0;
+        QTest::newRow("Delete_Moviment") << 1;
+    }
+    // The first programming's 12.501 good goods entered in two lots, 8.125 in LQ1 and 4.376 in
+    // LQ2, which the second programming shares with 7.989 of its own; a release naming only the
+    // lot takes 4.061 of LQ1 into finished goods. The first programming's goods are split (LQ1's
+    // 4.064 and LQ2's 4.376 still pending): its reversal and deletion are refused, nothing written,
+    // however the second programming's goods stand. The second's 7.989 are wholly pending and
+    // leave the quarantine with its lot share. Once the first's lots are released whole, it
+    // leaves finished goods with them. No lot of any warehouse is ever below 0 or above its stock.
+    void lote_partilhado_e_liberado_em_parte()
+    {
+        QFETCH(int, operacao);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 13.735, 1.234, { { u"LQ1"_s, 8.125 }, { u"LQ2"_s, 4.376 } });
+        const QString p2 = postada_em_lotes(2, 7.989, 0, { { u"LQ2"_s, 7.989 } });
+        QVERIFY(!p1.isEmpty() && !p2.isEmpty());
+        QVERIFY(liberar_do_lote(u"LQ1"_s, 4.061));
+        QCOMPARE(lotes_por_almoxarifado(), u"LQ1@PA=4.061 LQ1@QUA=4.064 LQ2@QUA=12.365"_s);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+
+        const auto recusada = [&](const char* passo) {
+            const QString antes = tudo();
+            avisos.clear();
+            QVERIFY2(!estornar_ou_excluir(operacao, p1), passo);
+            QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+            QCOMPARE(tudo(), antes);
+            QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        };
+        recusada("com a segunda na quarentena");
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), p2));
+        QCOMPARE(lotes_por_almoxarifado(), u"LQ1@PA=4.061 LQ1@QUA=4.064 LQ2@QUA=4.376"_s);
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 8440);
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 4061);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        recusada("com a segunda estornada");
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(liberar_do_lote(u"LQ1"_s, 4.064));
+        QVERIFY(liberar_do_lote(u"LQ2"_s, 4.376));
+        avisos.clear();
+        QVERIFY(estornar_ou_excluir(operacao, p1));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(lotes_por_almoxarifado(), QString());
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 0);
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 0);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void lote_partilhado_sai_pela_parte_de_cada_um_data()
+    {
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
+        QTest::addColumn<bool>("parte_antes"); // 3.001 reversed by Produzir first
+        QTest::newRow("Estornar_Movimento") << 0 << false;
+        QTest::newRow("Delete_Moviment") << 1 << false;
+        QTest::newRow("3,001 por Produzir, depois Estornar_Movimento") << 0 << true;
+    }
+    // Nothing released: the first programming posted 4.125 in LA, which the second shares with
+    // 7.989, and 8.376 in LB. Its reversal takes out of each lot its own share of it, never the
+    // lot's whole balance in lot order: LA keeps the second's 7.989, which is still wholly
+    // pending and leaves in turn.
+    void lote_partilhado_sai_pela_parte_de_cada_um()
+    {
+        QFETCH(int, operacao);
+        QFETCH(bool, parte_antes);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 12.501, 0, { { u"LA"_s, 4.125 }, { u"LB"_s, 8.376 } });
+        const QString p2 = postada_em_lotes(2, 9.223, 1.234, { { u"LA"_s, 7.989 } });
+        QVERIFY(!p1.isEmpty() && !p2.isEmpty());
+        if (parte_antes) {
+            QString pa = u"PA"_s;
+            const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+            QVERIFY(Cls_OP().Produzir(agora, p1, -3.001, 0, agora, 0, 2, WIP, pa, 0));
+            QCOMPARE(pa, u"QUA"_s);
+            QCOMPARE(lotes_por_almoxarifado(), u"LA@QUA=9.113 LB@QUA=8.376"_s);
+        }
+        QVERIFY(estornar_ou_excluir(operacao, p1));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(lotes_por_almoxarifado(), u"LA@QUA=7.989"_s);
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 7989);
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 0);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        QVERIFY(Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), p2));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(lotes_por_almoxarifado(), QString());
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 0);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+    }
+
+    void estorno_parcial_fora_da_quarentena_data()
+    {
+        QTest::addColumn<qint64>("liberado"); // thousandths of LQ21 released naming no programming
+        QTest::addColumn<bool>("aceito"); // Produzir's reversal of 2.345 with 0.239 lost, 2.106 good
+        QTest::addColumn<bool>("resto_pendente"); // what it leaves lies wholly in quarantine
+        QTest::newRow("0,170 liberado") << qint64(170) << false << false;
+        QTest::newRow("2,105 liberados") << qint64(2105) << false << false;
+        QTest::newRow("2,106 liberados") << qint64(2106) << true << true;
+        QTest::newRow("2,500 liberados") << qint64(2500) << true << false;
+    }
+    // Twelve programmings numbered 1, 3, .. 23 posted 10 with 2 lost into quarantine, each with its
+    // own lot LQnn of 8; LQ13 releases 4.989 and LQ21 part of its goods, both naming no
+    // programming. A partial reversal of the 21st out of finished goods takes only what of its
+    // own lot left the quarantine: short of the 2.106 it takes, it is refused with the operator
+    // told and nothing written; otherwise it takes LQ21 alone and leaves LQ13's goods be. Then
+    // releasing by lot what each lot still holds in quarantine empties it, the 21st's rest is
+    // reversed, and finished goods hold the other eleven's 88 in their own lots.
+    void estorno_parcial_fora_da_quarentena()
+    {
+        QFETCH(qint64, liberado);
+        QFETCH(bool, aceito);
+        QFETCH(bool, resto_pendente);
+        estrada_da_quarentena();
+        const auto lote = [](int n) { return u"LQ%1"_s.arg(n, 2, 10, QChar(u'0')); };
+        for (int n = 1; n <= 23; n += 2)
+            QVERIFY(!postada_em_lotes(n, 10, 2, { { lote(n), 8 } }).isEmpty());
+        const QString p21 = guid(21, 0x50);
+        QVERIFY(liberar_do_lote(lote(13), 4.989));
+        QVERIFY(liberar_do_lote(lote(21), liberado / 1000.0));
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 4989 + liberado);
+
+        const QString antes = tudo();
+        QString pa = u"PA"_s;
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        avisos.clear();
+        QCOMPARE(Cls_OP().Produzir(agora, p21, -2.345, -0.239, agora, 0, 2, WIP, pa, 0), aceito);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        QCOMPARE(pa, u"PA"_s);
+        if (!aceito) {
+            QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+            QCOMPARE(tudo(), antes);
+        } else {
+            QVERIFY(avisos.isEmpty());
+            QCOMPARE(milesimos_de_pa(u"PA"_s), 4989 + liberado - 2106);
+            QCOMPARE(db->raw_text(u"SELECT printf('%.3f/%.3f', prom_qty_produzido, prom_qty_perdido) FROM "
+                                  u"Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(p21)),
+                     u"7.655/1.761"_s);
+            QStringList lotes;
+            for (int n = 1; n <= 23; n += 2)
+                lotes << (n == 13       ? u"LQ13@PA=4.989 LQ13@QUA=3.011"_s
+                              : n != 21 ? u"%1@QUA=8.000"_s.arg(lote(n))
+                                        : (liberado > 2106 ? u"LQ21@PA=%1 "_s.arg((liberado - 2106) / 1000.0, 0, 'f', 3)
+                                                           : QString())
+                                  + u"LQ21@QUA=%1"_s.arg((8000 - liberado) / 1000.0, 0, 'f', 3));
+            QCOMPARE(lotes_por_almoxarifado(), lotes.join(u' '));
+            avisos.clear();
+            QCOMPARE(Cls_OP().Estornar_Movimento(agora, p21), resto_pendente);
+            QCOMPARE(avisos.size(), resto_pendente ? 0 : 1);
+        }
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+
+        // Whatever each lot still holds in quarantine goes by lot; the 21st's rest after it.
+        for (int n = 1; n <= 23; n += 2) {
+            const double resta = db->raw_text(u"SELECT IFNULL(SUM(CASE klot_tipo WHEN 'E' THEN klot_qtde ELSE "
+                                              u"-klot_qtde END), 0) FROM Kardex_Lote INNER JOIN Kardex ON "
+                                              u"klot_kard_fkey = kard_pkey WHERE klot_lote_numero_fkey = '%1' AND "
+                                              u"kard_almx_fkey = 'QUA'"_s.arg(lote(n)))
+                                     .toDouble();
+            if (std::llround(resta * 1000) > 0)
+                QVERIFY2(liberar_do_lote(lote(n), resta), qPrintable(lote(n)));
+        }
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 0);
+        if (!resto_pendente)
+            QVERIFY(Cls_OP().Estornar_Movimento(agora, p21));
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 88000);
+        QString esperado;
+        for (int n = 1; n <= 23; n += 2)
+            if (n != 21)
+                esperado += u"%1@PA=8.000 "_s.arg(lote(n));
+        QCOMPARE(lotes_por_almoxarifado(), esperado.trimmed());
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+    }
+
+    void liberada_para_outro_almoxarifado_data()
+    {
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
+        QTest::newRow("Estornar_Movimento") << 0;
+        QTest::newRow("Delete_Moviment") << 1;
+    }
+    // The goods left the quarantine whole, by a release naming the programming, into a warehouse
+    // other than the order's finished goods: nothing of its lot lies where the reversal takes the
+    // goods from, so it is refused with the operator told, nothing written and no transaction left
+    // open, inside the deletion's level as well as the reversal's.
+    void liberada_para_outro_almoxarifado()
+    {
+        QFETCH(int, operacao);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 9.359, 1.234, { { u"LQ1"_s, 8.125 } });
+        QVERIFY(!p1.isEmpty());
+        QVERIFY(Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, u"QUA"_s, u"X3"_s, u"1"_s, u"PA01"_s, 8.125, 12.5,
+                                               u"LQ1"_s, {}, p1, OP1, u"LIBERADO"_s, u"0000000007"_s));
+        const QString antes = tudo();
+        QVERIFY(!estornar_ou_excluir(operacao, p1));
+        QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+        QCOMPARE(tudo(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        QCOMPARE(lotes_por_almoxarifado(), u"LQ1@X3=8.125"_s);
+    }
+
     // Nothing posted: the reversal has nothing to do and answers true; the programming stays.
     void estorno_sem_producao()
     {
@@ -652,7 +940,8 @@ private slots:
         for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
             const QString& c = gravadora.comandos[i];
             const bool trava = c.contains(u"FROM Stock WITH (UPDLOCK, HOLDLOCK)"_s) && c.contains(u"almx_quarentena"_s);
-            const bool lotes = c.contains(u"AS Partes"_s) && c.contains(u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK)"_s);
+            const bool lotes
+                = c.contains(u"AS Entrada_Propria"_s) && c.contains(u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK)"_s);
             if (trava || lotes || c.contains(u"AS Pendente FROM Kardex_Lote"_s))
                 lidas << (gravadora.em_transacao.value(i) ? u"[T] "_s : u"[ ] "_s)
                         + (trava       ? u"trava"_s

@@ -5,6 +5,8 @@
 #include "core/mod_Coletor.h"
 #include "platform/Error.h"
 #include "production/Cls_OP.h"
+#include "production/Relatorio_Generico.h"
+#include "production/op_avisos.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
@@ -358,19 +360,24 @@ private slots:
     }
 
     // The goods leave quarantine only when all the programming put there is still pending
-    // there; with any other pending balance they leave the caller's finished-goods warehouse.
+    // there; when none is, they leave the caller's finished-goods warehouse. Part of them
+    // released (5 of the 8 entered in a lot still there) leaves the programming no goods of that
+    // lot outside the quarantine to take: the reversal is refused with the operator told and
+    // nothing written, rather than taking what finished goods hold of others.
     void estorno_em_quarentena_data()
     {
         QTest::addColumn<double>("pendente");
-        QTest::addColumn<QString>("almoxarifado");
+        QTest::addColumn<QString>("almoxarifado"); // empty: refused
         QTest::newRow("toda pendente") << 8.0 << QUA;
-        QTest::newRow("parte liberada") << 5.0 << PA_ALMX;
+        QTest::newRow("parte liberada") << 5.0 << QString();
         QTest::newRow("nada pendente") << 0.0 << PA_ALMX;
     }
     void estorno_em_quarentena()
     {
         QFETCH(double, pendente);
         QFETCH(QString, almoxarifado);
+        QStringList avisos;
+        production::definir_aviso([&avisos](const QString& texto) { avisos << texto; });
         Cls_OP op;
         Lancamento l;
         l.pa = QUA;
@@ -379,8 +386,19 @@ private slots:
             exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_qtde, klot_tipo, "
                  u"klot_prom_fkey, klot_kard_fkey) SELECT NEWID(), 'PA01', 'L1', %1, 'E', prom_pkey, prom_kard_fkey "
                  u"FROM Production_Order_Moviment"_s.arg(pendente));
+        const QString antes = retrato();
         Lancamento r = reverso();
-        QVERIFY(lancar(op, r));
+        const bool feito = lancar(op, r);
+        production::definir_aviso({});
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        if (almoxarifado.isEmpty()) {
+            QVERIFY(!feito);
+            QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+            QCOMPARE(retrato(), antes);
+            return;
+        }
+        QVERIFY(feito);
+        QVERIFY(avisos.isEmpty());
         QCOMPARE(r.pa, almoxarifado);
         QCOMPARE(texto(u"SELECT kard_almx_fkey FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C'"_s),
                  almoxarifado);
