@@ -182,6 +182,8 @@ private slots:
         QFETCH(bool, demo_pronto);
         Machine m;
         prepare(m);
+        if (QTest::currentTestFailed())
+            return;
         if (demo_pronto)
             QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -264,6 +266,8 @@ private slots:
         QFETCH(QString, motivo);
         Machine m;
         prepare(m);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         // The settings are written first: under the size limit, they are what fails.
         const QString alvo = pasta == u"orbek" ? m.conf() : m.config();
@@ -346,6 +350,8 @@ echo $? >"$saida/2.status"
         QFETCH(QString, tela);
         Machine m;
         prepare(m);
+        if (QTest::currentTestFailed())
+            return;
         QProcessEnvironment env = environment(m);
         env.remove(u"DISPLAY"_s);
         env.remove(u"WAYLAND_DISPLAY"_s);
