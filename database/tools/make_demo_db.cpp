@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,10 +19,156 @@
 
 namespace {
 
+// A step that failed: the reason the user reads.
+struct Failure
+{
+    QString reason;
+};
+
+QString system_reason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The error number of the last system call that failed on the connection's files. SQLite keeps it
+// for the connection only on some paths (not for a failed commit), so each file's own is asked
+// too: the database's, then its log's.
+int system_errno(sqlite3* db)
+{
+    if (const int code = sqlite3_system_errno(db); code != 0)
+        return code;
+    int code = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code) == SQLITE_OK && code != 0)
+        return code;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods
+        && log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code) == SQLITE_OK)
+        return code;
+    return 0;
+}
+
+// `text` with the system's own reason after it, where a system call failed: under a size limit
+// SQLite says only "disk I/O error", the system "File too large".
+QString with_system_reason(QString text, sqlite3* db)
+{
+    if (const int code = db ? system_errno(db) : 0; code != 0) {
+        const QString system = system_reason(code);
+        if (!text.contains(system))
+            text += QStringLiteral(": ") + system;
+    }
+    return text;
+}
+
+QString sqlite_reason(sqlite3* db)
+{
+    return with_system_reason(QString::fromUtf8(sqlite3_errmsg(db)), db);
+}
+
+// What SQLite reports while the connection closes: sqlite3_close_v2 answers SQLITE_OK whatever
+// the last checkpoint or the file's close() met, and tells those only to the error log.
+struct CloseWatch
+{
+    bool watching = false;
+    QString first_error;
+};
+
+CloseWatch close_watch;
+
+void sqlite_log(void*, int code, const char* message)
+{
+    const int primary = code & 0xff;
+    if (!close_watch.watching || primary == SQLITE_OK || primary == SQLITE_NOTICE || primary == SQLITE_WARNING)
+        return;
+    if (close_watch.first_error.isEmpty())
+        close_watch.first_error = QString::fromUtf8(message);
+}
+
 void remove_with_companions(const QString& path)
 {
     for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         QFile::remove(path + suffix);
+}
+
+// Closes the connection and proves the file holds everything: a close that met an error, or a
+// log still holding frames after it, means the file alone is not the database. An empty log or
+// a shared-memory index left behind holds nothing and goes.
+void close_whole(std::unique_ptr<platform::db::Connection>& connection, const QString& path)
+{
+    close_watch = { true, {} };
+    connection.reset();
+    close_watch.watching = false;
+    if (!close_watch.first_error.isEmpty())
+        throw Failure { QStringLiteral("o fechamento do banco falhou: %1").arg(close_watch.first_error) };
+    const QString log = path + QStringLiteral("-wal");
+    if (const QFileInfo info(log); info.exists() && info.size() > 0)
+        throw Failure { QStringLiteral("o registro de transações %1 ainda guarda %2 bytes depois do fechamento")
+                            .arg(log)
+                            .arg(info.size()) };
+    QFile::remove(log);
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+// Moves every page of the log into the file and empties the log: SQLITE_OK alone is not enough,
+// a reader could have kept frames back (busy), and then the file is not whole.
+void checkpoint_whole(platform::db::Connection& connection)
+{
+    sqlite3* db = platform::db::sqlite_handle(connection);
+    int frames = -1;
+    int copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied);
+    if (rc != SQLITE_OK)
+        throw Failure { sqlite_reason(db) };
+    if (frames < 0 || frames != copied)
+        throw Failure { QStringLiteral(
+                            "o registro de transações não foi todo transferido ao arquivo (%1 de %2 páginas)")
+                            .arg(copied)
+                            .arg(frames) };
+}
+
+// Opens the finished file again as the terminal does (its collations and functions known) and
+// reads every page of it.
+void check_finished_file(const QString& path)
+{
+    std::unique_ptr<platform::db::Connection> connection;
+    try {
+        connection = platform::db::open_embedded(path, platform::db::EmbeddedOpen::Existing);
+    } catch (const platform::Error& e) {
+        throw Failure { e.description() };
+    }
+    sqlite3* db = platform::db::sqlite_handle(*connection);
+    sqlite3_stmt* stmt = nullptr;
+    QStringList problems;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    const QString failure = rc == SQLITE_DONE ? QString() : sqlite_reason(db);
+    sqlite3_finalize(stmt);
+    if (!failure.isEmpty())
+        throw Failure { QStringLiteral("a verificação do arquivo pronto falhou: %1").arg(failure) };
+    if (problems != QStringList { QStringLiteral("ok") })
+        throw Failure {
+            QStringLiteral("o arquivo pronto está danificado: %1").arg(problems.join(QStringLiteral("; ")))
+        };
+    close_whole(connection, path);
+}
+
+// Builds the database in `partial` and leaves it whole there, with no log beside it.
+void build(const QString& partial)
+{
+    std::unique_ptr<platform::db::Connection> connection;
+    try {
+        // create_database() in two steps, so that the handle is there to ask when the schema fails.
+        connection = platform::db::open_embedded(partial, platform::db::EmbeddedOpen::CreateIfMissing);
+        database::prepare_embedded(*connection, database::NewDatabase::Create);
+        database::load_demo_data(*connection);
+    } catch (const platform::Error& e) {
+        throw Failure { with_system_reason(e.description(),
+                                           connection ? platform::db::sqlite_handle(*connection) : nullptr) };
+    }
+    checkpoint_whole(*connection);
+    close_whole(connection, partial);
+    check_finished_file(partial);
 }
 
 // Puts the finished file in place unless another run has put its own there first. Atomic: a
@@ -52,6 +200,12 @@ bool move_into_place(const QString& from, const QString& to, bool* already_there
 
 int main(int argc, char* argv[])
 {
+    // Under a file-size limit a write then fails with "File too large", which is reported and
+    // cleaned up, instead of the signal ending the tool with its partial file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Before SQLite starts: it only takes its log's destination then.
+    sqlite3_config(SQLITE_CONFIG_LOG, sqlite_log, nullptr);
+
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
@@ -82,40 +236,31 @@ int main(int argc, char* argv[])
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     try {
-        {
-            auto connection = database::create_database(partial);
-            database::load_demo_data(*connection);
-            // SQLite's own statement, so on the raw handle: the connection takes T-SQL only.
-            sqlite3_exec(platform::db::sqlite_handle(*connection), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                         nullptr);
-        }
-        QFile::remove(partial + QStringLiteral("-wal"));
-        QFile::remove(partial + QStringLiteral("-shm"));
-        if (replace) {
-            // The old file's log must not outlive it: it would be read into the new one.
-            QFile::remove(path + QStringLiteral("-wal"));
-            QFile::remove(path + QStringLiteral("-shm"));
-            if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-                const int code = errno;
-                remove_with_companions(partial);
-                err << "não foi possível gravar " << path << ": " << QString::fromLocal8Bit(std::strerror(code))
-                    << '\n';
-                return 1;
-            }
-            return 0;
-        }
-        bool already_there = false;
-        if (!move_into_place(partial, path, &already_there)) {
+        build(partial);
+    } catch (const Failure& failure) {
+        remove_with_companions(partial);
+        err << "não foi possível gravar " << path << ": " << failure.reason << '\n';
+        return 1;
+    }
+    if (replace) {
+        // The old file's log must not outlive it: it would be read into the new one.
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
             const int code = errno;
             remove_with_companions(partial);
-            if (already_there)
-                return 0; // another run finished first: its database stands
-            err << "não foi possível gravar " << path << ": " << QString::fromLocal8Bit(std::strerror(code)) << '\n';
+            err << "não foi possível gravar " << path << ": " << system_reason(code) << '\n';
             return 1;
         }
-    } catch (const platform::Error& e) {
+        return 0;
+    }
+    bool already_there = false;
+    if (!move_into_place(partial, path, &already_there)) {
+        const int code = errno;
         remove_with_companions(partial);
-        err << e.description() << '\n';
+        if (already_there)
+            return 0; // another run finished first: its database stands
+        err << "não foi possível gravar " << path << ": " << system_reason(code) << '\n';
         return 1;
     }
     return 0;

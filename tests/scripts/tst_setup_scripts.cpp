@@ -1,0 +1,372 @@
+// The set-up scripts as a new user runs them, with stand-ins in PATH for the package, locale and
+// build tools, so that nothing is installed or built, and for the terminal, which asks the real
+// connector for its list of databases as the terminal does at start-up. scripts/run writes the
+// user's configuration whole or stops with the reason, and keeps what the user wrote.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& content, QFileDevice::Permissions mode = {})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(content), content.size());
+    f.close();
+    if (mode)
+        QVERIFY(f.setPermissions(mode));
+}
+
+QByteArray read_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+constexpr auto kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Every key of an INI text as the terminal's settings read it.
+QMap<QString, QString> settings_of(const QString& path)
+{
+    QSettings s(path, QSettings::IniFormat);
+    QMap<QString, QString> all;
+    for (const QString& key : s.allKeys())
+        all.insert(key, s.value(key).toString());
+    return all;
+}
+
+int mode_of(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestSetupScripts : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir modelo_dir;
+    QString demo_modelo; // a finished demo database, copied where a row needs one already made
+
+    // A machine of its own under `home`: the stand-ins, a build folder holding the connector, the
+    // demo tool and the terminal's stand-in, and empty configuration and data folders.
+    struct Machine
+    {
+        QTemporaryDir home;
+        QString config() const { return home.filePath(u"config/Orvenar/Coletor.ini"_s); }
+        QString orbek() const { return home.filePath(u"build/ORBEK"_s); }
+        QString conf() const { return orbek() + u"/nuvralink.conf"_s; }
+        QString data() const { return home.filePath(u"data"_s); }
+    };
+
+    static void prepare(Machine& m)
+    {
+        QVERIFY(m.home.isValid());
+        const QString bin = m.home.filePath(u"bin"_s);
+        // Every package installed, the locale generated; a build that has nothing to do. The tools
+        // that install something must not be reached. Each says on the error output that it ran.
+        const QByteArray record = "echo \"stand-in: $(basename \"$0\") $*\" >&2\n";
+        write_file(bin + u"/dpkg-query"_s, "#!/bin/sh\n" + record + "printf 'install ok installed'\n", kExecutable);
+        write_file(bin + u"/locale"_s, "#!/bin/sh\n" + record + "echo C.utf8; echo pt_BR.utf8\n", kExecutable);
+        write_file(bin + u"/cmake"_s, "#!/bin/sh\n" + record, kExecutable);
+        for (const QString& tool : { u"apt-get"_s, u"sudo"_s, u"locale-gen"_s })
+            write_file(bin + u'/' + tool, "#!/bin/sh\n" + record + "exit 99\n", kExecutable);
+
+        // The terminal: the connector's answer to the token of the section [conector].
+        write_file(m.home.filePath(u"build/app/coletor"_s), R"(#!/bin/sh
+token=$(sed -n '/^\[conector\]/,/^\[/s/^token=//p' "$XDG_CONFIG_HOME/Orvenar/Coletor.ini")
+exec "$(dirname "$0")/../ORBEK/NUVRALINK.EXE" "/msgid:GET_DBS_$token"
+)",
+                   kExecutable);
+        QVERIFY(QDir().mkpath(m.orbek()));
+        // A copy: the connector reads its configuration beside its own file.
+        QVERIFY(QFile::copy(QStringLiteral(CONNECTOR_EXE), m.orbek() + u"/NUVRALINK.EXE"_s));
+        QVERIFY(QDir().mkpath(m.home.filePath(u"build/database"_s)));
+        QVERIFY(QFile::link(QStringLiteral(MAKE_DEMO_DB_PATH), m.home.filePath(u"build/database/make-demo-db"_s)));
+        QVERIFY(QDir().mkpath(m.data()));
+    }
+
+    static QProcessEnvironment environment(const Machine& m)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"PATH"_s, m.home.filePath(u"bin"_s) + u':' + env.value(u"PATH"_s));
+        env.insert(u"HOME"_s, m.home.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, m.home.filePath(u"config"_s));
+        env.remove(u"XDG_DATA_HOME"_s);
+        env.insert(u"COLETOR_DATA"_s, m.data());
+        env.insert(u"COLETOR_BUILD_DIR"_s, m.home.filePath(u"build"_s));
+        env.insert(u"JOBS"_s, u"1"_s);
+        return env;
+    }
+
+    static Run run(const Machine& m, const QString& program, const QStringList& args, QProcessEnvironment env = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(env.isEmpty() ? environment(m) : env);
+        p.start(program, args);
+        Run r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    static QString script(const char* name) { return QStringLiteral(SOURCE_DIR "/scripts/") + QLatin1String(name); }
+
+    QString demo_line(const Machine& m) const { return u"Demonstração|embedded:%1/demo.db|DEMO||"_s.arg(m.data()); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(modelo_dir.isValid());
+        demo_modelo = modelo_dir.filePath(u"demo.db"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MAKE_DEMO_DB_PATH), { demo_modelo }), 0);
+    }
+
+    // What a start leaves in the two files, from what the user had there (no file: a null text).
+    // The terminal's settings keep every key the user wrote and gain the token; the connector's
+    // list keeps every line but the token's, gets the terminal's token, and the demo database
+    // when it names none. The terminal then finds the databases it names.
+    void a_start_keeps_what_the_user_wrote_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("lista");
+        QTest::addColumn<bool>("demo_pronto");
+
+        QTest::newRow("first start") << QByteArray() << QByteArray() << false;
+        // What a full disk left behind.
+        QTest::newRow("empty files") << QByteArray("") << QByteArray("") << true;
+        QTest::newRow("list with the user's database, no token")
+            << QByteArray() << QByteArray("# a fábrica\ndatabase=Fábrica|srv01\\SQL,1433|FAB|coletor|s3nh@|x\n")
+            << true;
+        QTest::newRow("settings with the reports' folder, no token")
+            << QByteArray("[relatorios]\npasta_rede=/srv/relatorios\n") << QByteArray() << true;
+        QTest::newRow("settings with an empty token among other sections")
+            << QByteArray("[pin]\nsupervisor=1234\n\n[conector]\ntoken=\ntempo=30\n\n[portas]\nLPT1=/dev/usb/lp0\n"
+                          "[relatorios]\npasta_rede=/srv/relatorios\n")
+            << QByteArray() << true;
+        // The list follows the terminal's token; the user's lines stay where they were.
+        QTest::newRow("list with another token")
+            << QByteArray("[conector]\ntoken=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678\n[portas]\nLPT1=/dev/lp0\n")
+            << QByteArray("# minha lista\ntoken=VELHO\ndatabase=Um|embedded:/srv/um.db|UM||\n"
+                          "database=Dois|embedded:/srv/dois.db|DOIS||\n")
+            << true;
+    }
+
+    void a_start_keeps_what_the_user_wrote()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, lista);
+        QFETCH(bool, demo_pronto);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        if (demo_pronto)
+            QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!ini.isNull())
+            write_file(m.config(), ini, owner_only);
+        if (!lista.isNull())
+            write_file(m.conf(), lista, owner_only);
+        QMap<QString, QString> antes;
+        if (!ini.isNull())
+            antes = settings_of(m.config());
+
+        const Run r = run(m, script("run"), {});
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+
+        // The terminal's settings: the user's keys as they were, and a token of its kind.
+        const QMap<QString, QString> depois = settings_of(m.config());
+        const QString token = depois.value(u"conector/token"_s);
+        QVERIFY2(QRegularExpression(u"^[A-Z0-9]{35}$"_s).match(token).hasMatch(), qPrintable(token));
+        QMap<QString, QString> esperado = antes;
+        esperado.insert(u"conector/token"_s, token);
+        QCOMPARE(depois, esperado);
+
+        // The list: the user's lines in their order, the token, the demo only where no database is named.
+        const QList<QByteArray> linhas = read_file(m.conf()).split('\n');
+        QList<QByteArray> proprias;
+        QStringList tokens, bancos;
+        for (const QByteArray& l : linhas) {
+            if (l.startsWith("token="))
+                tokens << QString::fromUtf8(l.mid(6));
+            else if (!l.isEmpty() && !l.startsWith('#'))
+                proprias << l;
+            if (l.startsWith("database="))
+                bancos << QString::fromUtf8(l.mid(9));
+        }
+        QCOMPARE(tokens, QStringList { token });
+        QList<QByteArray> esperadas;
+        for (const QByteArray& l : lista.split('\n'))
+            if (!l.isEmpty() && !l.startsWith("token=") && !l.startsWith('#'))
+                esperadas << l;
+        if (esperadas.isEmpty())
+            esperadas << "database=" + demo_line(m).toUtf8();
+        QCOMPARE(proprias, esperadas);
+        for (const QByteArray& l : lista.split('\n'))
+            if (l.startsWith('#'))
+                QVERIFY2(linhas.contains(l), l.constData());
+
+        // Readable by the user alone, and nothing left beside them.
+        QCOMPARE(mode_of(m.config()), 0600);
+        QCOMPARE(mode_of(m.conf()), 0600);
+        QCOMPARE(QDir(QFileInfo(m.config()).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { u"Coletor.ini"_s });
+        QStringList conector = QDir(m.orbek()).entryList(QDir::Files | QDir::Hidden);
+        conector.sort();
+        QCOMPARE(conector, (QStringList { u"NUVRALINK.EXE"_s, u"nuvralink.conf"_s }));
+
+        // The terminal, asking the connector with its token, is offered those databases.
+        QString lista_oferecida = r.out;
+        lista_oferecida.remove(QRegularExpression(u"^Banco de demonstração criado em [^\n]*\n"_s));
+        QCOMPARE(lista_oferecida, bancos.join(u"\r\n"_s) + u"\r\n"_s);
+        QVERIFY(QFileInfo::exists(m.data() + u"/demo.db"_s));
+    }
+
+    // A folder on a file system with no room left (a tmpfs in a private mount namespace, filled):
+    // the start stops with the file and the system's reason and leaves no file cut or empty; the
+    // next start, with room again, writes it and the terminal is offered the demo database. A
+    // size limit (`ulimit -f 0`, everything else already in place) stops the same way. Skipped
+    // where no tmpfs can be mounted.
+    void a_write_that_fails_stops_and_the_next_start_mends_data()
+    {
+        QTest::addColumn<QString>("pasta"); // the folder that is full
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("connector's folder full") << u"orbek"_s << u"No space left on device"_s;
+        QTest::newRow("settings folder full") << u"config"_s << u"No space left on device"_s;
+        QTest::newRow("size limit") << QString() << u"File too large"_s;
+    }
+
+    void a_write_that_fails_stops_and_the_next_start_mends()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, motivo);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+        // The settings are written first: under the size limit, they are what fails.
+        const QString alvo = pasta == u"orbek" ? m.conf() : m.config();
+        const QString disco = QFileInfo(alvo).path();
+        QVERIFY(QDir().mkpath(disco));
+        const QString saida = m.home.filePath(u"saida"_s);
+        QVERIFY(QDir().mkpath(saida));
+        // $1 the target's folder, $2 "1" to mount a tmpfs there and fill it, $3 the size limit in
+        // KB ("" for none), $4 where the runs' outputs are left; then the command, run twice: with
+        // no room, then with room again.
+        const QString roteiro = uR"(set -u
+disco=$1; encher=$2; limite=$3; saida=$4; shift 4
+if [ -n "$encher" ]; then
+    cp -a "$disco/." "$saida/antes" || exit 98
+    mount -t tmpfs -o size=256k tmpfs "$disco" || exit 97
+    cp -a "$saida/antes/." "$disco" || exit 98
+fi
+[ $# -eq 0 ] && exit 0
+[ -z "$encher" ] || dd if=/dev/zero of="$disco/enchimento" bs=4096 2>/dev/null
+# Through a pipe, which no size limit reaches.
+( [ -z "$limite" ] || ulimit -f "$limite"; exec "$@" ) 2>&1 >/dev/null | cat >"$saida/1.err"
+echo "${PIPESTATUS[0]}" >"$saida/1.status"
+LC_ALL=C ls -A "$disco" >"$saida/1.lista"
+[ -z "$encher" ] || rm "$disco/enchimento"
+"$@" >"$saida/2.out" 2>"$saida/2.err"
+echo $? >"$saida/2.status"
+)"_s;
+        const QString encher = pasta.isEmpty() ? QString() : u"1"_s;
+        const QString limite = pasta.isEmpty() ? u"0"_s : QString();
+        const QStringList espaco = { u"-rm"_s, u"bash"_s, u"-c"_s, roteiro, u"bash"_s, disco, encher, limite, saida };
+        if (!pasta.isEmpty()) {
+            QTemporaryDir ensaio_dir;
+            QVERIFY(QDir().mkpath(ensaio_dir.filePath(u"m"_s)));
+            QProcess ensaio;
+            ensaio.start(u"unshare"_s,
+                         { u"-rm"_s, u"bash"_s, u"-c"_s, roteiro, u"bash"_s, ensaio_dir.filePath(u"m"_s), u"1"_s,
+                           QString(), ensaio_dir.path() });
+            if (!ensaio.waitForFinished(30000) || ensaio.exitStatus() != QProcess::NormalExit || ensaio.exitCode() != 0)
+                QSKIP(qPrintable(u"no tmpfs can be mounted here: "_s
+                                 + QString::fromLocal8Bit(ensaio.readAllStandardError())));
+        }
+        QProcess p;
+        p.setProcessEnvironment(environment(m));
+        if (pasta.isEmpty())
+            p.start(u"bash"_s, espaco.mid(2) + QStringList { script("run") });
+        else
+            p.start(u"unshare"_s, espaco + QStringList { script("run") });
+        QVERIFY(p.waitForFinished(240000));
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+
+        // No room: status 1 and the reason, naming the file; nothing of it left, cut or empty.
+        const QString err = QString::fromUtf8(read_file(saida + u"/1.err"_s));
+        QVERIFY2(read_file(saida + u"/1.status"_s) == "1\n", qPrintable(err));
+        QVERIFY2(err.contains(u"não foi possível gravar %1: %2"_s.arg(alvo, motivo)), qPrintable(err));
+        const QByteArray deixados = pasta == u"orbek" ? "NUVRALINK.EXE\nenchimento\n"
+            : pasta == u"config"                      ? "enchimento\n"
+                                                      : "";
+        QCOMPARE(read_file(saida + u"/1.lista"_s), deixados);
+
+        // With room again: the whole file, and the terminal offered the demo database.
+        const QString err2 = QString::fromUtf8(read_file(saida + u"/2.err"_s));
+        QVERIFY2(read_file(saida + u"/2.status"_s) == "0\n", qPrintable(err2));
+        QCOMPARE(QString::fromUtf8(read_file(saida + u"/2.out"_s)), demo_line(m) + u"\r\n"_s);
+    }
+
+    // The usage of its header, before anything is installed or built and whether or not there is
+    // a screen; not a report called "--help".
+    void report_demo_help_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("tela");
+        QTest::newRow("--help, no display") << QStringList { u"--help"_s } << QString();
+        QTest::newRow("-h, a display") << QStringList { u"-h"_s } << u":99"_s;
+        QTest::newRow("after a report") << QStringList { u"RQD"_s, u"--help"_s } << u":99"_s;
+    }
+
+    void report_demo_help()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, tela);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        QProcessEnvironment env = environment(m);
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        if (!tela.isEmpty())
+            env.insert(u"DISPLAY"_s, tela);
+        const Run r = run(m, script("report-demo"), args, env);
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        QVERIFY2(r.out.contains(u"scripts/report-demo [RELATÓRIO] [arquivo.pdf]"_s), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(u'#'), qPrintable(r.out));
+        // No stand-in ran.
+        QCOMPARE(r.err, QString());
+        QVERIFY(!QFileInfo::exists(m.data() + u"/demo.db"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetupScripts)
+#include "tst_setup_scripts.moc"
