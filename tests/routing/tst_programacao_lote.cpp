@@ -8,6 +8,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "routing/Programacao_Lote.h"
 #include "tests/routing/programacao_lote_fixture.h"
+#include "tests/support/QuantidadesHostis.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
@@ -548,6 +549,37 @@ private slots:
                      u"Selecione os tipos movimentos utilizados nas transferências entre almoxarifados primeiro."_s);
         }
         QCOMPARE(fotografia(), u"0|0|0"_s);
+    }
+
+    void quantity_no_goods_can_have_data()
+    {
+        QTest::addColumn<double>("qtde");
+        for (const auto& h : quantidades_hostis)
+            QTest::newRow(h.nome) << h.valor;
+    }
+
+    // No batch of a quantity no goods can have: the checks, the save and the use without the
+    // screen refuse it with their own text, before anything is read or written.
+    void quantity_no_goods_can_have()
+    {
+        QFETCH(double, qtde);
+        const QString texto = recusa_quantidade();
+        QCOMPARE(Recusa_Salvar(programacao(qtde, qtde)), texto);
+        QString chave = u"velha"_s;
+        QString recusa;
+        QVERIFY(!KYXSave(programacao(qtde, qtde), chave, recusa));
+        QCOMPARE(recusa, texto);
+        QCOMPARE(chave, u"velha"_s);
+        try {
+            Programar_Sem_Exibir(kOrdem, qtde, {});
+            QFAIL("saved");
+        } catch (const platform::Error& e) {
+            QString recusa_botao;
+            QVERIFY(Recusa_Da_Programacao(e, recusa_botao));
+            QCOMPARE(recusa_botao, texto);
+        }
+        QCOMPARE(fotografia(), u"0|0|0"_s);
+        QVERIFY(!c().in_transaction());
     }
 
     void old_loader_reads_a_batch()
