@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
+#include "stock/Quantidade_Armazenavel.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -118,8 +119,11 @@ std::optional<int> area(const QString& sArea)
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
 {
-    // An area that is no id is refused before anything is written.
+    // An area that is no id, or a quantity no goods can have, is refused before anything is
+    // written.
     const std::optional<int> iArea = area(entradas.sArea);
+    if (!stock::quantidade_armazenavel(entradas.dQtde))
+        throw platform::Error(-1, kSource, u"A quantidade informada é inválida."_s);
     const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
 
     // The number is drawn and the record written in one level (joining the caller's): on the

@@ -9,6 +9,7 @@
 #include "routing/Cls_RQD.h"
 #include "routing/RQD_Registro.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/QuantidadesHostis.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
@@ -413,6 +414,31 @@ private slots:
         e.sArea = u"Pintura"_s;
         QVERIFY_THROWS_EXCEPTION(platform::Error, gravar(e));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s) + contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+    }
+
+    void quantity_no_goods_can_have_data()
+    {
+        QTest::addColumn<double>("qtde");
+        for (const auto& h : quantidades_hostis)
+            QTest::newRow(h.nome) << h.valor;
+    }
+
+    // Nor is an RQD of a quantity no goods can have recorded: refused, as such an area is,
+    // before the lot or the RQD is written.
+    void quantity_no_goods_can_have()
+    {
+        QFETCH(double, qtde);
+        lote_previsto(u"L-77"_s);
+        auto e = entradas();
+        e.dQtde = qtde;
+        try {
+            gravar(e);
+            QFAIL("recorded");
+        } catch (const platform::Error& erro) {
+            QCOMPARE(erro.description(), u"A quantidade informada é inválida."_s);
+        }
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s) + contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+        QVERIFY(!db->connection().in_transaction());
     }
 
     void number_taken_meanwhile_is_drawn_again()
