@@ -84,7 +84,7 @@ bool concluido_ou_ausente(const QString& prmd_pkey)
 
 bool quantidade_concluivel(double qtde)
 {
-    // Cut as the dialog cuts what the operator types: below a thousandth is no quantity yet.
+    // Compared as quantities are kept, cut to thousandths: -0.0005 is not below 0.
     return stock::quantidade_armazenavel(qtde) && !(mod_Coletor::Numero_SQL(QVariant(qtde), 3) < 0);
 }
 
