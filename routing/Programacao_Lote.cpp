@@ -59,6 +59,17 @@ double quantidade_gravada(double dQtde)
     return mod_Coletor::Numero_Texto_SQL(dQtde, 3).toDouble();
 }
 
+namespace {
+
+// What a batch can be: a quantity goods can have, not below 0 once cut to the thousandths its
+// row keeps (-0.0005 is a batch of 0, as 0 is).
+bool quantidade_programavel(double dQtde)
+{
+    return stock::quantidade_armazenavel(dQtde) && !(quantidade_gravada(dQtde) < 0);
+}
+
+} // namespace
+
 double quantidade_lista(double dQtde)
 {
     return quantidade_gravada(dQtde);
@@ -254,7 +265,7 @@ QString Recusa_Salvar(const Programacao& p)
 {
     if (p.Tipo != 1 && p.Tipo != 2)
         return u"Preencha o campo TIPO corretamente primeiro."_s;
-    if (!stock::quantidade_armazenavel(p.Qtde))
+    if (!quantidade_programavel(p.Qtde))
         return recusa_quantidade();
     // The value the batch row will hold, not a shorter cut of it: 10.004 stores more than 10.
     if (milesimos(quantidade_gravada(p.Qtde)) > milesimos(p.Qtde_Maxima))
@@ -267,8 +278,9 @@ QString Recusa_Salvar(const Programacao& p)
 bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<Material>* lista)
 {
     sRecusa.clear();
-    // No batch is made of a quantity no goods can have: refused before anything is read.
-    if (!stock::quantidade_armazenavel(p.Qtde)) {
+    // No batch is made of a quantity no goods can have, nor of a negative one: refused before
+    // anything is read.
+    if (!quantidade_programavel(p.Qtde)) {
         sRecusa = recusa_quantidade();
         return false;
     }
@@ -355,7 +367,7 @@ bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<
 
 QString Programar_Sem_Exibir(const QString& sPror_Pkey, double dQtde, const QString& sLote)
 {
-    if (!stock::quantidade_armazenavel(dQtde))
+    if (!quantidade_programavel(dQtde))
         throw platform::Error(-1, kFonteBotao, recusa_quantidade());
     const Tipos_Transferencia tipos = Tipos_Movimento();
     const QDateTime agora = platform::db::WorkstationClock::now();

@@ -35,6 +35,13 @@ double cortar_tres_casas(double valor)
     return std::trunc(milesimos) / 1000.0;
 }
 
+// What an RQD can record: a quantity goods can have, not below 0 once cut as its row keeps it
+// (-0.0005 is an RQD of 0, as 0 is). A negative one would raise what its batch has still to make.
+bool quantidade_registravel(double valor)
+{
+    return stock::quantidade_armazenavel(valor) && !(cortar_tres_casas(valor) < 0);
+}
+
 // The smallest text of digits above every number that begins with the candidate (of digits):
 // the candidate's trailing nines dropped and its last other digit raised ("1312269" gives
 // "131227"). A range up to it reads the unique index on rrqd_docu_numb where a prefix test
@@ -119,10 +126,10 @@ std::optional<int> area(const QString& sArea)
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
 {
-    // An area that is no id, or a quantity no goods can have, is refused before anything is
-    // written.
+    // An area that is no id, or a quantity no goods can have or below 0, is refused before
+    // anything is written.
     const std::optional<int> iArea = area(entradas.sArea);
-    if (!stock::quantidade_armazenavel(entradas.dQtde))
+    if (!quantidade_registravel(entradas.dQtde))
         throw platform::Error(-1, kSource, u"A quantidade informada é inválida."_s);
     const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
 
