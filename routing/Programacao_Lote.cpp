@@ -8,6 +8,7 @@
 #include "production/Cls_OP.h"
 #include "production/Cls_OP_Moviment.h"
 #include "stock/Cls_Stock.h"
+#include "stock/Quantidade_Armazenavel.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -57,6 +58,17 @@ double quantidade_gravada(double dQtde)
 {
     return mod_Coletor::Numero_Texto_SQL(dQtde, 3).toDouble();
 }
+
+namespace {
+
+// What a batch can be: a quantity goods can have, not below 0 once cut to the thousandths its
+// row keeps (-0.0005 is a batch of 0, as 0 is).
+bool quantidade_programavel(double dQtde)
+{
+    return stock::quantidade_armazenavel(dQtde) && !(quantidade_gravada(dQtde) < 0);
+}
+
+} // namespace
 
 double quantidade_lista(double dQtde)
 {
@@ -244,10 +256,17 @@ QString recusa_maximo(double dMaximo)
         + numero_texto(dMaximo) + u")."_s;
 }
 
+QString recusa_quantidade()
+{
+    return u"A quantidade programada é inválida."_s;
+}
+
 QString Recusa_Salvar(const Programacao& p)
 {
     if (p.Tipo != 1 && p.Tipo != 2)
         return u"Preencha o campo TIPO corretamente primeiro."_s;
+    if (!quantidade_programavel(p.Qtde))
+        return recusa_quantidade();
     // The value the batch row will hold, not a shorter cut of it: 10.004 stores more than 10.
     if (milesimos(quantidade_gravada(p.Qtde)) > milesimos(p.Qtde_Maxima))
         return recusa_maximo(p.Qtde_Maxima);
@@ -259,6 +278,12 @@ QString Recusa_Salvar(const Programacao& p)
 bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<Material>* lista)
 {
     sRecusa.clear();
+    // No batch is made of a quantity no goods can have, nor of a negative one: refused before
+    // anything is read.
+    if (!quantidade_programavel(p.Qtde)) {
+        sRecusa = recusa_quantidade();
+        return false;
+    }
     if (p.Pror_Pkey.isEmpty())
         throw platform::Error(-1, kFonteSalvar, u"Chave da OP não especificada"_s);
     auto op = consultar(u"SELECT pror_saida_moty_fkey FROM Production_Order WHERE pror_pkey = ?"_s, { p.Pror_Pkey });
@@ -342,6 +367,8 @@ bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<
 
 QString Programar_Sem_Exibir(const QString& sPror_Pkey, double dQtde, const QString& sLote)
 {
+    if (!quantidade_programavel(dQtde))
+        throw platform::Error(-1, kFonteBotao, recusa_quantidade());
     const Tipos_Transferencia tipos = Tipos_Movimento();
     const QDateTime agora = platform::db::WorkstationClock::now();
     Programacao p;

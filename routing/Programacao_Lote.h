@@ -97,9 +97,14 @@ struct Programacao
 // The quantity as the batch row stores it: three decimals, the rest cut.
 double quantidade_gravada(double dQtde);
 
-// The refusal text of a save refused before anything is read or written, empty when the three
-// checks pass (the type, the maximum, the two movement types, in that order).
+// The refusal text of a save refused before anything is read or written, empty when the four
+// checks pass (the type, a quantity goods can have and not below 0 once cut to thousandths, the
+// maximum, the two movement types, in that order).
 QString Recusa_Salvar(const Programacao& p);
+
+// The refusal text of a quantity no goods can have (stock::quantidade_armazenavel), or below 0
+// once cut to the thousandths the batch row keeps.
+QString recusa_quantidade();
 
 // The refusal text of a quantity above the maximum (the maximum written as a number).
 QString recusa_maximo(double dMaximo);
@@ -110,12 +115,14 @@ QString recusa_maximo(double dMaximo);
 // Before writing it reads again, under the write lock, what the order's batches program: a
 // quantity above the maximum lowered by what others added is refused with its text in sRecusa,
 // nothing written, false. True with the new key in sProm_Pkey; a database error raises after the
-// level is rolled back. The list used is handed back when lista is given.
+// level is rolled back. The list used is handed back when lista is given. A quantity no goods
+// can have, or below 0 once cut to thousandths, is refused the same way, before anything is read.
 bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<Material>* lista = nullptr);
 
 // The batch-programming screen used without showing it: type production, the quantity as the
 // maximum, the planned lot, the movement types preselected when each list holds exactly one.
-// Returns the new batch's key; a refusal raises with its text, so that the caller stops.
+// Returns the new batch's key; a refusal raises with its text, so that the caller stops (a
+// quantity no goods can have, or below 0 once cut to thousandths, before anything is read).
 QString Programar_Sem_Exibir(const QString& sPror_Pkey, double dQtde, const QString& sLote);
 // True, with its text, when the error is Programar_Sem_Exibir's refusal (the save's checks
 // or its maximum), which the batch screen's own box shows; false for any other error.

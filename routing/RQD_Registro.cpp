@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
+#include "stock/Quantidade_Armazenavel.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,6 +33,13 @@ double cortar_tres_casas(double valor)
 {
     const double milesimos = std::round(valor * 1000.0 * 1e6) / 1e6;
     return std::trunc(milesimos) / 1000.0;
+}
+
+// What an RQD can record: a quantity goods can have, not below 0 once cut as its row keeps it
+// (-0.0005 is an RQD of 0, as 0 is). A negative one would raise what its batch has still to make.
+bool quantidade_registravel(double valor)
+{
+    return stock::quantidade_armazenavel(valor) && !(cortar_tres_casas(valor) < 0);
 }
 
 // The smallest text of digits above every number that begins with the candidate (of digits):
@@ -118,8 +126,11 @@ std::optional<int> area(const QString& sArea)
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
 {
-    // An area that is no id is refused before anything is written.
+    // An area that is no id, or a quantity no goods can have or below 0, is refused before
+    // anything is written.
     const std::optional<int> iArea = area(entradas.sArea);
+    if (!quantidade_registravel(entradas.dQtde))
+        throw platform::Error(-1, kSource, u"A quantidade informada é inválida."_s);
     const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
 
     // The number is drawn and the record written in one level (joining the caller's): on the

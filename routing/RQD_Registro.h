@@ -21,8 +21,10 @@ struct Entradas_RQD
 };
 
 // Inserts the RQD row (and the Lote row of the batch's expected lot when it is missing) and
-// hands its new key back through sRQD_Pkey. True when recorded; a database error raises. A
-// number that another terminal recorded meanwhile is drawn again a few times, then raises.
+// hands its new key back through sRQD_Pkey. True when recorded; a database error raises, and so
+// do an area entry that carries no id and a quantity no goods can have or below 0 once cut to
+// thousandths, before anything is written. A number that another terminal recorded meanwhile is
+// drawn again a few times, then raises.
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia);
 
 // The next free RQD number: the server's date as "ddmmyy" followed by the day's counter. It

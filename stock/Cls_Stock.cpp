@@ -850,6 +850,14 @@ bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey,
             << "Cls_Stock.Make_Moviment_Lote(): quantidade recusada" << stock::quantidade_no_registro(dQtde);
         return false;
     }
+    // The length and width go into columns of the same kind, a return's length with its sign.
+    if (!stock::quantidade_armazenavel(dComprimento) || !stock::quantidade_armazenavel(dLargura)) {
+        sRET_Klot_Pkey.clear();
+        qCWarning(stock::lcEstoque).noquote()
+            << "Cls_Stock.Make_Moviment_Lote(): medida recusada" << stock::quantidade_no_registro(dComprimento)
+            << stock::quantidade_no_registro(dLargura);
+        return false;
+    }
     sRET_Klot_Pkey.clear();
     sLote = core::aparar(sLote);
 

@@ -5,6 +5,7 @@
 #include "core/valores.h"
 #include "platform/Format.h"
 #include "platform/db/Connection.h"
+#include "stock/Quantidade_Armazenavel.h"
 #include "terminal/Terminal.h"
 #include "terminal/consultar.h"
 #include "terminal/operador.h"
@@ -81,6 +82,26 @@ bool concluido_ou_ausente(const QString& prmd_pkey)
     return !rs.is_open() || rs.eof() || core::sim(rs.fields(QStringLiteral("prmd_concluido")));
 }
 
+bool quantidade_concluivel(double qtde)
+{
+    // Compared as quantities are kept, cut to thousandths: -0.0005 is not below 0.
+    return stock::quantidade_armazenavel(qtde) && !(mod_Coletor::Numero_SQL(QVariant(qtde), 3) < 0);
+}
+
+QString mensagem_quantidade_invalida()
+{
+    return QStringLiteral("A quantidade informada é inválida. Informe as unidades concluídas: um número de zero até o "
+                          "saldo pendente da atividade.");
+}
+
+double quantidade_programada(const QString& prom_pkey)
+{
+    mod_Coletor::Recordset rs = consultar(QStringLiteral("SELECT prom_qty FROM Production_Order_Moviment "
+                                                         "WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"),
+                                          { prom_pkey });
+    return rs.is_open() && !rs.eof() ? core::numero(rs.fields(QStringLiteral("prom_qty"))) : 0.0;
+}
+
 QString mensagem_saldo_excedido(double qtde)
 {
     return QStringLiteral("O saldo informado (") + platform::text_form(qtde)
@@ -93,18 +114,26 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
 {
     const Contexto& c = m_contexto;
     ResultadoConclusao r;
+    // The screen's dialog never hands such a quantity over; a program calling here may. The
+    // quantity as passed decides, not what is left of it after the units taken over at the
+    // start: that difference is what the appointment records, and may well be negative.
+    if (!quantidade_concluivel(qtde)) {
+        r.quantidade_invalida = mensagem_quantidade_invalida();
+        return r;
+    }
     platform::db::TransactionGuard transacao(*mod_Coletor::gobjConexao);
 
-    // Read under the transaction's lock: what another terminal concluded meanwhile counts.
+    // Everything the pending balance is made of is read under the transaction's lock, the
+    // programming's row first and then its appointments, the order a deletion of the programming
+    // takes: two terminals concluding appointments of one activity take their turns, and what
+    // the other one concluded meanwhile counts.
+    const double programada = quantidade_programada(c.sProm_Pkey);
     if (concluido_ou_ausente(c.sPrmd_Pkey)) {
         r.aviso = recusa_concluido_em_outro_terminal();
         return r;
     }
-    const double programada = core::numero(mod_Coletor::Buscar_Campo(QStringLiteral("prom_qty"),
-                                                                     QStringLiteral("Production_Order_Moviment"),
-                                                                     QStringLiteral("prom_pkey"), c.sProm_Pkey));
     const double pendente = mod_Coletor::Numero_SQL(
-        programada - quantidade_concluida(c.sFlcr_Id) - saldo_rqd(c.sProm_Pkey, c.sProd_Pai_Pkey), 3);
+        programada - quantidade_concluida(c.sFlcr_Id, true) - saldo_rqd(c.sProm_Pkey, c.sProd_Pai_Pkey, true), 3);
     if (pendente < qtde) {
         r.saldo_excedido = mensagem_saldo_excedido(qtde);
         return r;

@@ -46,6 +46,17 @@ std::optional<QDate> ler_data(const QString& texto);
 // the caller's transaction, so that two terminals concluding it take their turns.
 bool concluido_ou_ausente(const QString& prmd_pkey);
 
+// The programming's quantity (0 when it is gone), read under an update and range lock held to
+// the end of the caller's transaction.
+double quantidade_programada(const QString& prom_pkey);
+
+// Whether a conclusion may record the quantity: one goods can have (stock::quantidade_armazenavel)
+// and not below 0 once cut to thousandths, so -0.0005 still concludes as 0.
+bool quantidade_concluivel(double qtde);
+
+// The refusal of a quantity that no conclusion records.
+QString mensagem_quantidade_invalida();
+
 // The refusal of a quantity above the pending balance, with the quantity as the operator reads it.
 QString mensagem_saldo_excedido(double qtde);
 

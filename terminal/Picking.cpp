@@ -6,6 +6,7 @@
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "stock/Cls_Stock.h"
+#include "stock/Quantidade_Armazenavel.h"
 #include "terminal/consultar.h"
 
 #include <cmath>
@@ -158,6 +159,9 @@ void Picking_Automatico(const Contexto& c)
 
 void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, double dQtde)
 {
+    // Asked for a quantity no goods can have, there is nothing to pick: not all that is pending.
+    if (!stock::quantidade_armazenavel(dQtde))
+        return;
     Cls_Stock stock;
     // Everything that decides the quantity is read inside the transaction, after the lock: the
     // line's row first (on the server its update lock makes a second terminal on the line wait

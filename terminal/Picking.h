@@ -17,7 +17,8 @@ void Picking_Automatico(const Contexto& c);
 
 // Picks one component: the smallest of the quantity the sheet asks, what is still pending on
 // the component's allocation line and the physical stock of the raw-material warehouse;
-// nothing when any of them is not above 0.
+// nothing when any of them is not above 0, or when the quantity asked is none goods can have
+// (stock::quantidade_armazenavel), before anything is read.
 void Pegar_Qtde_Picking_Pendente(const Contexto& c, const QString& sProd_Pkey, double dQtde);
 
 // The memo both stock movements of a picking carry.

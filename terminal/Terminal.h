@@ -131,11 +131,13 @@ struct ResultadoInicio
     double saldo_parcial = 0;
 };
 
-// What a conclusion answers: nothing when concluded; the refusal of a quantity above the
-// pending balance read again from the database (a message box); or a notice when the
-// appointment was concluded elsewhere. Neither refusal writes anything.
+// What a conclusion answers: nothing when concluded; the refusal of a quantity no conclusion
+// records (not finite, 10^14 or more, below 0 once cut to thousandths) or of one above the
+// pending balance read again from the database (each a message box); or a notice when the
+// appointment was concluded elsewhere. No refusal writes anything.
 struct ResultadoConclusao
 {
+    std::optional<QString> quantidade_invalida;
     std::optional<QString> saldo_excedido;
     std::optional<Recusa> aviso;
 };
@@ -185,7 +187,8 @@ public:
     std::optional<Recusa> Continuar_Apontamento(int tipo);
 
     // ---- conclusion (states 5 and 6) --------------------------------------------------------
-    // In one transaction: the pending balance checked again, the answers of the custom
+    // A quantity no conclusion records is refused before anything else. Then, in one
+    // transaction: the pending balance checked again under locks, the answers of the custom
     // attributes, the running slice closed at the server's minute (a paused appointment keeps
     // its pause), the totals per type and the quantity less the units taken over at the start.
     // Concluded meanwhile on another terminal: a notice, and nothing written, answers included.

@@ -1178,9 +1178,8 @@ void frmPrincipal::cmdFim_Click()
     }
 
     const terminal::ResultadoConclusao r = m_terminal.Concluir_Apontamento(qtde, *equipamento, respostas);
-    if (r.saldo_excedido) {
-        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, *r.saldo_excedido, QMessageBox::Ok,
-                                  this);
+    if (const std::optional<QString>& recusa = r.quantidade_invalida ? r.quantidade_invalida : r.saldo_excedido) {
+        platform::ui::message_box(QMessageBox::Warning, mod_Coletor::TITULO_SISTEMA, *recusa, QMessageBox::Ok, this);
         return;
     }
     if (r.aviso)

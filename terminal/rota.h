@@ -45,11 +45,13 @@ struct Atividade
 std::optional<Atividade> ler_atividade(const QString& flcr_id);
 
 // Units in non-conformance that count against a programming: the RQD of the programming and
-// of the order's own product, occurrence records left out.
-double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey);
+// of the order's own product, occurrence records left out. With travar, read under the
+// server's update and range locks, held to the end of the caller's transaction.
+double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey, bool travar = false);
 
-// Units pointed on a scan code by every operator, open and concluded appointments alike.
-double quantidade_concluida(const QString& flcr_id);
+// Units pointed on a scan code by every operator, open and concluded appointments alike. With
+// travar, read as saldo_rqd reads.
+double quantidade_concluida(const QString& flcr_id, bool travar = false);
 
 // The keys both of the terminal's stored procedures receive, in their order.
 struct ChavesProcedimento

@@ -8,6 +8,7 @@
 #include "platform/db/connection_sqlite.h"
 #include "routing/Programacao_Lote.h"
 #include "tests/routing/programacao_lote_fixture.h"
+#include "tests/support/QuantidadesHostis.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
@@ -548,6 +549,75 @@ private slots:
                      u"Selecione os tipos movimentos utilizados nas transferências entre almoxarifados primeiro."_s);
         }
         QCOMPARE(fotografia(), u"0|0|0"_s);
+    }
+
+    void quantity_no_goods_can_have_data()
+    {
+        QTest::addColumn<double>("qtde");
+        for (const auto& h : quantidades_hostis)
+            QTest::newRow(h.nome) << h.valor;
+        QTest::newRow("-5") << -5.0;
+        QTest::newRow("-0,001") << -0.001;
+    }
+
+    // No batch of a quantity no goods can have, nor of one below 0 once cut to thousandths: the
+    // checks, the save and the use without the screen refuse it with their own text, before
+    // anything is read or written.
+    void quantity_no_goods_can_have()
+    {
+        QFETCH(double, qtde);
+        const QString texto = recusa_quantidade();
+        QCOMPARE(Recusa_Salvar(programacao(qtde, qtde)), texto);
+        QString chave = u"velha"_s;
+        QString recusa;
+        QVERIFY(!KYXSave(programacao(qtde, qtde), chave, recusa));
+        QCOMPARE(recusa, texto);
+        QCOMPARE(chave, u"velha"_s);
+        try {
+            Programar_Sem_Exibir(kOrdem, qtde, {});
+            QFAIL("saved");
+        } catch (const platform::Error& e) {
+            QString recusa_botao;
+            QVERIFY(Recusa_Da_Programacao(e, recusa_botao));
+            QCOMPARE(recusa_botao, texto);
+        }
+        QCOMPARE(fotografia(), u"0|0|0"_s);
+        QVERIFY(!c().in_transaction());
+    }
+
+    void quantity_below_a_thousandth_is_zero_data()
+    {
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<QString>("sem_exibir"); // the use without the screen's refusal, if any
+        // Its maximum is the quantity itself, which the 0 the row stores is above.
+        QTest::newRow("-0,0005") << -0.0005 << recusa_maximo(-0.0005);
+        QTest::newRow("0") << 0.0 << QString();
+    }
+
+    // What the batch row cuts to 0 is a batch of 0, as 0 itself is, with allocation rows
+    // needing 0: not refused as a negative quantity.
+    void quantity_below_a_thousandth_is_zero()
+    {
+        QFETCH(double, qtde);
+        QFETCH(QString, sem_exibir);
+        QCOMPARE(Recusa_Salvar(programacao(qtde, 0)), QString());
+        QString chave;
+        QString recusa;
+        QVERIFY(KYXSave(programacao(qtde, 0), chave, recusa));
+        QVERIFY(recusa.isEmpty());
+        QCOMPARE(db->raw_text(u"SELECT prom_qty FROM Production_Order_Moviment"_s), u"0"_s);
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) || '|' || SUM(prhy_saldo_alocado = 0) "
+                              u"FROM Production_Order_Moviment_History"_s),
+                 u"3|3"_s);
+        QString recusa_botao;
+        try {
+            Programar_Sem_Exibir(kOrdem, qtde, {});
+        } catch (const platform::Error& e) {
+            QVERIFY(Recusa_Da_Programacao(e, recusa_botao));
+        }
+        QCOMPARE(recusa_botao, sem_exibir);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment WHERE prom_qty = 0"_s),
+                 sem_exibir.isEmpty() ? 2 : 1);
     }
 
     void old_loader_reads_a_batch()

@@ -9,6 +9,7 @@
 #include "routing/Cls_RQD.h"
 #include "routing/RQD_Registro.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/QuantidadesHostis.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
 
@@ -413,6 +414,53 @@ private slots:
         e.sArea = u"Pintura"_s;
         QVERIFY_THROWS_EXCEPTION(platform::Error, gravar(e));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s) + contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+    }
+
+    void quantity_no_goods_can_have_data()
+    {
+        QTest::addColumn<double>("qtde");
+        for (const auto& h : quantidades_hostis)
+            QTest::newRow(h.nome) << h.valor;
+        QTest::newRow("-5") << -5.0;
+        QTest::newRow("-0,001") << -0.001;
+    }
+
+    // Nor is an RQD of a quantity no goods can have, or of one below 0 once cut to thousandths,
+    // recorded: refused, as such an area is, before the lot or the RQD is written.
+    void quantity_no_goods_can_have()
+    {
+        QFETCH(double, qtde);
+        lote_previsto(u"L-77"_s);
+        auto e = entradas();
+        e.dQtde = qtde;
+        try {
+            gravar(e);
+            QFAIL("recorded");
+        } catch (const platform::Error& erro) {
+            QCOMPARE(erro.description(), u"A quantidade informada é inválida."_s);
+        }
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s) + contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+        QVERIFY(!db->connection().in_transaction());
+    }
+
+    void quantity_below_a_thousandth_is_zero_data()
+    {
+        QTest::addColumn<double>("qtde");
+        QTest::newRow("-0,0005") << -0.0005;
+        QTest::newRow("0") << 0.0;
+    }
+
+    // What the record cuts to 0 is an RQD of 0, as 0 itself is, with its lot.
+    void quantity_below_a_thousandth_is_zero()
+    {
+        QFETCH(double, qtde);
+        lote_previsto(u"L-77"_s);
+        auto e = entradas();
+        e.dQtde = qtde;
+        const QString chave = gravar(e);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_pkey = ?"_s, { chave }), 1);
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(rrqd_qtde) FROM RQD"_s), u"0"_s);
+        QCOMPARE(lotes(), u"PA001|L-77|0|NULL"_s);
     }
 
     void number_taken_meanwhile_is_drawn_again()

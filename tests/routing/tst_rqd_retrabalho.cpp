@@ -272,7 +272,8 @@ private slots:
     }
 
     // An unknown RQD writes nothing; an order the engine does not store, or a batch the
-    // programming refuses, raise and leave nothing.
+    // programming refuses (of a negative RQD another program wrote, or with no exit type
+    // chosen), raise and leave nothing.
     void unknown_rqd_and_refusals_leave_nothing()
     {
         origem_copiavel();
@@ -294,6 +295,15 @@ private slots:
         }
         QCOMPARE(retrato(), com_rqd);
         db->raw_text(u"DROP TRIGGER tst_sem_ordem"_s);
+        executar(c(), u"UPDATE RQD SET rrqd_qtde = -2"_s);
+        try {
+            dispor_op(kRQD, { kRetA });
+            QFAIL("a rework order of a negative quantity");
+        } catch (const platform::Error& erro) {
+            QCOMPARE(erro.description(), u"A quantidade programada é inválida."_s);
+        }
+        QCOMPARE(retrato(), com_rqd);
+        executar(c(), u"UPDATE RQD SET rrqd_qtde = 2.009"_s);
         // Two exit types: the hidden programming selects none and refuses.
         executar(c(),
                  u"INSERT INTO Moviment_Type (moty_pkey, moty_code, moty_desc, moty_tipo, moty_movi_esto, "

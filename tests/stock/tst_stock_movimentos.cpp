@@ -305,24 +305,40 @@ private slots:
 
     // A lot share, or a sales-order item's lot, of a quantity no goods can have is refused before
     // anything is written: False, a warning, the lot tables as they were, and a caller's
-    // transaction still there to commit its own writes. The sign is the caller's.
+    // transaction still there to commit its own writes. So is a share whose length or width no
+    // column holds. The sign is the caller's (a return's length is negative).
     void lote_de_quantidade_impossivel_data()
     {
         QTest::addColumn<QString>("modo");
         QTest::addColumn<double>("qtde");
+        QTest::addColumn<double>("comprimento");
+        QTest::addColumn<double>("largura");
         QTest::addColumn<bool>("aceita");
         for (const char* modo : { "nível próprio", "sem nível", "item do pedido", "transação do chamador" }) {
+            const QString m = QString::fromUtf8(modo);
             for (const auto& h : quantidades_hostis)
-                QTest::newRow(qPrintable(QString::fromUtf8(modo) + u", "_s + QLatin1StringView(h.nome)))
-                    << QString::fromUtf8(modo) << h.valor << false;
-            QTest::addRow("%s, 1,239", modo) << QString::fromUtf8(modo) << 1.239 << true;
-            QTest::addRow("%s, -1,239", modo) << QString::fromUtf8(modo) << -1.239 << true;
+                QTest::newRow(qPrintable(m + u", "_s + QLatin1StringView(h.nome)))
+                    << m << h.valor << 0.0 << 0.0 << false;
+            QTest::addRow("%s, 1,239", modo) << m << 1.239 << 0.0 << 0.0 << true;
+            QTest::addRow("%s, -1,239", modo) << m << -1.239 << 0.0 << 0.0 << true;
+        }
+        for (const char* modo : { "nível próprio", "transação do chamador" }) {
+            const QString m = QString::fromUtf8(modo);
+            for (const auto& h : quantidades_hostis) {
+                QTest::newRow(qPrintable(m + u", comprimento "_s + QLatin1StringView(h.nome)))
+                    << m << 1.0 << h.valor << 0.0 << false;
+                QTest::newRow(qPrintable(m + u", largura "_s + QLatin1StringView(h.nome)))
+                    << m << 1.0 << 0.0 << h.valor << false;
+            }
+            QTest::addRow("%s, comprimento -2,5 e largura 1,239", modo) << m << 1.0 << -2.5 << 1.239 << true;
         }
     }
     void lote_de_quantidade_impossivel()
     {
         QFETCH(QString, modo);
         QFETCH(double, qtde);
+        QFETCH(double, comprimento);
+        QFETCH(double, largura);
         QFETCH(bool, aceita);
         const QStringList do_lote { u"Kardex_Lote"_s, u"Lote"_s, u"Lote_Almoxarifado"_s,
                                     u"Sell_Order_Iten_Fat_Series"_s };
@@ -340,7 +356,7 @@ private slots:
         QVERIFY(mover(m, &kard));
         const auto digesto = digestos(*db);
         const QStringList lotes_antes = lotes();
-        const QRegularExpression aviso(u"^Cls_Stock\\.Make_Moviment_Lote\\(\\): quantidade recusada "_s);
+        const QRegularExpression aviso(u"^Cls_Stock\\.Make_Moviment_Lote\\(\\): (quantidade|medida) recusada "_s);
         if (aceita)
             QTest::failOnWarning(aviso);
         else
@@ -363,7 +379,7 @@ private slots:
         const bool feito = sem_erro(
             [&] {
                 return Cls_Stock().Make_Moviment_Lote(modo != u"sem nível"_s, P1, lote, {}, t0(), qtde, kard, false, {},
-                                                      pedido ? SELI1 : QString(), true, 0, 0, {}, klot);
+                                                      pedido ? SELI1 : QString(), true, comprimento, largura, {}, klot);
             },
             erro);
         if (chamador)
@@ -394,6 +410,8 @@ private slots:
             return;
         }
         QCOMPARE(numero(u"SELECT klot_qtde FROM Kardex_Lote WHERE klot_pkey = '%1'"_s.arg(klot)), qtde);
+        QCOMPARE(numero(u"SELECT klot_comprimento FROM Kardex_Lote WHERE klot_pkey = '%1'"_s.arg(klot)), comprimento);
+        QCOMPARE(numero(u"SELECT klot_largura FROM Kardex_Lote WHERE klot_pkey = '%1'"_s.arg(klot)), largura);
         QCOMPARE(numero(u"SELECT lote_saldo FROM Lote WHERE lote_numero = 'L1'"_s), 50 + qtde);
     }
 

@@ -5,11 +5,13 @@
 #include "terminal/Inicio.h"
 #include "terminal/Terminal.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/QuantidadesHostis.h"
 #include "tests/terminal/planta_demo.h"
 
 #include <QtTest>
 
 using platform::db::Clock;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -464,6 +466,62 @@ private slots:
                  QStringLiteral("9.761"));
     }
 
+    void quantidade_da_conclusao_data()
+    {
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<double>("continuada"); // units taken over at the start
+        QTest::addColumn<bool>("aceita");
+        QTest::addColumn<QString>("gravada"); // prmd_qtde as stored, when accepted
+        for (const auto& h : quantidades_hostis)
+            QTest::newRow(h.nome) << h.valor << 0.0 << false << QString();
+        QTest::newRow("-5") << -5.0 << 0.0 << false << QString();
+        QTest::newRow("-0,001") << -0.001 << 0.0 << false << QString();
+        QTest::newRow("-0,001 com 1,5 continuadas") << -0.001 << 1.5 << false << QString();
+        QTest::newRow("4") << 4.0 << 0.0 << true << u"4"_s;
+        QTest::newRow("0") << 0.0 << 0.0 << true << u"0"_s;
+        QTest::newRow("-0,0005") << -0.0005 << 0.0 << true << u"0"_s;
+        QTest::newRow("0,0005") << 0.0005 << 0.0 << true << u"0"_s;
+        QTest::newRow("1 com 1,5 continuadas") << 1.0 << 1.5 << true << u"-0.5"_s;
+    }
+
+    // A conclusion records no quantity that no goods can have, nor a negative one: refused
+    // before anything is written, answers included, with the appointment still open. Below a
+    // thousandth, and below the units taken over at the start, it records as it always did.
+    void quantidade_da_conclusao()
+    {
+        QFETCH(double, qtde);
+        QFETCH(double, continuada);
+        QFETCH(bool, aceita);
+        QFETCH(QString, gravada);
+        identificar(QStringLiteral("X000000001"));
+        const QString prmd = iniciar();
+        QVERIFY(!prmd.isEmpty());
+        db->exec(QStringLiteral("UPDATE Production_Order_Moviment_Detail SET prmd_qtde_parcial_continuada = %1 "
+                                "WHERE prmd_pkey = '%2'")
+                     .arg(continuada)
+                     .arg(prmd));
+        identificar(QStringLiteral("X000000001"));
+        const QString antes = retrato();
+        const terminal::ResultadoConclusao r = t->Concluir_Apontamento(
+            qtde, kGuilhotina, { { kLote, QStringLiteral("catv_value_string"), QStringLiteral("L-1") } });
+        QVERIFY(!r.aviso);
+        const QString registro = texto_sqlite(QStringLiteral("SELECT prmd_qtde || '/' || prmd_concluido FROM "
+                                                             "Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'")
+                                                  .arg(prmd))
+                                     .toString();
+        QVERIFY(!r.saldo_excedido);
+        if (!aceita) {
+            QCOMPARE(registro, u"0/0"_s);
+            QCOMPARE(retrato(), antes);
+            QCOMPARE(abertos(prmd), 1);
+            QCOMPARE(r.quantidade_invalida, terminal::mensagem_quantidade_invalida());
+            return;
+        }
+        QVERIFY(!r.quantidade_invalida);
+        QCOMPARE(registro, gravada + u"/1"_s);
+        QCOMPARE(abertos(prmd), 0);
+    }
+
     void aberto_em_outro_terminal_data()
     {
         QTest::addColumn<QString>("cracha"); // who opened the activity meanwhile
@@ -631,9 +689,14 @@ private slots:
             { "resumption: no open slice",
               "FROM Production_Order_Moviment_Detail_Times WITH (UPDLOCK, HOLDLOCK) "
               "WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL" },
+            { "conclusion: the programming",
+              "SELECT prom_qty FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?" },
             { "conclusion: not concluded",
               "SELECT prmd_concluido FROM Production_Order_Moviment_Detail WITH "
               "(UPDLOCK, ROWLOCK) WHERE prmd_pkey = ?" },
+            { "conclusion: the concluded quantities",
+              "FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) WHERE prmd_id = ?" },
+            { "conclusion: the rework balance", "FROM RQD WITH (UPDLOCK, HOLDLOCK) WHERE rrqd_origem_prom_fkey = ?" },
             { "conclusion: the open slice",
               "FROM Production_Order_Moviment_Detail_Times WITH (UPDLOCK, ROWLOCK) "
               "WHERE pmdt_prmd_fkey = ? AND pmdt_fim IS NULL" },
@@ -641,6 +704,11 @@ private slots:
         };
         for (const auto& [passo, pista] : pistas)
             QVERIFY2(texto.contains(QString::fromUtf8(pista)), passo);
+        // The conclusion locks as a deletion of the programming does: the programming's row
+        // before its appointment's, so that neither waits on the other for good.
+        const auto posicao = [&](const char* pista) { return texto.lastIndexOf(QString::fromUtf8(pista)); };
+        QVERIFY(posicao("FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?")
+                < posicao("SELECT prmd_concluido FROM Production_Order_Moviment_Detail WITH (UPDLOCK, ROWLOCK)"));
     }
 
     // A second tap, or another terminal, never writes a pause over a pause nor a second open

@@ -2,9 +2,11 @@
 // picked, the allocation and the transfer between warehouses it writes, the cases that pick
 // nothing, and failures that leave no allocation without its movements.
 #include "platform/db/Clock.h"
+#include "terminal/Picking.h"
 #include "terminal/Terminal.h"
 #include "tests/stock/estoque_fixture.h"
 #include "tests/support/ConexaoRepassada.h"
+#include "tests/support/QuantidadesHostis.h"
 
 #include <QtTest>
 
@@ -369,6 +371,40 @@ private slots:
         QCOMPARE(contar(u"Production_Order_Moviment_History_Picking"_s), alocacoes);
         QCOMPARE(contar(u"Kardex"_s), kardex);
         QCOMPARE(disponivel(u"A1"_s), 10.0);
+    }
+
+    void quantidade_impossivel_data()
+    {
+        QTest::addColumn<double>("pedido");
+        for (const auto& h : quantidades_hostis)
+            QTest::newRow(h.nome) << h.valor;
+        QTest::newRow("-5") << -5.0;
+        QTest::newRow("0") << 0.0;
+    }
+
+    // A component asked in a quantity no goods can have, or in none, picks nothing, with
+    // pending goods and stock there: no allocation, no movement, no error.
+    void quantidade_impossivel()
+    {
+        QFETCH(double, pedido);
+        estocar(10);
+        linha(P1, 5);
+        terminal::Contexto c;
+        c.sOper_Pkey = kOper;
+        c.sFlcr_Pkey = kFlcr;
+        c.sProm_Pkey = kProm;
+        c.sPror_Pkey = PROR1;
+        c.sTcpr_Pkey = kJose;
+        const auto digesto = digestos(*db);
+        QString erro;
+        try {
+            terminal::Pegar_Qtde_Picking_Pendente(c, P1, pedido);
+        } catch (const platform::Error& e) {
+            erro = e.description();
+        }
+        QCOMPARE(erro, QString());
+        QCOMPARE(tabelas_alteradas(digesto, digestos(*db)), QStringList());
+        QVERIFY(!db->connection().in_transaction());
     }
 
     // A movement that fails or writes no kardex row undoes its allocation and is reported.

@@ -26,6 +26,10 @@ const QString kLimpeza = QStringLiteral("{0A000000-0000-4000-8000-000000000030}"
 const QString kFaltaMaterial = QStringLiteral("{0A000000-0000-4000-8000-000000000020}");
 const QString kAtributo = QStringLiteral("{1A000000-0000-4000-8000-000000000002}");
 
+// Two open appointments of the cut, by two operators, planted by the test.
+const QStringList kApontamentosDoCorte { QStringLiteral("{0F000000-0000-4000-8000-0000000000A1}"),
+                                         QStringLiteral("{0F000000-0000-4000-8000-0000000000A2}") };
+
 // The demo's four operators and four more added by the tests.
 const QStringList kCrachas { QStringLiteral("A7K1001"), QStringLiteral("B3M1002"), QStringLiteral("C9P1003"),
                              QStringLiteral("D2R1004"), QStringLiteral("E5F1005"), QStringLiteral("F6G1006"),
@@ -82,6 +86,18 @@ int trabalhar(const QString& papel)
                     falhar(*r.saldo_excedido);
                 recusa = r.aviso;
             }
+        } else if (cenario == u"concluir_cada_um") {
+            // Each terminal its own appointment of the cut, together more than is pending.
+            const terminal::ResultadoAtividade a = t.Identificar_Atividade(kCorte);
+            if (!a.atividade || a.recusa)
+                falhar(QStringLiteral("a atividade foi recusada"));
+            t.contexto().sPrmd_Pkey = kApontamentosDoCorte.at(indice);
+            conexao.armar();
+            const terminal::ResultadoConclusao r = t.Concluir_Apontamento(6, kGuilhotina, respostas);
+            if (r.saldo_excedido)
+                recusa = terminal::Recusa { *r.saldo_excedido };
+            else
+                recusa = r.aviso;
         } else if (cenario == u"concluir_np") {
             if (!t.Identificar_Operador(kJoao, terminal::Pagina::NaoProdutivo).aceito
                 || t.Carregar_Apontamento_Nao_Produtivo(0).situacao
@@ -194,6 +210,33 @@ private slots:
     {
         const QString prmd = apontamento_do_joao(false);
         concluido_uma_vez(prmd, em_terminais(u"concluir"_s, 2));
+    }
+
+    // Two terminals conclude two appointments of one activity with 6 units each, of the 10
+    // pending: the second to count sees the first's units, and is refused with nothing written.
+    void dois_concluem_dois_apontamentos_de_uma_atividade()
+    {
+        no_arquivo([](terminal::Terminal&) {
+            for (int i = 0; i < kApontamentosDoCorte.size(); ++i) {
+                mod_Coletor::gobjConexao->execute(
+                    u"INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_tcpr_fkey, "
+                    u"prmd_id, prmd_qtde, prmd_concluido) VALUES (?, '{0C000000-0000-4000-8000-000000000001}', ?, ?, "
+                    u"0, 0)"_s,
+                    nullptr, { kApontamentosDoCorte.at(i), QStringLiteral("01001100%1").arg(i + 1), kCorte });
+                mod_Coletor::gobjConexao->execute(
+                    u"INSERT INTO Production_Order_Moviment_Detail_Times (pmdt_pkey, pmdt_prmd_fkey, pmdt_inicio) "
+                    u"VALUES (?, ?, GETDATE())"_s,
+                    nullptr, { mod_Coletor::novo_guid(), kApontamentosDoCorte.at(i) });
+            }
+        });
+        const QStringList saidas = em_terminais(u"concluir_cada_um"_s, 2);
+        QCOMPARE(saidas.count(u"ok"_s), 1);
+        QCOMPARE(saidas.filter(u"O saldo informado (6) excede o total programado"_s).size(), 1);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Production_Order_Moviment_Detail WHERE prmd_id = ? AND "
+                        u"prmd_concluido = 1"_s,
+                        { kCorte }),
+                 1);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Custom_Attributes_Values"_s), 1);
     }
 
     // Two terminals resume one paused appointment: one new slice.
