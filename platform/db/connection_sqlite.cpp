@@ -7,17 +7,19 @@
 #include "platform/db/values.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace platform::db {
 
@@ -822,6 +824,16 @@ QString open_failure(sqlite3* db, int rc)
     return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(system)));
 }
 
+// Only a file that is not there is called missing: one that cannot be looked at (in a folder the
+// user may not enter) is left to the open, which names the system's reason.
+bool is_missing(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 } // namespace
 
 QString busy_description(int seconds)
@@ -834,7 +846,7 @@ QString busy_description(int seconds)
 std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds)
 {
     const bool memory = path == QStringLiteral(":memory:");
-    if (!memory && mode == EmbeddedOpen::Existing && !QFileInfo::exists(path))
+    if (!memory && mode == EmbeddedOpen::Existing && is_missing(path))
         throw Error(-1, kSource, QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;

@@ -552,6 +552,8 @@ private slots:
         QTest::newRow("read-only folder")
             << "read-only folder" << QStringList { cannot, QStringLiteral("attempt to write a readonly database") }
             << false;
+        QTest::newRow("folder the user may not enter")
+            << "closed folder" << QStringList { cannot, QStringLiteral("(Permission denied)") } << false;
         QTest::newRow("missing folder") << "missing folder"
                                         << QStringList { cannot, QStringLiteral("(No such file or directory)") }
                                         << false;
@@ -562,8 +564,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, said);
         QFETCH(bool, invalid);
-        if (kind == QLatin1String("read-only folder") && ::geteuid() == 0)
-            QSKIP("root writes in a read-only folder");
+        if ((kind == QLatin1String("read-only folder") || kind == QLatin1String("closed folder")) && ::geteuid() == 0)
+            QSKIP("root writes in a read-only folder and enters a closed one");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("dados"));
         QVERIFY(QDir().mkpath(folder));
@@ -587,10 +589,13 @@ private slots:
             QVERIFY(file.write(QByteArray(1, '\x7f')) == 1);
         }
         const bool read_only = kind == QLatin1String("read-only folder");
-        if (read_only)
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const bool closed = kind == QLatin1String("closed folder");
+        if (read_only || closed)
+            QVERIFY(QFile::setPermissions(folder,
+                                          closed ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 : QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         const auto writable = qScopeGuard([&] {
-            if (read_only)
+            if (read_only || closed)
                 QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
 
