@@ -51,8 +51,7 @@ bool left_by_a_copy_that_ended(const QLockFile& lock)
 }
 
 // The system's reason why a file cannot be made in the folder: a file larger than a lock file is
-// written there, synced (a full disk may tell only then) and removed. A text of this program's
-// when it could be written.
+// written there, synced (a full disk may tell only then) and removed. Empty when it could be.
 QString why_the_folder_takes_no_file(const QString& folder)
 {
     const QByteArray path
@@ -79,7 +78,7 @@ QString why_the_folder_takes_no_file(const QString& folder)
     ::unlink(path.constData());
     if (error != 0)
         return QString::fromLocal8Bit(std::strerror(error));
-    return QStringLiteral("o sistema não informou o motivo");
+    return {};
 }
 
 } // namespace
@@ -117,9 +116,17 @@ SingleInstance::Lock SingleInstance::acquire()
         listen();
         return Lock::Taken;
     }
-    if (m_lock->error() != QLockFile::LockFailedError || left_by_a_copy_that_ended(*m_lock)) {
+    const bool held = m_lock->error() == QLockFile::LockFailedError;
+    if (!held || left_by_a_copy_that_ended(*m_lock)) {
         m_reason = why_the_folder_takes_no_file(folder());
-        return Lock::NotTaken;
+        if (!m_reason.isEmpty())
+            return Lock::NotTaken;
+        // The folder takes files after all. An ended copy's lock was then being taken over by a
+        // copy started at the same moment, which runs now.
+        if (!held) {
+            m_reason = QStringLiteral("o sistema não informou o motivo");
+            return Lock::NotTaken;
+        }
     }
     knock();
     return Lock::HeldByAnother;

@@ -42,12 +42,11 @@ ModalAnswer choose(int row)
 // Set in a copy of this program that runs the terminal's whole start-up instead of the tests.
 constexpr char kTerminal[] = "TST_START_UP_TERMINAL";
 
-// The terminal's entry point, each box answered with Ok; what the boxes said goes to the output,
-// one line each.
+// The terminal's entry point, its box answered with Ok; what the boxes said goes to the output,
+// one line each (a second box would be a failure of the script, and closed).
 int run_as_terminal(int argc, char* argv[])
 {
     ModalScript script;
-    script.answer(press(QMessageBox::Ok));
     script.answer(press(QMessageBox::Ok));
     const int status = mod_Coletor::Main(argc, argv, [] { return new QWidget; });
     for (const ModalScript::Shown& shown : script.shown())
@@ -298,6 +297,19 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         if (kind == QLatin1String("another copy"))
             QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+    }
+
+    // Where the folder takes files, the lock a copy left when it ended is no refusal: it is
+    // taken over, and the folder then holds this copy's lock alone.
+    void a_lock_left_by_a_copy_that_ended_is_taken_over()
+    {
+        QTemporaryDir here;
+        platform::os::SingleInstance instance(QStringLiteral("tst-coletor"), here.path());
+        QVERIFY(write_lock_of_a_copy_that_ended(instance.lock_path()));
+        QCOMPARE(instance.acquire(), platform::os::SingleInstance::Lock::Taken);
+        QFile lock(instance.lock_path());
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readLine().trimmed().toLongLong(), qint64(::getpid()));
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
