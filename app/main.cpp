@@ -10,8 +10,14 @@
 #include "stock/Saida_Critica_Tela.h"
 #include "terminal/frmPrincipal.h"
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // Under a file-size limit a write past it fails with "File too large", which the terminal
+    // reports as it does a full disk, rather than ending it by a signal with its files half
+    // written. Programs it starts inherit this, which does them no harm.
+    std::signal(SIGXFSZ, SIG_IGN);
     install_report_screens();
     instalar_janela_autorizacao();
     stock::instalar_saida_critica_da_tela();

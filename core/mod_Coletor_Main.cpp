@@ -147,10 +147,22 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         platform::ui::message_box(QMessageBox::Critical, TITULO_SISTEMA, kMensagemData);
         return nullptr;
     }
-    if (!instancia.acquire()) {
+    switch (instancia.acquire()) {
+    case platform::os::SingleInstance::Lock::Taken:
+        break;
+    case platform::os::SingleInstance::Lock::HeldByAnother:
         qCWarning(lcInicio).noquote() << kMensagemInstancia;
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
         return nullptr;
+    case platform::os::SingleInstance::Lock::NotTaken: {
+        // The lock file could not be made at all (a full or read-only folder, a size limit): a
+        // terminal that went on could not refuse a second copy.
+        const QString texto = QStringLiteral("Não foi possível criar o arquivo de controle de execução em %1: %2")
+                                  .arg(instancia.folder(), instancia.reason());
+        qCWarning(lcInicio).noquote() << texto;
+        platform::ui::message_box(QMessageBox::Critical, TITULO_SISTEMA, texto);
+        return nullptr;
+    }
     }
     devolver_teclado_apos_copia_recusada(instancia);
     gsComp_Name = platform::os::computer_name();

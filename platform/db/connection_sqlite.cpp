@@ -7,16 +7,19 @@
 #include "platform/db/values.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace platform::db {
 
@@ -804,6 +807,35 @@ private:
 
 } // namespace
 
+namespace {
+
+// SQLite's text for a failed open or first read, with the system's reason where a system call
+// failed ("disk I/O error (File too large)"): SQLite's own text never says which. SQLite keeps
+// that reason only for an I/O error or a file it could not open, and keeps it until the next one.
+QString open_failure(sqlite3* db, int rc)
+{
+    if (!db)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const int base = rc & 0xff;
+    const int system = base == SQLITE_IOERR || base == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
+    if (system == 0)
+        return text;
+    return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(system)));
+}
+
+// Only a file that is not there is called missing: one that cannot be looked at (in a folder the
+// user may not enter) is left to the open, which names the system's reason.
+bool is_missing(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+} // namespace
+
 QString busy_description(int seconds)
 {
     return QStringLiteral("O banco de dados está ocupado por outro terminal, que está gravando nele. Esta operação "
@@ -814,7 +846,7 @@ QString busy_description(int seconds)
 std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds)
 {
     const bool memory = path == QStringLiteral(":memory:");
-    if (!memory && mode == EmbeddedOpen::Existing && !QFileInfo::exists(path))
+    if (!memory && mode == EmbeddedOpen::Existing && is_missing(path))
         throw Error(-1, kSource, QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -822,7 +854,7 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString text = open_failure(db, rc);
         sqlite3_close_v2(db);
         throw Error(rc, kSource,
                     QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2").arg(path, text));
@@ -839,12 +871,19 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
     if (const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
         check != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString failure = open_failure(db, check);
         sqlite3_close_v2(db);
-        // A file another program holds locked is a sound database: say so, not that it is invalid.
-        if ((check & 0xff) == SQLITE_BUSY || (check & 0xff) == SQLITE_LOCKED)
+        // Only SQLite's own verdict on the file's content makes it no database. A file another
+        // program holds locked is a sound one, and so is a file that could not be read (an I/O
+        // error, a full disk, a file-size limit on the -shm it needs): those say why.
+        const int base = check & 0xff;
+        if (base == SQLITE_BUSY || base == SQLITE_LOCKED)
             throw Error(check, kSource,
                         QStringLiteral("O banco de dados %1 está bloqueado por outro programa: %2").arg(path, text));
-        throw Error(-1, kSource, QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, text));
+        if (base == SQLITE_NOTADB || base == SQLITE_CORRUPT)
+            throw Error(-1, kSource, QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(path, text));
+        throw Error(check, kSource,
+                    QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2").arg(path, failure));
     }
     return std::make_unique<SqliteConnection>(db, connection_timeout_seconds);
 }

@@ -1,13 +1,20 @@
 #include "platform/os/single_instance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform::os {
 
@@ -26,6 +33,52 @@ qint64 peer_process(const QLocalSocket& socket)
     Q_UNUSED(socket);
 #endif
     return 0;
+}
+
+// A lock file whose copy has ended is taken over; one still there afterwards could not be
+// removed (a read-only folder, or a full one, where QLockFile cannot make the file that guards the
+// removal), and no copy holds it.
+bool left_by_a_copy_that_ended(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The system's reason why a file cannot be made in the folder: a file larger than a lock file is
+// written there, synced (a full disk may tell only then) and removed. Empty when it could be.
+QString why_the_folder_takes_no_file(const QString& folder)
+{
+    const QByteArray path
+        = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".single-instance-%1.test").arg(::getpid())));
+    // Never through a link another user left in a shared temporary folder.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray bytes(1024, '\n');
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (written > 0)
+            done += written;
+        else if (written == 0)
+            error = EIO;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(path.constData());
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return {};
 }
 
 } // namespace
@@ -52,18 +105,36 @@ SingleInstance::~SingleInstance()
     m_knock.reset();
 }
 
-bool SingleInstance::acquire()
+SingleInstance::Lock SingleInstance::acquire()
 {
     if (m_lock && m_lock->isLocked())
-        return true;
+        return Lock::Taken;
+    m_reason.clear();
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
         listen();
-        return true;
+        return Lock::Taken;
+    }
+    const bool held = m_lock->error() == QLockFile::LockFailedError;
+    if (!held || left_by_a_copy_that_ended(*m_lock)) {
+        m_reason = why_the_folder_takes_no_file(folder());
+        if (!m_reason.isEmpty())
+            return Lock::NotTaken;
+        // The folder takes files after all. An ended copy's lock was then being taken over by a
+        // copy started at the same moment, which runs now.
+        if (!held) {
+            m_reason = QStringLiteral("o sistema não informou o motivo");
+            return Lock::NotTaken;
+        }
     }
     knock();
-    return false;
+    return Lock::HeldByAnother;
+}
+
+QString SingleInstance::folder() const
+{
+    return QFileInfo(m_path).absolutePath();
 }
 
 void SingleInstance::when_a_refused_copy_ends(std::function<void(const QList<qint64>&)> hook)

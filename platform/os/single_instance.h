@@ -26,9 +26,19 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this copy now holds the lock (no other copy is running). A refused copy makes
-    // itself known to the running one and stays known until it is destroyed.
-    bool acquire();
+    enum class Lock {
+        Taken, // this copy now holds the lock: no other copy is running
+        HeldByAnother, // another copy holds it
+        NotTaken, // the lock file could not be made (a full or read-only folder, a size limit)
+    };
+    // Takes the lock when it can. A copy refused because another one holds the lock makes itself
+    // known to the running one and stays known until it is destroyed.
+    Lock acquire();
+    // After NotTaken: the system's reason (QLockFile gives none), found by writing a small file
+    // in the lock's folder; a text of this program's when that file could be written after all.
+    QString reason() const { return m_reason; }
+    // The folder that holds the lock file.
+    QString folder() const;
     QString lock_path() const { return m_path; }
     // The local socket the copy that holds the lock listens on.
     QString socket_path() const { return m_socket_path; }
@@ -51,6 +61,7 @@ private:
 
     QString m_path;
     QString m_socket_path;
+    QString m_reason;
     std::unique_ptr<QLockFile> m_lock;
     // Each refused copy's connection and process id, in the order they came.
     std::vector<std::pair<const QLocalSocket*, qint64>> m_refused;

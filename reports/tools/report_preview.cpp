@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <csignal>
+#include <vector>
 
 namespace {
 
@@ -46,19 +48,52 @@ private:
     }
 };
 
+// Whether the command line asks for the preview window: a database and a report, and no
+// "--pdf", once Qt's own options are left aside (those below take a value).
+bool asks_for_the_preview(int argc, char** argv)
+{
+    static const QList<QByteArrayView> with_value
+        = { "platform",        "platformpluginpath", "platformtheme", "plugin",
+            "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+            "display",         "geometry",           "name",          "visual",
+            "style",           "stylesheet" };
+    int words = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--pdf")
+            return false;
+        if (arg.size() > 1 && arg.startsWith('-')) {
+            if (with_value.contains(arg.sliced(arg.startsWith("--") ? 2 : 1)))
+                ++i;
+            continue;
+        }
+        ++words;
+    }
+    return words == 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Under a file-size limit the write past it fails with "File too large", and the tool says
+    // which file it could not write, as on a full disk, instead of being ended by the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Only the preview shows a window. Anything else (an export, a wrong command line) draws off
-    // screen unless the caller chose a platform, so that a script on a machine without a display
-    // gets its PDF or its refusal rather than an abort before the arguments are read.
-    if (argc != 3 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // screen whatever platform the environment or the command line names, so that a script on a
+    // machine without a display gets its PDF or its refusal. Qt takes the last "-platform" given.
+    const bool preview = asks_for_the_preview(argc, argv);
+    static char platform_option[] = "-platform";
+    static char offscreen[] = "offscreen";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (!preview)
+        arguments.insert(arguments.end(), { platform_option, offscreen });
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
     // The preview's X display is tried before the application is made, as the terminal does:
     // without it Qt would end the tool with an abort. Off screen (an export, or the caller's
     // choice) or on another platform than xcb there is nothing to try.
-    platform::os::XDisplayProbe tela(argc, argv);
+    platform::os::XDisplayProbe tela(count, arguments.data());
     if (tela.applies() && !tela.reachable()) {
         const QString qual = tela.name().isEmpty() ? QStringLiteral("(DISPLAY não definido)")
                                                    : QStringLiteral("\"%1\"").arg(tela.name());
@@ -68,11 +103,12 @@ int main(int argc, char* argv[])
                                    .arg(qual);
         return 2;
     }
-    QApplication app(argc, argv);
+    QApplication app(count, arguments.data());
     tela.close();
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == u"--pdf")) {
+    // A preview that Qt's options hid from the count above would open where nobody sees it.
+    if ((args.size() != 2 || !preview) && !(args.size() == 4 && args[2] == u"--pdf")) {
         err << "uso: report-preview <banco de dados> <relatório> [--pdf <arquivo de saída>]\n";
         return 2;
     }

@@ -6,16 +6,21 @@
 #include "platform/os/single_instance.h"
 #include "platform/ui/modal.h"
 #include "tests/support/FakeConnector.h"
+#include "tests/support/LimiteDeGravacao.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -34,6 +39,100 @@ ModalAnswer choose(int row)
     };
 }
 
+// Set in a copy of this program that runs the terminal's whole start-up instead of the tests.
+constexpr char kTerminal[] = "TST_START_UP_TERMINAL";
+
+// The terminal's entry point, its box answered with Ok; what the boxes said goes to the output,
+// one line each (a second box would be a failure of the script, and closed).
+int run_as_terminal(int argc, char* argv[])
+{
+    ModalScript script;
+    script.answer(press(QMessageBox::Ok));
+    const int status = mod_Coletor::Main(argc, argv, [] { return new QWidget; });
+    for (const ModalScript::Shown& shown : script.shown())
+        std::fprintf(stdout, "%s\n", qUtf8Printable(shown.text));
+    return status;
+}
+
+struct Child
+{
+    bool mounted = false;
+    int status = -1;
+    QStringList shown; // the texts of its boxes
+    QString error_output;
+    QStringList left; // what its folder held once it ended
+};
+
+// The terminal, as a child of its own, with its runtime folder (XDG_RUNTIME_DIR) at `folder` on
+// a tmpfs of one page, filled up, in a mount namespace of its own. Not mounted where no tmpfs can
+// be mounted.
+Child run_terminal_on_a_full_folder(const QString& folder)
+{
+    const QString script = uR"(set -u
+folder=$1; listing=$2; shift 2
+mount -t tmpfs -o size=4k,mode=0700 tmpfs "$folder" || exit 97
+cat /dev/zero > "$folder/cheio" 2>/dev/null
+[ $# -eq 0 ] && exit 0
+"$@"
+status=$?
+ls -A "$folder" > "$listing" || exit 98
+exit $status)"_qs;
+    const QString listing = folder + QStringLiteral(".lista");
+    const QStringList namespace_of_its_own = {
+        QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), folder, listing
+    };
+    Child child;
+    QProcess trial;
+    trial.start(QStringLiteral("unshare"), namespace_of_its_own);
+    if (!trial.waitForFinished(30000) || trial.exitStatus() != QProcess::NormalExit || trial.exitCode() != 0) {
+        child.error_output = QString::fromLocal8Bit(trial.readAllStandardError());
+        return child;
+    }
+    child.mounted = true;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTerminal), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Dates day first, the system's messages in English.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_TIME"), QStringLiteral("pt_BR.UTF-8"));
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.start(QStringLiteral("unshare"),
+                   namespace_of_its_own + QStringList { QCoreApplication::applicationFilePath() });
+    if (!terminal.waitForFinished(60000)) {
+        terminal.kill();
+        terminal.waitForFinished();
+    }
+    child.status = terminal.exitStatus() == QProcess::NormalExit ? terminal.exitCode() : -1;
+    child.shown = QString::fromUtf8(terminal.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    child.error_output = QString::fromUtf8(terminal.readAllStandardError());
+    QFile left(listing);
+    if (left.open(QIODevice::ReadOnly))
+        child.left = QString::fromUtf8(left.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return child;
+}
+
+// A lock file as a copy of this program leaves it when it ends without removing it: its process
+// is gone.
+bool write_lock_of_a_copy_that_ended(const QString& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    if (pid < 0 || ::waitpid(pid, nullptr, 0) != pid)
+        return false;
+    QFile lock(path);
+    return lock.open(QIODevice::WriteOnly)
+        && lock.write(QStringLiteral("%1\n%2\n%3\n")
+                          .arg(pid)
+                          .arg(QCoreApplication::applicationName(), QSysInfo::machineHostName())
+                          .toUtf8())
+        > 0;
+}
+
 } // namespace
 
 class TestStartUp : public QObject
@@ -45,9 +144,11 @@ class TestStartUp : public QObject
     std::unique_ptr<testsupport::FakeConnector> connector;
     QString demo;
 
-    QWidget* start(const QLocale& locale = QLocale(QLocale::Portuguese, QLocale::Brazil))
+    QWidget* start(const QLocale& locale = QLocale(QLocale::Portuguese, QLocale::Brazil), QString lock_folder = {})
     {
-        platform::os::SingleInstance instance(QStringLiteral("tst-coletor"), dir.path());
+        if (lock_folder.isEmpty())
+            lock_folder = dir.path();
+        platform::os::SingleInstance instance(QStringLiteral("tst-coletor"), lock_folder);
         QWidget* screen = mod_Coletor::Iniciar(locale, instance, [] { return new QWidget; });
         return screen;
     }
@@ -122,18 +223,138 @@ private slots:
         QVERIFY(script.failures().isEmpty());
     }
 
-    void second_copy_is_refused_and_the_first_keeps_running()
+    // Another copy holding the lock is told apart from a lock file that cannot be made: the
+    // operator reads which, with the folder and the system's reason for the second, and the
+    // copy ends (status 1) before the database choice, leaving nothing in the folder.
+    void a_lock_not_taken_says_why_data()
     {
-        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: another copy runs
+        QTest::newRow("held by another copy") << "another copy" << QString();
+        QTest::newRow("file-size limit below the lock file") << "size limit"
+                                                             << "File too large";
+        QTest::newRow("full folder, terminal run as a child") << "full"
+                                                              << "No space left on device";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "Permission denied";
+        QTest::newRow("read-only folder with the lock of a copy that ended") << "read-only, copy ended"
+                                                                             << "Permission denied";
+    }
+
+    void a_lock_not_taken_says_why()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (kind.startsWith(QLatin1String("read-only")) && ::geteuid() == 0)
+            QSKIP("root writes in a read-only folder");
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString expected = reason.isEmpty()
+            ? QStringLiteral("Esse Programa já está sendo Executado. Não é possível abrir mais de uma instância no "
+                             "mesmo computador.")
+            : QStringLiteral("Não foi possível criar o arquivo de controle de execução em %1: %2").arg(folder, reason);
+
+        if (kind == QLatin1String("full")) {
+            const Child child = run_terminal_on_a_full_folder(folder);
+            if (!child.mounted)
+                QSKIP(qPrintable(QStringLiteral("no tmpfs can be mounted here: ") + child.error_output));
+            QVERIFY2(child.status == 1, qPrintable(QString::number(child.status) + u'\n' + child.error_output));
+            QCOMPARE(child.shown, QStringList { expected });
+            QVERIFY2(child.error_output.contains(expected), qPrintable(child.error_output));
+            QCOMPARE(child.left, QStringList { QStringLiteral("cheio") });
+            return;
+        }
+
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), folder);
+        if (kind == QLatin1String("another copy"))
+            QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+        if (kind == QLatin1String("read-only, copy ended"))
+            QVERIFY(write_lock_of_a_copy_that_ended(first.lock_path()));
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const bool read_only = kind.startsWith(QLatin1String("read-only"));
+        if (read_only)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto writable = qScopeGuard([&] {
+            if (read_only)
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+
         ModalScript script;
         script.answer(press(QMessageBox::Ok));
-        QVERIFY(!start());
+        {
+            std::optional<testsupport::LimiteDeGravacao> limit;
+            if (kind == QLatin1String("size limit")) {
+                limit.emplace(16);
+                QVERIFY(limit->valido());
+            }
+            QVERIFY(!start(QLocale(QLocale::Portuguese, QLocale::Brazil), folder));
+        }
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
         QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(script.shown().first().text,
-                 QStringLiteral("Esse Programa já está sendo Executado. Não é possível abrir mais de uma instância no "
-                                "mesmo computador."));
-        QVERIFY(first.acquire());
+        QCOMPARE(script.shown().first().text, expected);
+        QVERIFY(!mod_Coletor::gobjConexao);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (kind == QLatin1String("another copy"))
+            QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+    }
+
+    // Where the folder takes files, the lock a copy left when it ended is no refusal: it is
+    // taken over, and the folder then holds this copy's lock alone.
+    void a_lock_left_by_a_copy_that_ended_is_taken_over()
+    {
+        QTemporaryDir here;
+        platform::os::SingleInstance instance(QStringLiteral("tst-coletor"), here.path());
+        QVERIFY(write_lock_of_a_copy_that_ended(instance.lock_path()));
+        QCOMPARE(instance.acquire(), platform::os::SingleInstance::Lock::Taken);
+        QFile lock(instance.lock_path());
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readLine().trimmed().toLongLong(), qint64(::getpid()));
+    }
+
+    // Under a file-size limit below the lock file's size the program itself is not ended by the
+    // signal: the write fails, and the operator reads why. Its box then waits for an answer that
+    // does not come off screen; the test ends it.
+    void the_terminal_outlives_a_file_size_limit()
+    {
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_TIME"), QStringLiteral("pt_BR.UTF-8"));
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.setReadChannel(QProcess::StandardError);
+        terminal.start(
+            QStringLiteral("sh"),
+            { QStringLiteral("-c"), QStringLiteral("ulimit -f 0 && exec \"$0\""), QStringLiteral(COLETOR_PATH) });
+        const QString expected
+            = QStringLiteral("Não foi possível criar o arquivo de controle de execução em %1: File too large")
+                  .arg(folder);
+        QByteArray said;
+        QElapsedTimer clock;
+        clock.start();
+        while (!QString::fromUtf8(said).contains(expected) && terminal.state() != QProcess::NotRunning
+               && clock.elapsed() < 30000) {
+            terminal.waitForReadyRead(500);
+            said += terminal.readAllStandardError();
+        }
+        const bool waits = terminal.state() == QProcess::Running;
+        terminal.kill();
+        terminal.waitForFinished();
+        said += terminal.readAllStandardError();
+        const QString ending = waits                       ? QStringLiteral("waiting")
+            : terminal.exitStatus() == QProcess::CrashExit ? QStringLiteral("ended by a signal")
+                                                           : QStringLiteral("status %1").arg(terminal.exitCode());
+        QVERIFY2(QString::fromUtf8(said).contains(expected), qPrintable(ending + u'\n' + QString::fromUtf8(said)));
+        QVERIFY2(waits, qPrintable(ending));
     }
 
     // A refused copy's end reaches the running one, each time, with the copies still connected:
@@ -141,13 +362,13 @@ private slots:
     void a_refused_copy_is_heard_when_it_ends()
     {
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         QList<QList<qint64>> heard;
         first.when_a_refused_copy_ends([&heard](const QList<qint64>& still_connected) { heard << still_connected; });
         for (int i = 1; i <= 2; ++i) {
             {
                 platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
-                QVERIFY(!second.acquire());
+                QCOMPARE(second.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
                 QTRY_COMPARE(first.refused_copies(), QList<qint64> { ::getpid() });
             }
             QTRY_COMPARE(heard.size(), i);
@@ -170,7 +391,7 @@ private slots:
     {
         QFETCH(QList<int>, ending);
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         QList<QList<qint64>> heard;
         first.when_a_refused_copy_ends([&heard](const QList<qint64>& still_connected) { heard << still_connected; });
 
@@ -238,7 +459,7 @@ private slots:
     void the_running_copy_listens_again_after_its_server_closed()
     {
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         int ended = 0;
         first.when_a_refused_copy_ends([&ended](const QList<qint64>&) { ++ended; });
         QVERIFY(QFile::exists(first.socket_path()));
@@ -306,7 +527,7 @@ private slots:
         ended = 0;
         {
             platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
-            QVERIFY(!second.acquire());
+            QCOMPARE(second.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
         }
         QTRY_COMPARE(ended, 1);
     }
@@ -316,7 +537,7 @@ private slots:
     void standard_buttons_in_portuguese_after_start_up()
     {
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         ModalScript script;
         script.answer(press(QMessageBox::Ok));
         QStringList botoes;
@@ -373,5 +594,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartUp)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(kTerminal))
+        return run_as_terminal(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestStartUp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_start_up.moc"

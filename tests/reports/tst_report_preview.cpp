@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,7 +31,8 @@ class TestReportPreview : public QObject
     }
 
     // Where a script may run: off screen; with no display nor platform at all; with an X display
-    // named that has no server behind it (neither its socket nor its lock file exists).
+    // named that has no server behind it (neither its socket nor its lock file exists); with no
+    // display and xcb named, in the environment or on the command line (sem_tela_argumentos).
     static QProcessEnvironment sem_tela(QProcessEnvironment env, const QString& tela)
     {
         if (tela == u"offscreen")
@@ -37,6 +40,10 @@ class TestReportPreview : public QObject
         env.remove(u"DISPLAY"_s);
         env.remove(u"WAYLAND_DISPLAY"_s);
         env.remove(u"QT_QPA_PLATFORM"_s);
+        if (tela == u"xcb named")
+            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        if (tela == u"-platform xcb")
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         if (tela == u"no server") {
             int livre = 99;
             while (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(livre)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(livre)))
@@ -44,6 +51,11 @@ class TestReportPreview : public QObject
             env.insert(u"DISPLAY"_s, u":%1"_s.arg(livre));
         }
         return env;
+    }
+
+    static QStringList sem_tela_argumentos(const QString& tela)
+    {
+        return tela == u"-platform xcb" ? QStringList { u"-platform"_s, u"xcb"_s } : QStringList {};
     }
 
 private slots:
@@ -182,6 +194,81 @@ exit $status)"_s;
         QCOMPARE(lista.readAll(), QByteArray("keep.pdf\n"));
     }
 
+    // Under a file-size limit (ulimit -f in the shell that starts it) the tool is not ended by
+    // the signal: it says which file it could not write and why, with status 1, and leaves the
+    // earlier file at the target as it was and nothing beside it. The limit may stop it at the
+    // PDF, or already at the database's -shm (32 KB, made by the first connection to open the
+    // file): that file is not called invalid. The demo's routing sheet is smaller than the -shm,
+    // so for the PDF another connection holds the database open meanwhile, as a terminal does.
+    void export_under_a_size_limit_keeps_the_earlier_file_data()
+    {
+        QTest::addColumn<bool>("held_open");
+        QTest::addColumn<QString>("said"); // <alvo> the target, <banco> the database
+        QTest::newRow("limit below the PDF") << true << u"Não foi possível gravar o arquivo <alvo>: File too large"_s;
+        QTest::newRow("limit below the database's -shm")
+            << false << u"Não foi possível abrir o banco de dados embutido <banco>: disk I/O error (File too large)"_s;
+    }
+
+    void export_under_a_size_limit_keeps_the_earlier_file()
+    {
+        QFETCH(bool, held_open);
+        QFETCH(QString, said);
+        QTemporaryDir aqui;
+        QVERIFY(aqui.isValid());
+        const QString alvo = aqui.filePath(u"roteiro.pdf"_s);
+        struct Fim
+        {
+            int status = -1; // -1: ended by a signal
+            QString erros;
+        };
+        // The export onto the target; with a limit, in a shell that sets it (bash: in KB).
+        const auto exportar = [&](qint64 limite_kb) {
+            QStringList argumentos { banco(), u"Process_Flow.rpt"_s, u"--pdf"_s, alvo };
+            QString programa = QStringLiteral(REPORT_PREVIEW_PATH);
+            if (limite_kb > 0) {
+                argumentos = QStringList { u"-c"_s, u"ulimit -f \"$1\" || exit 97; shift; exec \"$@\""_s, u"bash"_s,
+                                           QString::number(limite_kb), programa }
+                    + argumentos;
+                programa = u"bash"_s;
+            }
+            QProcess p;
+            p.setProcessEnvironment(ambiente());
+            p.start(programa, argumentos);
+            p.waitForFinished(120000);
+            return Fim { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                         QString::fromUtf8(p.readAllStandardError()) };
+        };
+        const Fim com_espaco = exportar(0);
+        QVERIFY2(com_espaco.status == 0, qPrintable(com_espaco.erros));
+        QFile anterior(alvo);
+        QVERIFY(anterior.open(QIODevice::ReadOnly));
+        const QByteArray antes = anterior.readAll();
+        anterior.close();
+        QVERIFY(antes.startsWith("%PDF-"));
+
+        sqlite3* outra = nullptr;
+        const auto fechar = qScopeGuard([&] { sqlite3_close_v2(outra); });
+        if (held_open) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(banco()).constData(), &outra, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(outra, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+            QVERIFY(QFileInfo(banco() + u"-shm"_s).size() >= 32 * 1024);
+        }
+        const qint64 limite_kb = held_open ? antes.size() / 2 / 1024 : 16;
+        const Fim limitado = exportar(limite_kb);
+        QVERIFY2(limitado.status != 97, "no limit could be set");
+        QVERIFY2(limitado.status == 1,
+                 qPrintable((limitado.status < 0 ? u"ended by a signal"_s : QString::number(limitado.status)) + u'\n'
+                            + limitado.erros));
+        QVERIFY2(limitado.erros.contains(said.replace(u"<alvo>"_s, alvo).replace(u"<banco>"_s, banco())),
+                 qPrintable(limitado.erros));
+        QVERIFY2(!limitado.erros.contains(u"válido"_s), qPrintable(limitado.erros));
+        QVERIFY(anterior.open(QIODevice::ReadOnly));
+        QCOMPARE(anterior.readAll(), antes);
+        QCOMPARE(QDir(aqui.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { u"roteiro.pdf"_s });
+    }
+
     // A script exports where no screen may be: off screen, and with no display nor platform at
     // all, the export gives its PDF, or names what it refused on the error output and writes no
     // file; the reports come from a folder of the test's own, holding a copy of RQD.report
@@ -194,7 +281,7 @@ exit $status)"_s;
         QTest::addColumn<QString>("tela");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("erros");
-        for (const char* const onde : { "offscreen", "no display", "no server" }) {
+        for (const char* const onde : { "offscreen", "no display", "no server", "xcb named", "-platform xcb" }) {
             const QString tela = QString::fromLatin1(onde);
             QTest::addRow("good report, %s", onde) << u"Bom"_s << QString() << QString() << tela << 0 << QStringList {};
             QTest::addRow("margin nan, %s", onde)
@@ -254,7 +341,8 @@ exit $status)"_s;
         const QString pdf = aqui.filePath(u"saida.pdf"_s);
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(REPORT_PREVIEW_PATH), { banco(), relatorio + u".rpt"_s, u"--pdf"_s, pdf });
+        p.start(QStringLiteral(REPORT_PREVIEW_PATH),
+                sem_tela_argumentos(tela) + QStringList { banco(), relatorio + u".rpt"_s, u"--pdf"_s, pdf });
         if (!p.waitForFinished(10000)) {
             p.kill();
             p.waitForFinished();
@@ -350,25 +438,28 @@ exit $status)"_s;
         }
     }
 
-    // A wrong command line is told apart from a refused report, with no display either.
+    // A wrong command line is told apart from a refused report, with no display either, whatever
+    // platform is named: only the preview tries a display.
     void wrong_command_line_data()
     {
         QTest::addColumn<QStringList>("argumentos");
-        QTest::newRow("nothing") << QStringList {};
-        QTest::newRow("no output file") << QStringList { u"demo.db"_s, u"RQD.rpt"_s, u"--pdf"_s };
-        QTest::newRow("unknown option") << QStringList { u"demo.db"_s, u"RQD.rpt"_s, u"--png"_s, u"x.png"_s };
+        QTest::addColumn<QString>("tela");
+        for (const char* const onde : { "no display", "xcb named", "-platform xcb" }) {
+            const QString tela = QString::fromLatin1(onde);
+            QTest::addRow("nothing, %s", onde) << QStringList {} << tela;
+            QTest::addRow("no output file, %s", onde) << QStringList { u"demo.db"_s, u"RQD.rpt"_s, u"--pdf"_s } << tela;
+            QTest::addRow("unknown option, %s", onde)
+                << QStringList { u"demo.db"_s, u"RQD.rpt"_s, u"--png"_s, u"x.png"_s } << tela;
+        }
     }
 
     void wrong_command_line()
     {
         QFETCH(QStringList, argumentos);
-        QProcessEnvironment env = ambiente();
-        env.remove(u"DISPLAY"_s);
-        env.remove(u"WAYLAND_DISPLAY"_s);
-        env.remove(u"QT_QPA_PLATFORM"_s);
+        QFETCH(QString, tela);
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(REPORT_PREVIEW_PATH), argumentos);
+        p.setProcessEnvironment(sem_tela(ambiente(), tela));
+        p.start(QStringLiteral(REPORT_PREVIEW_PATH), sem_tela_argumentos(tela) + argumentos);
         QVERIFY(p.waitForFinished(10000));
         const QString saida_de_erro = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

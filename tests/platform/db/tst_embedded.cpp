@@ -8,10 +8,14 @@
 #include "platform/db/ConnectionText.h"
 #include "platform/db/connection_sqlite.h"
 #include "platform/db/values.h"
+#include "tests/support/LimiteDeGravacao.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace platform::db;
 
@@ -528,6 +532,92 @@ private slots:
         c->clear_write_barrier();
         c->execute(QStringLiteral("INSERT INTO Item (item_pkey) VALUES (NEWID())"));
         QCOMPARE(c->execute(QStringLiteral("SELECT COUNT(*) FROM Item")).fields(0).toInt(), 1);
+    }
+    // A file is called no database only when SQLite says so (not a database, malformed); a file
+    // that cannot be read for another reason (a file-size limit on the -shm it makes, a folder it
+    // may not write in, a folder that is missing) is named with SQLite's text and the system's.
+    void an_open_that_fails_names_its_cause_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<bool>("invalid"); // whether the file is called no valid database
+        const QString cannot = QStringLiteral("Não foi possível abrir o banco de dados embutido %1: ");
+        const QString invalid = QStringLiteral("O arquivo %1 não é um banco de dados válido: ");
+        QTest::newRow("text") << "text" << QStringList { invalid, QStringLiteral("file is not a database") } << true;
+        QTest::newRow("malformed") << "malformed"
+                                   << QStringList { invalid, QStringLiteral("database disk image is malformed") }
+                                   << true;
+        QTest::newRow("size limit below the -shm")
+            << "size limit" << QStringList { cannot, QStringLiteral("disk I/O error (File too large)") } << false;
+        QTest::newRow("read-only folder")
+            << "read-only folder" << QStringList { cannot, QStringLiteral("attempt to write a readonly database") }
+            << false;
+        QTest::newRow("folder the user may not enter")
+            << "closed folder" << QStringList { cannot, QStringLiteral("(Permission denied)") } << false;
+        QTest::newRow("missing folder") << "missing folder"
+                                        << QStringList { cannot, QStringLiteral("(No such file or directory)") }
+                                        << false;
+    }
+
+    void an_open_that_fails_names_its_cause()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, said);
+        QFETCH(bool, invalid);
+        if ((kind == QLatin1String("read-only folder") || kind == QLatin1String("closed folder")) && ::geteuid() == 0)
+            QSKIP("root writes in a read-only folder and enters a closed one");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("dados"));
+        QVERIFY(QDir().mkpath(folder));
+        QString path = folder + QStringLiteral("/banco.db");
+        auto mode = EmbeddedOpen::Existing;
+        if (kind == QLatin1String("text")) {
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray(4096, 'x'));
+        } else if (kind == QLatin1String("missing folder")) {
+            path = dir.filePath(QStringLiteral("nao-existe/banco.db"));
+            mode = EmbeddedOpen::CreateIfMissing;
+        } else {
+            database::create_database(path).reset();
+            QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        }
+        if (kind == QLatin1String("malformed")) {
+            // The schema page's b-tree header: no page type SQLite knows.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(100));
+            QVERIFY(file.write(QByteArray(1, '\x7f')) == 1);
+        }
+        const bool read_only = kind == QLatin1String("read-only folder");
+        const bool closed = kind == QLatin1String("closed folder");
+        if (read_only || closed)
+            QVERIFY(QFile::setPermissions(folder,
+                                          closed ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 : QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto writable = qScopeGuard([&] {
+            if (read_only || closed)
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+
+        QString text;
+        {
+            // Below the 32 KB the -shm takes; the database file itself is only read.
+            std::optional<testsupport::LimiteDeGravacao> limit;
+            if (kind == QLatin1String("size limit")) {
+                limit.emplace(16 * 1024);
+                QVERIFY(limit->valido());
+            }
+            try {
+                open_embedded(path, mode).reset();
+            } catch (const platform::Error& e) {
+                text = e.description();
+            }
+        }
+        QVERIFY2(!text.isEmpty(), "the file opened");
+        QVERIFY2(text.startsWith(said.first().arg(path)), qPrintable(text));
+        for (const QString& part : said.mid(1))
+            QVERIFY2(text.contains(part), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("válido")), invalid);
     }
 };
 
