@@ -84,6 +84,7 @@ const QString kDireta = u"01999999"_s;
 
 using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
+using stock::detalhe::quantidade_com_sinal;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
 using stock::detalhe::vazio;
@@ -157,20 +158,6 @@ QString stoc_pkey_por_serie(const QString& produto, const QString& serie, const 
     return core::texto(valor(u"SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ? AND stoc_seri_numb = ? AND "
                              u"stoc_almx_fkey = ?"_s,
                              { produto, serie, almx }));
-}
-
-// The signed quantity of a kardex row for the balance.
-double quantidade_com_sinal(const QString& tipo, double qtde, const QString& moty_tipo, bool producao, bool terceiros)
-{
-    if (tipo == u"S"_s)
-        return -qtde;
-    if (tipo == u"C"_s) {
-        QString tipo_do_movimento = moty_tipo.toUpper();
-        if (terceiros && !producao)
-            tipo_do_movimento = tipo_do_movimento == u"E"_s ? u"S"_s : u"E"_s;
-        return tipo_do_movimento == u"E"_s ? -qtde : qtde;
-    }
-    return qtde;
 }
 
 // A reversal row that carries a transfer key takes its cost from the row before it.
