@@ -855,11 +855,14 @@ bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey,
         return true;
     }
 
+    // The lot is looked up inside the level that creates it, under the server's lock hints: two
+    // terminals bringing one new lot in at once write one row, the second waiting for the first.
     std::optional<NivelTransacao> nivel;
-    const QVariant existe
-        = valor(u"SELECT lote_numero FROM Lote WHERE lote_prod_fkey = ? AND lote_numero = ?"_s, { sProd_Pkey, sLote });
     if (bTransaction)
         nivel.emplace();
+    const QVariant existe = valor(u"SELECT lote_numero FROM Lote WITH (UPDLOCK, HOLDLOCK) WHERE lote_prod_fkey = ? AND "
+                                  u"lote_numero = ?"_s,
+                                  { sProd_Pkey, sLote });
     if (!existe.isValid()) {
         const QDateTime validade = data_de_texto(sValidade);
         Cls_Record rec;

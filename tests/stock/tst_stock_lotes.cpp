@@ -1,8 +1,13 @@
 // Lots: the share of each movement, the balances derived from the shares, the return chains;
 // and the stock rows, product kinds and quantity queries the lots stand on.
+#include "database/Schema.h"
+#include "platform/db/connection_sqlite.h"
 #include "tests/stock/estoque_fixture.h"
+#include "tests/support/Terminais.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 
 using namespace estoque_teste;
 
@@ -17,6 +22,23 @@ const QString PROM = u"{0C000000-0000-4000-8000-000000000001}"_s;
 const QString PRHY = u"{0D000000-0000-4000-8000-000000000001}"_s;
 const QString OSIT = u"{05000000-0000-4000-8000-000000000001}"_s;
 const QString OSER = u"{05000000-0000-4000-8000-000000000002}"_s;
+
+const char* kVariavel = "COLETOR_LOTES_TERMINAL";
+
+// One terminal of the race: the share of its own kardex row in the new lot LN, its level's begin
+// held until the other terminal's is reached, so that both look the lot up at one moment.
+int terminal(const QString& papel)
+{
+    const QStringList p = papel.split(u'|');
+    return testsupport::trabalhar_como_terminal(p.at(0), [&] {
+        testsupport::conexao_na_barreira(p.at(1), 2, testsupport::Parada::SoInicio).armar();
+        QString lote = u"LN"_s;
+        QString klot;
+        if (!Cls_Stock().Make_Moviment_Lote(true, P1, lote, {}, t0(), 2.5, p.at(2), false, {}, {}, true, 0, 0, {},
+                                            klot))
+            throw std::runtime_error("parte recusada");
+    });
+}
 
 } // namespace
 
@@ -58,6 +80,45 @@ class TestStockLotes : public QObject
 private slots:
     void init() { db = abrir(); }
     void cleanup() { fechar(db); }
+
+    // Two terminals bring one new lot in at once: one lot row, both shares in it.
+    void dois_terminais_um_lote_novo()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"lotes.db"_s);
+        database::create_database(arquivo).reset();
+        QStringList kardex;
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [&] {
+                                                          const auto exec
+                                                              = [](const QString& s) { mod_Coletor::Executar_SQL(s); };
+                                                          exec(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES "
+                                                               u"('P000000000000001', 'CHAPA')"_s);
+                                                          exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) "
+                                                               u"VALUES ('A1', 'MATERIA PRIMA')"_s);
+                                                          exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, "
+                                                               u"moty_movi_esto) VALUES ('ENT', 'E', 1)"_s);
+                                                          for (int i = 0; i < 2; ++i) {
+                                                              Movimento m;
+                                                              m.qtde = 2.5;
+                                                              QString chave;
+                                                              if (!mover(m, &chave))
+                                                                  throw std::runtime_error("entrada recusada");
+                                                              kardex << chave;
+                                                          }
+                                                      }),
+                 0);
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(kVariavel, 2,
+                                         [&](int i) { return arquivo + u'|' + barreira + u'|' + kardex.at(i); });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Lote WHERE lote_numero = 'LN'"_s).fields(0).toInt(), 1);
+        QCOMPARE(c->execute(u"SELECT lote_saldo FROM Lote WHERE lote_numero = 'LN'"_s).fields(0).toDouble(), 5.0);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Kardex_Lote"_s).fields(0).toInt(), 2);
+    }
 
     void saldos_do_lote()
     {
@@ -322,5 +383,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockLotes)
+int main(int argc, char** argv)
+{
+    const QByteArray papel = qgetenv(kVariavel);
+    QCoreApplication app(argc, argv);
+    if (!papel.isEmpty())
+        return terminal(QString::fromUtf8(papel));
+    TestStockLotes teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_stock_lotes.moc"
