@@ -161,8 +161,9 @@ qint64 pendente_do_nomeado(const Nomeado& nomeado, const QString& produto, const
 
 enum class Liberacao { Feita, Recusada, Falhou };
 
-// The release; a refusal (a quantity no goods can have, short stock) writes nothing and leaves
-// the caller's transaction as it was, a failed movement rolls the whole shared transaction back.
+// The release; a refusal (a quantity no goods can have, short stock, more than the item or
+// programming it names still has in the origin) writes nothing and leaves the caller's
+// transaction as it was, a failed movement rolls the whole shared transaction back.
 Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QString& sMoty_Saida,
                   const QString& sAlmx_Origem, const QString& sAlmx_Destino, const QString& sDocumento,
                   const QString& sProd_Pkey, double dQtde_Liberada, double dCusto, const QString& sLote,
