@@ -398,16 +398,17 @@ bool Cls_OP::Possui_Programacao_Concluida(const QString& sPror_Pkey)
 void Cls_OP::Capacidade_Atendimento(const QString& sPror_Pkey, const QString& sAlmx_Pkey, bool bGerar_Analitico,
                                     double& dRET_Saldo_Possivel_Producao, double& dRET_OP_Saldo_Pendente)
 {
-    dRET_OP_Saldo_Pendente = Get_Saldo_Pendente(sPror_Pkey);
     dRET_Saldo_Possivel_Producao = kSem_Limite_Capacidade;
     // The analytic rows of one order are replaced together: another terminal's analysis of
-    // another order keeps its rows, and none sees this one half written.
+    // another order keeps its rows, and none sees this one half written. The order's pending
+    // they carry is read in the same level, with the stock beside it.
     std::optional<mod_Coletor::NivelTransacao> nivel;
     if (bGerar_Analitico) {
         nivel.emplace(QStringLiteral("Cls_OP.Capacidade_Atendimento()"));
         Executar_SQL(QStringLiteral("DELETE FROM Report_OP_Componentes WHERE ropc_pror_fkey = ?"), nullptr, kPadrao,
                      { sPror_Pkey });
     }
+    dRET_OP_Saldo_Pendente = Get_Saldo_Pendente(sPror_Pkey);
     auto rs = Executar_SQL(QStringLiteral("SELECT prod_pkey, poit_qty_estrutura, prod_desc "
                                           "FROM Production_Order_Moviment_Itens "
                                           "INNER JOIN Product ON poit_prod_fkey = prod_pkey "

@@ -286,10 +286,21 @@ bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<
     }
     if (p.Pror_Pkey.isEmpty())
         throw platform::Error(-1, kFonteSalvar, u"Chave da OP não especificada"_s);
-    auto op = consultar(u"SELECT pror_saida_moty_fkey FROM Production_Order WHERE pror_pkey = ?"_s, { p.Pror_Pkey });
-    if (!op.is_open() || op.eof())
+    // The order and the materials the batch allocates are read inside the level that writes
+    // it, the order's row and its loose items held on the server: an order deleted, or an item
+    // removed, by another terminal since the screen was filled is seen here, never saved with.
+    mod_Coletor::NivelTransacao nivel(kFonteSalvar);
+    auto op = consultar(u"SELECT pror_saida_moty_fkey FROM Production_Order WITH (UPDLOCK, HOLDLOCK) WHERE "
+                        u"pror_pkey = ?"_s,
+                        { p.Pror_Pkey });
+    if (!op.is_open() || op.eof()) {
+        nivel.commit(); // nothing was written: the caller's transaction goes on
         throw platform::Error(-1, kFonteSalvar, u"Ordem de Produção não encontrada."_s);
+    }
     const QString saida = core::texto(op.fields(0));
+    consultar(u"SELECT COUNT(*) AS Itens FROM Production_Order_Moviment_Itens WITH (UPDLOCK, HOLDLOCK) WHERE "
+              u"poit_pror_fkey = ? AND poit_prom_fkey IS NULL"_s,
+              { p.Pror_Pkey });
     const QList<Material> materiais = Create_MP_List(p.Pror_Pkey, p.Qtde);
     if (lista)
         *lista = materiais;
@@ -315,7 +326,6 @@ bool KYXSave(const Programacao& p, QString& sProm_Pkey, QString& sRecusa, QList<
     lote.Fd(u"prom_lote_previsto"_s, core::aparar(p.Lote), Fd_Text);
     lote.CreateSQL();
 
-    mod_Coletor::NivelTransacao nivel(kFonteSalvar);
     // What the order's batches program, read again under the write lock: batches that other
     // terminals saved since the maximum was given lower it. On the server the range of the
     // order's batches stays locked until the commit, so a second save waits here.

@@ -84,6 +84,7 @@ const QString kDireta = u"01999999"_s;
 
 using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
+using stock::detalhe::quantidade_com_sinal;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
 using stock::detalhe::vazio;
@@ -157,20 +158,6 @@ QString stoc_pkey_por_serie(const QString& produto, const QString& serie, const 
     return core::texto(valor(u"SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ? AND stoc_seri_numb = ? AND "
                              u"stoc_almx_fkey = ?"_s,
                              { produto, serie, almx }));
-}
-
-// The signed quantity of a kardex row for the balance.
-double quantidade_com_sinal(const QString& tipo, double qtde, const QString& moty_tipo, bool producao, bool terceiros)
-{
-    if (tipo == u"S"_s)
-        return -qtde;
-    if (tipo == u"C"_s) {
-        QString tipo_do_movimento = moty_tipo.toUpper();
-        if (terceiros && !producao)
-            tipo_do_movimento = tipo_do_movimento == u"E"_s ? u"S"_s : u"E"_s;
-        return tipo_do_movimento == u"E"_s ? -qtde : qtde;
-    }
-    return qtde;
 }
 
 // A reversal row that carries a transfer key takes its cost from the row before it.
@@ -876,11 +863,14 @@ bool Cls_Stock::Make_Moviment_Lote(bool bTransaction, const QString& sProd_Pkey,
         return true;
     }
 
+    // The lot is looked up inside the level that creates it, under the server's lock hints: two
+    // terminals bringing one new lot in at once write one row, the second waiting for the first.
     std::optional<NivelTransacao> nivel;
-    const QVariant existe
-        = valor(u"SELECT lote_numero FROM Lote WHERE lote_prod_fkey = ? AND lote_numero = ?"_s, { sProd_Pkey, sLote });
     if (bTransaction)
         nivel.emplace();
+    const QVariant existe = valor(u"SELECT lote_numero FROM Lote WITH (UPDLOCK, HOLDLOCK) WHERE lote_prod_fkey = ? AND "
+                                  u"lote_numero = ?"_s,
+                                  { sProd_Pkey, sLote });
     if (!existe.isValid()) {
         const QDateTime validade = data_de_texto(sValidade);
         Cls_Record rec;
@@ -1017,37 +1007,40 @@ void Cls_Stock::Delete_Lote(bool bTransaction, const QString& sKlot_Pkey, const 
             sql(u"DELETE FROM Sell_Order_Iten_Fat_Series WHERE sift_pkey = ?"_s, { sSift_Pkey });
         return;
     }
+    // The share and the shares that return it are read inside the level that deletes them,
+    // under the server's lock hints: a returned piece another terminal records meanwhile is
+    // deleted with its parent, never left naming a share that is gone.
+    std::optional<NivelTransacao> nivel;
+    if (bTransaction)
+        nivel.emplace();
+    const auto terminar = [&] {
+        if (nivel)
+            nivel->commit();
+    };
     const Recordset parte
         = sql(u"SELECT klot_prod_fkey, klot_lote_numero_fkey, CASE WHEN (klot_pai_retorno_klot_fkey IS NOT NULL AND "
-              u"klot_pai_retorno_klot_fkey <> ?) OR EXISTS (SELECT 1 FROM Kardex_Lote f WHERE "
-              u"f.klot_pai_retorno_klot_fkey = Kardex_Lote.klot_pkey) THEN 'S' ELSE 'N' END AS Retorno_Lote FROM "
-              u"Kardex_Lote WHERE klot_pkey = ?"_s,
+              u"klot_pai_retorno_klot_fkey <> ?) OR EXISTS (SELECT 1 FROM Kardex_Lote f WITH (UPDLOCK, HOLDLOCK) "
+              u"WHERE f.klot_pai_retorno_klot_fkey = Kardex_Lote.klot_pkey) THEN 'S' ELSE 'N' END AS Retorno_Lote "
+              u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) WHERE klot_pkey = ?"_s,
               { mod_Coletor::GUID_ZEROS, sKlot_Pkey });
     if (parte.eof())
-        return;
-    std::optional<NivelTransacao> nivel;
+        return terminar();
     if (core::texto(parte.fields(2)) == u"N"_s) {
-        if (bTransaction)
-            nivel.emplace();
         sql(u"DELETE FROM Kardex_Lote WHERE klot_pkey = ?"_s, { sKlot_Pkey });
         Atualiza_Saldo_Lote(core::texto(parte.fields(0)), core::texto(parte.fields(1)), true);
     } else {
         // Children first: a share without parent (ordered as the empty text) comes last.
-        Recordset cadeia = sql(u"SELECT klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, "
-                               u"ISNULL(CAST(klot_pai_retorno_klot_fkey AS VARCHAR(50)), '') AS Pai FROM Kardex_Lote "
-                               u"WHERE klot_pkey = ? OR klot_pai_retorno_klot_fkey = ? ORDER BY Pai DESC"_s,
-                               { sKlot_Pkey, sKlot_Pkey });
-        if (cadeia.eof())
-            return;
-        if (bTransaction)
-            nivel.emplace();
-        for (; !cadeia.eof(); cadeia.move_next()) {
+        for (Recordset cadeia = sql(u"SELECT klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, "
+                                    u"ISNULL(CAST(klot_pai_retorno_klot_fkey AS VARCHAR(50)), '') AS Pai FROM "
+                                    u"Kardex_Lote WITH (UPDLOCK, HOLDLOCK) WHERE klot_pkey = ? OR "
+                                    u"klot_pai_retorno_klot_fkey = ? ORDER BY Pai DESC"_s,
+                                    { sKlot_Pkey, sKlot_Pkey });
+             !cadeia.eof(); cadeia.move_next()) {
             sql(u"DELETE FROM Kardex_Lote WHERE klot_pkey = ?"_s, { cadeia.fields(0) });
             Atualiza_Saldo_Lote(core::texto(cadeia.fields(1)), core::texto(cadeia.fields(2)), true);
         }
     }
-    if (nivel)
-        nivel->commit();
+    terminar();
 }
 
 double Cls_Stock::Get_Total_Saidas_Lote(const QString& sProd_Pkey, const QString& sLote)

@@ -80,6 +80,22 @@ inline double como_no_kardex(double v)
     return mod_Coletor::Numero_SQL(QVariant(v), 3);
 }
 
+// The signed quantity of a kardex row for the balance, as the recalculation counts it: what
+// else weighs a row by its effect on the stock asks here, so that it agrees with the ledger.
+inline double quantidade_com_sinal(const QString& tipo, double qtde, const QString& moty_tipo, bool producao,
+                                   bool terceiros)
+{
+    if (tipo == QStringLiteral("S"))
+        return -qtde;
+    if (tipo == QStringLiteral("C")) {
+        QString tipo_do_movimento = moty_tipo.toUpper();
+        if (terceiros && !producao)
+            tipo_do_movimento = tipo_do_movimento == QStringLiteral("E") ? QStringLiteral("S") : QStringLiteral("E");
+        return tipo_do_movimento == QStringLiteral("E") ? -qtde : qtde;
+    }
+    return qtde;
+}
+
 // The hourglass for a block, and the arrow back however it ends.
 class Ampulheta
 {

@@ -11,12 +11,16 @@
 #include "stock/Quantidade_Armazenavel.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
 using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
+using stock::detalhe::em_casas;
+using stock::detalhe::quantidade_com_sinal;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
 using stock::detalhe::vazio;
@@ -79,10 +83,87 @@ QVariant saldo_do_lote(const QString& produto, const QString& lote, const QStrin
                  { produto, lote, almx });
 }
 
+const QString kOrigemLiberacao = u"Cls_Stock.Liberar_Quarentena()"_s;
+
+// What a release names: the received item or the programming whose goods it frees, by the
+// column of the lot shares and of the ledger rows that carry it.
+struct Nomeado
+{
+    QString coluna_lote;
+    QString coluna_kardex;
+    QString chave;
+};
+
+// The named goods' net lot shares of one lot in one warehouse, in thousandths, read under the
+// server's lock hints inside the release's level.
+qint64 pendente_no_lote(const Nomeado& nomeado, const QString& produto, const QString& lote, const QString& almx)
+{
+    qint64 pendente = 0;
+    for (Recordset rs = sql(u"SELECT klot_tipo, klot_qtde FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN "
+                            u"Kardex WITH (UPDLOCK, HOLDLOCK) ON klot_kard_fkey = kard_pkey WHERE "_s
+                                + nomeado.coluna_lote
+                                + u" = ? AND klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s,
+                            { nomeado.chave, produto, lote, almx });
+         !rs.eof(); rs.move_next()) {
+        const QString tipo = core::texto(rs.fields(0));
+        const qint64 qtde = em_casas(rs.fields(1), 3, kOrigemLiberacao);
+        pendente += tipo == u"E"_s ? qtde : tipo == u"S"_s ? -qtde : 0;
+    }
+    return pendente;
+}
+
+// The named goods' ledger rows in one warehouse, in thousandths, each by its effect on the
+// stock as the recalculation counts it; a quarantine exit or a reversal naming them always
+// takes away. An item's rows are its entry row and the rows that name it.
+qint64 pendente_no_kardex(const Nomeado& nomeado, const QString& produto, const QString& almx)
+{
+    const QString colunas
+        = u"SELECT kard_pkey, kard_qtde, CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN 2 ELSE 0 END AS Tipo, CASE "
+          u"moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 END AS Movimento, CASE "
+          u"WHEN moty_quarentena_saida = 1 THEN 1 ELSE 0 END AS Saida_Quarentena FROM Kardex WITH (UPDLOCK, "
+          u"HOLDLOCK) LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE kard_prod_fkey = ? AND "
+          u"kard_almx_fkey = ? AND "_s;
+    QString texto = colunas + nomeado.coluna_kardex + u" = ?"_s;
+    QVariantList params { produto, almx, nomeado.chave };
+    if (nomeado.coluna_kardex == u"kard_fiit_fkey"_s) {
+        texto += u" UNION "_s + colunas
+            + u"kard_pkey = (SELECT fiit_kard_fkey FROM Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) WHERE "
+              u"fiit_pkey = ?)"_s;
+        params << produto << almx << nomeado.chave;
+    }
+    const bool terceiros
+        = core::sim(valor(u"SELECT almx_terceiros FROM Almoxarifados WHERE almx_pkey = ?"_s, { almx }));
+    qint64 pendente = 0;
+    for (Recordset rs = sql(texto, params); !rs.eof(); rs.move_next()) {
+        const qint64 qtde = em_casas(rs.fields(1), 3, kOrigemLiberacao);
+        const int tipo = rs.fields(2).toInt();
+        const int movimento = rs.fields(3).toInt();
+        if (tipo == 2 || rs.fields(4).toInt() == 1) {
+            pendente -= std::llabs(qtde);
+            continue;
+        }
+        pendente += std::llround(quantidade_com_sinal(tipo == 1 ? u"S"_s : u"E"_s, double(qtde),
+                                                      movimento & 1 ? u"E"_s : u"S"_s, movimento & 2, terceiros));
+    }
+    return pendente;
+}
+
+// What the named goods still have in the origin: with a lot named, the smaller of their shares
+// of that lot there and their ledger rows there (a release by name without a lot lowers only
+// the latter); with none, their ledger rows there.
+qint64 pendente_do_nomeado(const Nomeado& nomeado, const QString& produto, const QString& lote, const QString& almx)
+{
+    const qint64 no_kardex = pendente_no_kardex(nomeado, produto, almx);
+    if (vazio(lote))
+        return no_kardex;
+    return std::min(no_kardex, pendente_no_lote(nomeado, produto, core::aparar(lote), almx));
+}
+
 enum class Liberacao { Feita, Recusada, Falhou };
 
-// The release; a refusal (a quantity no goods can have, short stock) writes nothing and leaves
-// the caller's transaction as it was, a failed movement rolls the whole shared transaction back.
+// The release; a refusal (a quantity no goods can have, short stock, more than the item or
+// programming it names still has in the origin) writes nothing and leaves the caller's
+// transaction as it was, a failed movement rolls the whole shared transaction back.
 Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QString& sMoty_Saida,
                   const QString& sAlmx_Origem, const QString& sAlmx_Destino, const QString& sDocumento,
                   const QString& sProd_Pkey, double dQtde_Liberada, double dCusto, const QString& sLote,
@@ -110,6 +191,24 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
             < std::llround(como_no_kardex(dQtde_Liberada) * 1000)) {
         nivel.commit();
         return Liberacao::Recusada;
+    }
+
+    // A release naming an item or a programming frees that one's goods only: beyond what it
+    // still has in the origin it would take another invoice's or programming's goods out of
+    // quarantine, with no release of their own.
+    const qint64 pedido = std::llround(como_no_kardex(dQtde_Liberada) * 1000);
+    for (const Nomeado& nomeado : { Nomeado { u"klot_fiit_fkey"_s, u"kard_fiit_fkey"_s, core::aparar(sFiit_Pkey) },
+                                    Nomeado { u"klot_prom_fkey"_s, u"kard_prom_fkey"_s, core::aparar(sProm_Pkey) } }) {
+        if (nomeado.chave.isEmpty())
+            continue;
+        const qint64 pendente = pendente_do_nomeado(nomeado, sProd_Pkey, sLote, sAlmx_Origem);
+        if (pedido > pendente) {
+            qCWarning(stock::lcQuarentena).noquote()
+                << "Cls_Stock.Liberar_Quarentena(): acima do pendente de" << nomeado.chave << "em" << sAlmx_Origem
+                << stock::quantidade_no_registro(dQtde_Liberada) << "de" << double(pendente) / 1000;
+            nivel.commit();
+            return Liberacao::Recusada;
+        }
     }
 
     const auto mover = [&](const QString& tipo, const QString& almx) {
@@ -145,6 +244,21 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
 
     nivel.commit();
     return Liberacao::Feita;
+}
+
+// Whether an item the automatic release listed still qualifies, asked again inside its level
+// under the server's lock hints with the listing's own conditions: still in quarantine, its whole
+// quantity in lots, no quarantine exit naming it.
+bool ainda_liberavel(const QVariant& fiit_pkey)
+{
+    return valor(u"SELECT 1 AS Liberavel FROM Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) INNER JOIN Kardex "
+                 u"WITH (UPDLOCK, HOLDLOCK) ON fiit_kard_fkey = kard_pkey INNER JOIN Almoxarifados ON kard_almx_fkey "
+                 u"= almx_pkey WHERE fiit_pkey = ? AND almx_quarentena = 1 AND fiit_qty = (SELECT SUM(klot_qtde) "
+                 u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) WHERE klot_kard_fkey = fiit_kard_fkey) AND NOT EXISTS "
+                 u"(SELECT 1 FROM Kardex k WITH (UPDLOCK, HOLDLOCK) INNER JOIN Moviment_Type ON k.kard_moty_fkey = "
+                 u"moty_pkey WHERE k.kard_fiit_fkey = fiit_pkey AND moty_quarentena_saida = 1)"_s,
+                 { fiit_pkey })
+        .isValid();
 }
 
 // Back to the arrow and the progress window's close button on, however the run ends. The
@@ -274,6 +388,12 @@ void Cls_Stock::Checar_Liberacao_Automatica_Quarentena(const QString& sFiin_Pkey
             janela->definir_valor(posicao);
         anfitriao->processar_eventos();
         const QString codigo = core::texto(itens.fields(u"fiit_prod_bar__code"_s));
+        // The list was read before the question: an item released (in whole or in part) or
+        // cancelled since then is left whole to what was done to it.
+        if (!ainda_liberavel(itens.fields(u"fiit_pkey"_s))) {
+            qCInfo(stock::lcQuarentena).noquote() << "liberação automática: item" << codigo << "já não se qualifica";
+            continue;
+        }
         const QString memo = u"Liberação automática, fornecedor qualidade assegurada [Sit. Fornecimento: "_s
             + core::texto(itens.fields(u"sitfo_codigo"_s)) + u"-"_s + core::texto(itens.fields(u"sitfo_nome"_s))
             + u"]"_s;

@@ -6,8 +6,10 @@
 #include "platform/db/Clock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/connection_sqlite.h"
+#include "production/Cls_OP.h"
 #include "routing/Programacao_Lote.h"
 #include "tests/routing/programacao_lote_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/QuantidadesHostis.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
@@ -47,9 +49,66 @@ Programacao programacao(double qtde, double maximo)
     return p;
 }
 
+// A terminal's shared connection whose next begin waits at two meeting points: at the first
+// the other terminal learns that what this one read before its level is read; the second holds
+// this one until the other has committed.
+class InicioEntreDuasBarreiras final : public testsupport::ConexaoRepassada
+{
+public:
+    InicioEntreDuasBarreiras(std::unique_ptr<platform::db::Connection> inner, const QString& pasta)
+        : ConexaoRepassada(std::move(inner))
+        , m_lido(pasta + u"/lido"_s, 2)
+        , m_feito(pasta + u"/feito"_s, 2)
+    {
+    }
+
+protected:
+    void do_begin() override
+    {
+        if (m_armada) {
+            m_armada = false;
+            m_lido.esperar();
+            m_feito.esperar();
+        }
+        ConexaoRepassada::do_begin();
+    }
+
+private:
+    testsupport::Barreira m_lido;
+    testsupport::Barreira m_feito;
+    bool m_armada = true;
+};
+
+// A terminal's part in the race of a save and the order's removal: the save's level begins
+// only once the other terminal has removed the order; it writes what it saved or its refusal.
+int terminal_da_remocao(const QString& arquivo, const QString& pasta, const QString& parte)
+{
+    return testsupport::trabalhar_como_terminal(arquivo, [&] {
+        if (parte == u"remover"_s) {
+            testsupport::Barreira(pasta + u"/lido"_s, 2).esperar();
+            const bool removida = Cls_OP().Delete_OP(kOrdem, {});
+            testsupport::Barreira(pasta + u"/feito"_s, 2).esperar();
+            std::fputs(removida ? "removida" : "mantida", stdout);
+            return;
+        }
+        mod_Coletor::gobjConexao
+            = std::make_unique<InicioEntreDuasBarreiras>(std::move(mod_Coletor::gobjConexao), pasta);
+        QString chave;
+        QString recusa;
+        try {
+            std::fputs(KYXSave(programacao(6, 10), chave, recusa) ? "gravou" : "recusou", stdout);
+        } catch (const platform::Error& e) {
+            std::fputs(e.description().toUtf8().constData(), stdout);
+        }
+    });
+}
+
 // A terminal's part in the race: maximum 10 given before anyone saves, then 6 saved.
 int terminal(const QString& arquivo)
 {
+    const QStringList partes = arquivo.split(u'|');
+    if (partes.size() == 3)
+        return terminal_da_remocao(partes.at(0), partes.at(1), partes.at(2));
     return testsupport::trabalhar_como_terminal(arquivo, [&] {
         Programacao p = programacao(6, 10);
         testsupport::Barreira(arquivo + u".barreira"_s, 4).esperar();
@@ -426,8 +485,8 @@ private slots:
     void failure_inside_a_callers_transaction()
     {
         const Programacao p = programacao(2, 10);
-        // The 13th: the caller's update, then three look-ups, the list of two stocked materials,
-        // the key and the sum before the batch's insert.
+        // The 13th: the caller's update, then the order, its items and the list of two stocked
+        // materials read in the save's level, before the batch's insert.
         db->fail_statement(13);
         mod_Coletor::NivelTransacao chamador;
         executar(c(), u"UPDATE Production_Order SET pror_memo = 'do chamador'"_s);
@@ -659,6 +718,29 @@ private slots:
         auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
         QCOMPARE(conexao->execute(u"SELECT COUNT(*) FROM Production_Order_Moviment"_s).fields(0).toInt(), 1);
         QCOMPARE(conexao->execute(u"SELECT COUNT(*) FROM Production_Order_Moviment_History"_s).fields(0).toInt(), 3);
+    }
+
+    // The order removed by another terminal after the screen was filled, before the save's
+    // level: the save finds it gone and writes no batch for it.
+    void order_removed_before_the_save()
+    {
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString arquivo = pasta.filePath(u"planta.db"_s);
+        {
+            auto conexao = database::create_database(arquivo);
+            plantar(*conexao);
+        }
+        const QStringList partes { u"salvar"_s, u"remover"_s };
+        testsupport::Terminais terminais(kTerminal, 2,
+                                         [&](int i) { return arquivo + u'|' + pasta.path() + u'|' + partes[i]; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QCOMPARE(terminais.saidas(), (QStringList { u"Ordem de Produção não encontrada."_s, u"removida"_s }));
+        auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        for (const QString& tabela :
+             { u"Production_Order"_s, u"Production_Order_Moviment"_s, u"Production_Order_Moviment_History"_s })
+            QCOMPARE(conexao->execute(u"SELECT COUNT(*) FROM "_s + tabela).fields(0).toInt(), 0);
     }
 
     // The look-ups of the list, the sequence and the lots read through indexes.

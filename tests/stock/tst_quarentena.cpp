@@ -52,11 +52,15 @@ public:
     QStringList avisos;
     QStringList janela;
     int cursores = 0;
+    // What another terminal does while the question is on the screen.
+    std::function<void()> enquanto_pergunta;
 
     void avisar(const QString& m) override { avisos << m; }
     bool perguntar(const QString& p) override
     {
         perguntas << p;
+        if (enquanto_pergunta)
+            enquanto_pergunta();
         return resposta;
     }
     void ampulheta() override { }
@@ -68,17 +72,88 @@ public:
     }
 };
 
-// One terminal of the race: releases 6 of the 10 in Q1 and writes 1 or 0.
+const QString NF2 = u"{F1000000-0000-4000-8000-000000000002}"_s;
+
+// A host that answers Yes, with no window, and meets the other terminal at the question: by
+// then the invoice's releasable items are listed.
+class AnfitriaoNaBarreira final : public stock::AnfitriaoEstoque
+{
+public:
+    explicit AnfitriaoNaBarreira(testsupport::Barreira barreira)
+        : m_barreira(std::move(barreira))
+    {
+    }
+    void avisar(const QString& m) override { std::fputs(qPrintable(m), stderr); }
+    bool perguntar(const QString&) override
+    {
+        m_barreira.esperar();
+        return true;
+    }
+    void ampulheta() override { }
+    void cursor_padrao() override { }
+    void processar_eventos() override { }
+    std::unique_ptr<stock::JanelaProgresso> nova_janela_progresso() override { return {}; }
+
+private:
+    testsupport::Barreira m_barreira;
+};
+
+// One terminal of a race, by its part: "6" releases 6 of the 10 in Q1 and writes 1 or 0;
+// "automatica" runs NF1's automatic release, held at its level's begin until "manual" has
+// released NF1's item by hand (5 of lot L) and committed, after the list was read.
 int terminal(const QString& papel)
 {
     const QStringList p = papel.split(u'|');
+    const QString parte = p.value(2, u"6"_s);
     bool ok = false;
     const int saida = testsupport::trabalhar_como_terminal(p.at(0), [&] {
-        testsupport::conexao_na_barreira(p.at(1), 2).armar();
-        ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"1"_s, P1, 6, 1, {}, {}, {}, {}, {}, u"1"_s);
+        const QString listada = p.at(1) + u"/listada"_s;
+        const QString liberada = p.at(1) + u"/liberada"_s;
+        if (parte == u"automatica"_s) {
+            stock::definir_anfitriao(std::make_shared<AnfitriaoNaBarreira>(testsupport::Barreira(listada, 2)));
+            auto& conexao = testsupport::conexao_na_barreira(liberada, 2, testsupport::Parada::SoInicio);
+            conexao.armar();
+            Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+            conexao.chegar();
+            stock::definir_anfitriao({});
+            ok = true;
+        } else if (parte == u"manual"_s) {
+            testsupport::Barreira(listada, 2).esperar();
+            ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 5, 12.5, u"L"_s, IT1, {}, {},
+                                                u"LIBERADO"_s, u"0000000007"_s);
+            testsupport::Barreira(liberada, 2).esperar();
+        } else {
+            testsupport::conexao_na_barreira(p.at(1), 2).armar();
+            ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"1"_s, P1, 6, 1, {}, {}, {}, {}, {}, u"1"_s);
+        }
     });
     std::fputs(ok ? "1" : "0", stdout);
     return saida;
+}
+
+// The plant of a terminal test on a file, through `exec`: the product, A1, the entry type and
+// the quarantine's.
+void plantar_arquivo(const std::function<void(const QString&)>& exec)
+{
+    exec(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES ('P000000000000001', 'CHAPA')"_s);
+    exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('A1', 'MATERIA PRIMA')"_s);
+    exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('ENT', 'E', 1)"_s);
+    plantar_quarentena(exec);
+}
+
+// An item of `nota` received into Q1 in one lot, on the shared connection.
+void receber_no_arquivo(const std::function<void(const QString&)>& exec, const QString& nota, const QString& item,
+                        const QString& lote, double qtde)
+{
+    exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_prod_bar__code, "
+         u"fiit_qty) VALUES ('%1', '%2', '%3', 'CH-01', %4)"_s.arg(item, nota, P1, mod_Coletor::value_text(qtde)));
+    QString kard;
+    QString doc;
+    QString l = lote;
+    if (!Cls_Stock().Make_Moviment_New(t0(), ENT, P1, {}, {}, {}, {}, {}, {}, nota, {}, {}, {}, kard, qtde, doc, 12.5,
+                                       u"NF"_s, Q1, {}, {}, {}, item, l, {}, {}, false))
+        throw std::runtime_error("entrada recusada");
+    exec(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = %1 WHERE fiit_pkey = '%2'"_s.arg(kard, item));
 }
 
 } // namespace
@@ -208,27 +283,31 @@ private slots:
     {
         QTest::addColumn<QString>("lote");
         QTest::addColumn<double>("qtde");
+        QTest::addColumn<QString>("item");
         QTest::addColumn<double>("fica"); // the product's quarantine stock after it; -1: refused
-        QTest::newRow("8 sem lote, 7 nas quarentenas") << QString() << 8.0 << -1.0;
-        QTest::newRow("8 do lote") << u"L1"_s << 8.0 << -1.0;
-        QTest::newRow("5 sem lote, a origem com 3") << QString() << 5.0 << 2.0;
-        QTest::newRow("5 do lote, que tem 3 na origem") << u"L1"_s << 5.0 << -1.0;
-        QTest::newRow("3,001 do lote") << u"L1"_s << 3.001 << -1.0;
-        QTest::newRow("3 do lote") << u"L1"_s << 3.0 << 4.0;
-        QTest::newRow("3,0005 do lote, 3 no razão") << u"L1"_s << 3.0005 << 4.0;
-        QTest::newRow("lote com o nome em branco ao redor") << u" L1 "_s << 2.5 << 4.5;
+        QTest::newRow("8 sem lote, 7 nas quarentenas") << QString() << 8.0 << IT1 << -1.0;
+        QTest::newRow("8 do lote") << u"L1"_s << 8.0 << IT1 << -1.0;
+        QTest::newRow("5 sem lote, a origem com 3") << QString() << 5.0 << IT1 << -1.0;
+        QTest::newRow("5 sem lote nem item, a origem com 3") << QString() << 5.0 << QString() << 2.0;
+        QTest::newRow("5 do lote, que tem 3 na origem") << u"L1"_s << 5.0 << IT1 << -1.0;
+        QTest::newRow("3,001 do lote") << u"L1"_s << 3.001 << IT1 << -1.0;
+        QTest::newRow("3 do lote") << u"L1"_s << 3.0 << IT1 << 4.0;
+        QTest::newRow("3,0005 do lote, 3 no razão") << u"L1"_s << 3.0005 << IT1 << 4.0;
+        QTest::newRow("lote com o nome em branco ao redor") << u" L1 "_s << 2.5 << IT1 << 4.5;
     }
-    // The product's stock is checked over all its quarantine warehouses, whatever the origin
-    // holds; a lot named is checked in the origin, where it leaves from: never below zero there.
+    // Naming nothing, the product's stock is checked over all its quarantine warehouses, whatever
+    // the origin holds; an item named is checked for what it still has in the origin, and a lot
+    // named in the origin, where it leaves from: never below zero there.
     void verificacao_por_produto()
     {
         QFETCH(QString, lote);
         QFETCH(double, qtde);
+        QFETCH(QString, item);
         QFETCH(double, fica);
         receber(*db, IT1, { { u"L1"_s, 3 } }, 3, Q1);
         receber(*db, IT2, { { u"L1"_s, 4 } }, 4, Q2);
         const auto antes = digestos(*db);
-        QCOMPARE(liberar(qtde, lote), fica >= 0);
+        QCOMPARE(liberar(qtde, lote, Q1, item), fica >= 0);
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
         if (fica < 0) {
             QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
@@ -281,15 +360,8 @@ private slots:
         database::create_database(arquivo).reset();
         QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
                                                       [] {
-                                                          const auto exec
-                                                              = [](const QString& s) { mod_Coletor::Executar_SQL(s); };
-                                                          exec(u"INSERT INTO Product (prod_pkey, prod_desc) VALUES "
-                                                               u"('P000000000000001', 'CHAPA')"_s);
-                                                          exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) "
-                                                               u"VALUES ('A1', 'MATERIA PRIMA')"_s);
-                                                          exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, "
-                                                               u"moty_movi_esto) VALUES ('ENT', 'E', 1)"_s);
-                                                          plantar_quarentena(exec);
+                                                          plantar_arquivo(
+                                                              [](const QString& s) { mod_Coletor::Executar_SQL(s); });
                                                           Movimento m;
                                                           m.almx = Q1;
                                                           m.qtde = 10;
@@ -309,6 +381,128 @@ private slots:
         QCOMPARE(c->execute(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_almx_fkey = 'Q1'"_s).fields(0).toDouble(),
                  4.0);
         QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Historico_Quarentena"_s).fields(0).toInt(), 1);
+    }
+
+    // NF1's automatic release lists its item; before its level begins, a release by hand of the
+    // item's 5 commits. The automatic one then skips the item: NF2's 5 of the same lot stay in
+    // quarantine for NF2's own release.
+    void automatica_e_manual_ao_mesmo_tempo()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"q.db"_s);
+        database::create_database(arquivo).reset();
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [] {
+                                                          const auto exec
+                                                              = [](const QString& s) { mod_Coletor::Executar_SQL(s); };
+                                                          plantar_arquivo(exec);
+                                                          exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, "
+                                                               u"fiin_dist_fkey, fiin_almx_fkey) VALUES ('%1', "
+                                                               u"'000124', 'D1', 'A1')"_s.arg(NF2));
+                                                          receber_no_arquivo(exec, NF1, IT1, u"L"_s, 5);
+                                                          receber_no_arquivo(exec, NF2, IT2, u"L"_s, 5);
+                                                      }),
+                 0);
+        const QStringList partes { u"automatica"_s, u"manual"_s };
+        testsupport::Terminais terminais(kVariavel, 2,
+                                         [&](int i) { return arquivo + u'|' + pasta.path() + u'|' + partes[i]; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QCOMPARE(terminais.saidas(), (QStringList { u"1"_s, u"1"_s }));
+
+        const auto numero_no_arquivo = [&](const QString& sql) {
+            auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+            database::prepare_embedded(*c);
+            return c->execute(sql).fields(0).toDouble();
+        };
+        const QString em_q1 = u"SELECT SUM(stoc_actu_qty) FROM Stock WHERE stoc_almx_fkey = 'Q1'"_s;
+        const QString lote_em_q1
+            = u"SELECT SUM(loax_saldo) FROM Lote_Almoxarifado WHERE loax_almx_fkey = 'Q1' AND loax_numero = 'L'"_s;
+        QCOMPARE(numero_no_arquivo(
+                     u"SELECT SUM(hsqr_qtde) FROM Historico_Quarentena WHERE hsqr_fiit_fkey = '%1'"_s.arg(IT1)),
+                 5.0);
+        QCOMPARE(numero_no_arquivo(u"SELECT SUM(kard_qtde) FROM Kardex WHERE kard_moty_fkey = 'QSAI'"_s), 5.0);
+        QCOMPARE(numero_no_arquivo(em_q1), 5.0);
+        QCOMPARE(numero_no_arquivo(lote_em_q1), 5.0);
+
+        bool ok = false;
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [&] {
+                                                          ok = Cls_Stock().Liberar_Quarentena(
+                                                              QENT, QSAI, Q1, A1, u"000124"_s, P1, 5, 12.5, u"L"_s, IT2,
+                                                              {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+                                                      }),
+                 0);
+        QVERIFY(ok);
+        QCOMPARE(numero_no_arquivo(em_q1), 0.0);
+        QCOMPARE(numero_no_arquivo(u"SELECT SUM(stoc_actu_qty) FROM Stock WHERE stoc_almx_fkey = 'A1'"_s), 10.0);
+    }
+
+    // A release naming an item or a programming frees no more than that item or programming
+    // still has in the origin (by its lot shares there when a lot is named, by its ledger rows
+    // there when none), though the product and the lot hold more there: another invoice's 4.567
+    // of the same lot.
+    void liberacao_acima_do_pendente_data()
+    {
+        QTest::addColumn<bool>("programacao");
+        QTest::addColumn<QString>("lote");
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<bool>("aceita");
+        for (const bool programacao : { false, true }) {
+            const QString quem = programacao ? u"programação"_s : u"item"_s;
+            for (const QString& lote : { u"L1"_s, QString() }) {
+                const QString como = quem + (lote.isEmpty() ? u" sem lote"_s : u" com lote"_s);
+                QTest::newRow(qPrintable(como + u", o pendente"_s)) << programacao << lote << 1.845 << true;
+                QTest::newRow(qPrintable(como + u", um milésimo além"_s)) << programacao << lote << 1.846 << false;
+            }
+        }
+        // What one release took by the item's name, no other release takes again by the lot.
+        QTest::newRow("item com lote, o que saiu sem lote") << false << u"L1"_s << 0.001 << false;
+    }
+    void liberacao_acima_do_pendente()
+    {
+        QFETCH(bool, programacao);
+        QFETCH(QString, lote);
+        QFETCH(double, qtde);
+        QFETCH(bool, aceita);
+        receber(*db, IT2, { { u"L1"_s, 4.567 } }, 4.567);
+        Cls_Stock s;
+        const auto liberar_nomeando = [&](double q, const QString& l) {
+            return Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, q, 12.5, l,
+                                                  programacao ? QString() : IT1, programacao ? PROM1 : QString(),
+                                                  programacao ? PROR1 : QString(), u"LIBERADO"_s, u"0000000007"_s);
+        };
+        if (programacao) {
+            // 2.345 posted, 0.2 reversed, 0.3 released: 1.845 pending.
+            QString kard;
+            QString doc;
+            QString l = u"L1"_s;
+            QVERIFY(s.Make_Moviment_New(t0(), ENT_PROD, P1, {}, {}, {}, {}, {}, {}, {}, {}, PROR1, PROM1, kard, 2.345,
+                                        doc, 1, {}, Q1, {}, {}, {}, {}, l, {}, {}, false));
+            s.Make_Kardex_Moviment_New(t0().addSecs(60), P1, ENT_PROD, u"C"_s, u"0.2"_s, {}, {}, {}, {}, PROR1, PROM1,
+                                       kard, doc, 1, {}, Q1, {}, {}, {}, {}, l, {}, {}, 0, 0, false, {}, {});
+            QVERIFY(liberar_nomeando(0.3, u"L1"_s));
+        } else {
+            receber(*db, IT1, { { u"L1"_s, 2.345 } }, 2.345);
+            QVERIFY(liberar_nomeando(0.5, u"L1"_s));
+        }
+        if (QByteArray(QTest::currentDataTag()).contains("saiu sem lote")) {
+            // The item's 1.845 left by its name with no lot: its lot shares still read 1.845.
+            QVERIFY(liberar_nomeando(1.845, QString()));
+        }
+        const double em_quarentena = s.Get_Saldo_Quarentena(P1);
+        const auto antes = digestos(*db);
+        QCOMPARE(liberar_nomeando(qtde, lote), aceita);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        if (!aceita) {
+            QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(s.Get_Saldo_Quarentena(P1), std::round((em_quarentena - qtde) * 1000) / 1000);
+        if (!lote.isEmpty())
+            QCOMPARE(programacao ? s.Get_Saldo_Pendente_Quarentena(P1, lote, {}, PROM1)
+                                 : s.Get_Saldo_Pendente_Quarentena(P1, lote, IT1, {}),
+                     0.0);
     }
 
     void automatica_sim()
@@ -338,6 +532,38 @@ private slots:
         anfitriao->perguntas.clear();
         Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
         QVERIFY(anfitriao->perguntas.isEmpty());
+    }
+
+    // While the question waits, IT1 is released in part by hand or cancelled: the automatic
+    // release leaves it whole (its other lot too) and releases IT2 as listed.
+    void automatica_reve_os_itens_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("liberado em parte") << u"liberado"_s;
+        QTest::newRow("cancelado") << u"cancelado"_s;
+    }
+    void automatica_reve_os_itens()
+    {
+        QFETCH(QString, caso);
+        receber(*db, IT1, { { u"L1"_s, 6.5 }, { u"L2"_s, 3.5 } }, 10);
+        receber(*db, IT2, { { u"L3"_s, 4.125 } }, 4.125);
+        anfitriao->enquanto_pergunta = [&] {
+            if (caso == u"liberado"_s)
+                QVERIFY(liberar(1.25, u"L1"_s));
+            else
+                db->exec(u"DELETE FROM Fiscal_Document_In_Item WHERE fiit_pkey = '%1'"_s.arg(IT1));
+        };
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QVERIFY(anfitriao->avisos.isEmpty());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        Cls_Stock s;
+        QCOMPARE(s.GetSaldo_Lote(P1, u"L1"_s, Q1), caso == u"liberado"_s ? 5.25 : 6.5);
+        QCOMPARE(s.GetSaldo_Lote(P1, u"L2"_s, Q1), 3.5);
+        QCOMPARE(s.GetSaldo_Lote(P1, u"L3"_s, Q1), 0.0);
+        QCOMPARE(s.GetSaldo_Lote(P1, u"L3"_s, A1), 4.125);
+        QCOMPARE(db->raw_text(u"SELECT group_concat(hsqr_fiit_fkey || ' ' || hsqr_lote || ' ' || hsqr_qtde, ', ') "
+                              u"FROM Historico_Quarentena WHERE hsqr_liberacao_cuse_fkey = '0000000000'"_s),
+                 IT2 + u" L3 4.125"_s);
     }
 
     // The goods enter their destination at the full cost they entered quarantine at.
@@ -437,6 +663,40 @@ private slots:
         QCOMPARE(leituras.size(), 2);
         for (const QString& leitura : leituras)
             QVERIFY2(leitura.startsWith(u"[T] "_s), qPrintable(leitura));
+    }
+
+    // What the release and the automatic release read of the named goods, they read inside
+    // their level under the server's lock hints, and by index.
+    void pendente_lido_travado_e_por_indice()
+    {
+        receber(*db, IT1, { { u"L1"_s, 10 } }, 10);
+        receber(*db, IT2, { { u"L3"_s, 4 } }, 4);
+        QString kard;
+        QString doc;
+        QString lote = u"L2"_s;
+        QVERIFY(Cls_Stock().Make_Moviment_New(t0(), ENT_PROD, P1, {}, {}, {}, {}, {}, {}, {}, {}, PROR1, PROM1, kard, 5,
+                                              doc, 1, {}, Q1, {}, {}, {}, {}, lote, {}, {}, false));
+        auto& gravadora = testsupport::gravar_conexao_compartilhada();
+        for (const QString& l : { u"L1"_s, QString() })
+            QVERIFY(liberar(1, l));
+        for (const QString& l : { u"L2"_s, QString() })
+            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"1"_s, P1, 1, 1, l, {}, PROM1, PROR1, {},
+                                                   u"0000000007"_s));
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
+        QCOMPARE(Cls_Stock().Get_Saldo_Pendente_Quarentena(P1, u"L3"_s, IT2, {}), 0.0);
+        QStringList leituras;
+        for (const QString& trecho : { u"Saida_Quarentena"_s, u"SELECT klot_tipo, klot_qtde"_s, u"Liberavel"_s })
+            leituras << testsupport::comandos_com(gravadora, trecho);
+        // The ledger read of five releases (two by item, two by programming, one automatic), the lot
+        // read of the three that named a lot, the automatic one's question again.
+        QCOMPARE(leituras.size(), 5 + 3 + 1);
+        for (const QString& leitura : std::as_const(leituras)) {
+            QVERIFY2(leitura.startsWith(u"[T] "_s) && leitura.contains(u"WITH (UPDLOCK, HOLDLOCK)"_s),
+                     qPrintable(leitura));
+            const QString plano = testsupport::query_plan(gravadora.interna(), leitura.mid(4)).join(u" / "_s);
+            QVERIFY2(!plano.contains(u"SCAN Kardex"_s) && !plano.contains(u"SCAN Fiscal_Document_In_Item"_s),
+                     qPrintable(leitura + u": "_s + plano));
+        }
     }
 
     void automatica_nao_oferecida_data()

@@ -1,8 +1,14 @@
 // Lots: the share of each movement, the balances derived from the shares, the return chains;
 // and the stock rows, product kinds and quantity queries the lots stand on.
+#include "database/Schema.h"
+#include "platform/db/connection_sqlite.h"
 #include "tests/stock/estoque_fixture.h"
+#include "tests/support/ConexaoRepassada.h"
+#include "tests/support/Terminais.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 
 using namespace estoque_teste;
 
@@ -17,6 +23,88 @@ const QString PROM = u"{0C000000-0000-4000-8000-000000000001}"_s;
 const QString PRHY = u"{0D000000-0000-4000-8000-000000000001}"_s;
 const QString OSIT = u"{05000000-0000-4000-8000-000000000001}"_s;
 const QString OSER = u"{05000000-0000-4000-8000-000000000002}"_s;
+
+const char* kVariavel = "COLETOR_LOTES_TERMINAL";
+
+// The product, A1 and the entry and exit types, on the shared connection of a terminal test.
+void plantar_no_arquivo()
+{
+    for (const QString& s :
+         { u"INSERT INTO Product (prod_pkey, prod_desc) VALUES ('P000000000000001', 'CHAPA')"_s,
+           u"INSERT INTO Almoxarifados (almx_pkey, almx_desc) VALUES ('A1', 'MATERIA PRIMA')"_s,
+           u"INSERT INTO Moviment_Type (moty_pkey, moty_tipo, moty_movi_esto) VALUES ('ENT', 'E', 1), ('SAI', 'S', "
+           u"1)"_s })
+        mod_Coletor::Executar_SQL(s);
+}
+
+// A terminal's shared connection whose next begin waits at two meeting points: at the first
+// the other terminal learns that what this one read before its level is read; the second holds
+// this one until the other has committed.
+class InicioEntreDuasBarreiras final : public testsupport::ConexaoRepassada
+{
+public:
+    InicioEntreDuasBarreiras(std::unique_ptr<platform::db::Connection> inner, const QString& pasta)
+        : ConexaoRepassada(std::move(inner))
+        , m_lido(pasta + u"/lido"_s, 2)
+        , m_feito(pasta + u"/feito"_s, 2)
+    {
+    }
+
+protected:
+    void do_begin() override
+    {
+        if (m_armada) {
+            m_armada = false;
+            m_lido.esperar();
+            m_feito.esperar();
+        }
+        ConexaoRepassada::do_begin();
+    }
+
+private:
+    testsupport::Barreira m_lido;
+    testsupport::Barreira m_feito;
+    bool m_armada = true;
+};
+
+// One terminal of a race. "LN": the share of its own kardex row in the new lot LN, its level's
+// begin held until the other terminal's is reached, so that both look the lot up at one moment.
+// "apagar": deletes the share, its level begun only once "devolver" has recorded a returned piece
+// of it and committed.
+int terminal(const QString& papel)
+{
+    const QStringList p = papel.split(u'|');
+    if (p.at(3) == u"apagar"_s)
+        return testsupport::trabalhar_como_terminal(p.at(0), [&] {
+            mod_Coletor::gobjConexao
+                = std::make_unique<InicioEntreDuasBarreiras>(std::move(mod_Coletor::gobjConexao), p.at(1));
+            Cls_Stock().Delete_Lote(true, p.at(2), {});
+        });
+    if (p.at(3) == u"devolver"_s)
+        return testsupport::trabalhar_como_terminal(p.at(0), [&] {
+            testsupport::Barreira(p.at(1) + u"/lido"_s, 2).esperar();
+            Movimento m;
+            m.tipo = SAI;
+            m.qtde = 1;
+            m.data = t0().addSecs(60);
+            QString kard;
+            QString lote = u"LN"_s;
+            QString klot;
+            if (!mover(m, &kard)
+                || !Cls_Stock().Make_Moviment_Lote(true, P1, lote, {}, t0(), 1, kard, false, {}, {}, true, 0, 0,
+                                                   p.at(2), klot))
+                throw std::runtime_error("devolução recusada");
+            testsupport::Barreira(p.at(1) + u"/feito"_s, 2).esperar();
+        });
+    return testsupport::trabalhar_como_terminal(p.at(0), [&] {
+        testsupport::conexao_na_barreira(p.at(1), 2, testsupport::Parada::SoInicio).armar();
+        QString lote = u"LN"_s;
+        QString klot;
+        if (!Cls_Stock().Make_Moviment_Lote(true, P1, lote, {}, t0(), 2.5, p.at(2), false, {}, {}, true, 0, 0, {},
+                                            klot))
+            throw std::runtime_error("parte recusada");
+    });
+}
 
 } // namespace
 
@@ -58,6 +146,68 @@ class TestStockLotes : public QObject
 private slots:
     void init() { db = abrir(); }
     void cleanup() { fechar(db); }
+
+    // Two terminals bring one new lot in at once: one lot row, both shares in it.
+    void dois_terminais_um_lote_novo()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"lotes.db"_s);
+        database::create_database(arquivo).reset();
+        QStringList kardex;
+        QCOMPARE(testsupport::trabalhar_como_terminal(arquivo,
+                                                      [&] {
+                                                          plantar_no_arquivo();
+                                                          for (int i = 0; i < 2; ++i) {
+                                                              Movimento m;
+                                                              m.qtde = 2.5;
+                                                              QString chave;
+                                                              if (!mover(m, &chave))
+                                                                  throw std::runtime_error("entrada recusada");
+                                                              kardex << chave;
+                                                          }
+                                                      }),
+                 0);
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(
+            kVariavel, 2, [&](int i) { return arquivo + u'|' + barreira + u'|' + kardex.at(i) + u"|LN"_s; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Lote WHERE lote_numero = 'LN'"_s).fields(0).toInt(), 1);
+        QCOMPARE(c->execute(u"SELECT lote_saldo FROM Lote WHERE lote_numero = 'LN'"_s).fields(0).toDouble(), 5.0);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Kardex_Lote"_s).fields(0).toInt(), 2);
+    }
+
+    // A share deleted while another terminal records a piece that returns it: the piece goes
+    // with its parent, none is left naming a share that is gone.
+    void devolucao_durante_a_exclusao()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(u"lotes.db"_s);
+        database::create_database(arquivo).reset();
+        QString klot;
+        QCOMPARE(testsupport::trabalhar_como_terminal(
+                     arquivo,
+                     [&] {
+                         plantar_no_arquivo();
+                         Movimento m;
+                         m.qtde = 4;
+                         m.lote = u"LN"_s;
+                         if (!mover(m))
+                             throw std::runtime_error("entrada recusada");
+                         klot = mod_Coletor::Executar_SQL(u"SELECT klot_pkey FROM Kardex_Lote"_s).fields(0).toString();
+                     }),
+                 0);
+        const QStringList partes { u"apagar"_s, u"devolver"_s };
+        testsupport::Terminais terminais(
+            kVariavel, 2, [&](int i) { return arquivo + u'|' + pasta.path() + u'|' + klot + u'|' + partes[i]; });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        auto c = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*c);
+        QCOMPARE(c->execute(u"SELECT COUNT(*) FROM Kardex_Lote"_s).fields(0).toInt(), 0);
+    }
 
     void saldos_do_lote()
     {
@@ -322,5 +472,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockLotes)
+int main(int argc, char** argv)
+{
+    const QByteArray papel = qgetenv(kVariavel);
+    QCoreApplication app(argc, argv);
+    if (!papel.isEmpty())
+        return terminal(QString::fromUtf8(papel));
+    TestStockLotes teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_stock_lotes.moc"
