@@ -4,11 +4,13 @@
 #include "core/mod_Coletor_Conversoes.h"
 #include "core/valores.h"
 #include "production/Cls_OP.h"
+#include "production/Relatorio_Generico.h"
 #include "production/op_valores.h"
 #include "products/Cls_Product.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 #include "stock/Quantidade_Armazenavel.h"
+#include "stock/Sentido_No_Saldo.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -166,6 +168,23 @@ bool perda_cabe(qint64 produzido, qint64 perdido)
     return produzido >= 0 ? perdido >= 0 && perdido <= produzido : perdido <= 0 && perdido >= produzido;
 }
 
+// Whether a reversal row of `moty` into `almx` counts as the reversal needs it (the components
+// given back, the goods taken out), by the sign the kardex recalculation gives it; when not, the
+// reversal is refused and told.
+bool estorno_no_sentido(const QString& produto, const QString& moty, const QString& almx, stock::Sentido esperado)
+{
+    if (stock::sentido_do_estorno(moty, almx) == esperado)
+        return true;
+    production::avisar(
+        QStringLiteral("A produção não pode ser estornada: com o tipo de movimento %1 no almoxarifado %2, o estorno "
+                       "do produto %3 %4.")
+            .arg(stock::tipo_no_aviso(moty), almx, produto,
+                 esperado == stock::Sentido::Retira
+                     ? QStringLiteral("somaria a quantidade ao estoque em vez de retirá-la")
+                     : QStringLiteral("retiraria a quantidade do estoque em vez de devolvê-la")));
+    return false;
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -308,6 +327,10 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 const bool saida_movimenta = core::sim(um_valor(
                     QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Saida }));
                 const bool mp_existe = almoxarifado_existe(mp);
+                for (const LinhaHistorico& linha : linhas)
+                    if (linha.utilizado > 0 && saida_movimenta && mp_existe && !sem_estoque(linha.produto)
+                        && !estorno_no_sentido(linha.produto, msMoty_Saida, mp, stock::Sentido::Coloca))
+                        return false;
                 for (const LinhaHistorico& linha : linhas) {
                     if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(linha.produto)) {
                         // A ledger row in no warehouse, or in one that is not there, is stock nobody can see.
@@ -356,7 +379,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     }
                     if (da_quarentena)
                         sPA_Almx_Pkey = entrada_acabado.almoxarifado;
-                    if (!almoxarifado_existe(sPA_Almx_Pkey))
+                    if (!almoxarifado_existe(sPA_Almx_Pkey)
+                        || !estorno_no_sentido(m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey, stock::Sentido::Retira))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
                     QVariant entrada = aparado(programacao.fields(3));
