@@ -169,12 +169,17 @@ struct ItemSaida
 // when it would: it counts against the row it undoes, by the sign the recalculation gives both;
 // with that row missing, in the direction the cancellation moves the stock row itself (none for
 // a type of another kind).
+// The document's one type is read once per warehouse (`lidos`).
 std::optional<QString> estorno_invertido(const ItemSaida& item, const QString& moty, const QString& almx,
-                                         const QString& linha, std::optional<stock::Sentido> sem_linha)
+                                         const QString& linha, std::optional<stock::Sentido> sem_linha,
+                                         QHash<QString, stock::Sentido>& lidos)
 {
     const std::optional<stock::Sentido> feito = stock::sentido_da_linha(linha);
     const std::optional<stock::Sentido> esperado = feito ? std::optional(stock::oposto(*feito)) : sem_linha;
-    const stock::Sentido estorno = stock::sentido_do_estorno(moty, almx);
+    auto lido = lidos.find(almx);
+    if (lido == lidos.end())
+        lido = lidos.insert(almx, stock::sentido_do_estorno(moty, almx));
+    const stock::Sentido estorno = *lido;
     if (esperado == estorno)
         return std::nullopt;
     return u"O item %1 (produto %2) não pode ser estornado com o tipo de movimento %3 no almoxarifado %4: o estorno "
@@ -304,13 +309,14 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     const std::optional<stock::Sentido> remessa_sem_linha = tipo == u"S"_s ? std::optional(stock::Sentido::Retira)
         : tipo == u"E"_s                                                   ? std::optional(stock::Sentido::Coloca)
                                                                            : std::nullopt;
+    QHash<QString, stock::Sentido> lidos;
     for (const ItemSaida& item : itens) {
         std::optional<QString> recusa;
         if (!item.W.isEmpty())
-            recusa = estorno_invertido(item, T, item.W, item.kard, std::nullopt);
+            recusa = estorno_invertido(item, T, item.W, item.kard, std::nullopt, lidos);
         if (!recusa && item.estorna_remessa)
             recusa = estorno_invertido(item, T, item.remessa_almx, item.tem_envio ? item.remessa_kard : QString(),
-                                       remessa_sem_linha);
+                                       remessa_sem_linha, lidos);
         if (recusa) {
             nivel->commit();
             avisar(*recusa);
