@@ -169,12 +169,16 @@ bool perda_cabe(qint64 produzido, qint64 perdido)
 }
 
 // Whether a reversal row of `moty` into `almx` counts as the reversal needs it (the components
-// given back, the goods taken out), by the sign the kardex recalculation gives it; when not, the
-// reversal is refused and told.
-bool estorno_no_sentido(const QString& produto, const QString& moty, const QString& almx, stock::Sentido esperado)
+// given back, the goods taken out), by the sign the kardex recalculation gives it. When not, the
+// call is rolled back before the operator is told, as its other told refusals are: nothing of it
+// stays.
+bool estorno_no_sentido(mod_Coletor::NivelTransacao& nivel, const QString& produto, const QString& moty,
+                        const QString& almx, stock::Sentido esperado)
 {
     if (stock::sentido_do_estorno(moty, almx) == esperado)
         return true;
+    nivel.release();
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, QStringLiteral("Cls_OP.Produzir()"));
     production::avisar(
         QStringLiteral("A produção não pode ser estornada: com o tipo de movimento %1 no almoxarifado %2, o estorno "
                        "do produto %3 %4.")
@@ -329,7 +333,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 const bool mp_existe = almoxarifado_existe(mp);
                 for (const LinhaHistorico& linha : linhas)
                     if (linha.utilizado > 0 && saida_movimenta && mp_existe && !sem_estoque(linha.produto)
-                        && !estorno_no_sentido(linha.produto, msMoty_Saida, mp, stock::Sentido::Coloca))
+                        && !estorno_no_sentido(nivel, linha.produto, msMoty_Saida, mp, stock::Sentido::Coloca))
                         return false;
                 for (const LinhaHistorico& linha : linhas) {
                     if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(linha.produto)) {
@@ -380,7 +384,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     if (da_quarentena)
                         sPA_Almx_Pkey = entrada_acabado.almoxarifado;
                     if (!almoxarifado_existe(sPA_Almx_Pkey)
-                        || !estorno_no_sentido(m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey, stock::Sentido::Retira))
+                        || !estorno_no_sentido(nivel, m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey,
+                                               stock::Sentido::Retira))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
                     QVariant entrada = aparado(programacao.fields(3));

@@ -982,7 +982,8 @@ private slots:
     // Each reversal row must count as the reversal needs it, as the recalculation counts it: the
     // components back into raw material, the goods out of finished goods. In a warehouse held for
     // others a reversal of a type that is not a production one counts in its own direction:
-    // refused, with nothing written and the reason told.
+    // refused, with nothing written and its caller's transaction undone, like its other
+    // refusals, and the reason told.
     void estorno_no_sentido_data()
     {
         QTest::addColumn<QString>("mp");
@@ -1010,7 +1011,11 @@ private slots:
         exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = '%1', pror_saida_moty_fkey = '%2', "
              u"pror_entrada_moty_fkey = '%3'"_s.arg(mp, saida, entrada));
         QStringList avisos;
-        production::definir_aviso([&avisos](const QString& texto) { avisos << texto; });
+        // Told once nothing of the call, nor of its caller's transaction, holds a lock.
+        production::definir_aviso([&avisos](const QString& texto) {
+            avisos << texto;
+            QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        });
         {
             Cls_OP op;
             Lancamento l;
@@ -1023,7 +1028,15 @@ private slots:
         Cls_OP op;
         Lancamento r = reverso();
         r.pa = pa;
-        const bool estornado = lancar(op, r);
+        bool estornado = false;
+        {
+            mod_Coletor::NivelTransacao chamador(u"teste"_s);
+            estornado = lancar(op, r);
+            if (estornado)
+                chamador.commit();
+            else
+                QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
+        }
         production::definir_aviso({});
 
         QCOMPARE(estornado, recusado.isEmpty());
