@@ -383,9 +383,9 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     }
                     if (da_quarentena)
                         sPA_Almx_Pkey = entrada_acabado.almoxarifado;
-                    if (!almoxarifado_existe(sPA_Almx_Pkey)
-                        || !estorno_no_sentido(nivel, m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey,
-                                               stock::Sentido::Retira))
+                    if (!almoxarifado_existe(sPA_Almx_Pkey))
+                        return false;
+                    if (!estorno_no_sentido(nivel, m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey, stock::Sentido::Retira))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
                     QVariant entrada = aparado(programacao.fields(3));
