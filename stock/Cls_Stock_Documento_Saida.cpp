@@ -182,12 +182,12 @@ std::optional<QString> estorno_invertido(const ItemSaida& item, const QString& m
     const stock::Sentido estorno = *lido;
     if (esperado == estorno)
         return std::nullopt;
-    return u"O item %1 (produto %2) não pode ser estornado com o tipo de movimento %3 no almoxarifado %4: o estorno "
-           u"%5. A nota fiscal não foi cancelada."_s.arg(item.fiot, item.produto, stock::tipo_no_aviso(moty), almx,
-                                                         estorno == stock::Sentido::Coloca
-                                                             ? u"somaria a quantidade ao estoque em vez de retirá-la"_s
-                                                             : u"retiraria a quantidade do estoque em vez de "
-                                                               u"devolvê-la"_s);
+    const QString porque = !esperado ? u"a linha da remessa não existe e um tipo que não é de entrada nem de saída "
+                                       u"não diz como desfazê-la"_s
+        : estorno == stock::Sentido::Coloca ? u"o estorno somaria a quantidade ao estoque em vez de retirá-la"_s
+                                            : u"o estorno retiraria a quantidade do estoque em vez de devolvê-la"_s;
+    return u"O item %1 (produto %2) não pode ser estornado com o tipo de movimento %3 no almoxarifado %4: %5. A nota "
+           u"fiscal não foi cancelada."_s.arg(item.fiot, item.produto, stock::tipo_no_aviso(moty), almx, porque);
 }
 
 } // namespace

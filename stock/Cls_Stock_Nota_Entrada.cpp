@@ -304,10 +304,11 @@ EstornoDoItem planejar_estorno(const ItemNota& item, const QString& moty_nota)
 // would: each must count against the row it undoes, by the sign the recalculation gives both.
 std::optional<QString> estorno_invertido(const ItemNota& item, const EstornoDoItem& plano)
 {
-    const auto conferir = [&](const QString& moty, const QVariant& linha) -> std::optional<QString> {
+    // Without its row, a reversal goes the way the removal moves the stock row itself.
+    const auto conferir
+        = [&](const QString& moty, const QVariant& linha, stock::Sentido sem_linha) -> std::optional<QString> {
         const std::optional<stock::Sentido> feito = stock::sentido_da_linha(linha);
-        // The entry row read with the plan is there; the return row too.
-        const stock::Sentido esperado = feito ? stock::oposto(*feito) : stock::Sentido::Retira;
+        const stock::Sentido esperado = feito ? stock::oposto(*feito) : sem_linha;
         const stock::Sentido estorno = stock::sentido_do_estorno(moty, plano.almx);
         if (estorno == esperado)
             return std::nullopt;
@@ -328,10 +329,10 @@ std::optional<QString> estorno_invertido(const ItemNota& item, const EstornoDoIt
     };
     if (plano.almx.isEmpty() || (item.tamanho > 0 && !plano.pecas))
         return std::nullopt;
-    if (auto recusa = conferir(plano.moty, plano.entrada))
+    if (auto recusa = conferir(plano.moty, plano.entrada, stock::Sentido::Retira))
         return recusa;
     if (plano.retorno.isValid())
-        return conferir(kMotyRetornoConsignacao, plano.retorno);
+        return conferir(kMotyRetornoConsignacao, plano.retorno, stock::Sentido::Coloca);
     return std::nullopt;
 }
 

@@ -514,6 +514,8 @@ private slots:
         QTest::newRow("remessa a terceiros, tipo de produção") << SAIPROD << A1 << T3 << true << false;
         QTest::newRow("remessa sem linha, a terceiros") << SAI << A1 << T3 << false << true;
         QTest::newRow("remessa sem linha, almoxarifado comum") << SAI << A1 << A2 << false << false;
+        // Neither entry nor exit: the cancellation moves no stock row to tell the direction by.
+        QTest::newRow("remessa sem linha, tipo de outra espécie") << OUTRO << A1 << T3 << false << false;
     }
     void sentido_dos_estornos()
     {
