@@ -11,6 +11,7 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 #include "stock/Quantidade_Armazenavel.h"
+#include "stock/Sentido_No_Saldo.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -159,6 +160,27 @@ bool perda_cabe(qint64 produzido, qint64 perdido)
     return produzido >= 0 ? perdido >= 0 && perdido <= produzido : perdido <= 0 && perdido >= produzido;
 }
 
+// Whether a reversal row of `moty` into `almx` counts as the reversal needs it (the components
+// given back, the goods taken out), by the sign the kardex recalculation gives it. When not, the
+// call is rolled back before the operator is told, as its other told refusals are: nothing of it
+// stays.
+bool estorno_no_sentido(mod_Coletor::NivelTransacao& nivel, const QString& produto, const QString& moty,
+                        const QString& almx, stock::Sentido esperado)
+{
+    if (stock::sentido_do_estorno(moty, almx) == esperado)
+        return true;
+    nivel.release();
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, QStringLiteral("Cls_OP.Produzir()"));
+    production::avisar(
+        QStringLiteral("A produção não pode ser estornada: com o tipo de movimento %1 no almoxarifado %2, o estorno "
+                       "do produto %3 %4.")
+            .arg(stock::tipo_no_aviso(moty), almx, produto,
+                 esperado == stock::Sentido::Retira
+                     ? QStringLiteral("somaria a quantidade ao estoque em vez de retirá-la")
+                     : QStringLiteral("retiraria a quantidade do estoque em vez de devolvê-la")));
+    return false;
+}
+
 struct LinhaHistorico
 {
     QString chave;
@@ -301,6 +323,10 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 const bool saida_movimenta = core::sim(um_valor(
                     QStringLiteral("SELECT moty_movi_esto FROM Moviment_Type WHERE moty_pkey = ?"), { msMoty_Saida }));
                 const bool mp_existe = almoxarifado_existe(mp);
+                for (const LinhaHistorico& linha : linhas)
+                    if (linha.utilizado > 0 && saida_movimenta && mp_existe && !sem_estoque(linha.produto)
+                        && !estorno_no_sentido(nivel, linha.produto, msMoty_Saida, mp, stock::Sentido::Coloca))
+                        return false;
                 for (const LinhaHistorico& linha : linhas) {
                     if (linha.utilizado > 0 && saida_movimenta && !sem_estoque(linha.produto)) {
                         // A ledger row in no warehouse, or in one that is not there, is stock nobody can see.
@@ -374,6 +400,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                         }
                     }
                     if (!almoxarifado_existe(sPA_Almx_Pkey))
+                        return false;
+                    if (!estorno_no_sentido(nivel, m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey, stock::Sentido::Retira))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
                     QVariant entrada = aparado(programacao.fields(3));

@@ -8,6 +8,7 @@
 #include "platform/db/values.h"
 #include "stock/Cls_Stock_Interno.h"
 #include "stock/Quantidade_Armazenavel.h"
+#include "stock/Sentido_No_Saldo.h"
 
 #include <QLoggingCategory>
 #include <cmath>
@@ -160,6 +161,26 @@ QString stoc_pkey_por_serie(const QString& produto, const QString& serie, const 
                              { produto, serie, almx }));
 }
 
+// How the recalculation reads a row, as codes the database computes with its own (case-blind)
+// comparison: the kind (0 entry or any other, 1 exit, 2 reversal, 3 reversal with a transfer
+// key), and for a reversal its type (1 an entry type, plus 2 a production type; a type that is
+// blank or names none is neither).
+const QString kCodigoDaLinha = u"CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN CASE WHEN "
+                               u"ISNULL(LTRIM(RTRIM(kard_transf_almx_chave)), '') <> '' THEN 3 ELSE 2 END ELSE 0 END"_s;
+const QString kCodigoDoEstorno
+    = u"CASE moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 END"_s;
+
+// The signed quantity of a row read by those codes.
+double quantidade_da_linha(int tipo, int tipo_movimento, double qtde, bool terceiros)
+{
+    static const QString entrada = u"E"_s;
+    static const QString saida = u"S"_s;
+    static const QString estorno = u"C"_s;
+    if (tipo >= 2)
+        return quantidade_com_sinal(estorno, qtde, tipo_movimento & 1 ? entrada : saida, tipo_movimento & 2, terceiros);
+    return quantidade_com_sinal(tipo == 1 ? saida : entrada, qtde, QString(), false, terceiros);
+}
+
 // A reversal row that carries a transfer key takes its cost from the row before it.
 bool reversao_com_transferencia(const QString& tipo, const QString& chave_transferencia)
 {
@@ -259,6 +280,65 @@ private:
 };
 
 } // namespace
+
+namespace stock {
+
+bool almoxarifado_de_terceiros(const QString& almx)
+{
+    return core::sim(mod_Coletor::Buscar_Campo(u"almx_terceiros"_s, u"Almoxarifados"_s, u"almx_pkey"_s, almx));
+}
+
+namespace {
+
+// The type's code as the recalculation reads it; 0 for a type that is blank or names none.
+int codigo_do_estorno(const QString& moty)
+{
+    const QVariant codigo
+        = valor(u"SELECT "_s + kCodigoDoEstorno + u" AS Estorno FROM Moviment_Type WHERE moty_pkey = ?"_s, { moty });
+    return codigo.isValid() ? codigo.toInt() : 0;
+}
+
+Sentido sentido(double quantidade)
+{
+    return quantidade < 0 ? Sentido::Retira : Sentido::Coloca;
+}
+
+} // namespace
+
+Sentido sentido_do_estorno(const QString& moty, const QString& almx)
+{
+    return sentido(quantidade_da_linha(2, codigo_do_estorno(moty), 1, almoxarifado_de_terceiros(almx)));
+}
+
+std::optional<Sentido> sentido_da_linha(const QVariant& kard)
+{
+    bool numero = false;
+    const qlonglong chave = core::aparar(core::texto(kard)).toLongLong(&numero);
+    if (!numero)
+        return std::nullopt;
+    const Recordset linha
+        = sql(u"SELECT "_s + kCodigoDaLinha + u" AS Tipo, CASE kard_tipo WHEN 'C' THEN "_s + kCodigoDoEstorno
+                  + u" END AS Estorno, kard_almx_fkey FROM Kardex LEFT JOIN Moviment_Type ON "
+                    u"kard_moty_fkey = moty_pkey WHERE kard_pkey = ?"_s,
+              { chave });
+    if (!linha.is_open() || linha.eof())
+        return std::nullopt;
+    const int tipo = linha.fields(0).toInt();
+    return sentido(quantidade_da_linha(tipo, tipo >= 2 ? linha.fields(1).toInt() : 0, 1,
+                                       almoxarifado_de_terceiros(core::texto(linha.fields(2)))));
+}
+
+bool entrada_sem_estorno_em_terceiros(const QString& moty, const QString& almx)
+{
+    return codigo_do_estorno(moty) == 1 && almoxarifado_de_terceiros(almx);
+}
+
+QString tipo_no_aviso(const QString& moty)
+{
+    return vazio(moty) ? u"(sem tipo)"_s : u"\""_s + core::aparar(moty) + u"\""_s;
+}
+
+} // namespace stock
 
 // ---- stock rows and product kinds ---------------------------------------------------------
 
@@ -475,8 +555,7 @@ void Cls_Stock::Make_Kardex_Moviment_New(
 void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& dData_Referencia,
                                    const QString& sAlmx_Pkey)
 {
-    const bool terceiros
-        = core::sim(mod_Coletor::Buscar_Campo(u"almx_terceiros"_s, u"Almoxarifados"_s, u"almx_pkey"_s, sAlmx_Pkey));
+    const bool terceiros = stock::almoxarifado_de_terceiros(sAlmx_Pkey);
 
     try {
         // The minute of the reference: rows of that minute are all recalculated.
@@ -511,34 +590,24 @@ void Cls_Stock::Recalculate_Kardex(const QString& sProd_Pkey, const QDateTime& d
         // key) and, for a reversal, its type's kind and production flag as one more (1 an entry
         // type, 2 a production type), all read with the database's case-blind comparison; the
         // flags that let an exit be re-priced folded into one (a NULL in any keeps its cost).
-        Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN "
-                            u"CASE WHEN ISNULL(LTRIM(RTRIM(kard_transf_almx_chave)), '') <> '' THEN 3 ELSE 2 END ELSE "
-                            u"0 END AS Tipo, CASE WHEN moty_devo_compra = 0 AND kard_user_updt = 0 AND "
-                            u"kard_custo_ignorar_recalculo = 0 THEN 1 ELSE 0 END AS Repreca, CASE kard_tipo WHEN 'C' "
-                            u"THEN CASE moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 "
-                            u"END END AS Estorno FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey "
-                            u"WHERE kard_prod_fkey = ? AND kard_data >= ? AND kard_almx_fkey = ? ORDER BY kard_data, "
-                            u"kard_orde"_s,
+        Recordset run = sql(u"SELECT kard_pkey, kard_qtde, kard_custo, "_s + kCodigoDaLinha
+                                + u" AS Tipo, CASE WHEN moty_devo_compra = 0 AND kard_user_updt = 0 AND "
+                                  u"kard_custo_ignorar_recalculo = 0 THEN 1 ELSE 0 END AS Repreca, CASE kard_tipo "
+                                  u"WHEN 'C' THEN "_s
+                                + kCodigoDoEstorno
+                                + u" END AS Estorno FROM Kardex LEFT JOIN Moviment_Type ON kard_moty_fkey = "
+                                  u"moty_pkey WHERE kard_prod_fkey = ? AND kard_data >= ? AND kard_almx_fkey = ? "
+                                  u"ORDER BY kard_data, kard_orde"_s,
                             { sProd_Pkey, minuto, sAlmx_Pkey });
         if (!run.eof()) {
             mod_Coletor::Controlar_Transacao(mod_Coletor::TRANSACAO_INICIAR, u"Cls_Stock.Recalculate_Kardex()"_s);
             GravacaoRecalculo gravacao(run.record_count(), sProd_Pkey, sAlmx_Pkey);
-            const QString entrada = u"E"_s;
-            const QString saida = u"S"_s;
-            const QString estorno = u"C"_s;
             for (; !run.eof(); run.move_next()) {
                 const QVariant chave = run.fields(0);
                 const double qtde = core::numero(run.fields(1));
                 const double custo = core::numero(run.fields(2));
                 const int tipo = run.fields(3).toInt();
-                double Q;
-                if (tipo >= 2) {
-                    const int tipo_movimento = run.fields(5).toInt();
-                    Q = quantidade_com_sinal(estorno, qtde, tipo_movimento & 1 ? entrada : saida, tipo_movimento & 2,
-                                             terceiros);
-                } else {
-                    Q = quantidade_com_sinal(tipo == 1 ? saida : entrada, qtde, QString(), false, terceiros);
-                }
+                double Q = quantidade_da_linha(tipo, tipo >= 2 ? run.fields(5).toInt() : 0, qtde, terceiros);
                 bool repreco = false;
                 if (tipo == 1) {
                     if (core::sim(run.fields(4)) && custo != A) {

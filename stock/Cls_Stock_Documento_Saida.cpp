@@ -10,10 +10,12 @@
 #include "stock/Cls_NotaFiscal.h"
 #include "stock/Cls_Stock.h"
 #include "stock/Cls_Stock_Interno.h"
+#include "stock/Sentido_No_Saldo.h"
 
 #include <QHash>
 #include <QLoggingCategory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
@@ -141,6 +143,53 @@ void recusar_reservas(std::optional<mod_Coletor::NivelTransacao>& nivel, const Q
            + u"] não foi cancelada."_s);
 }
 
+// An item of the document and how its stock is given back, worked out before anything is
+// written: its exit row (when it is there), the warehouse the reversal goes into (none: no
+// stock to give back) and, for an item shipped to another party, the shipment's row and
+// warehouse.
+struct ItemSaida
+{
+    QString fiot;
+    QString produto;
+    double Q = 0;
+    QString kard;
+    bool tem_saida = false;
+    QString W;
+    double custo = 0;
+    QString remessa_kard;
+    QString remessa_almx;
+    bool estorna_remessa = false;
+    bool tem_envio = false;
+    double custo_envio = 0;
+    QString terceiros_cust;
+    QString terceiros_dist;
+};
+
+// Why a reversal row of `moty` into `almx` would not undo what the item moved there, or nothing
+// when it would: it counts against the row it undoes, by the sign the recalculation gives both;
+// with that row missing, in the direction the cancellation moves the stock row itself (none for
+// a type of another kind).
+// The document's one type is read once per warehouse (`lidos`).
+std::optional<QString> estorno_invertido(const ItemSaida& item, const QString& moty, const QString& almx,
+                                         const QString& linha, std::optional<stock::Sentido> sem_linha,
+                                         QHash<QString, stock::Sentido>& lidos)
+{
+    const std::optional<stock::Sentido> feito = stock::sentido_da_linha(linha);
+    const std::optional<stock::Sentido> esperado = feito ? std::optional(stock::oposto(*feito)) : sem_linha;
+    auto lido = lidos.find(almx);
+    if (lido == lidos.end())
+        lido = lidos.insert(almx, stock::sentido_do_estorno(moty, almx));
+    const stock::Sentido estorno = *lido;
+    if (esperado == estorno)
+        return std::nullopt;
+    const QString porque = !esperado ? u"a linha da remessa não existe e um tipo que não é de entrada nem de saída "
+                                       u"não diz como desfazê-la"_s
+        : estorno == stock::Sentido::Coloca ? u"o estorno somaria a quantidade ao estoque em vez de retirá-la"_s
+                                            : u"o estorno retiraria a quantidade do estoque em vez de devolvê-la"_s;
+    return u"O item %1 (produto %2) não pode ser estornado com o tipo de movimento %3 no almoxarifado %4: %5. A nota "
+           u"fiscal não foi cancelada."_s.arg(item.fiot, item.produto, stock::tipo_no_aviso(moty), almx, porque);
+}
+
 } // namespace
 
 bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransaction, bool bReturn_SellOrder,
@@ -217,72 +266,115 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     }
 
     // Items, read inside the level so that another cancellation of the document waits for this one.
-    const Recordset itens = sql(u"SELECT fiot_pkey, fiot_prod_fkey, fiot_qty, fiot_kard_fkey, fiot_remessa_kard_fkey, "
-                                u"fiot_remessa_almx_fkey FROM Fiscal_Document_Out_Item WITH (UPDLOCK, HOLDLOCK) WHERE "
-                                u"fiot_fiou_fkey = ?"_s,
-                                documento);
-    for (const QVariantList& item : itens.rows()) {
-        const QString fiot = core::texto(item[0]);
-        const QString produto = core::texto(item[1]);
-        const double Q = core::numero(item[2]);
-        const QString kard = core::aparar(core::texto(item[3]));
-        const QString remessa_kard = core::aparar(core::texto(item[4]));
-        const QString remessa_almx = core::aparar(core::texto(item[5]));
-
+    std::vector<ItemSaida> itens;
+    for (Recordset rs = sql(u"SELECT fiot_pkey, fiot_prod_fkey, fiot_qty, fiot_kard_fkey, fiot_remessa_kard_fkey, "
+                            u"fiot_remessa_almx_fkey FROM Fiscal_Document_Out_Item WITH (UPDLOCK, HOLDLOCK) WHERE "
+                            u"fiot_fiou_fkey = ?"_s,
+                            documento);
+         !rs.eof(); rs.move_next()) {
+        ItemSaida item;
+        item.fiot = core::texto(rs.fields(0));
+        item.produto = core::texto(rs.fields(1));
+        item.Q = core::numero(rs.fields(2));
+        item.kard = core::aparar(core::texto(rs.fields(3)));
+        item.remessa_kard = core::aparar(core::texto(rs.fields(4)));
+        item.remessa_almx = core::aparar(core::texto(rs.fields(5)));
         if (!vale) {
-            const Recordset saida = linha_kardex(kard, u"kard_almx_fkey, kard_custo"_s);
-            if (saida.is_open() && !saida.eof()) {
-                for (const QString& klot :
-                     chaves(u"SELECT klot_pkey FROM Kardex_Lote WHERE klot_kard_fkey = ?"_s, { kard.toLongLong() }))
-                    Delete_Lote(false, klot, QString());
-                // A row without a warehouse is no stock to give back.
-                const QString W = core::aparar(core::texto(saida.fields(0)));
-                if (!W.isEmpty() && !IsVendaDireta(produto)) {
-                    // The stock moves by what the reversal row below records: three decimals.
-                    if (tipo == u"S"_s)
-                        sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
-                            u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
-                            { cortar(QVariant(Q), 3), produto, mod_Coletor::gsSite, W });
-                    else if (tipo == u"E"_s)
-                        sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
-                            u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
-                            { cortar(QVariant(Q), 3), produto, mod_Coletor::gsSite, W });
-                    QString chave;
-                    QString numero;
-                    QString lote;
-                    // The goods come back at the exit's cost as the ledger keeps it: a cut one would
-                    // move the average that the exit left alone.
-                    Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s,
-                                             mod_Coletor::value_text(Q), QString(), sFiou_Pkey, QString(), QString(),
-                                             QString(), QString(), chave, numero, core::numero(saida.fields(1)),
-                                             QString(), W, QString(), QString(), QString(), QString(), lote, QString(),
-                                             QString(), 0, 0, true, QString(), QString());
+            const Recordset saida = linha_kardex(item.kard, u"kard_almx_fkey, kard_custo"_s);
+            item.tem_saida = saida.is_open() && !saida.eof();
+            // A row without a warehouse is no stock to give back.
+            if (item.tem_saida && !IsVendaDireta(item.produto)) {
+                item.W = core::aparar(core::texto(saida.fields(0)));
+                item.custo = core::numero(saida.fields(1));
+            }
+            item.estorna_remessa
+                = !item.remessa_kard.isEmpty() && !item.remessa_almx.isEmpty() && !IsVendaDireta(item.produto);
+            if (item.estorna_remessa) {
+                const Recordset envio = linha_kardex(
+                    item.remessa_kard, u"kard_custo_medio, kard_terceiros_cust_fkey, kard_terceiros_dist_fkey"_s);
+                item.tem_envio = envio.is_open() && !envio.eof();
+                if (item.tem_envio) {
+                    item.custo_envio = core::numero(envio.fields(0));
+                    item.terceiros_cust = core::texto(envio.fields(1));
+                    item.terceiros_dist = core::texto(envio.fields(2));
                 }
             }
+        }
+        itens.push_back(item);
+    }
 
-            if (!remessa_kard.isEmpty() && !remessa_almx.isEmpty() && !IsVendaDireta(produto)) {
+    // Every reversal row is known before anything is written; one that would not undo what its
+    // item moved refuses the whole cancellation. Without its row, the shipment is undone the way
+    // the cancellation moves the shipment's stock row.
+    const std::optional<stock::Sentido> remessa_sem_linha = tipo == u"S"_s ? std::optional(stock::Sentido::Retira)
+        : tipo == u"E"_s                                                   ? std::optional(stock::Sentido::Coloca)
+                                                                           : std::nullopt;
+    QHash<QString, stock::Sentido> lidos;
+    for (const ItemSaida& item : itens) {
+        std::optional<QString> recusa;
+        if (!item.W.isEmpty())
+            recusa = estorno_invertido(item, T, item.W, item.kard, std::nullopt, lidos);
+        if (!recusa && item.estorna_remessa)
+            recusa = estorno_invertido(item, T, item.remessa_almx, item.tem_envio ? item.remessa_kard : QString(),
+                                       remessa_sem_linha, lidos);
+        if (recusa) {
+            nivel->commit();
+            avisar(*recusa);
+            return false;
+        }
+    }
+
+    for (const ItemSaida& item : itens) {
+        const QString& fiot = item.fiot;
+        const QString& produto = item.produto;
+        const double Q = item.Q;
+
+        if (item.tem_saida) {
+            for (const QString& klot :
+                 chaves(u"SELECT klot_pkey FROM Kardex_Lote WHERE klot_kard_fkey = ?"_s, { item.kard.toLongLong() }))
+                Delete_Lote(false, klot, QString());
+            if (!item.W.isEmpty()) {
+                const QString& W = item.W;
+                // The stock moves by what the reversal row below records: three decimals.
                 if (tipo == u"S"_s)
-                    sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
-                        u"stoc_almx_fkey = ?"_s,
-                        { cortar(QVariant(Q), 3), produto, remessa_almx });
-                else if (tipo == u"E"_s)
                     sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
-                        u"stoc_almx_fkey = ?"_s,
-                        { cortar(QVariant(Q), 3), produto, remessa_almx });
-                const Recordset envio = linha_kardex(
-                    remessa_kard, u"kard_custo_medio, kard_terceiros_cust_fkey, kard_terceiros_dist_fkey"_s);
-                const bool tem_envio = envio.is_open() && !envio.eof();
+                        u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
+                        { cortar(QVariant(Q), 3), produto, mod_Coletor::gsSite, W });
+                else if (tipo == u"E"_s)
+                    sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
+                        u"stoc_site = ? AND stoc_almx_fkey = ?"_s,
+                        { cortar(QVariant(Q), 3), produto, mod_Coletor::gsSite, W });
                 QString chave;
                 QString numero;
                 QString lote;
+                // The goods come back at the exit's cost as the ledger keeps it: a cut one would
+                // move the average that the exit left alone.
                 Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s,
                                          mod_Coletor::value_text(Q), QString(), sFiou_Pkey, QString(), QString(),
-                                         QString(), QString(), chave, numero,
-                                         tem_envio ? core::numero(envio.fields(0)) : 0.0, QString(), remessa_almx,
-                                         QString(), QString(), QString(), QString(), lote, QString(), QString(), 0, 0,
-                                         false, tem_envio ? core::texto(envio.fields(1)) : QString(),
-                                         tem_envio ? core::texto(envio.fields(2)) : QString());
+                                         QString(), QString(), chave, numero, item.custo, QString(), W, QString(),
+                                         QString(), QString(), QString(), lote, QString(), QString(), 0, 0, true,
+                                         QString(), QString());
             }
+        }
+
+        if (item.estorna_remessa) {
+            const QString& remessa_almx = item.remessa_almx;
+            if (tipo == u"S"_s)
+                sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND "
+                    u"stoc_almx_fkey = ?"_s,
+                    { cortar(QVariant(Q), 3), produto, remessa_almx });
+            else if (tipo == u"E"_s)
+                sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND "
+                    u"stoc_almx_fkey = ?"_s,
+                    { cortar(QVariant(Q), 3), produto, remessa_almx });
+            QString chave;
+            QString numero;
+            QString lote;
+            Make_Kardex_Moviment_New(mod_Coletor::Data_Hora_Servidor(), produto, T, u"C"_s, mod_Coletor::value_text(Q),
+                                     QString(), sFiou_Pkey, QString(), QString(), QString(), QString(), chave, numero,
+                                     item.custo_envio, QString(), remessa_almx, QString(), QString(), QString(),
+                                     QString(), lote, QString(), QString(), 0, 0, false, item.terceiros_cust,
+                                     item.terceiros_dist);
         }
 
         const QVariantList chave_item { fiot };

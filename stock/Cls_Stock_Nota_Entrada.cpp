@@ -9,10 +9,12 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 #include "stock/Cls_Stock_Interno.h"
+#include "stock/Sentido_No_Saldo.h"
 
 #include <QLoggingCategory>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -251,6 +253,89 @@ bool apagara_titulos_com_banco(const QString& nota, const QString& item)
         .isValid();
 }
 
+// How an item's stock entry is undone, worked out before anything is written: the warehouse it
+// entered (none: no stock reversal), the movement type of its reversal rows, and the automatic
+// consignment return that goes back with it.
+struct EstornoDoItem
+{
+    QString almx;
+    QString moty;
+    QVariant entrada;
+    QVariant retorno;
+    bool pecas = false;
+};
+
+EstornoDoItem planejar_estorno(const ItemNota& item, const QString& moty_nota)
+{
+    EstornoDoItem plano;
+    if (item.produto.mid(2, 6) == u"999999"_s || item.kard.isEmpty())
+        return plano;
+    plano.entrada = item.kard.toLongLong();
+    const Recordset entrada
+        = sql(u"SELECT kard_almx_fkey, kard_moty_fkey FROM Kardex WHERE kard_pkey = ?"_s, { plano.entrada });
+    if (entrada.eof())
+        return plano;
+    plano.almx = core::aparar(core::texto(entrada.fields(0)));
+    if (plano.almx.isEmpty())
+        return plano;
+    // An item and an invoice that name no type leave the reversal the type its entry was made
+    // with: a reversal of no type would count as goods coming in.
+    plano.moty = !item.moty.isEmpty() ? item.moty : !moty_nota.isEmpty() ? moty_nota : core::texto(entrada.fields(1));
+    if (item.tamanho > 0) {
+        plano.pecas = valor(u"SELECT TOP 1 fits_pkey FROM Fiscal_Document_In_Item_Series WHERE fits_fiit_pkey = ?"_s,
+                            { item.pkey })
+                          .isValid();
+        return plano;
+    }
+    // One customer's automatic consignment return of the item goes back with it.
+    if (mod_Coletor::gsDatabase_Name.left(13).toUpper() == u"BELQON_DORVIA"_s
+        && core::texto(mod_Coletor::Buscar_Campo(u"prod_fal3_fkey"_s, u"Product"_s, u"prod_pkey"_s, item.produto))
+            == kFamiliaConsignacao) {
+        const QVariant retorno
+            = valor(u"SELECT TOP 1 kard_pkey FROM Kardex WHERE kard_fiit_fkey = ? AND kard_moty_fkey = ?"_s,
+                    { item.pkey, kMotyRetornoConsignacao });
+        if (retorno.isValid() && !retorno.isNull())
+            plano.retorno = retorno;
+    }
+    return plano;
+}
+
+// Why the reversal rows of an item would not undo what its rows did, or nothing when they
+// would: each must count against the row it undoes, by the sign the recalculation gives both.
+std::optional<QString> estorno_invertido(const ItemNota& item, const EstornoDoItem& plano)
+{
+    // Without its row, a reversal goes the way the removal moves the stock row itself.
+    const auto conferir
+        = [&](const QString& moty, const QVariant& linha, stock::Sentido sem_linha) -> std::optional<QString> {
+        const std::optional<stock::Sentido> feito = stock::sentido_da_linha(linha);
+        const stock::Sentido esperado = feito ? stock::oposto(*feito) : sem_linha;
+        const stock::Sentido estorno = stock::sentido_do_estorno(moty, plano.almx);
+        if (estorno == esperado)
+            return std::nullopt;
+        const QString qual = u"O item %1 (produto %2)"_s.arg(item.pkey, item.produto);
+        if (esperado == stock::Sentido::Retira && stock::entrada_sem_estorno_em_terceiros(moty, plano.almx))
+            return qual
+                + u" entrou no almoxarifado de terceiros %1 com o tipo de movimento %2, de entrada e não de produção: "
+                  u"uma entrada assim não pode ser estornada. A nota fiscal de entrada não foi excluída."_s.arg(
+                      plano.almx, stock::tipo_no_aviso(moty));
+        return qual
+            + u" não pode ser estornado com o tipo de movimento %1 no almoxarifado %2: o estorno %3. A nota "
+              u"fiscal de entrada não foi excluída."_s.arg(stock::tipo_no_aviso(moty), plano.almx,
+                                                           estorno == stock::Sentido::Coloca
+                                                               ? u"somaria a quantidade ao estoque em vez de "
+                                                                 u"retirá-la"_s
+                                                               : u"retiraria a quantidade do estoque em vez "
+                                                                 u"de devolvê-la"_s);
+    };
+    if (plano.almx.isEmpty() || (item.tamanho > 0 && !plano.pecas))
+        return std::nullopt;
+    if (auto recusa = conferir(plano.moty, plano.entrada, stock::Sentido::Retira))
+        return recusa;
+    if (plano.retorno.isValid())
+        return conferir(kMotyRetornoConsignacao, plano.retorno, stock::Sentido::Coloca);
+    return std::nullopt;
+}
+
 // One reversal row of the ledger, dated by the server's clock just before it.
 void estornar(Cls_Stock& estoque, const QString& produto, const QString& moty, const QString& qtde,
               const QString& serie, const QString& nota, double custo, const QString& memo, const QString& almx)
@@ -264,15 +349,15 @@ void estornar(Cls_Stock& estoque, const QString& produto, const QString& moty, c
                                      false, QString(), QString());
 }
 
-// The item's stock entry undone: the stock rows, the ledger's link and the reversal rows.
-void estornar_estoque(Cls_Stock& estoque, const ItemNota& item, const QString& moty, double Q, const QString& nota)
+// The item's stock entry undone as planned: the stock rows, the ledger's link and the reversal
+// rows.
+void estornar_estoque(Cls_Stock& estoque, const ItemNota& item, const EstornoDoItem& plano, double Q,
+                      const QString& nota)
 {
-    if (item.produto.mid(2, 6) == u"999999"_s || item.kard.isEmpty())
+    if (plano.almx.isEmpty())
         return;
-    const QString almx = core::aparar(
-        core::texto(valor(u"SELECT kard_almx_fkey FROM Kardex WHERE kard_pkey = ?"_s, { item.kard.toLongLong() })));
-    if (almx.isEmpty())
-        return;
+    const QString& almx = plano.almx;
+    const QString& moty = plano.moty;
 
     if (item.tamanho > 0) {
         // Serial pieces: each left the stock row it entered.
@@ -292,24 +377,16 @@ void estornar_estoque(Cls_Stock& estoque, const ItemNota& item, const QString& m
     sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty - ? WHERE stoc_prod_fkey = ? AND stoc_site = ? AND "
         u"stoc_almx_fkey = ?"_s,
         QVariantList { cortar(QVariant(Q), 3) } + estoque_do_item);
-    sql(u"UPDATE Kardex SET kard_fiin_fkey = NULL WHERE kard_pkey = ?"_s, { item.kard.toLongLong() });
+    sql(u"UPDATE Kardex SET kard_fiin_fkey = NULL WHERE kard_pkey = ?"_s, { plano.entrada });
     estornar(estoque, item.produto, moty, mod_Coletor::value_text(Q), QString(), QString(), item.custo, QString(),
              almx);
 
-    // One customer's automatic consignment return of the item goes back with it.
-    if (mod_Coletor::gsDatabase_Name.left(13).toUpper() != u"BELQON_DORVIA"_s
-        || core::texto(mod_Coletor::Buscar_Campo(u"prod_fal3_fkey"_s, u"Product"_s, u"prod_pkey"_s, item.produto))
-            != kFamiliaConsignacao)
-        return;
-    const QVariant retorno
-        = valor(u"SELECT TOP 1 kard_pkey FROM Kardex WHERE kard_fiit_fkey = ? AND kard_moty_fkey = ?"_s,
-                { item.pkey, kMotyRetornoConsignacao });
-    if (!retorno.isValid() || retorno.isNull())
+    if (!plano.retorno.isValid())
         return;
     sql(u"UPDATE Stock SET stoc_actu_qty = stoc_actu_qty + ? WHERE stoc_prod_fkey = ? AND stoc_site = ? AND "
         u"stoc_almx_fkey = ?"_s,
         QVariantList { cortar(QVariant(Q), 3) } + estoque_do_item);
-    sql(u"UPDATE Kardex SET kard_fiin_fkey = NULL, kard_fiit_fkey = NULL WHERE kard_pkey = ?"_s, { retorno });
+    sql(u"UPDATE Kardex SET kard_fiin_fkey = NULL, kard_fiit_fkey = NULL WHERE kard_pkey = ?"_s, { plano.retorno });
     estornar(estoque, item.produto, kMotyRetornoConsignacao, mod_Coletor::value_text(Q), QString(), QString(),
              item.custo, kMemoRetornoConsignacao, almx);
 }
@@ -397,6 +474,19 @@ bool Cls_Stock::Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFi
     const QVariant fiin_id = documento.eof() ? QVariant() : documento.fields(0);
     const QString moty_nota = documento.eof() ? QString() : core::aparar(core::texto(documento.fields(1)));
 
+    // Every reversal row is known before anything goes; one that would not take out what its
+    // entry put in refuses the whole removal.
+    std::vector<EstornoDoItem> planos;
+    planos.reserve(itens.size());
+    for (const ItemNota& item : itens) {
+        planos.push_back(planejar_estorno(item, moty_nota));
+        if (const std::optional<QString> recusa = estorno_invertido(item, planos.back())) {
+            nivel.commit();
+            ampulheta.avisar(*recusa);
+            return false;
+        }
+    }
+
     // The invoice's accounting entries, whichever item goes: their lines' shares, the lines and
     // the entries through their links to the invoice, then the links.
     const QString entradas
@@ -409,10 +499,10 @@ bool Cls_Stock::Document_In_Cancel(const QString& sFiin_Pkey, const QString& sFi
     sql(u"DELETE FROM Lancamentos_Contabeis WHERE lacon_id IN ("_s + entradas + u")"_s, { fiin_id });
     sql(u"DELETE FROM Lancamentos_Contabeis_Nota_Terceiros WHERE lcntr_fiin_id = ?"_s, { fiin_id });
 
-    for (const ItemNota& item : itens) {
-        const QString moty = item.moty.isEmpty() ? moty_nota : item.moty;
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+        const ItemNota& item = itens[i];
         const double Q = double(retirado_do_item(item)) / 1000.0;
-        estornar_estoque(*this, item, moty, Q, nota);
+        estornar_estoque(*this, item, planos[i], Q, nota);
         devolver_pedidos_de_compra(item.pkey);
         apagar_item(*this, item);
     }

@@ -996,6 +996,85 @@ private slots:
         QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
+    // Each reversal row must count as the reversal needs it, as the recalculation counts it: the
+    // components back into raw material, the goods out of finished goods. In a warehouse held for
+    // others a reversal of a type that is not a production one counts in its own direction:
+    // refused, with nothing written and its caller's transaction undone, like its other
+    // refusals, and the reason told.
+    void estorno_no_sentido_data()
+    {
+        QTest::addColumn<QString>("mp");
+        QTest::addColumn<QString>("pa");
+        QTest::addColumn<QString>("saida");
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<QString>("recusado"); // the product whose reversal is refused
+        QTest::newRow("acabado de terceiros") << MP << u"TER"_s << u"SAI"_s << u"ENT"_s << PA;
+        QTest::newRow("acabado de terceiros, entrada de produção")
+            << MP << u"TER"_s << u"SAI"_s << u"ENTPROD"_s << QString();
+        QTest::newRow("matéria-prima de terceiros") << u"TER"_s << PA_ALMX << u"SAI"_s << u"ENT"_s << C1;
+        QTest::newRow("matéria-prima de terceiros, saída de produção")
+            << u"TER"_s << PA_ALMX << u"SAIPROD"_s << u"ENT"_s << QString();
+    }
+    void estorno_no_sentido()
+    {
+        QFETCH(QString, mp);
+        QFETCH(QString, pa);
+        QFETCH(QString, saida);
+        QFETCH(QString, entrada);
+        QFETCH(QString, recusado);
+        exec(u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_terceiros) VALUES ('TER', 'DE TERCEIROS', 1)"_s);
+        exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_producao) VALUES "
+             u"('SAIPROD', 'CONSUMO', 'S', 1, 1), ('ENTPROD', 'PRODUCAO', 'E', 1, 1)"_s);
+        exec(u"UPDATE Production_Order SET pror_mp_almx_fkey = '%1', pror_saida_moty_fkey = '%2', "
+             u"pror_entrada_moty_fkey = '%3'"_s.arg(mp, saida, entrada));
+        QStringList avisos;
+        // Told once nothing of the call, nor of its caller's transaction, holds a lock.
+        production::definir_aviso([&avisos](const QString& texto) {
+            avisos << texto;
+            QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        });
+        {
+            Cls_OP op;
+            Lancamento l;
+            l.pa = pa;
+            QVERIFY(lancar(op, l));
+        }
+        QCOMPARE(disponivel(PA, pa), 8.0);
+        const QString antes = retrato();
+
+        Cls_OP op;
+        Lancamento r = reverso();
+        r.pa = pa;
+        bool estornado = false;
+        {
+            mod_Coletor::NivelTransacao chamador(u"teste"_s);
+            estornado = lancar(op, r);
+            if (estornado)
+                chamador.commit();
+            else
+                QVERIFY_THROWS_EXCEPTION(platform::Error, chamador.commit());
+        }
+        production::definir_aviso({});
+
+        QCOMPARE(estornado, recusado.isEmpty());
+        if (estornado) {
+            QVERIFY(avisos.isEmpty());
+            QCOMPARE(disponivel(C1, mp), 2.349);
+            QCOMPARE(disponivel(C2, mp), 3.0);
+            QCOMPARE(disponivel(PA, pa), 0.0);
+            QCOMPARE(estado().left(10), u"0.00 0.00 "_s);
+            return;
+        }
+        QCOMPARE(avisos.size(), 1);
+        const QString onde = recusado == PA ? pa : mp;
+        const QString tipo = recusado == PA ? entrada : saida;
+        QVERIFY2(avisos.first().contains(u"produto "_s + recusado) && avisos.first().contains(u"\""_s + tipo + u"\""_s)
+                     && avisos.first().contains(u"almoxarifado "_s + onde),
+                 qPrintable(avisos.first()));
+        QCOMPARE(retrato(), antes);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+    }
+
     // Each statement of a posting and of a reversal failing in turn, inside a caller's
     // transaction: the database as before, the caller's write gone, no level left open.
     void falha_em_cada_comando_data()

@@ -33,6 +33,7 @@ const QString OS2 = u"{05000000-0000-4000-8000-000000000002}"_s;
 const QString OSIT1 = u"{05100000-0000-4000-8000-000000000001}"_s;
 const QString OSIT2 = u"{05100000-0000-4000-8000-000000000002}"_s;
 const QString VALE = u"VALE"_s;
+const QString SAIPROD = u"SAIPROD"_s; // exit of production
 
 const QString kAvisoReservaPedido = u"Não foi possível refazer as reservas do pedido de venda; a nota fiscal "
                                     u"[000777] não foi cancelada."_s;
@@ -205,14 +206,15 @@ class TestDocumentoSaida : public QObject
                  u"0)"_s.arg(produto, almx)
                      .arg(qtde));
     }
-    void parte_lote(int kard, const QString& produto, const QString& lote, double qtde)
+    void parte_lote(int kard, const QString& produto, const QString& lote, double qtde, const QString& tipo = u"S"_s)
     {
         db->exec(u"INSERT INTO Lote (lote_prod_fkey, lote_numero, lote_saldo) SELECT '%1', '%2', 0 WHERE NOT EXISTS "
                  u"(SELECT 1 FROM Lote WHERE lote_prod_fkey = '%1' AND lote_numero = '%2')"_s.arg(produto, lote));
         db->exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_data, klot_prod_fkey, klot_lote_numero_fkey, klot_qtde, "
-                 u"klot_tipo, klot_kard_fkey) VALUES (NEWID(), '2026-03-09 10:00:00', '%1', '%2', %3, 'S', %4)"_s
+                 u"klot_tipo, klot_kard_fkey) VALUES (NEWID(), '2026-03-09 10:00:00', '%1', '%2', %3, '%4', %5)"_s
                      .arg(produto, lote)
                      .arg(qtde)
+                     .arg(tipo)
                      .arg(kard));
     }
     void documento(const QString& moty, const QString& serie = u"1"_s)
@@ -447,32 +449,35 @@ private slots:
 
     // The stock given back by the movement type: an exit back and an entry out with the reversal
     // row's three decimals, another kind only the reversal row; a voucher keeps stock, ledger and
-    // lots.
+    // lots. The row is the one the issue of such a document wrote: an entry for an entry type.
     void tipos_data()
     {
         QTest::addColumn<QString>("moty");
+        QTest::addColumn<QString>("linha");
         QTest::addColumn<double>("estoque");
         QTest::addColumn<int>("diretas");
         QTest::addColumn<int>("estornos");
         QTest::addColumn<int>("lotes");
-        QTest::newRow("saída") << SAI << 51.234 << 1 << 1 << 0;
-        QTest::newRow("entrada") << ENT << 48.766 << 1 << 1 << 0;
+        QTest::newRow("saída") << SAI << u"S"_s << 51.234 << 1 << 1 << 0;
+        QTest::newRow("entrada") << ENT << u"E"_s << 48.766 << 1 << 1 << 0;
         // The recalculation behind the reversal row brings the stock row to the ledger.
-        QTest::newRow("outro tipo") << OUTRO << 51.234 << 0 << 1 << 0;
-        QTest::newRow("vale") << VALE << 50.0 << 0 << 0 << 2;
+        QTest::newRow("outro tipo") << OUTRO << u"S"_s << 51.234 << 0 << 1 << 0;
+        QTest::newRow("vale") << VALE << u"S"_s << 50.0 << 0 << 0 << 2;
     }
     void tipos()
     {
         QFETCH(QString, moty);
+        QFETCH(QString, linha);
         QFETCH(double, estoque);
         QFETCH(int, diretas);
         QFETCH(int, estornos);
         QFETCH(int, lotes);
         documento(moty);
         this->estoque(P1, A1, 50);
-        kardex(1, P1, A1, u"S"_s, 1.2345, 50, 8, 8);
-        parte_lote(1, P1, u"L1"_s, 1);
-        parte_lote(1, P1, u"L2"_s, 0.2345);
+        kardex(1, P1, A1, linha, 1.2345, 50, 8, 8);
+        db->exec(u"UPDATE Kardex SET kard_moty_fkey = '%1'"_s.arg(moty));
+        parte_lote(1, P1, u"L1"_s, 1, linha);
+        parte_lote(1, P1, u"L2"_s, 0.2345, linha);
         item(IT1, P1, 1.2345, u"1"_s);
         testsupport::ConexaoGravadora& gravadora = testsupport::gravar_conexao_compartilhada();
         QVERIFY(cancelar());
@@ -487,6 +492,72 @@ private slots:
                                   u"kard_custo_ignorar_recalculo || '|' || kard_fiou_fkey || '|' || kard_data FROM "
                                   u"Kardex WHERE kard_tipo = 'C'"_s),
                      moty + u"|A1|8|1|"_s + DOC + u"|2026-03-10 08:00:00"_s);
+    }
+
+    // Each reversal row must count against the row it undoes, as the recalculation counts both:
+    // the exit row in its warehouse, the shipment's row in the shipment's; with that row gone,
+    // the way the cancellation moves the shipment's stock row. An exit of 10 of P1 (50 left) and
+    // its shipment into a warehouse that had 0; a reversal that would count the wrong way
+    // refuses the cancellation with nothing written.
+    void sentido_dos_estornos_data()
+    {
+        QTest::addColumn<QString>("moty");
+        QTest::addColumn<QString>("almx");
+        QTest::addColumn<QString>("remessa");
+        QTest::addColumn<bool>("com_linha");
+        QTest::addColumn<bool>("cancelada");
+        QTest::newRow("saída com remessa a terceiros") << SAI << A1 << T3 << true << true;
+        // In a warehouse held for others a reversal of a type that is not a production one counts
+        // in its own direction.
+        QTest::newRow("saída de terceiros") << SAI << T3 << QString() << true << false;
+        QTest::newRow("saída de terceiros, tipo de produção") << SAIPROD << T3 << QString() << true << true;
+        QTest::newRow("remessa a terceiros, tipo de produção") << SAIPROD << A1 << T3 << true << false;
+        QTest::newRow("remessa sem linha, a terceiros") << SAI << A1 << T3 << false << true;
+        QTest::newRow("remessa sem linha, almoxarifado comum") << SAI << A1 << A2 << false << false;
+        // Neither entry nor exit: the cancellation moves no stock row to tell the direction by.
+        QTest::newRow("remessa sem linha, tipo de outra espécie") << OUTRO << A1 << T3 << false << false;
+    }
+    void sentido_dos_estornos()
+    {
+        QFETCH(QString, moty);
+        QFETCH(QString, almx);
+        QFETCH(QString, remessa);
+        QFETCH(bool, com_linha);
+        QFETCH(bool, cancelada);
+        db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_producao) VALUES "
+                 u"('%1', 'SAIDA PRODUCAO', 'S', 1, 1)"_s.arg(SAIPROD));
+        documento(moty);
+        estoque(P1, almx, 50);
+        kardex(1, P1, almx, u"S"_s, 10, 50, 8, 8);
+        if (!remessa.isEmpty()) {
+            estoque(P1, remessa, 10);
+            kardex(2, P1, remessa, u"E"_s, 10, 10, 8, 8, u"C1"_s);
+        }
+        item(IT1, P1, 10, u"1"_s, remessa.isEmpty() ? QString() : com_linha ? u"2"_s : u"99"_s, remessa);
+        const auto antes = digestos(*db);
+
+        QCOMPARE(cancelar(), cancelada);
+
+        if (cancelada) {
+            QVERIFY(anfitriao->avisos.isEmpty());
+            QCOMPARE(numero(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_almx_fkey = '%1'"_s.arg(almx)), 60.0);
+            QCOMPARE(medio_do_kardex(*db, P1, almx), 8.0);
+            if (!remessa.isEmpty())
+                QCOMPARE(numero(u"SELECT stoc_actu_qty FROM Stock WHERE stoc_almx_fkey = '%1'"_s.arg(remessa)), 0.0);
+            // The ledger's last balance of every warehouse is its stock row.
+            QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM Stock WHERE stoc_actu_qty <> (SELECT k.kard_actu_qtde FROM "
+                                  u"Kardex k WHERE k.kard_almx_fkey = stoc_almx_fkey ORDER BY k.kard_data DESC, "
+                                  u"k.kard_orde DESC LIMIT 1)"_s),
+                     u"0"_s);
+            return;
+        }
+        QCOMPARE(anfitriao->avisos.size(), 1);
+        const QString aviso = anfitriao->avisos.first();
+        const QString onde = remessa.isEmpty() ? almx : remessa;
+        QVERIFY2(aviso.contains(IT1) && aviso.contains(P1) && aviso.contains(u"\""_s + moty + u"\""_s)
+                     && aviso.contains(u"almoxarifado "_s + onde),
+                 qPrintable(aviso));
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
     }
 
     // The whole document: stock back, the shipment pair with the owner's keys, lots, buy orders,

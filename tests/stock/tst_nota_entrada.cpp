@@ -356,6 +356,12 @@ private slots:
         QTest::newRow("duas entradas, liberada sem o item") << u"soma"_s << false << kMensagemQuarentena;
         QTest::newRow("sem lotes, duas entradas, liberada sem o item")
             << u"sem lotes, soma"_s << false << kMensagemQuarentena;
+        // A reversal row that would count as goods coming in.
+        const QString tipo = u"O item %1 (produto P000000000000001) não pode ser estornado com o tipo de movimento "
+                             u"\"ZZZ\" no almoxarifado Q1: o estorno somaria a quantidade ao estoque em vez de "
+                             u"retirá-la. A nota fiscal de entrada não foi excluída."_s.arg(IT1);
+        QTest::newRow("tipo desconhecido") << u"tipo"_s << false << tipo;
+        QTest::newRow("tipo desconhecido, na transação do chamador") << u"tipo"_s << true << tipo;
     }
     // Nothing written; a caller's transaction stays open and unharmed.
     void recusas()
@@ -373,6 +379,8 @@ private slots:
         if (caso == u"rqd"_s)
             db->exec(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_fiit_fkey, rrqd_prod_fkey) VALUES (NEWID(), '%1', "
                      u"'P000000000000001')"_s.arg(IT2));
+        else if (caso == u"tipo"_s)
+            db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_moty_fkey = 'ZZZ' WHERE fiit_pkey = '%1'"_s.arg(IT1));
         else
             QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, lote,
                                                    caso.contains(u"sem item"_s) || soma ? QString() : IT1, {}, {},
@@ -610,6 +618,70 @@ private slots:
         QCOMPARE(dependentes_do_item(IT1), 0);
         QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In"_s), 1);
         QCOMPARE(db->raw_text(u"SELECT buoi_deli_qty FROM buy_order_iten"_s), u"69.544"_s);
+    }
+
+    // A warehouse holding 20 receives an item of 5 (its entry row of type ENT); the item's type,
+    // else the invoice's, else the entry row's, gives the reversal row. It must take the 5 out
+    // again, as the recalculation counts it, or the removal is refused with nothing written.
+    // Types as SQL literals.
+    void reversao_pelo_tipo_data()
+    {
+        QTest::addColumn<QString>("tipo_item");
+        QTest::addColumn<QString>("tipo_nota");
+        QTest::addColumn<QString>("almx");
+        QTest::addColumn<bool>("removida");
+        QTest::newRow("tipo do item") << u"'ENT'"_s << u"NULL"_s << A1 << true;
+        QTest::newRow("tipo da nota") << u"NULL"_s << u"'ENT'"_s << A1 << true;
+        QTest::newRow("sem tipo: o da entrada") << u"NULL"_s << u"NULL"_s << A1 << true;
+        QTest::newRow("tipos vazios: o da entrada") << u"''"_s << u"''"_s << A1 << true;
+        QTest::newRow("tipo desconhecido") << u"'ZZZ'"_s << u"'ENT'"_s << A1 << false;
+        QTest::newRow("tipo de outra espécie") << u"'OUTRO'"_s << u"'ENT'"_s << A1 << false;
+        // There a reversal of an entry type that is not a production one counts as another entry.
+        QTest::newRow("almoxarifado de terceiros") << u"'ENT'"_s << u"'ENT'"_s << T3 << false;
+        QTest::newRow("quarentena, sem tipo") << u"NULL"_s << u"NULL"_s << Q1 << true;
+    }
+    void reversao_pelo_tipo()
+    {
+        QFETCH(QString, tipo_item);
+        QFETCH(QString, tipo_nota);
+        QFETCH(QString, almx);
+        QFETCH(bool, removida);
+        Movimento m;
+        m.data = t0().addSecs(-7200);
+        m.qtde = 20;
+        m.custo = 12.5;
+        m.almx = almx;
+        QVERIFY(mover(m));
+        item(IT1, 1, { { QString(), 5 } }, 5, almx);
+        db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_moty_fkey = %1"_s.arg(tipo_item));
+        db->exec(u"UPDATE Fiscal_Document_In SET fiin_moty_fkey = %1 WHERE fiin_pkey = '%2'"_s.arg(tipo_nota, NF1));
+        const auto antes = digestos(*db);
+        const auto ultimo_saldo = [&] {
+            return numero(u"SELECT TOP 1 kard_actu_qtde + kard_lock_qtde FROM Kardex WHERE kard_almx_fkey = '%1' "
+                          u"ORDER BY kard_data DESC, kard_orde DESC"_s.arg(almx));
+        };
+        QCOMPARE(ultimo_saldo(), 25.0);
+
+        QCOMPARE(Cls_Stock().Document_In_Cancel(NF1, IT1), removida);
+
+        if (removida) {
+            QVERIFY(anfitriao->avisos.isEmpty());
+            QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, almx), 20.0);
+            QCOMPARE(ultimo_saldo(), 20.0);
+            QCOMPARE(db->raw_text(u"SELECT kard_tipo || '|' || kard_moty_fkey || '|' || kard_qtde FROM Kardex ORDER BY "
+                                  u"kard_data DESC, kard_orde DESC LIMIT 1"_s),
+                     u"C|ENT|5"_s);
+            QCOMPARE(n(u"SELECT COUNT(*) FROM Fiscal_Document_In_Item"_s), 0);
+            return;
+        }
+        QCOMPARE(anfitriao->avisos.size(), 1);
+        const QString aviso = anfitriao->avisos.first();
+        QVERIFY2(aviso.contains(IT1) && aviso.contains(tipo_item.replace(u'\'', u'"'))
+                     && aviso.contains(u"almoxarifado "_s + (almx == T3 ? u"de terceiros "_s : QString()) + almx),
+                 qPrintable(aviso));
+        QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 
     // All of it still pending: a reversal row of 0 and the stock as it was.
