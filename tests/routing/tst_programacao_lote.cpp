@@ -9,7 +9,6 @@
 #include "production/Cls_OP.h"
 #include "routing/Programacao_Lote.h"
 #include "tests/routing/programacao_lote_fixture.h"
-#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/QuantidadesHostis.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/TestDatabase.h"
@@ -49,36 +48,6 @@ Programacao programacao(double qtde, double maximo)
     return p;
 }
 
-// A terminal's shared connection whose next begin waits at two meeting points: at the first
-// the other terminal learns that what this one read before its level is read; the second holds
-// this one until the other has committed.
-class InicioEntreDuasBarreiras final : public testsupport::ConexaoRepassada
-{
-public:
-    InicioEntreDuasBarreiras(std::unique_ptr<platform::db::Connection> inner, const QString& pasta)
-        : ConexaoRepassada(std::move(inner))
-        , m_lido(pasta + u"/lido"_s, 2)
-        , m_feito(pasta + u"/feito"_s, 2)
-    {
-    }
-
-protected:
-    void do_begin() override
-    {
-        if (m_armada) {
-            m_armada = false;
-            m_lido.esperar();
-            m_feito.esperar();
-        }
-        ConexaoRepassada::do_begin();
-    }
-
-private:
-    testsupport::Barreira m_lido;
-    testsupport::Barreira m_feito;
-    bool m_armada = true;
-};
-
 // A terminal's part in the race of a save and the order's removal: the save's level begins
 // only once the other terminal has removed the order; it writes what it saved or its refusal.
 int terminal_da_remocao(const QString& arquivo, const QString& pasta, const QString& parte)
@@ -92,7 +61,7 @@ int terminal_da_remocao(const QString& arquivo, const QString& pasta, const QStr
             return;
         }
         mod_Coletor::gobjConexao
-            = std::make_unique<InicioEntreDuasBarreiras>(std::move(mod_Coletor::gobjConexao), pasta);
+            = std::make_unique<testsupport::InicioEntreDuasBarreiras>(std::move(mod_Coletor::gobjConexao), pasta);
         QString chave;
         QString recusa;
         try {

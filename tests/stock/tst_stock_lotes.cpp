@@ -3,7 +3,6 @@
 #include "database/Schema.h"
 #include "platform/db/connection_sqlite.h"
 #include "tests/stock/estoque_fixture.h"
-#include "tests/support/ConexaoRepassada.h"
 #include "tests/support/Terminais.h"
 
 #include <QTemporaryDir>
@@ -37,36 +36,6 @@ void plantar_no_arquivo()
         mod_Coletor::Executar_SQL(s);
 }
 
-// A terminal's shared connection whose next begin waits at two meeting points: at the first
-// the other terminal learns that what this one read before its level is read; the second holds
-// this one until the other has committed.
-class InicioEntreDuasBarreiras final : public testsupport::ConexaoRepassada
-{
-public:
-    InicioEntreDuasBarreiras(std::unique_ptr<platform::db::Connection> inner, const QString& pasta)
-        : ConexaoRepassada(std::move(inner))
-        , m_lido(pasta + u"/lido"_s, 2)
-        , m_feito(pasta + u"/feito"_s, 2)
-    {
-    }
-
-protected:
-    void do_begin() override
-    {
-        if (m_armada) {
-            m_armada = false;
-            m_lido.esperar();
-            m_feito.esperar();
-        }
-        ConexaoRepassada::do_begin();
-    }
-
-private:
-    testsupport::Barreira m_lido;
-    testsupport::Barreira m_feito;
-    bool m_armada = true;
-};
-
 // One terminal of a race. "LN": the share of its own kardex row in the new lot LN, its level's
 // begin held until the other terminal's is reached, so that both look the lot up at one moment.
 // "apagar": deletes the share, its level begun only once "devolver" has recorded a returned piece
@@ -77,7 +46,7 @@ int terminal(const QString& papel)
     if (p.at(3) == u"apagar"_s)
         return testsupport::trabalhar_como_terminal(p.at(0), [&] {
             mod_Coletor::gobjConexao
-                = std::make_unique<InicioEntreDuasBarreiras>(std::move(mod_Coletor::gobjConexao), p.at(1));
+                = std::make_unique<testsupport::InicioEntreDuasBarreiras>(std::move(mod_Coletor::gobjConexao), p.at(1));
             Cls_Stock().Delete_Lote(true, p.at(2), {});
         });
     if (p.at(3) == u"devolver"_s)

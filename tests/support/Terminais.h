@@ -215,6 +215,36 @@ private:
     bool m_armada = false;
 };
 
+// A terminal's shared connection whose next begin waits at two meeting points: at the first
+// the other terminal learns that what this one read before its level is read; the second holds
+// this one until the other has committed.
+class InicioEntreDuasBarreiras final : public ConexaoRepassada
+{
+public:
+    InicioEntreDuasBarreiras(std::unique_ptr<platform::db::Connection> inner, const QString& pasta)
+        : ConexaoRepassada(std::move(inner))
+        , m_lido(pasta + QStringLiteral("/lido"), 2)
+        , m_feito(pasta + QStringLiteral("/feito"), 2)
+    {
+    }
+
+protected:
+    void do_begin() override
+    {
+        if (m_armada) {
+            m_armada = false;
+            m_lido.esperar();
+            m_feito.esperar();
+        }
+        ConexaoRepassada::do_begin();
+    }
+
+private:
+    Barreira m_lido;
+    Barreira m_feito;
+    bool m_armada = true;
+};
+
 // For a terminal's work: puts the shared connection behind the barrier and returns it, to be
 // armed just before the step the terminals run together.
 inline ConexaoNaBarreira& conexao_na_barreira(const QString& pasta, int quantos,
