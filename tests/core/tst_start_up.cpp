@@ -54,6 +54,19 @@ int run_as_terminal(int argc, char* argv[])
     return status;
 }
 
+// A terminal run as a child, its run-control file in `folder`: off screen, dates day first, the
+// system's messages in English.
+QProcessEnvironment terminal_environment(const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_TIME"), QStringLiteral("pt_BR.UTF-8"));
+    return env;
+}
+
 struct Child
 {
     bool mounted = false;
@@ -90,14 +103,8 @@ exit $status)"_qs;
     }
     child.mounted = true;
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = terminal_environment(folder);
     env.insert(QString::fromLatin1(kTerminal), QStringLiteral("1"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Dates day first, the system's messages in English.
-    env.remove(QStringLiteral("LC_ALL"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LC_TIME"), QStringLiteral("pt_BR.UTF-8"));
     QProcess terminal;
     terminal.setProcessEnvironment(env);
     terminal.start(QStringLiteral("unshare"),
@@ -322,13 +329,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        QProcessEnvironment env = terminal_environment(folder);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("LC_ALL"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LC_TIME"), QStringLiteral("pt_BR.UTF-8"));
         QProcess terminal;
         terminal.setProcessEnvironment(env);
         terminal.setReadChannel(QProcess::StandardError);
