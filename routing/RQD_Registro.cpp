@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
+#include "routing/Saldo_Atividade.h"
 #include "stock/Quantidade_Armazenavel.h"
 
 #include <QDate>
@@ -122,6 +123,14 @@ std::optional<int> area(const QString& sArea)
     return id;
 }
 
+// Compared in whole thousandths, as both are kept.
+bool acima_do_pendente(const Entradas_RQD& entradas)
+{
+    const double pendente
+        = saldo_atividade::pendente_travado(entradas.Prom_Pkey, entradas.sProd_Pkey, entradas.sFlcr_Id);
+    return std::llround(cortar_tres_casas(entradas.dQtde) * 1000.0) > std::llround(pendente * 1000.0);
+}
+
 } // namespace
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
@@ -137,6 +146,11 @@ bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrenc
     // server the draw's reads hold the day's RQDs and the numbers they looked at until the
     // insert commits, so a second terminal waits instead of drawing the same number.
     mod_Coletor::NivelTransacao nivel(kSource);
+    // The limit the screen checked, read again now that the level holds it: another terminal's
+    // RQD or conclusion on the activity since its balance was shown counts, and one that comes
+    // after waits for ours.
+    if (entradas.bProduto_Acabado && acima_do_pendente(entradas))
+        return false;
     const QString sLote = lote_previsto(entradas.Prom_Pkey);
     if (!sLote.isEmpty())
         garantir_lote(entradas.sProd_Pkey, sLote);
