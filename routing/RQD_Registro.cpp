@@ -123,6 +123,24 @@ std::optional<int> area(const QString& sArea)
     return id;
 }
 
+// The activity whose balance limits a finished-product RQD: a row of the batch's routing sheet.
+// None named, or another batch's, leaves nothing to check against, and the RQD is refused.
+void exigir_atividade(const Entradas_RQD& entradas)
+{
+    const bool informada = !core::aparar(entradas.sFlcr_Id).isEmpty();
+    if (informada) {
+        auto rs = mod_Coletor::Executar_SQL(
+            u"SELECT COUNT(*) AS Qtde FROM Process_Flow_Report WHERE flcr_id = ? AND flcr_prom_fkey = ?"_s, nullptr,
+            mod_Coletor::adOptionUnspecified, { entradas.sFlcr_Id, entradas.Prom_Pkey });
+        if (core::numero(rs.fields(u"Qtde"_s)) > 0)
+            return;
+    }
+    throw platform::Error(
+        -1, kSource,
+        u"A atividade %1 não é desta programação: o saldo pendente do RQD não pode ser verificado."_s.arg(
+            informada ? core::aparar(entradas.sFlcr_Id) : u"(nenhuma)"_s));
+}
+
 // Compared in whole thousandths, as both are kept.
 bool acima_do_pendente(const Entradas_RQD& entradas)
 {
@@ -135,12 +153,14 @@ bool acima_do_pendente(const Entradas_RQD& entradas)
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
 {
-    // An area that is no id, or a quantity no goods can have or below 0, is refused before
-    // anything is written.
+    // An area that is no id, a quantity no goods can have or below 0, or a finished-product RQD
+    // that names no activity of its batch, is refused before anything is written.
     const std::optional<int> iArea = area(entradas.sArea);
     if (!quantidade_registravel(entradas.dQtde))
         throw platform::Error(-1, kSource, u"A quantidade informada é inválida."_s);
     const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
+    if (entradas.bProduto_Acabado)
+        exigir_atividade(entradas);
 
     // The number is drawn and the record written in one level (joining the caller's): on the
     // server the draw's reads hold the day's RQDs and the numbers they looked at until the

@@ -33,8 +33,9 @@ inline const QString kQuantidadeSuperiorPendente
 // hands its new key back through sRQD_Pkey. True when recorded; false, with nothing written and
 // the level left undone for the caller to end, when a finished-product RQD is above its
 // activity's pending balance (kQuantidadeSuperiorPendente). A database error raises, and so
-// do an area entry that carries no id and a quantity no goods can have or below 0 once cut to
-// thousandths, before anything is written. A number that another terminal recorded meanwhile is
+// do an area entry that carries no id, a quantity no goods can have or below 0 once cut to
+// thousandths, and a finished-product RQD whose sFlcr_Id is no activity of its batch, before
+// anything is written. A number that another terminal recorded meanwhile is
 // drawn again a few times, then raises.
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia);
 
