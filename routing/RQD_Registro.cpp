@@ -84,14 +84,15 @@ QString lote_previsto(const QString& sProm_Pkey)
     return core::aparar(core::texto(rs.fields(u"prom_lote_previsto"_s)));
 }
 
-// Creates the item's lot row with no balance and no expiry when it is missing. A terminal
-// that created it meanwhile has done the same: the unique index on the lot refuses ours,
-// and the row found is the row wanted.
+// Creates the item's lot row with no balance and no expiry when it is missing. On the server
+// the look-up holds the lot's key to the commit, so a second terminal waits and finds ours; a
+// row made by a writer that takes no such lock is refused by the unique index on the lot, and
+// the row found is the row wanted.
 void garantir_lote(const QString& sProd_Pkey, const QString& sLote)
 {
-    auto rs
-        = mod_Coletor::Executar_SQL(u"SELECT COUNT(*) AS Qtde FROM Lote WHERE lote_prod_fkey = ? AND lote_numero = ?"_s,
-                                    nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey, sLote });
+    auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT COUNT(*) AS Qtde FROM Lote WITH (UPDLOCK, HOLDLOCK) WHERE lote_prod_fkey = ? AND lote_numero = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey, sLote });
     if (core::numero(rs.fields(u"Qtde"_s)) > 0)
         return;
     Cls_Record rec;
