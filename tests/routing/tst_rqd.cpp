@@ -643,7 +643,8 @@ private slots:
     }
 
     // On a server the limit's reads hold what they summed until the RQD is written, the
-    // programming's row first, then the activity's appointments, then the batch's RQDs.
+    // programming's row first, then the activity's appointments, then the batch's RQDs; and the
+    // look-up of the lot row it makes holds the lot's key.
     void the_server_holds_what_the_limit_read()
     {
         pendente_de_cinco(db->connection());
@@ -655,7 +656,7 @@ private slots:
              { u"FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"_s,
                u"FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) WHERE prmd_id = ?"_s,
                u"SUM(rrqd_qtde), 0) AS Saldo FROM RQD WITH (UPDLOCK, HOLDLOCK) WHERE rrqd_origem_prom_fkey = ?"_s,
-               u"INSERT INTO RQD"_s }) {
+               u"FROM Lote WITH (UPDLOCK, HOLDLOCK) WHERE lote_prod_fkey = ?"_s, u"INSERT INTO RQD"_s }) {
             const QStringList achados = testsupport::comandos_com(gravador, trecho);
             QVERIFY2(achados.size() == 1 && achados.first().startsWith(u"[T] "_s),
                      qPrintable(trecho + u": "_s + achados.join(u" / "_s)));
