@@ -35,8 +35,8 @@ inline const QString kQuantidadeSuperiorPendente
 // activity's pending balance (kQuantidadeSuperiorPendente). A database error raises, and so
 // do an area entry that carries no id, a quantity no goods can have or below 0 once cut to
 // thousandths, and a finished-product RQD whose sFlcr_Id is no activity of its batch, before
-// anything is written. A number that another terminal recorded meanwhile is
-// drawn again a few times, then raises.
+// anything is written. A number that another terminal recorded meanwhile is drawn again a few
+// times, then raises.
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia);
 
 // The next free RQD number: the server's date as "ddmmyy" followed by the day's counter. It
