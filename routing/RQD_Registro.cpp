@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "core/valores.h"
 #include "platform/Error.h"
+#include "routing/Saldo_Atividade.h"
 #include "stock/Quantidade_Armazenavel.h"
 
 #include <QDate>
@@ -83,14 +84,15 @@ QString lote_previsto(const QString& sProm_Pkey)
     return core::aparar(core::texto(rs.fields(u"prom_lote_previsto"_s)));
 }
 
-// Creates the item's lot row with no balance and no expiry when it is missing. A terminal
-// that created it meanwhile has done the same: the unique index on the lot refuses ours,
-// and the row found is the row wanted.
+// Creates the item's lot row with no balance and no expiry when it is missing. On the server
+// the look-up holds the lot's key to the commit, so a second terminal waits and finds ours; a
+// row made by a writer that takes no such lock is refused by the unique index on the lot, and
+// the row found is the row wanted.
 void garantir_lote(const QString& sProd_Pkey, const QString& sLote)
 {
-    auto rs
-        = mod_Coletor::Executar_SQL(u"SELECT COUNT(*) AS Qtde FROM Lote WHERE lote_prod_fkey = ? AND lote_numero = ?"_s,
-                                    nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey, sLote });
+    auto rs = mod_Coletor::Executar_SQL(
+        u"SELECT COUNT(*) AS Qtde FROM Lote WITH (UPDLOCK, HOLDLOCK) WHERE lote_prod_fkey = ? AND lote_numero = ?"_s,
+        nullptr, mod_Coletor::adOptionUnspecified, { sProd_Pkey, sLote });
     if (core::numero(rs.fields(u"Qtde"_s)) > 0)
         return;
     Cls_Record rec;
@@ -122,21 +124,54 @@ std::optional<int> area(const QString& sArea)
     return id;
 }
 
+// The activity whose balance limits a finished-product RQD: a row of the batch's routing sheet.
+// None named, or another batch's, leaves nothing to check against, and the RQD is refused.
+void exigir_atividade(const Entradas_RQD& entradas)
+{
+    const bool informada = !core::aparar(entradas.sFlcr_Id).isEmpty();
+    if (informada) {
+        auto rs = mod_Coletor::Executar_SQL(
+            u"SELECT COUNT(*) AS Qtde FROM Process_Flow_Report WHERE flcr_id = ? AND flcr_prom_fkey = ?"_s, nullptr,
+            mod_Coletor::adOptionUnspecified, { entradas.sFlcr_Id, entradas.Prom_Pkey });
+        if (core::numero(rs.fields(u"Qtde"_s)) > 0)
+            return;
+    }
+    throw platform::Error(
+        -1, kSource,
+        u"A atividade %1 não é desta programação: o saldo pendente do RQD não pode ser verificado."_s.arg(
+            informada ? core::aparar(entradas.sFlcr_Id) : u"(nenhuma)"_s));
+}
+
+// Compared in whole thousandths, as both are kept.
+bool acima_do_pendente(const Entradas_RQD& entradas)
+{
+    const double pendente
+        = saldo_atividade::pendente_travado(entradas.Prom_Pkey, entradas.sProd_Pkey, entradas.sFlcr_Id);
+    return std::llround(cortar_tres_casas(entradas.dQtde) * 1000.0) > std::llround(pendente * 1000.0);
+}
+
 } // namespace
 
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia)
 {
-    // An area that is no id, or a quantity no goods can have or below 0, is refused before
-    // anything is written.
+    // An area that is no id, a quantity no goods can have or below 0, or a finished-product RQD
+    // that names no activity of its batch, is refused before anything is written.
     const std::optional<int> iArea = area(entradas.sArea);
     if (!quantidade_registravel(entradas.dQtde))
         throw platform::Error(-1, kSource, u"A quantidade informada é inválida."_s);
     const QString sPrmd_Pkey = core::aparar(entradas.Prmd_Pkey);
+    if (entradas.bProduto_Acabado)
+        exigir_atividade(entradas);
 
     // The number is drawn and the record written in one level (joining the caller's): on the
     // server the draw's reads hold the day's RQDs and the numbers they looked at until the
     // insert commits, so a second terminal waits instead of drawing the same number.
     mod_Coletor::NivelTransacao nivel(kSource);
+    // The limit the screen checked, read again now that the level holds it: another terminal's
+    // RQD or conclusion on the activity since its balance was shown counts, and one that comes
+    // after waits for ours.
+    if (entradas.bProduto_Acabado && acima_do_pendente(entradas))
+        return false;
     const QString sLote = lote_previsto(entradas.Prom_Pkey);
     if (!sLote.isEmpty())
         garantir_lote(entradas.sProd_Pkey, sLote);

@@ -18,13 +18,25 @@ struct Entradas_RQD
     QString Prom_Pkey; // the batch
     QString empl_pkey; // the operator who opens the RQD
     QString Prmd_Pkey; // the open appointment; empty when there is none
+    // An RQD on the finished product may take no more than the pending balance of the activity
+    // it was opened on (sFlcr_Id, the activity's scan code): the screen checks the balance the
+    // terminal showed, the recording checks it again as it stands under the lock.
+    bool bProduto_Acabado = false;
+    QString sFlcr_Id;
 };
 
+// The refusal of a finished-product RQD above the activity's pending balance.
+inline const QString kQuantidadeSuperiorPendente
+    = QStringLiteral("A quantidade informada é superior à quantidade pendente nesta programação.");
+
 // Inserts the RQD row (and the Lote row of the batch's expected lot when it is missing) and
-// hands its new key back through sRQD_Pkey. True when recorded; a database error raises, and so
-// do an area entry that carries no id and a quantity no goods can have or below 0 once cut to
-// thousandths, before anything is written. A number that another terminal recorded meanwhile is
-// drawn again a few times, then raises.
+// hands its new key back through sRQD_Pkey. True when recorded; false, with nothing written and
+// the level left undone for the caller to end, when a finished-product RQD is above its
+// activity's pending balance (kQuantidadeSuperiorPendente). A database error raises, and so
+// do an area entry that carries no id, a quantity no goods can have or below 0 once cut to
+// thousandths, and a finished-product RQD whose sFlcr_Id is no activity of its batch, before
+// anything is written. A number that another terminal recorded meanwhile is drawn again a few
+// times, then raises.
 bool Gravar_RQD(const Entradas_RQD& entradas, QString& sRQD_Pkey, bool bOcorrencia);
 
 // The next free RQD number: the server's date as "ddmmyy" followed by the day's counter. It

@@ -173,7 +173,7 @@ QString frmRQD::Recusa(double dQtde) const
         = cboProduto->currentIndex() >= 0 ? core::chave_do_item(cboProduto->currentText(), 50) : QString();
     if (optItem_PA->value()) {
         if (dQtde > m_qtde_pendente)
-            return u"A quantidade informada é superior à quantidade pendente nesta programação."_s;
+            return rqd_registro::kQuantidadeSuperiorPendente;
     } else if (dQtde > rqd_tela::Limite_Componente(m_prom_pkey, item)) {
         return u"A quantidade informada é superior à quantidade pendente deste item."_s;
     }
@@ -242,6 +242,8 @@ void frmRQD::cmdSim_Click()
         entradas.Prom_Pkey = m_prom_pkey;
         entradas.empl_pkey = m_empl_pkey;
         entradas.Prmd_Pkey = m_prmd_pkey;
+        entradas.bProduto_Acabado = produto_acabado;
+        entradas.sFlcr_Id = m_flcr_id;
 
         // The departure and return are chosen before anything is written: no dialog waits
         // inside the transaction. A cancel records the RQD alone and keeps the screen open.
@@ -253,11 +255,15 @@ void frmRQD::cmdSim_Click()
             run_modal(novo);
             if (!novo.Sucess()) {
                 QString chave;
+                bool registrado = false;
                 {
                     mod_Coletor::NivelTransacao nivel(u"frmRQD.cmdSim_Click()"_s);
-                    rqd_registro::Gravar_RQD(entradas, chave, false);
-                    nivel.commit();
+                    registrado = rqd_registro::Gravar_RQD(entradas, chave, false);
+                    if (registrado)
+                        nivel.commit();
                 }
+                if (!registrado)
+                    aviso(rqd_registro::kQuantidadeSuperiorPendente);
                 return;
             }
             partida = novo.Flcr_Pkey_Divergente();
@@ -267,31 +273,42 @@ void frmRQD::cmdSim_Click()
         QString chave;
         QString novo_lote;
         qint16 sequencia = -1;
+        bool registrado = false;
         {
             const WaitCursor ampulheta;
             mod_Coletor::NivelTransacao nivel(u"frmRQD.cmdSim_Click()"_s);
-            rqd_registro::Gravar_RQD(entradas, chave, ocorrencia);
-            Cls_RQD rqd;
-            if (retrabalho && produto_acabado) {
-                QString entrada = lote.pror_entrada_moty_fkey, saida = lote.pror_saida_moty_fkey;
-                QString mp = lote.pror_mp_almx_fkey, pa = lote.pror_pa_almx_fkey, wip = lote.pror_wip_almx_fkey;
-                QString classificacao = lote.pror_classificacao, lote_previsto = lote.prom_lote_previsto;
-                QString poty = lote.pror_poty_fkey, memo = lote.pror_memo, norma = lote.pror_atende_norma;
-                QDateTime previsao = lote.pror_prev_date;
-                bool ficha = true;
-                rqd.Efetuar_Disposicao_OP_Retrabalho(chave, entrada, saida, mp, pa, wip, classificacao, ficha,
-                                                     atividades, lote_previsto, poty, memo, previsao, norma, novo_lote);
-            } else if (retrabalho) {
-                QString produto = entradas.sProd_Pkey, programacao = m_prom_pkey;
-                rqd.Efetuar_Disposicao_OP_Retrabalho_Sequencia(chave, atividades, produto, programacao, sequencia,
-                                                               partida, retorno);
-            } else if (sucata && produto_acabado) {
-                rqd.Efetuar_Disposicao_Sucata(chave);
-            } else if (sucata) {
-                QString programacao = m_prom_pkey;
-                rqd.Efetuar_Disposicao_Sucata_Estoque(chave, programacao);
+            registrado = rqd_registro::Gravar_RQD(entradas, chave, ocorrencia);
+            if (registrado) {
+                Cls_RQD rqd;
+                if (retrabalho && produto_acabado) {
+                    QString entrada = lote.pror_entrada_moty_fkey, saida = lote.pror_saida_moty_fkey;
+                    QString mp = lote.pror_mp_almx_fkey, pa = lote.pror_pa_almx_fkey, wip = lote.pror_wip_almx_fkey;
+                    QString classificacao = lote.pror_classificacao, lote_previsto = lote.prom_lote_previsto;
+                    QString poty = lote.pror_poty_fkey, memo = lote.pror_memo, norma = lote.pror_atende_norma;
+                    QDateTime previsao = lote.pror_prev_date;
+                    bool ficha = true;
+                    rqd.Efetuar_Disposicao_OP_Retrabalho(chave, entrada, saida, mp, pa, wip, classificacao, ficha,
+                                                         atividades, lote_previsto, poty, memo, previsao, norma,
+                                                         novo_lote);
+                } else if (retrabalho) {
+                    QString produto = entradas.sProd_Pkey, programacao = m_prom_pkey;
+                    rqd.Efetuar_Disposicao_OP_Retrabalho_Sequencia(chave, atividades, produto, programacao, sequencia,
+                                                                   partida, retorno);
+                } else if (sucata && produto_acabado) {
+                    rqd.Efetuar_Disposicao_Sucata(chave);
+                } else if (sucata) {
+                    QString programacao = m_prom_pkey;
+                    rqd.Efetuar_Disposicao_Sucata_Estoque(chave, programacao);
+                }
+                nivel.commit();
             }
-            nivel.commit();
+        }
+        // Another terminal's RQD or conclusion since the balance was shown may have taken what
+        // this one asks: told as the screen's own check tells it, with nothing recorded and no
+        // lock held while the notice waits.
+        if (!registrado) {
+            aviso(rqd_registro::kQuantidadeSuperiorPendente);
+            return;
         }
 
         // After the commit: what follows only shows or prints what is recorded.

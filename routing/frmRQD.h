@@ -36,6 +36,9 @@ public:
     void setProd_Pkey(const QString& chave) { m_prod_pkey = chave; }
     void setProm_Pkey(const QString& chave) { m_prom_pkey = chave; }
     void setQtde_Pendente(double pendente) { m_qtde_pendente = pendente; }
+    // The scan code of the activity whose pending balance Qtde_Pendente is: a finished-product
+    // RQD is checked against it again when it is recorded.
+    void setFlcr_Id(const QString& flcr_id) { m_flcr_id = flcr_id; }
     // Without it a rework cannot be chosen (the activities are never asked).
     void setEscolha_Atividades(Escolha_Atividades escolha) { m_escolha_atividades = std::move(escolha); }
     bool Success() const { return m_success; }
@@ -78,6 +81,7 @@ private:
     QString m_prmd_pkey;
     QString m_prod_pkey;
     QString m_prom_pkey;
+    QString m_flcr_id;
     double m_qtde_pendente = 0;
     Escolha_Atividades m_escolha_atividades;
     bool m_success = false;

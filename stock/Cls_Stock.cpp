@@ -362,9 +362,12 @@ bool Cls_Stock::Generate_Stock_Record(const QString& sProd_Pkey, double dActu_Qt
     NivelTransacao nivel;
     for (; !almoxarifados.eof(); almoxarifados.move_next()) {
         const QString almx = core::texto(almoxarifados.fields(0));
-        const QVariant existe = valor(u"SELECT stoc_pkey FROM Stock WHERE stoc_ente = ? AND stoc_site = ? AND "
-                                      u"stoc_prod_fkey = ? AND stoc_almx_fkey = ? AND stoc_seri_numb = '0'"_s,
-                                      { mod_Coletor::gsEnte, mod_Coletor::gsSite, sProd_Pkey, almx });
+        // On the server the range stays locked to the commit: a second terminal creating the same
+        // row waits here and then finds ours.
+        const QVariant existe
+            = valor(u"SELECT stoc_pkey FROM Stock WITH (UPDLOCK, HOLDLOCK) WHERE stoc_ente = ? AND stoc_site = ? AND "
+                    u"stoc_prod_fkey = ? AND stoc_almx_fkey = ? AND stoc_seri_numb = '0'"_s,
+                    { mod_Coletor::gsEnte, mod_Coletor::gsSite, sProd_Pkey, almx });
         if (existe.isValid())
             continue;
         sRET_Stock_Pkey_Created = core::texto(valor(u"SELECT NewId() AS Id"_s));
@@ -826,11 +829,13 @@ bool Cls_Stock::Add_Lock(const QString& sProd_Fkey, double dQty, QString& sSerie
                                           { u"stol_seli_fkey"_s, sStol_seli_fkey },
                                           { u"stol_poit_fkey"_s, sStol_poit_fkey },
                                           { u"stol_osit_fkey"_s, sStol_osit_fkey } });
+    // The origin's reservation is looked up under the caller's level and, on the server, held to
+    // its commit: two terminals reserving for one origin add to one row.
     QVariant stol_pkey;
     if (origem)
-        stol_pkey
-            = valor(u"SELECT stol_pkey FROM Stock_Lock WHERE stol_stoc_fkey = ? AND "_s + origem->coluna + u" = ?"_s,
-                    { stoc_pkey, origem->chave });
+        stol_pkey = valor(u"SELECT stol_pkey FROM Stock_Lock WITH (UPDLOCK, HOLDLOCK) WHERE stol_stoc_fkey = ? AND "_s
+                              + origem->coluna + u" = ?"_s,
+                          { stoc_pkey, origem->chave });
     if (!stol_pkey.isValid()) {
         Cls_Record rec;
         rec.setDatabaseType(2);

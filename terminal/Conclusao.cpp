@@ -94,14 +94,6 @@ QString mensagem_quantidade_invalida()
                           "saldo pendente da atividade.");
 }
 
-double quantidade_programada(const QString& prom_pkey)
-{
-    mod_Coletor::Recordset rs = consultar(QStringLiteral("SELECT prom_qty FROM Production_Order_Moviment "
-                                                         "WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"),
-                                          { prom_pkey });
-    return rs.is_open() && !rs.eof() ? core::numero(rs.fields(QStringLiteral("prom_qty"))) : 0.0;
-}
-
 QString mensagem_saldo_excedido(double qtde)
 {
     return QStringLiteral("O saldo informado (") + platform::text_form(qtde)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "routing/Saldo_Atividade.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -46,9 +48,8 @@ std::optional<QDate> ler_data(const QString& texto);
 // the caller's transaction, so that two terminals concluding it take their turns.
 bool concluido_ou_ausente(const QString& prmd_pkey);
 
-// The programming's quantity (0 when it is gone), read under an update and range lock held to
-// the end of the caller's transaction.
-double quantidade_programada(const QString& prom_pkey);
+// The programming's quantity, read under the lock before the appointment's row.
+using saldo_atividade::quantidade_programada;
 
 // Whether a conclusion may record the quantity: one goods can have (stock::quantidade_armazenavel)
 // and not below 0 once cut to thousandths, so -0.0005 still concludes as 0.

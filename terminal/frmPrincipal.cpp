@@ -1248,6 +1248,7 @@ void frmPrincipal::cmdRQD_Click()
     rqd.setProm_Pkey(ctx.sProm_Pkey);
     // The balance the terminal computed, not the panel's caption read back, to the thousandth.
     rqd.setQtde_Pendente(ctx.dSaldo_Pendente_RQD);
+    rqd.setFlcr_Id(ctx.sFlcr_Id);
     rqd.setempl_pkey(ctx.sTcpr_Pkey);
     rqd.setPrmd_Pkey(ctx.sPrmd_Pkey);
     rqd.setEscolha_Atividades([this](QStringList& selecionadas) {

@@ -161,26 +161,6 @@ std::optional<Atividade> ler_atividade(const QString& flcr_id)
     return a;
 }
 
-double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey, bool travar)
-{
-    Recordset rs = consultar(QStringLiteral("SELECT ISNULL(SUM(rrqd_qtde), 0) AS Saldo FROM RQD ")
-                                 + (travar ? QStringLiteral("WITH (UPDLOCK, HOLDLOCK) ") : QString())
-                                 + QStringLiteral("WHERE rrqd_origem_prom_fkey = ? AND rrqd_prod_fkey = ? "
-                                                  "AND rrqd_registro_ocorrencia = 0"),
-                             { prom_pkey, prod_pai_pkey });
-    return rs.eof() ? 0.0 : numero(rs.fields(0));
-}
-
-double quantidade_concluida(const QString& flcr_id, bool travar)
-{
-    Recordset rs = consultar(QStringLiteral("SELECT ISNULL(SUM(prmd_qtde), 0) AS Total "
-                                            "FROM Production_Order_Moviment_Detail ")
-                                 + (travar ? QStringLiteral("WITH (UPDLOCK, HOLDLOCK) ") : QString())
-                                 + QStringLiteral("WHERE prmd_id = ?"),
-                             { flcr_id });
-    return rs.eof() ? 0.0 : numero(rs.fields(0));
-}
-
 std::optional<RespostaProcedimento> consultar_restricao(const ChavesProcedimento& chaves, bool bloquear,
                                                         const QString& motivo)
 {

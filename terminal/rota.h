@@ -1,5 +1,7 @@
 #pragma once
 
+#include "routing/Saldo_Atividade.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -44,14 +46,11 @@ struct Atividade
 // nullopt when no row matches or one of its joined records is missing.
 std::optional<Atividade> ler_atividade(const QString& flcr_id);
 
-// Units in non-conformance that count against a programming: the RQD of the programming and
-// of the order's own product, occurrence records left out. With travar, read under the
-// server's update and range locks, held to the end of the caller's transaction.
-double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey, bool travar = false);
-
-// Units pointed on a scan code by every operator, open and concluded appointments alike. With
-// travar, read as saldo_rqd reads.
-double quantidade_concluida(const QString& flcr_id, bool travar = false);
+// The activity's balances: the RQD of the programming and of the order's product, and the units
+// pointed on a scan code (the readers live with the routing sheet and its RQDs, which the RQD
+// screen's recording reads under the same locks).
+using saldo_atividade::quantidade_concluida;
+using saldo_atividade::saldo_rqd;
 
 // The keys both of the terminal's stored procedures receive, in their order.
 struct ChavesProcedimento

@@ -900,8 +900,12 @@ private slots:
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
         const QStringList travadas = testsupport::comandos_com(gravadora, u"WITH (UPDLOCK, HOLDLOCK)"_s);
-        // The deletion's three, and the order's row that the fitting of its reservations holds.
-        QCOMPARE(travadas.size(), 4);
+        // The deletion's three, the order's row that the fitting of its reservations holds, and
+        // the stock row and reservation row the fitting looks up before it makes them.
+        QCOMPARE(travadas.size(), 6);
+        QCOMPARE(testsupport::comandos_com(gravadora, u"SELECT stoc_pkey FROM Stock WITH (UPDLOCK, HOLDLOCK)"_s).size(),
+                 1);
+        QCOMPARE(testsupport::comandos_com(gravadora, u"FROM Stock_Lock WITH (UPDLOCK, HOLDLOCK)"_s).size(), 1);
         QCOMPARE(testsupport::comandos_com(gravadora, u"FROM Production_Order WITH (UPDLOCK, HOLDLOCK)"_s).size(), 1);
         for (const QString& c : travadas)
             QVERIFY2(c.startsWith(u"[T] "_s), qPrintable(c));

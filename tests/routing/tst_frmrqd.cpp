@@ -120,6 +120,7 @@ class TestFrmRQD : public QObject
         t->setProd_Pkey(u"PA1"_s);
         t->setProm_Pkey(kLote);
         t->setQtde_Pendente(pendente);
+        t->setFlcr_Id(u"X000000001"_s);
         t->setempl_pkey(u"E001"_s);
         t->setPrmd_Pkey(QString());
         return t;
@@ -291,6 +292,59 @@ private slots:
             QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 0);
             QVERIFY(!t->Success());
         }
+    }
+
+    void pending_taken_meanwhile_data()
+    {
+        QTest::addColumn<QString>("disposicao");
+        QTest::newRow("scrap") << u"S"_s;
+        QTest::newRow("occurrence") << u"O"_s;
+    }
+
+    // The screen was shown 10 pending; since then another terminal recorded 9 of the batch in
+    // RQD and 0.5 were pointed on the activity. The 2 asked pass the screen's check and are
+    // refused when recorded, with the screen's own notice, shown after the transaction ended;
+    // nothing is written and the screen stays open.
+    void pending_taken_meanwhile()
+    {
+        QFETCH(QString, disposicao);
+        executar(c(),
+                 u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde) VALUES (NEWID(), ?, "
+                 u"'PA1', 9)"_s,
+                 { kLote });
+        executar(c(),
+                 u"INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_id, prmd_qtde) "
+                 u"VALUES (NEWID(), ?, 'X000000001', 0.5)"_s,
+                 { kLote });
+        const QString antes = retrato();
+        auto t = tela();
+        escolher(*t, { u"PA"_s, 2, u"D01"_s, QString(), disposicao });
+        ModalScript script;
+        if (disposicao == u"S"_s)
+            script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(platform::ui::click(u"Sim"_s));
+        bool em_transacao = true;
+        script.answer(platform::ui::then([&](QDialog&) { em_transacao = mod_Coletor::gobjConexao->in_transaction(); },
+                                         platform::ui::expire_timers()));
+        t->cmdSim->click();
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QCOMPARE(script.shown().last().text,
+                 u"A quantidade informada é superior à quantidade pendente nesta programação."_s);
+        QVERIFY(!em_transacao);
+        QCOMPARE(retrato(), antes);
+        QVERIFY(!t->Success());
+
+        // What is left, 0.5, is still recorded.
+        t->txtQtde->set_value(0.5);
+        if (disposicao == u"S"_s)
+            script.answer(testsupport::sign_in(u"SUPERVISOR"_s, u"coletor123"_s));
+        script.answer(platform::ui::click(u"Sim"_s));
+        if (disposicao == u"S"_s)
+            script.answer(platform::ui::click(u"Não"_s)); // no print
+        t->cmdSim->click();
+        QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+        QVERIFY(t->Success());
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_qtde = 0.5"_s), 1);
     }
 
     // The road of a rework order: authorised, confirmed, two activities; one transaction, then

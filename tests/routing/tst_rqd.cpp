@@ -25,6 +25,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr const char* kGravador = "TST_RQD_GRAVADOR";
+constexpr const char* kPendente = "TST_RQD_PENDENTE";
 
 const QDateTime kAgora(QDate(2026, 12, 13), QTime(10, 15, 30));
 const QString kEste = u"TERMINAL-01"_s;
@@ -107,6 +108,52 @@ int gravar_no_arquivo(const QString& arquivo)
             QString chave;
             rqd_registro::Gravar_RQD(entradas(), chave, false);
         }
+    });
+}
+
+// An RQD of 3 on the finished product of activity X1, which shows 5 pending.
+rqd_registro::Entradas_RQD no_produto_acabado(double qtde = 3)
+{
+    auto e = entradas();
+    e.dQtde = qtde;
+    e.bProduto_Acabado = true;
+    e.sFlcr_Id = u"X1"_s;
+    return e;
+}
+
+// Activity X1 of the batch (10 programmed): 4 pointed on it and 1 in RQD leave 5 pending.
+// What must not count: another activity's units, an occurrence, a component's RQD, another
+// batch's RQD.
+void pendente_de_cinco(platform::db::Connection& c)
+{
+    c.execute(u"INSERT INTO Production_Order_Moviment (prom_pkey, prom_pror_fkey, prom_qty, prom_lote_previsto) "
+              u"VALUES (?, ?, 10, 'L-77')"_s,
+              nullptr, { kLote, kOrdem });
+    c.execute(u"INSERT INTO Process_Flow_Report (flcr_pkey, flcr_prom_fkey, flcr_id, flcr_order) VALUES "
+              u"(NEWID(), ?, 'X1', 1), (NEWID(), ?, 'X2', 2), (NEWID(), '{A0000000-0000-4000-8000-00000000FFFF}', "
+              u"'X3', 1)"_s,
+              nullptr, { kLote, kLote });
+    for (const auto& [id, qtde] : { std::pair { "X1", 3.5 }, { "X1", 0.5 }, { "X2", 3.0 } })
+        c.execute(u"INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_id, prmd_qtde) "
+                  u"VALUES (NEWID(), ?, ?, ?)"_s,
+                  nullptr, { kLote, QString::fromLatin1(id), qtde });
+    c.execute(u"INSERT INTO RQD (rrqd_pkey, rrqd_origem_prom_fkey, rrqd_prod_fkey, rrqd_qtde, "
+              u"rrqd_registro_ocorrencia) VALUES (NEWID(), ?, 'PA001', 1, 0), (NEWID(), ?, 'PA001', 2, 1), "
+              u"(NEWID(), ?, 'C050', 2, 0), (NEWID(), '{A0000000-0000-4000-8000-00000000FFFF}', 'PA001', 4, 0)"_s,
+              nullptr, { kLote, kLote, kLote });
+}
+
+// The helper's part: one terminal recording an RQD of 3 on activity X1 once both terminals are
+// at the begin of their transactions; it writes whether its RQD was recorded.
+int gravar_com_pendente(const QString& parte)
+{
+    const QStringList p = parte.split(u'|');
+    return testsupport::trabalhar_como_terminal(p.at(0), [&] {
+        platform::db::Clock::set_fixed(kAgora);
+        mod_Coletor::gsComp_Name = u"TERMINAL-%1"_s.arg(QCoreApplication::applicationPid());
+        testsupport::conexao_na_barreira(p.at(1), 2, testsupport::Parada::SoInicio).armar();
+        QString chave;
+        std::fputs(rqd_registro::Gravar_RQD(no_produto_acabado(), chave, false) ? "gravado" : "recusado", stdout);
     });
 }
 
@@ -526,6 +573,130 @@ private slots:
         QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), 2);
     }
 
+    void finished_product_within_the_activitys_pending_data()
+    {
+        QTest::addColumn<double>("qtde");
+        QTest::addColumn<bool>("produto_acabado");
+        QTest::addColumn<bool>("ocorrencia");
+        QTest::addColumn<bool>("gravado");
+        QTest::newRow("equal to the pending") << 5.0 << true << false << true;
+        QTest::newRow("cut to the pending") << 5.0009 << true << false << true;
+        QTest::newRow("a thousandth above") << 5.001 << true << false << false;
+        QTest::newRow("an occurrence above") << 5.001 << true << true << false;
+        QTest::newRow("a component, whose limit is its own") << 9.0 << false << false << true;
+    }
+
+    // The finished product's limit is the activity's pending as it stands when the RQD is
+    // recorded; an RQD above it is refused before anything is written (the lot, this computer's
+    // reservations), and its level is left for the caller to undo.
+    void finished_product_within_the_activitys_pending()
+    {
+        QFETCH(double, qtde);
+        QFETCH(bool, produto_acabado);
+        QFETCH(bool, ocorrencia);
+        QFETCH(bool, gravado);
+        pendente_de_cinco(db->connection());
+        exec(u"INSERT INTO KYX_CodeAllocation (coda_tabl, coda_code, coda_comp_name) VALUES ('RQD', 'R1', ?)"_s,
+             { kEste });
+        auto e = no_produto_acabado(qtde);
+        e.bProduto_Acabado = produto_acabado;
+        const QString antes = db->raw_text(u"SELECT GROUP_CONCAT(rrqd_qtde) FROM RQD"_s);
+        QString chave;
+        QCOMPARE(rqd_registro::Gravar_RQD(e, chave, ocorrencia), gravado);
+        QVERIFY(!db->connection().in_transaction());
+        if (gravado) {
+            QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD WHERE rrqd_pkey = ?"_s, { chave }), 1);
+            return;
+        }
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(rrqd_qtde) FROM RQD"_s), antes);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM KYX_CodeAllocation"_s), 1);
+    }
+
+    void finished_product_names_an_activity_of_its_batch_data()
+    {
+        QTest::addColumn<QString>("atividade");
+        QTest::newRow("none") << QString();
+        QTest::newRow("blanks") << u"   "_s;
+        QTest::newRow("another batch's") << u"X3"_s;
+        QTest::newRow("unknown") << u"X9"_s;
+    }
+
+    // Without an activity of its batch there is no balance to hold the finished product's RQD
+    // to: refused before anything is written.
+    void finished_product_names_an_activity_of_its_batch()
+    {
+        QFETCH(QString, atividade);
+        pendente_de_cinco(db->connection());
+        auto e = no_produto_acabado();
+        e.sFlcr_Id = atividade;
+        const int antes = contar(u"SELECT COUNT(*) FROM RQD"_s);
+        try {
+            gravar(e);
+            QFAIL("recorded");
+        } catch (const platform::Error& erro) {
+            QVERIFY2(erro.description().contains(u"não é desta programação"_s), qPrintable(erro.description()));
+        }
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM RQD"_s), antes);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Lote"_s), 0);
+        QVERIFY(!db->connection().in_transaction());
+    }
+
+    // On a server the limit's reads hold what they summed until the RQD is written, the
+    // programming's row first, then the activity's appointments, then the batch's RQDs; and the
+    // look-up of the lot row it makes holds the lot's key.
+    void the_server_holds_what_the_limit_read()
+    {
+        pendente_de_cinco(db->connection());
+        auto& gravador = testsupport::gravar_conexao_compartilhada(true);
+        QString chave;
+        QVERIFY(rqd_registro::Gravar_RQD(no_produto_acabado(), chave, false));
+        QStringList ordem;
+        for (const QString& trecho :
+             { u"FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"_s,
+               u"FROM Production_Order_Moviment_Detail WITH (UPDLOCK, HOLDLOCK) WHERE prmd_id = ?"_s,
+               u"SUM(rrqd_qtde), 0) AS Saldo FROM RQD WITH (UPDLOCK, HOLDLOCK) WHERE rrqd_origem_prom_fkey = ?"_s,
+               u"FROM Lote WITH (UPDLOCK, HOLDLOCK) WHERE lote_prod_fkey = ?"_s, u"INSERT INTO RQD"_s }) {
+            const QStringList achados = testsupport::comandos_com(gravador, trecho);
+            QVERIFY2(achados.size() == 1 && achados.first().startsWith(u"[T] "_s),
+                     qPrintable(trecho + u": "_s + achados.join(u" / "_s)));
+            ordem << achados.first();
+        }
+        for (qsizetype i = 1; i < ordem.size(); ++i)
+            QVERIFY2(gravador.comandos.indexOf(ordem[i - 1].mid(4)) < gravador.comandos.indexOf(ordem[i].mid(4)),
+                     qPrintable(ordem[i]));
+    }
+
+    // Two terminals that both saw 5 pending record 3 each at the same moment: the second finds
+    // 2 left under the lock and is refused, with nothing written.
+    void two_terminals_never_pass_the_activitys_pending()
+    {
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString arquivo = pasta.filePath(u"planta.db"_s);
+        database::create_database(arquivo);
+        {
+            auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+            database::prepare_embedded(*conexao);
+            pendente_de_cinco(*conexao);
+        }
+        testsupport::Terminais terminais(kPendente, 2,
+                                         [&](int) { return arquivo + u'|' + pasta.filePath(u"barreira"_s); });
+        const QStringList falhas = terminais.esperar();
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u'\n')));
+        QStringList saidas = terminais.saidas();
+        saidas.sort();
+        QCOMPARE(saidas, (QStringList { u"gravado"_s, u"recusado"_s }));
+        auto conexao = platform::db::open_embedded(arquivo, platform::db::EmbeddedOpen::Existing);
+        database::prepare_embedded(*conexao);
+        auto rs = conexao->execute(u"SELECT COUNT(*) AS Qtde, SUM(rrqd_qtde) AS Soma FROM RQD WHERE "
+                                   u"rrqd_origem_prom_fkey = ? AND rrqd_prod_fkey = 'PA001' AND "
+                                   u"rrqd_registro_ocorrencia = 0"_s,
+                                   nullptr, { kLote });
+        QCOMPARE(rs.fields(u"Qtde"_s).toInt(), 2);
+        QCOMPARE(rs.fields(u"Soma"_s).toDouble(), 4.0);
+    }
+
     // Two terminals recording at the same moment on one file never share a number.
     void two_terminals_record_at_once()
     {
@@ -649,6 +820,9 @@ int main(int argc, char* argv[])
     const QString arquivo = qEnvironmentVariable(kGravador);
     if (!arquivo.isEmpty())
         return gravar_no_arquivo(arquivo);
+    const QString pendente = qEnvironmentVariable(kPendente);
+    if (!pendente.isEmpty())
+        return gravar_com_pendente(pendente);
     TestRQD test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -659,7 +659,10 @@ private slots:
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         QVERIFY(!liberar(11));
         QVERIFY(liberar(4));
-        const QStringList leituras = testsupport::comandos_com(gravadora, u"Stock WITH (UPDLOCK, HOLDLOCK)"_s);
+        // The check of each release; the look-up that makes the destination's stock row, held
+        // as well, is not counted here.
+        const QStringList leituras
+            = testsupport::comandos_com(gravadora, u"AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK)"_s);
         QCOMPARE(leituras.size(), 2);
         for (const QString& leitura : leituras)
             QVERIFY2(leitura.startsWith(u"[T] "_s), qPrintable(leitura));

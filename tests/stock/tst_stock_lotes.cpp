@@ -399,6 +399,35 @@ private slots:
         QCOMPARE(contar(u"Stock WHERE stoc_prod_fkey = '%1'"_s.arg(DIRETA)), 0);
     }
 
+    // On a server the look-ups that decide whether a stock row or an origin's reservation row is
+    // made hold their keys, inside the level, until the row is written: a second terminal waits
+    // and then finds it instead of making a second one.
+    void linha_e_reserva_procuradas_sob_trava()
+    {
+        auto& gravadora = testsupport::gravar_conexao_compartilhada(true);
+        Cls_Stock stock;
+        QString criado;
+        QVERIFY(stock.Generate_Stock_Record(P1, 0, A1, criado));
+        {
+            mod_Coletor::NivelTransacao nivel;
+            QString serie;
+            QVERIFY(stock.Add_Lock(P1, 4, serie, {}, {}, SELI1, {}, A1, {}));
+            QVERIFY(stock.Add_Lock(P1, 1, serie, {}, {}, SELI1, {}, A1, {}));
+            nivel.commit();
+        }
+        QCOMPARE(contar(u"Stock_Lock WHERE stol_seli_fkey = '%1' AND stol_qty = 5"_s.arg(SELI1)), 1);
+        const QList<std::pair<QString, qsizetype>> leituras {
+            { u"FROM Stock WITH (UPDLOCK, HOLDLOCK) WHERE stoc_ente = ?"_s, 1 },
+            { u"FROM Stock_Lock WITH (UPDLOCK, HOLDLOCK) WHERE stol_stoc_fkey = ?"_s, 2 },
+        };
+        for (const auto& [trecho, vezes] : leituras) {
+            const QStringList achados = testsupport::comandos_com(gravadora, trecho);
+            QCOMPARE(achados.size(), vezes);
+            for (const QString& achado : achados)
+                QVERIFY2(achado.startsWith(u"[T] "_s), qPrintable(achado));
+        }
+    }
+
     void quantidades()
     {
         Cls_Stock stock;

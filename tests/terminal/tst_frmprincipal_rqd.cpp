@@ -273,6 +273,39 @@ private slots:
         QCOMPARE(script.shown().size(), 5);
         QCOMPARE(tela->estado(), terminal::Estado::Livre);
     }
+
+    // Between the scan and the RQD another terminal pointed on the activity all but one of the
+    // units shown pending: the RQD of 2 that the shown balance allows is refused when it is
+    // recorded, with the screen's own notice; nothing is written and nothing is replayed.
+    void units_pointed_meanwhile_refuse_the_rqd()
+    {
+        QTest::keyClick(teclado(), Qt::Key_F2);
+        planta::escanear(teclado(), u"X000000011"_s);
+        planta::escanear(teclado(), u"B3M1002"_s);
+        const double pendente = tela->contexto().dSaldo_Pendente;
+        QVERIFY(pendente > 2);
+        db->exec(u"INSERT INTO Production_Order_Moviment_Detail (prmd_pkey, prmd_prom_fkey, prmd_id, prmd_qtde, "
+                 u"prmd_concluido) SELECT NEWID(), flcr_prom_fkey, flcr_id, "_s
+                 + QString::number(pendente - 1) + u", 1 FROM Process_Flow_Report WHERE flcr_id = 'X000000011'"_s);
+        const QString rqds = db->raw_text(u"SELECT COUNT(*) FROM RQD"_s);
+
+        ModalScript script;
+        bool aberta = false;
+        script.answer([&](QDialog& d) {
+            preencher(2, &frmRQD::optDisposicao_Ocorrencia, u"Rebarba"_s)(d);
+            aberta = d.isVisible();
+            static_cast<frmRQD&>(d).cmdNao->click();
+        });
+        script.answer(planta::sim());
+        script.answer(platform::ui::expire_timers());
+        QTest::mouseClick(tela->cmdRQD, Qt::LeftButton);
+        QVERIFY2(script.failures().isEmpty(), qPrintable(planta::falhas(script)));
+        QCOMPARE(script.shown().last().text,
+                 u"A quantidade informada é superior à quantidade pendente nesta programação."_s);
+        QVERIFY(aberta);
+        QCOMPARE(db->raw_text(u"SELECT COUNT(*) FROM RQD"_s), rqds);
+        QCOMPARE(tela->estado(), terminal::Estado::Apontamento_Em_Andamento);
+    }
 };
 
 QTEST_MAIN(TestFrmPrincipalRQD)

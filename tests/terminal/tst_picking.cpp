@@ -225,7 +225,8 @@ private slots:
 
     // What decides the quantity is read inside the picking's transaction: the line, then the
     // warehouse's row, each under the server's update lock and found through an index, so that
-    // a second terminal waits for those rows (and not the whole table) until the first commits.
+    // a second terminal waits for those rows (and not the whole table) until the first commits;
+    // and so is the look-up that makes the destination's stock row when it is missing.
     void leituras_sob_trava()
     {
         componente(P1, 8);
@@ -236,9 +237,10 @@ private slots:
         QVERIFY(!separar());
 
         const QStringList travadas = testsupport::comandos_com(gravadora, u"WITH (UPDLOCK, HOLDLOCK)"_s);
-        QCOMPARE(travadas.size(), 2);
+        QCOMPARE(travadas.size(), 3);
         QVERIFY2(travadas[0].contains(u"FROM Production_Order_Moviment_History WITH"_s), qPrintable(travadas[0]));
         QVERIFY2(travadas[1].contains(u"FROM Stock WITH"_s), qPrintable(travadas[1]));
+        QVERIFY2(travadas[2].contains(u"SELECT stoc_pkey FROM Stock WITH"_s), qPrintable(travadas[2]));
         for (const QString& sql : travadas)
             for (const QString& passo : testsupport::query_plan(gravadora.interna(), sql.mid(sql.indexOf(u"] "_s) + 2)))
                 QVERIFY2(!passo.startsWith(u"SCAN "_s) || passo.contains(u"INDEX"_s),
