@@ -77,8 +77,11 @@ QWindow* janela_para_o_teclado(QWindow* ultima)
 // change, and the server ignores it; and Qt may still count the window as focused when the
 // hook runs. While another refused copy's box still stands (a double launch), the keys are the
 // box's: the operator's next Enter answers it, and must not press what has the focus here; that
-// hand-over happens whichever of this program's windows closed meanwhile. With a window manager
-// it is the manager's to give: the window only asks.
+// hand-over happens whichever of this program's windows closed meanwhile. The same holds while
+// a box stands at all: a window of this program that maps or takes the keyboard (a notice the
+// scan opens, the database choice of a double launch) gives it straight back to the box, raised
+// above it, and this program's own requests are not made. With a window manager it is the
+// manager's to give: the window only asks, and only once no refused copy is left.
 void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instancia)
 {
     static QPointer<QWindow> ultima;
@@ -88,7 +91,17 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             if (janela)
                 ultima = janela;
         });
+    // The refused copies as the lock's holder last told them: read again on X events, when the
+    // holder may be gone (a test that started again).
+    static QList<qint64> copias;
+    copias.clear();
+    platform::os::keep_x_keyboard_for_waiting([] { return copias; });
+    instancia.when_a_refused_copy_connects([](const QList<qint64>& conectadas) {
+        copias = conectadas;
+        platform::os::give_x_keyboard_to_waiting();
+    });
     instancia.when_a_refused_copy_ends([](const QList<qint64>& copias_abertas) {
+        copias = copias_abertas;
         QWindow* janela = janela_para_o_teclado(ultima);
         if (!janela)
             return;
@@ -105,7 +118,7 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             return;
         case platform::os::XKeyboard::NotOnX:
         case platform::os::XKeyboard::WindowManager:
-            if (!QGuiApplication::focusWindow())
+            if (copias_abertas.isEmpty() && !QGuiApplication::focusWindow())
                 janela->requestActivate();
             return;
         }
@@ -148,6 +161,7 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         return nullptr;
     }
     if (!instancia.acquire()) {
+        platform::os::take_x_keyboard_when_shown();
         qCWarning(lcInicio).noquote() << kMensagemInstancia;
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
         return nullptr;
@@ -193,8 +207,10 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         tela->setGeometry(screen->availableGeometry());
     tela->show();
     // Nor is there anyone to give it the keyboard: a window that is not active takes the keys
-    // typed over it, but shows no control as having the focus.
-    tela->activateWindow();
+    // typed over it, but shows no control as having the focus. A refused copy's box that stands
+    // keeps it: the window gets it when the box goes.
+    if (platform::os::may_ask_for_x_keyboard())
+        tela->activateWindow();
     return tela;
 }
 

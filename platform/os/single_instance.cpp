@@ -32,6 +32,7 @@ qint64 peer_process(const QLocalSocket& socket)
 
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
     : m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
+    , m_refused_copy_connected(std::make_shared<std::function<void(const QList<qint64>&)>>())
 {
     QString dir = folder;
     if (dir.isEmpty())
@@ -71,6 +72,11 @@ void SingleInstance::when_a_refused_copy_ends(std::function<void(const QList<qin
     *m_refused_copy_ended = std::move(hook);
 }
 
+void SingleInstance::when_a_refused_copy_connects(std::function<void(const QList<qint64>&)> hook)
+{
+    *m_refused_copy_connected = std::move(hook);
+}
+
 QList<qint64> SingleInstance::refused_copies() const
 {
     QList<qint64> pids;
@@ -88,7 +94,8 @@ void SingleInstance::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer* server = m_server.get();
     const std::weak_ptr<std::function<void(const QList<qint64>&)>> hook = m_refused_copy_ended;
-    QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook] {
+    const std::weak_ptr<std::function<void(const QList<qint64>&)>> connected = m_refused_copy_connected;
+    QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook, connected] {
         while (QLocalSocket* copy = server->nextPendingConnection()) {
             // Nothing is read: the connection's end is the whole message, and who made it is
             // known from the connection itself.
@@ -101,6 +108,8 @@ void SingleInstance::listen()
                 if (const auto h = hook.lock(); h && *h)
                     (*h)(refused_copies());
             });
+            if (const auto h = connected.lock(); h && *h)
+                (*h)(refused_copies());
         }
         listen_again();
     });

@@ -37,6 +37,10 @@ public:
     // ended, with the refused copies still connected (as refused_copies() gives them). Only the
     // last hook given is kept.
     void when_a_refused_copy_ends(std::function<void(const QList<qint64>& still_connected)> hook);
+    // In the copy that holds the lock: called, on the event loop, each time a refused copy has
+    // made itself known, with the refused copies connected now, that one the last. Only the last
+    // hook given is kept.
+    void when_a_refused_copy_connects(std::function<void(const QList<qint64>& connected)> hook);
     // In the copy that holds the lock: the process ids of the refused copies connected now, the
     // latest last; 0 for one whose id the system does not tell.
     QList<qint64> refused_copies() const;
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<QLocalSocket> m_knock;
     std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_ended;
+    std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_connected;
 };
 
 // This computer's network name.
