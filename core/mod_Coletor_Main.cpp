@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
 
 namespace mod_Coletor {
 
@@ -91,17 +92,19 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             if (janela)
                 ultima = janela;
         });
-    // The refused copies as the lock's holder last told them: read again on X events, when the
-    // holder may be gone (a test that started again).
-    static QList<qint64> copias;
-    copias.clear();
-    platform::os::keep_x_keyboard_for_waiting([] { return copias; });
-    instancia.when_a_refused_copy_connects([](const QList<qint64>& conectadas) {
-        copias = conectadas;
-        platform::os::give_x_keyboard_to_waiting();
-    });
-    instancia.when_a_refused_copy_ends([](const QList<qint64>& copias_abertas) {
-        copias = copias_abertas;
+    // The refused copies are asked for on X events, those that knocked while this program was
+    // busy (the connector's answer awaited) included. The instance's hooks hold the token: once
+    // the instance has gone (a start-up tried again in the same process), nobody waits.
+    static platform::os::SingleInstance* atual = nullptr;
+    static std::weak_ptr<const int> viva;
+    const auto token = std::make_shared<const int>(0);
+    atual = &instancia;
+    viva = token;
+    platform::os::keep_x_keyboard_for_waiting(
+        [] { return viva.expired() ? QList<qint64> {} : atual->refused_copies_now(); });
+    instancia.when_a_refused_copy_connects(
+        [token](const QList<qint64>&) { platform::os::give_x_keyboard_to_waiting(); });
+    instancia.when_a_refused_copy_ends([token](const QList<qint64>& copias_abertas) {
         QWindow* janela = janela_para_o_teclado(ultima);
         if (!janela)
             return;

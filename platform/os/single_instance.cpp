@@ -86,6 +86,15 @@ QList<qint64> SingleInstance::refused_copies() const
     return pids;
 }
 
+QList<qint64> SingleInstance::refused_copies_now()
+{
+    // One knock is taken at each look; a server that can take none closes itself.
+    bool none_left = false;
+    for (int look = 0; look < 64 && !none_left && m_server && m_server->isListening(); ++look)
+        m_server->waitForNewConnection(0, &none_left);
+    return refused_copies();
+}
+
 void SingleInstance::listen()
 {
     if (m_server)

@@ -44,6 +44,10 @@ public:
     // In the copy that holds the lock: the process ids of the refused copies connected now, the
     // latest last; 0 for one whose id the system does not tell.
     QList<qint64> refused_copies() const;
+    // The same, once every refused copy that made itself known while the event loop was busy
+    // elsewhere (a long read, a program waited for) has been heard: each such one is added, and
+    // the hook of when_a_refused_copy_connects called, before the answer.
+    QList<qint64> refused_copies_now();
 
     // How often the copy that holds the lock looks whether it still listens.
     static constexpr int kListenAgainMs = 10000;

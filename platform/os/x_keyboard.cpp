@@ -1,6 +1,7 @@
 #include "platform/os/x_keyboard.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -200,9 +201,9 @@ QList<qint64> waiting_now()
 void keep_keyboard_with_waiting()
 {
     watch().keeping_scheduled = false;
-    const QList<qint64> waiting = waiting_now();
-    xcb_connection_t* c = waiting.isEmpty() ? nullptr : x_connection();
-    if (!c)
+    xcb_connection_t* c = x_connection();
+    const QList<qint64> waiting = c ? waiting_now() : QList<qint64> {};
+    if (waiting.isEmpty())
         return;
     const xcb_window_t root = root_window(c);
     if (root == XCB_NONE || window_manager_runs(c, root))
@@ -216,9 +217,20 @@ void keep_keyboard_with_waiting()
 // A window of this program mapped (event and window are one for the window's own StructureNotify)
 // or given the keyboard. The focus the server lends to the window under the pointer while it
 // gives the keys to the root (NotifyPointer) is no focus change.
-class Watcher : public QAbstractNativeEventFilter
+class Watcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
+    // Before one of the program's top-level windows is mapped (it exists already, on top of the
+    // stack): a waiting program's shown window is raised above it, so it never shows over that
+    // window, not even for the moment the program takes to hear of its map.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWindowType() && static_cast<QWindow*>(watched)->isTopLevel()
+            && watch().waiting)
+            keep_keyboard_with_waiting();
+        return false;
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
@@ -271,6 +283,7 @@ void install_watcher()
         return;
     watcher = new Watcher;
     qGuiApp->installNativeEventFilter(watcher);
+    qGuiApp->installEventFilter(watcher);
 }
 
 } // namespace
@@ -314,9 +327,9 @@ void give_x_keyboard_to_waiting()
 
 bool may_ask_for_x_keyboard()
 {
-    const QList<qint64> waiting = waiting_now();
-    xcb_connection_t* c = waiting.isEmpty() ? nullptr : x_connection();
-    if (!c)
+    xcb_connection_t* c = x_connection();
+    const QList<qint64> waiting = c ? waiting_now() : QList<qint64> {};
+    if (waiting.isEmpty())
         return true;
     const xcb_window_t root = root_window(c);
     if (root == XCB_NONE)
