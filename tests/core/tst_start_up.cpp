@@ -156,6 +156,26 @@ private slots:
         }
     }
 
+    // Copies that knock while the running one turns no event loop (the connector's answer or a
+    // database lock awaited) are heard the moment it asks, each one's hook told, in their order.
+    void copies_that_knocked_while_it_was_busy_are_heard_when_it_asks()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        QList<QList<qint64>> connected;
+        first.when_a_refused_copy_connects([&connected](const QList<qint64>& now) { connected << now; });
+        platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
+        platform::os::SingleInstance third(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(!second.acquire());
+        QVERIFY(!third.acquire());
+        QCOMPARE(first.refused_copies(), QList<qint64>());
+        const qint64 self = ::getpid();
+        QCOMPARE(first.refused_copies_now(), (QList<qint64> { self, self }));
+        QCOMPARE(connected, (QList<QList<qint64>> { { self }, { self, self } }));
+        QCOMPARE(first.refused_copies_now(), (QList<qint64> { self, self }));
+        QCOMPARE(connected.size(), 2);
+    }
+
     void the_hook_names_the_copies_still_connected_data()
     {
         QTest::addColumn<QList<int>>("ending"); // the copies in the order they end, 0 the oldest
