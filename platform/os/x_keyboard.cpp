@@ -126,9 +126,11 @@ void raise(xcb_connection_t* c, xcb_window_t window)
 // The waiting programs' shown windows (as shown_windows_of lists them) are raised above the
 // others, the one that is to have the keyboard topmost: the one that has it already (holder), or
 // else the latest program's, which is given it. A window the worker cannot see never keeps the
-// keys. Nothing is done, and nullopt answered, when none of them shows (or all went meanwhile).
+// keys. Given again (renew) even to the holder, the keyboard's last change is now: a request this
+// program is about to make with the time of the last event it saw then loses. Nothing is done,
+// and nullopt answered, when none of them shows (or all went meanwhile).
 std::optional<XKeyboard> hand_to_waiting(xcb_connection_t* c, const std::vector<xcb_window_t>& shown,
-                                         xcb_window_t holder)
+                                         xcb_window_t holder, bool renew = false)
 {
     if (shown.empty())
         return std::nullopt;
@@ -138,6 +140,8 @@ std::optional<XKeyboard> hand_to_waiting(xcb_connection_t* c, const std::vector<
             raise(c, *window);
     if (kept) {
         raise(c, holder);
+        if (renew)
+            give_keyboard(c, holder);
         return XKeyboard::LeftWithWaiting;
     }
     // A window that went since it was listed refuses the keyboard; the next one is tried.
@@ -196,11 +200,10 @@ QList<qint64> waiting_now()
     return watch().waiting ? watch().waiting() : QList<qint64> {};
 }
 
-// Run on the event loop once the program's own handling of the X events at hand is done: the
-// keyboard goes to, or stays with, a waiting program's shown window, raised above this program's.
-void keep_keyboard_with_waiting()
+// The keyboard goes to, or stays with, a waiting program's shown window, raised above this
+// program's.
+void keep_keyboard_with_waiting(bool renew = false)
 {
-    watch().keeping_scheduled = false;
     xcb_connection_t* c = x_connection();
     const QList<qint64> waiting = c ? waiting_now() : QList<qint64> {};
     if (waiting.isEmpty())
@@ -211,12 +214,14 @@ void keep_keyboard_with_waiting()
     const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus)
         return;
-    hand_to_waiting(c, shown_windows_of(c, root, waiting), top_level_of(c, focus->focus, root));
+    hand_to_waiting(c, shown_windows_of(c, root, waiting), top_level_of(c, focus->focus, root), renew);
 }
 
 // A window of this program mapped (event and window are one for the window's own StructureNotify)
-// or given the keyboard. The focus the server lends to the window under the pointer while it
-// gives the keys to the root (NotifyPointer) is no focus change.
+// or given the keyboard: handled before the program's own handling, which asks for the keyboard
+// for a window that maps when it was asked to activate it before. The focus the server lends to
+// the window under the pointer while it gives the keys to the root (NotifyPointer) is no focus
+// change.
 class Watcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -245,8 +250,8 @@ public:
         }
         case XCB_FOCUS_IN: {
             const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && is_own_top_level(focus->event))
-                schedule_keeping();
+            if (watch().waiting && focus->detail != XCB_NOTIFY_DETAIL_POINTER && is_own_top_level(focus->event))
+                keep_keyboard_with_waiting();
             break;
         }
         default:
@@ -260,7 +265,13 @@ public:
         if (!watch().waiting || watch().keeping_scheduled || !qGuiApp)
             return;
         watch().keeping_scheduled = true;
-        QMetaObject::invokeMethod(qGuiApp, &keep_keyboard_with_waiting, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qGuiApp,
+            [] {
+                watch().keeping_scheduled = false;
+                keep_keyboard_with_waiting();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -272,7 +283,8 @@ private:
             if (root != XCB_NONE && !window_manager_runs(c, root))
                 give_keyboard(c, window);
         }
-        schedule_keeping();
+        if (watch().waiting)
+            keep_keyboard_with_waiting(true);
     }
 };
 
