@@ -251,10 +251,12 @@ class TestKioskDisplay : public QObject
 
     // A second copy started beside the running one: its box answered by Enter, its status read.
     // When a notice of the terminal stands (notice), the box shows over it, and Enter is typed
-    // once the notice has closed by itself. With pointer_on_box the pointer rests where the box
-    // opens (the screen's centre) from before it maps.
-    void refuse_a_second_copy(const QString& notice = {}, bool pointer_on_box = false)
+    // once the notice has closed by itself. The pointer rests where it is put (pointer): on the
+    // box ("box": where it opens, the screen's centre, from before it maps), or on the notice and
+    // off the box ("notice": placed by the caller).
+    void refuse_a_second_copy(const QString& notice = {}, const QString& pointer_rest = {})
     {
+        const bool pointer_on_box = pointer_rest == QLatin1String("box");
         const QStringList before = coletor_windows();
         QStringList after = before;
         after.removeOne(notice);
@@ -273,6 +275,9 @@ class TestKioskDisplay : public QObject
         QVERIFY(!box.isEmpty() && !before.contains(box));
         if (pointer_on_box)
             QVERIFY2(geometry(box).contains(pointer()), "the pointer is not on the box");
+        if (pointer_rest == QLatin1String("notice"))
+            QVERIFY2(geometry(notice).contains(pointer()) && !geometry(box).contains(pointer()),
+                     "the pointer is not on the notice, off the box");
         if (!notice.isEmpty()) {
             notice_closes_under(notice, box);
             if (QTest::currentTestFailed())
@@ -720,7 +725,7 @@ private slots:
                          centre.y() < aviso.center().y() ? aviso.bottom() : aviso.top() });
         }
         if (copies == 1)
-            refuse_a_second_copy(notice, pointer == QLatin1String("box"));
+            refuse_a_second_copy(notice, pointer);
         else
             refuse_two_copies_at_once(false, QStringLiteral("25-the-other-box-after-the-notice"), notice);
         if (QTest::currentTestFailed())
