@@ -28,7 +28,8 @@ enum class XKeyboard {
 // Other programs may wait for an answer in windows of their own (the boxes of copies of this
 // program that were refused), named by their process ids, the latest last. While one of them
 // shows a window the keys belong there, not here: they are left on such a window that has them,
-// or given to the topmost shown window of the latest of those programs that shows one. A
+// or given to the topmost shown window of the latest of those programs that shows one, and that
+// window is raised above the others, so the worker sees the window that takes the keys. A
 // program is told by the _NET_WM_PID property of its windows; one whose window is not shown yet
 // takes the keyboard itself when it shows it.
 XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting = {});
