@@ -4,6 +4,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -88,10 +90,24 @@ QList<qint64> SingleInstance::refused_copies() const
 
 QList<qint64> SingleInstance::refused_copies_now()
 {
+    // The server's own notifier may have seen the knocks taken here in the same turn of the event
+    // loop: told of them later in that turn, the server would wait to accept one more knock that
+    // never comes (its socket blocks), and this program with it. So it is kept off until the
+    // next turn, which looks at the socket afresh; without it, knocks are left to the event loop.
+    QSocketNotifier* notifier = m_server ? m_server->findChild<QSocketNotifier*>() : nullptr;
+    if (!notifier || !m_server->isListening())
+        return refused_copies();
     // One knock is taken at each look; a server that can take none closes itself.
     bool none_left = false;
-    for (int look = 0; look < 64 && !none_left && m_server && m_server->isListening(); ++look)
+    for (int look = 0; look < 64 && !none_left && m_server->isListening(); ++look)
         m_server->waitForNewConnection(0, &none_left);
+    if (QPointer<QSocketNotifier> kept = m_server->findChild<QSocketNotifier*>()) {
+        kept->setEnabled(false);
+        QTimer::singleShot(0, kept, [kept] {
+            if (kept)
+                kept->setEnabled(true);
+        });
+    }
     return refused_copies();
 }
 

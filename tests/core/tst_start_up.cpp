@@ -176,6 +176,36 @@ private slots:
         QCOMPARE(connected.size(), 2);
     }
 
+    // A knock heard early, from an event the loop handles in the same turn as the server's own
+    // news of it, is not awaited a second time: the program goes on at once. (Were it awaited,
+    // the server would block until another copy knocked: a third one does after 3 s.)
+    void a_knock_heard_early_is_not_awaited_again()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        QList<qint64> heard;
+        QObject context;
+        QMetaObject::invokeMethod(
+            &context, [&] { heard = first.refused_copies_now(); }, Qt::QueuedConnection);
+        platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(!second.acquire());
+        QThread* third = QThread::create([path = first.socket_path()] {
+            QThread::sleep(3);
+            platform::os::SingleInstance late(QStringLiteral("tst-coletor"), QFileInfo(path).path());
+            late.acquire();
+        });
+        const auto joined = qScopeGuard([third] {
+            third->wait();
+            delete third;
+        });
+        third->start();
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QList<qint64> { ::getpid() });
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("the turn took %1 ms").arg(clock.elapsed())));
+    }
+
     void the_hook_names_the_copies_still_connected_data()
     {
         QTest::addColumn<QList<int>>("ending"); // the copies in the order they end, 0 the oldest
