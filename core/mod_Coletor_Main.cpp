@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
 
 namespace mod_Coletor {
 
@@ -77,8 +78,11 @@ QWindow* janela_para_o_teclado(QWindow* ultima)
 // change, and the server ignores it; and Qt may still count the window as focused when the
 // hook runs. While another refused copy's box still stands (a double launch), the keys are the
 // box's: the operator's next Enter answers it, and must not press what has the focus here; that
-// hand-over happens whichever of this program's windows closed meanwhile. With a window manager
-// it is the manager's to give: the window only asks.
+// hand-over happens whichever of this program's windows closed meanwhile. The same holds while
+// a box stands at all: a window of this program that maps or takes the keyboard (a notice the
+// scan opens, the database choice of a double launch) gives it straight back to the box, raised
+// above it, and this program's own requests are not made. With a window manager it is the
+// manager's to give: the window only asks, and only once no refused copy is left.
 void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instancia)
 {
     static QPointer<QWindow> ultima;
@@ -88,7 +92,19 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             if (janela)
                 ultima = janela;
         });
-    instancia.when_a_refused_copy_ends([](const QList<qint64>& copias_abertas) {
+    // The refused copies are asked for on X events, those that knocked while this program was
+    // busy (the connector's answer awaited) included. The instance's hooks hold the token: once
+    // the instance has gone (a start-up tried again in the same process), nobody waits.
+    static platform::os::SingleInstance* atual = nullptr;
+    static std::weak_ptr<const int> viva;
+    const auto token = std::make_shared<const int>(0);
+    atual = &instancia;
+    viva = token;
+    platform::os::keep_x_keyboard_for_waiting(
+        [] { return viva.expired() ? QList<qint64> {} : atual->refused_copies_now(); });
+    instancia.when_a_refused_copy_connects(
+        [token](const QList<qint64>&) { platform::os::give_x_keyboard_to_waiting(); });
+    instancia.when_a_refused_copy_ends([token](const QList<qint64>& copias_abertas) {
         QWindow* janela = janela_para_o_teclado(ultima);
         if (!janela)
             return;
@@ -105,7 +121,7 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             return;
         case platform::os::XKeyboard::NotOnX:
         case platform::os::XKeyboard::WindowManager:
-            if (!QGuiApplication::focusWindow())
+            if (copias_abertas.isEmpty() && !QGuiApplication::focusWindow())
                 janela->requestActivate();
             return;
         }
@@ -151,6 +167,7 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     case platform::os::SingleInstance::Lock::Taken:
         break;
     case platform::os::SingleInstance::Lock::HeldByAnother:
+        platform::os::take_x_keyboard_when_shown();
         qCWarning(lcInicio).noquote() << kMensagemInstancia;
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
         return nullptr;
@@ -205,8 +222,10 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         tela->setGeometry(screen->availableGeometry());
     tela->show();
     // Nor is there anyone to give it the keyboard: a window that is not active takes the keys
-    // typed over it, but shows no control as having the focus.
-    tela->activateWindow();
+    // typed over it, but shows no control as having the focus. A refused copy's box that stands
+    // keeps it: the window gets it when the box goes.
+    if (platform::os::may_ask_for_x_keyboard())
+        tela->activateWindow();
     return tela;
 }
 

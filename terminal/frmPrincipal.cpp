@@ -7,6 +7,7 @@
 #include "core/valores.h"
 #include "platform/Error.h"
 #include "platform/Format.h"
+#include "platform/os/x_keyboard.h"
 #include "platform/ui/KeyCode.h"
 #include "platform/ui/MarkupList.h"
 #include "platform/ui/NumericEdit.h"
@@ -256,9 +257,12 @@ frmPrincipal::frmPrincipal(QWidget* parent)
     // The window sees every key before its controls do.
     qApp->installEventFilter(this);
     Form_Load();
-    // After every dialog the keyboard comes back to the field the state last gave it to.
+    // After every dialog the keyboard comes back to the field the state last gave it to; the
+    // window asks for it only while no other program's window (a refused copy's box) awaits an
+    // answer, and gets it back when that one goes.
     platform::ui::set_after_modal([this] {
-        activateWindow();
+        if (platform::os::may_ask_for_x_keyboard())
+            activateWindow();
         if (QWidget* campo = focusWidget())
             campo->setFocus();
     });

@@ -6,6 +6,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -85,6 +87,7 @@ QString why_the_folder_takes_no_file(const QString& folder)
 
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
     : m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
+    , m_refused_copy_connected(std::make_shared<std::function<void(const QList<qint64>&)>>())
 {
     QString dir = folder;
     if (dir.isEmpty())
@@ -142,6 +145,11 @@ void SingleInstance::when_a_refused_copy_ends(std::function<void(const QList<qin
     *m_refused_copy_ended = std::move(hook);
 }
 
+void SingleInstance::when_a_refused_copy_connects(std::function<void(const QList<qint64>&)> hook)
+{
+    *m_refused_copy_connected = std::move(hook);
+}
+
 QList<qint64> SingleInstance::refused_copies() const
 {
     QList<qint64> pids;
@@ -149,6 +157,29 @@ QList<qint64> SingleInstance::refused_copies() const
     for (const auto& refused : m_refused)
         pids << refused.second;
     return pids;
+}
+
+QList<qint64> SingleInstance::refused_copies_now()
+{
+    // The server's own notifier may have seen the knocks taken here in the same turn of the event
+    // loop: told of them later in that turn, the server would wait to accept one more knock that
+    // never comes (its socket blocks), and this program with it. So it is kept off until the
+    // next turn, which looks at the socket afresh; without it, knocks are left to the event loop.
+    QSocketNotifier* notifier = m_server ? m_server->findChild<QSocketNotifier*>() : nullptr;
+    if (!notifier || !m_server->isListening())
+        return refused_copies();
+    // One knock is taken at each look; a server that can take none closes itself.
+    bool none_left = false;
+    for (int look = 0; look < 64 && !none_left && m_server->isListening(); ++look)
+        m_server->waitForNewConnection(0, &none_left);
+    if (QPointer<QSocketNotifier> kept = m_server->findChild<QSocketNotifier*>()) {
+        kept->setEnabled(false);
+        QTimer::singleShot(0, kept, [kept] {
+            if (kept)
+                kept->setEnabled(true);
+        });
+    }
+    return refused_copies();
 }
 
 void SingleInstance::listen()
@@ -159,7 +190,8 @@ void SingleInstance::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer* server = m_server.get();
     const std::weak_ptr<std::function<void(const QList<qint64>&)>> hook = m_refused_copy_ended;
-    QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook] {
+    const std::weak_ptr<std::function<void(const QList<qint64>&)>> connected = m_refused_copy_connected;
+    QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook, connected] {
         while (QLocalSocket* copy = server->nextPendingConnection()) {
             // Nothing is read: the connection's end is the whole message, and who made it is
             // known from the connection itself.
@@ -172,6 +204,8 @@ void SingleInstance::listen()
                 if (const auto h = hook.lock(); h && *h)
                     (*h)(refused_copies());
             });
+            if (const auto h = connected.lock(); h && *h)
+                (*h)(refused_copies());
         }
         listen_again();
     });

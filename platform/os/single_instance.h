@@ -47,9 +47,17 @@ public:
     // ended, with the refused copies still connected (as refused_copies() gives them). Only the
     // last hook given is kept.
     void when_a_refused_copy_ends(std::function<void(const QList<qint64>& still_connected)> hook);
+    // In the copy that holds the lock: called, on the event loop, each time a refused copy has
+    // made itself known, with the refused copies connected now, that one the last. Only the last
+    // hook given is kept.
+    void when_a_refused_copy_connects(std::function<void(const QList<qint64>& connected)> hook);
     // In the copy that holds the lock: the process ids of the refused copies connected now, the
     // latest last; 0 for one whose id the system does not tell.
     QList<qint64> refused_copies() const;
+    // The same, once every refused copy that made itself known while the event loop was busy
+    // elsewhere (a long read, a program waited for) has been heard: each such one is added, and
+    // the hook of when_a_refused_copy_connects called, before the answer.
+    QList<qint64> refused_copies_now();
 
     // How often the copy that holds the lock looks whether it still listens.
     static constexpr int kListenAgainMs = 10000;
@@ -68,6 +76,7 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<QLocalSocket> m_knock;
     std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_ended;
+    std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_connected;
 };
 
 // This computer's network name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 
 class QWindow;
 
@@ -27,9 +28,35 @@ enum class XKeyboard {
 // Other programs may wait for an answer in windows of their own (the boxes of copies of this
 // program that were refused), named by their process ids, the latest last. While one of them
 // shows a window the keys belong there, not here: they are left on such a window that has them,
-// or given to the topmost shown window of the latest of those programs that shows one. A
+// or given to the topmost shown window of the latest of those programs that shows one, and that
+// window is raised above the others, so the worker sees the window that takes the keys. A
 // program is told by the _NET_WM_PID property of its windows; one whose window is not shown yet
 // takes the keyboard itself when it shows it.
 XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting = {});
+
+// In the program beside which others wait (the running terminal): how to list them now, the latest
+// last. From here on, on an X server without a window manager, whenever one of the program's
+// windows maps or gets the keyboard while a waiting program shows a window, that window is raised
+// above the program's own and given the keyboard at once, with the server's current time: the
+// program's own requests (Qt activates every modal it shows) carry the time of the last event it
+// saw, which any event (the pointer leaving a window, a property changed) may make later than the
+// waiting window's own request, so the server would let them win.
+void keep_x_keyboard_for_waiting(std::function<QList<qint64>()> waiting);
+
+// Once the event loop is free: the same, now (a waiting program made itself known, its window
+// perhaps shown already under one of the program's own).
+void give_x_keyboard_to_waiting();
+
+// Whether one of the program's windows may ask for the keyboard now: not while a waiting program
+// shows a window on an X server without a window manager, nor, with one, while a waiting program
+// is connected at all (the manager then gives the keyboard; the program only refrains). Asking
+// anyway would take the keys from the window the worker is to answer. Always true where nobody
+// waits, off X, or before keep_x_keyboard_for_waiting.
+bool may_ask_for_x_keyboard();
+
+// In a waiting program: each of its top-level windows takes the keyboard itself, with the
+// server's current time, once it is mapped (on an X server without a window manager), whatever
+// the other program last did.
+void take_x_keyboard_when_shown();
 
 } // namespace platform::os

@@ -1,5 +1,6 @@
 #include "platform/ui/modal.h"
 
+#include "platform/os/x_keyboard.h"
 #include "platform/ui/terminal_look.h"
 
 #include <QAbstractButton>
@@ -41,7 +42,9 @@ int& open_modals()
     return depth;
 }
 
-// Counts the modals open and, as each closes, hands the keyboard back to the window below.
+// Counts the modals open and, as each closes, hands the keyboard back to the window below; not
+// while another program's window waits for the worker's answer (a refused copy's box): the keys
+// are that window's.
 class ModalScope
 {
 public:
@@ -55,7 +58,7 @@ public:
     ~ModalScope()
     {
         --open_modals();
-        if (m_previous && m_previous->isVisible())
+        if (m_previous && m_previous->isVisible() && platform::os::may_ask_for_x_keyboard())
             m_previous->activateWindow();
         if (open_modals() == 0 && after_modal_hook())
             after_modal_hook()();

@@ -251,12 +251,17 @@ class TestKioskDisplay : public QObject
 
     // A second copy started beside the running one: its box answered by Enter, its status read.
     // When a notice of the terminal stands (notice), the box shows over it, and Enter is typed
-    // once the notice has closed by itself.
-    void refuse_a_second_copy(const QString& notice = {})
+    // once the notice has closed by itself. The pointer rests where it is put (pointer): on the
+    // box ("box": where it opens, the screen's centre, from before it maps), or on the notice and
+    // off the box ("notice": placed by the caller).
+    void refuse_a_second_copy(const QString& notice = {}, const QString& pointer_rest = {})
     {
+        const bool pointer_on_box = pointer_rest == QLatin1String("box");
         const QStringList before = coletor_windows();
         QStringList after = before;
         after.removeOne(notice);
+        if (pointer_on_box)
+            pointer_to(screen().center());
         QProcess second;
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(root.path());
@@ -268,6 +273,11 @@ class TestKioskDisplay : public QObject
         QThread::msleep(300);
         const QString box = focused_window();
         QVERIFY(!box.isEmpty() && !before.contains(box));
+        if (pointer_on_box)
+            QVERIFY2(geometry(box).contains(pointer()), "the pointer is not on the box");
+        if (pointer_rest == QLatin1String("notice"))
+            QVERIFY2(geometry(notice).contains(pointer()) && !geometry(box).contains(pointer()),
+                     "the pointer is not on the notice, off the box");
         if (!notice.isEmpty()) {
             notice_closes_under(notice, box);
             if (QTest::currentTestFailed())
@@ -278,7 +288,76 @@ class TestKioskDisplay : public QObject
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
-        QCOMPARE(coletor_windows(), after);
+        nothing_opens(after);
+    }
+
+    // The terminal's windows stay those given: the Enter that closed a box reached none of them
+    // (a scan run again, a button pressed, would open a window within the second).
+    void nothing_opens(const QStringList& windows)
+    {
+        QCOMPARE(coletor_windows(), windows);
+        QVERIFY2(!wait_until([&] { return coletor_windows() != windows; }, 1000),
+                 qPrintable(QStringLiteral("the terminal opened a window: %1").arg(coletor_windows().join(u' '))));
+    }
+
+    QRect screen()
+    {
+        const QStringList size = xdotool({ QStringLiteral("getdisplaygeometry") }).split(u' ');
+        return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
+    }
+
+    void pointer_to(const QPoint& point)
+    {
+        xdotool({ QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()) });
+    }
+
+    QPoint pointer()
+    {
+        const QString shell = xdotool({ QStringLiteral("getmouselocation"), QStringLiteral("--shell") });
+        QHash<QString, int> v;
+        for (const QString& line : shell.split(u'\n'))
+            v[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+        return { v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")) };
+    }
+
+    // The shown top-level windows as the X server stacks them, the topmost first, in xdotool's
+    // decimal ids.
+    QStringList stacking()
+    {
+        QStringList ids;
+        const QString tree = run(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-children") });
+        static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
+        for (const QString& line : tree.split(u'\n'))
+            if (const QRegularExpressionMatch m = child.match(line); m.hasMatch())
+                ids << QString::number(m.captured(1).toULongLong(nullptr, 16));
+        return ids;
+    }
+
+    bool above(const QString& upper, const QString& lower)
+    {
+        const QStringList order = stacking();
+        const qsizetype u = order.indexOf(upper);
+        return u >= 0 && u < order.indexOf(lower);
+    }
+
+    // Back on the main window once the last box has gone: the terminal has the keyboard, a scan
+    // reaches its field and the control the state frames answers (open_a_dialog, typed on the
+    // screen the scans of X000000001 and its operator's badge lead to, opens a dialog).
+    void the_terminal_answers(QProcess& terminal, const QString& main, const QString& open_a_dialog)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        nothing_opens({ main });
+        if (QTest::currentTestFailed())
+            return;
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000001"));
+        scan(QStringLiteral("A7K1001"));
+        QVERIFY2(frame_shown(), "no focus frame once the boxes have gone");
+        key(open_a_dialog);
+        QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000), "the framed control did not answer");
+        QCOMPARE(terminal.state(), QProcess::Running);
+        terminal.kill();
+        terminal.waitForFinished(5000);
     }
 
     // Two copies started at once beside the running one, answered while both boxes stand. Without
@@ -343,6 +422,17 @@ class TestKioskDisplay : public QObject
         }
     }
 
+    // The demo database as made, for the tests after one that wrote to it; the terminal has ended.
+    void restore_the_demo()
+    {
+        QSqlDatabase::removeDatabase(QStringLiteral("kiosk-hold"));
+        const QDir d(root.path());
+        for (const char* file : { "demo.db", "demo.db-wal", "demo.db-shm" })
+            QFile::remove(d.filePath(QString::fromLatin1(file)));
+        if (!QFile::copy(d.filePath(QStringLiteral("demo.pristine")), d.filePath(QStringLiteral("demo.db"))))
+            qFatal("the demo database could not be put back");
+    }
+
     void start_terminal(QProcess& terminal)
     {
         terminal.setProcessEnvironment(env);
@@ -396,9 +486,25 @@ private slots:
             QVERIFY(d.mkpath(QString::fromLatin1(sub)));
         program = d.filePath(QStringLiteral("app/coletor"));
         QVERIFY(QFile::copy(qEnvironmentVariable("COLETOR_PATH"), program));
-        QVERIFY(QFile::copy(qEnvironmentVariable("CONNECTOR_PATH"), d.filePath(QStringLiteral("ORBEK/NUVRALINK.EXE"))));
+        // The connector behind a stand-in that holds its answer while ORBEK/hold exists (at most a
+        // minute), and tells that it was asked (ORBEK/asked): the database choice then waits.
+        QVERIFY(QFile::copy(qEnvironmentVariable("CONNECTOR_PATH"), d.filePath(QStringLiteral("ORBEK/nuvralink"))));
+        {
+            QFile standin(d.filePath(QStringLiteral("ORBEK/NUVRALINK.EXE")));
+            QVERIFY(standin.open(QIODevice::WriteOnly));
+            standin.write("#!/bin/sh\n"
+                          "here=$(dirname \"$0\")\n"
+                          ": > \"$here/asked\"\n"
+                          "n=0\n"
+                          "while [ -e \"$here/hold\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n + 1)); done\n"
+                          "exec \"$here/nuvralink\" \"$@\"\n");
+            standin.close();
+            QVERIFY(standin.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
         const QString demo = d.filePath(QStringLiteral("demo.db"));
         QCOMPARE(QProcess::execute(qEnvironmentVariable("MAKE_DEMO_DB_PATH"), { demo }), 0);
+        // What a test that writes puts back when it ends, for the tests after it.
+        QVERIFY(QFile::copy(demo, d.filePath(QStringLiteral("demo.pristine"))));
         const auto write = [](const QString& path, const QByteArray& text) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -576,17 +682,23 @@ private slots:
     void a_notice_that_closed_by_itself_leaves_the_keyboard_to_a_window_that_stands_data()
     {
         QTest::addColumn<int>("copies");
-        QTest::newRow("one copy refused over the notice") << 1;
-        QTest::newRow("two copies refused over the notice") << 2;
+        QTest::addColumn<QString>("pointer"); // where it rests while the box stands: box, notice, off
+        // The box opens at the screen's centre: a pointer resting there, on the box when it maps,
+        // once made the terminal take the keyboard from the box as the notice closed.
+        QTest::newRow("one copy, the pointer on the box") << 1 << "box";
+        QTest::newRow("one copy, the pointer on the notice") << 1 << "notice";
+        QTest::newRow("one copy, the pointer off both") << 1 << "off";
+        QTest::newRow("two copies, the pointer off both") << 2 << "off";
     }
 
     // The terminal's own notice closes by itself while a refused copy's box holds the keyboard: the
-    // window that had the keyboard last is gone when the box goes. The keyboard still goes to a
-    // window that stands: the other box while one is left, then the main window, with none of
-    // those Enters reaching the terminal.
+    // window that had the keyboard last is gone when the box goes. The keyboard stays with the box
+    // wherever the pointer rests, goes to the other box while one is left, then to the main window,
+    // with none of those Enters reaching the terminal.
     void a_notice_that_closed_by_itself_leaves_the_keyboard_to_a_window_that_stands()
     {
         QFETCH(int, copies);
+        QFETCH(QString, pointer);
         QProcess terminal;
         start_terminal(terminal);
         QString main;
@@ -595,8 +707,7 @@ private slots:
             return;
         // Over the main window and clear of the boxes: where the keys go when no window has them.
         const QRect tela = geometry(main);
-        xdotool({ QStringLiteral("mousemove"), QString::number(tela.left() + tela.width() * 88 / 100),
-                  QString::number(tela.top() + tela.height() * 91 / 100) });
+        pointer_to({ tela.left() + tela.width() * 88 / 100, tela.top() + tela.height() * 91 / 100 });
         QThread::msleep(500);
 
         // The rework pending on X000000005: a notice that closes itself after 10 s.
@@ -606,22 +717,212 @@ private slots:
         QStringList shown = coletor_windows();
         shown.removeOne(main);
         const QString notice = shown.first();
+        if (pointer == QLatin1String("notice")) {
+            // The notice's corner farthest from the screen's centre, where the box opens.
+            const QRect aviso = geometry(notice).adjusted(12, 12, -12, -12);
+            const QPoint centre = screen().center();
+            pointer_to({ centre.x() < aviso.center().x() ? aviso.right() : aviso.left(),
+                         centre.y() < aviso.center().y() ? aviso.bottom() : aviso.top() });
+        }
         if (copies == 1)
-            refuse_a_second_copy(notice);
+            refuse_a_second_copy(notice, pointer);
         else
             refuse_two_copies_at_once(false, QStringLiteral("25-the-other-box-after-the-notice"), notice);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
-        // No Enter reached the terminal: it opened nothing.
-        QCOMPARE(coletor_windows(), QStringList { main });
-        screenshot(QStringLiteral("26-main-window-after-the-notice-and-%1-copies").arg(copies));
+        screenshot(QStringLiteral("26-main-window-after-the-notice-and-%1-copies-pointer-%2").arg(copies).arg(pointer));
+        // The scans lead to the setup of X000000001: its first type framed, then the start.
+        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+    }
 
-        // Maria's running appointment: the keyboard on INTERROMPER, framed.
-        open_marias_appointment();
-        QCOMPARE(coletor_windows(), QStringList { main });
-        QVERIFY2(frame_shown(), "no focus frame after the notice and the copies");
-        rqd_answers_its_mnemonic(terminal);
+    void a_window_the_terminal_opens_under_a_box_leaves_it_the_keyboard_data()
+    {
+        QTest::addColumn<bool>("pointer_on_box");
+        QTest::newRow("the pointer on the box") << true;
+        QTest::newRow("the pointer off the box") << false;
+    }
+
+    // The start of a setup waits on a write the test holds; a copy refused meanwhile shows its box,
+    // and only then does the start go on and the terminal's notice ("Apontamento coletado com
+    // sucesso.") open, which Qt activates: it opens under the box, which keeps the keyboard.
+    void a_window_the_terminal_opens_under_a_box_leaves_it_the_keyboard()
+    {
+        QFETCH(bool, pointer_on_box);
+        const auto restore = qScopeGuard([this] { restore_the_demo(); });
+        QProcess terminal;
+        start_terminal(terminal);
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        const QRect tela = geometry(main);
+        pointer_to(pointer_on_box
+                       ? screen().center()
+                       : QPoint(tela.left() + tela.width() * 88 / 100, tela.top() + tela.height() * 91 / 100));
+
+        // The setup of X000000001 on the GUILHOTINA, up to its last Enter.
+        key(QStringLiteral("F2"));
+        scan(QStringLiteral("X000000001"));
+        scan(QStringLiteral("A7K1001"));
+        key(QStringLiteral("space Tab Tab space"));
+        QVERIFY(dialog_opened());
+        key(QStringLiteral("alt+s"));
+        QVERIFY(dialog_opened());
+        type(QStringLiteral("GUIL"));
+        key(QStringLiteral("Return Down"));
+        {
+            QSqlDatabase banco = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kiosk-hold"));
+            banco.setDatabaseName(QDir(root.path()).filePath(QStringLiteral("demo.db")));
+            QVERIFY(banco.open());
+            QSqlQuery escrita(banco);
+            QVERIFY2(escrita.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(escrita.lastError().text()));
+            key(QStringLiteral("Return"));
+            QVERIFY2(wait_until([&] { return coletor_windows() == QStringList { main }; }, 30000),
+                     "the equipment's dialog did not close");
+
+            QProcess copy;
+            copy.setProcessEnvironment(env);
+            copy.setWorkingDirectory(root.path());
+            die_with_parent(copy);
+            copy.start(program, {});
+            QVERIFY(copy.waitForStarted());
+            QString box;
+            QVERIFY2(wait_until(
+                         [&] {
+                             box = focused_window();
+                             return coletor_windows().size() == 2 && box != main && coletor_windows().contains(box);
+                         },
+                         30000),
+                     "the box did not show with the keyboard");
+            if (pointer_on_box)
+                QVERIFY2(geometry(box).contains(pointer()), "the pointer is not on the box");
+            QVERIFY2(escrita.exec(QStringLiteral("ROLLBACK")), qPrintable(escrita.lastError().text()));
+            escrita = QSqlQuery();
+            banco.close();
+
+            QString notice;
+            QVERIFY2(wait_until(
+                         [&] {
+                             QStringList shown = coletor_windows();
+                             shown.removeOne(main);
+                             shown.removeOne(box);
+                             notice = shown.value(0);
+                             return !notice.isEmpty();
+                         },
+                         30000),
+                     "the start's notice did not open");
+            QVERIFY2(above(box, notice), "the notice shows over the box");
+            QVERIFY2(!wait_until([&] { return focused_window() != box || !above(box, notice); }, 1000),
+                     qPrintable(QStringLiteral("the box lost the keyboard or its place: %1 has the keyboard")
+                                    .arg(focused_window())));
+            key(QStringLiteral("Return"));
+            QVERIFY(copy.waitForFinished(15000));
+            QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copy.exitCode(), 1);
+            QVERIFY(QString::fromUtf8(copy.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
+            // The notice closes by itself; the Enter opened nothing.
+            QVERIFY2(!wait_until(
+                         [&] {
+                             QStringList shown = coletor_windows();
+                             shown.removeOne(main);
+                             shown.removeOne(notice);
+                             return !shown.isEmpty();
+                         },
+                         1000),
+                     "the Enter reached the terminal");
+            QVERIFY2(wait_until([&] { return coletor_windows() == QStringList { main }; }, 30000),
+                     "the notice did not close by itself");
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("kiosk-hold"));
+        // The setup runs: the scans lead to INTERROMPER, framed.
+        the_terminal_answers(terminal, main, QStringLiteral("Return"));
+    }
+
+    void a_double_launch_shows_the_box_above_the_database_choice_data()
+    {
+        QTest::addColumn<bool>("box_first");
+        QTest::newRow("the box shows before the database choice") << true;
+        QTest::newRow("the copy starts once the choice shows") << false;
+    }
+
+    // Two copies started with no terminal running: the one that holds the lock shows its database
+    // choice, the other its box, which stays above the choice with the keyboard from the moment
+    // both are shown, whichever shows first.
+    void a_double_launch_shows_the_box_above_the_database_choice()
+    {
+        QFETCH(bool, box_first);
+        const QDir d(root.path());
+        const QString hold = d.filePath(QStringLiteral("ORBEK/hold"));
+        const QString asked = d.filePath(QStringLiteral("ORBEK/asked"));
+        const auto release = qScopeGuard([hold] { QFile::remove(hold); });
+        QFile::remove(asked);
+        if (box_first) {
+            QFile f(hold);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.setWorkingDirectory(root.path());
+        die_with_parent(terminal);
+        QProcess copy;
+        copy.setProcessEnvironment(env);
+        copy.setWorkingDirectory(root.path());
+        die_with_parent(copy);
+        terminal.start(program, {});
+        QVERIFY(terminal.waitForStarted());
+        if (box_first) {
+            // The terminal holds the lock once it asks the connector.
+            QVERIFY2(wait_until([&] { return QFile::exists(asked); }, 60000), "the terminal did not ask the connector");
+            copy.start(program, {});
+            QVERIFY(copy.waitForStarted());
+            QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 30000), "the box did not show");
+            QCOMPARE(xdotool({ QStringLiteral("getwindowpid"), coletor_windows().first() }).toLongLong(),
+                     copy.processId());
+            QFile::remove(hold);
+        } else {
+            QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 60000), "the database choice did not show");
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), coletor_windows().first(), 5000);
+            copy.start(program, {});
+            QVERIFY(copy.waitForStarted());
+        }
+        QStringList both;
+        QVERIFY2(wait_until(
+                     [&] {
+                         both = coletor_windows();
+                         return both.size() == 2;
+                     },
+                     60000),
+                 "the box and the database choice did not both show");
+        const bool first_is_box
+            = xdotool({ QStringLiteral("getwindowpid"), both.first() }).toLongLong() == copy.processId();
+        const QString box = both.at(first_is_box ? 0 : 1);
+        const QString choice = both.at(first_is_box ? 1 : 0);
+        QVERIFY2(above(box, choice), "the database choice shows over the box");
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 1500) {
+            QVERIFY2(above(box, choice), "the database choice came over the box");
+            if (shown.elapsed() > 300)
+                QCOMPARE(focused_window(), box);
+            QThread::msleep(50);
+        }
+        screenshot(QStringLiteral("27-box-over-the-database-choice-%1").arg(box_first ? "box-first" : "choice-first"));
+
+        key(QStringLiteral("Return"));
+        QVERIFY(copy.waitForFinished(15000));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(copy.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        // No Enter reached the choice ("Selecione um banco de dados primeiro." would show).
+        nothing_opens({ choice });
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()

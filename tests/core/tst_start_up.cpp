@@ -379,6 +379,56 @@ private slots:
         }
     }
 
+    // Copies that knock while the running one turns no event loop (the connector's answer or a
+    // database lock awaited) are heard the moment it asks, each one's hook told, in their order.
+    void copies_that_knocked_while_it_was_busy_are_heard_when_it_asks()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        QList<QList<qint64>> connected;
+        first.when_a_refused_copy_connects([&connected](const QList<qint64>& now) { connected << now; });
+        platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
+        platform::os::SingleInstance third(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(!second.acquire());
+        QVERIFY(!third.acquire());
+        QCOMPARE(first.refused_copies(), QList<qint64>());
+        const qint64 self = ::getpid();
+        QCOMPARE(first.refused_copies_now(), (QList<qint64> { self, self }));
+        QCOMPARE(connected, (QList<QList<qint64>> { { self }, { self, self } }));
+        QCOMPARE(first.refused_copies_now(), (QList<qint64> { self, self }));
+        QCOMPARE(connected.size(), 2);
+    }
+
+    // A knock heard early, from an event the loop handles in the same turn as the server's own
+    // news of it, is not awaited a second time: the program goes on at once. (Were it awaited,
+    // the server would block until another copy knocked: a third one does after 3 s.)
+    void a_knock_heard_early_is_not_awaited_again()
+    {
+        platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(first.acquire());
+        QList<qint64> heard;
+        QObject context;
+        QMetaObject::invokeMethod(
+            &context, [&] { heard = first.refused_copies_now(); }, Qt::QueuedConnection);
+        platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
+        QVERIFY(!second.acquire());
+        QThread* third = QThread::create([path = first.socket_path()] {
+            QThread::sleep(3);
+            platform::os::SingleInstance late(QStringLiteral("tst-coletor"), QFileInfo(path).path());
+            late.acquire();
+        });
+        const auto joined = qScopeGuard([third] {
+            third->wait();
+            delete third;
+        });
+        third->start();
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::processEvents();
+        QCOMPARE(heard, QList<qint64> { ::getpid() });
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("the turn took %1 ms").arg(clock.elapsed())));
+    }
+
     void the_hook_names_the_copies_still_connected_data()
     {
         QTest::addColumn<QList<int>>("ending"); // the copies in the order they end, 0 the oldest
