@@ -384,13 +384,13 @@ private slots:
     void copies_that_knocked_while_it_was_busy_are_heard_when_it_asks()
     {
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         QList<QList<qint64>> connected;
         first.when_a_refused_copy_connects([&connected](const QList<qint64>& now) { connected << now; });
         platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
         platform::os::SingleInstance third(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(!second.acquire());
-        QVERIFY(!third.acquire());
+        QCOMPARE(second.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
+        QCOMPARE(third.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
         QCOMPARE(first.refused_copies(), QList<qint64>());
         const qint64 self = ::getpid();
         QCOMPARE(first.refused_copies_now(), (QList<qint64> { self, self }));
@@ -405,13 +405,13 @@ private slots:
     void a_knock_heard_early_is_not_awaited_again()
     {
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         QList<qint64> heard;
         QObject context;
         QMetaObject::invokeMethod(
             &context, [&] { heard = first.refused_copies_now(); }, Qt::QueuedConnection);
         platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
-        QVERIFY(!second.acquire());
+        QCOMPARE(second.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
         QThread* third = QThread::create([path = first.socket_path()] {
             QThread::sleep(3);
             platform::os::SingleInstance late(QStringLiteral("tst-coletor"), QFileInfo(path).path());
