@@ -23,12 +23,15 @@
 #include <QLoggingCategory>
 #include <QtTest>
 #include <algorithm>
+#include <set>
 
 using namespace sequencias_teste;
 
 namespace {
 
 const QString PA = u"PA"_s; // finished goods: where the order's postings go when not in quarantine
+// The lots the quarantine's goods enter in: shared by programmings and received items.
+const QStringList kLotesQ { u"LQ1"_s, u"LQ2"_s, u"LQ3"_s, u"LQ4"_s };
 const QString kOper = u"{A0000000-0000-4000-8000-000000000001}"_s;
 const QString kTecnico = u"010010042"_s;
 const QString kSite = u"001"_s;
@@ -62,18 +65,30 @@ struct Programacao
 {
     int numero = 0;
     QString chave;
-    QString lote; // the lot of its goods' share in quarantine; its entry share is its first share
     Milesimos utilizado = 0;
     bool linha = true;
     Milesimos produzido = 0;
     Milesimos perdido = 0;
-    bool em_quarentena = false; // posted into Q1: one posting, then only releases, reversal, deletion
-    bool postada = false; // the programming names the ledger row of its goods
-    Milesimos pendente = 0; // its goods still pending in quarantine, by its lot shares
+    bool em_quarentena = false; // posted into Q1: one posting, then only releases, reversals, deletion
+    std::vector<std::pair<QString, Milesimos>> entradas; // its goods' entry shares in Q1, one per lot
     std::vector<Parte> partes; // the lot shares naming it
+    std::map<std::pair<QString, QString>, Milesimos> estornado; // by lot and warehouse: what reversals took
     bool viva = true;
 
     Milesimos boa() const { return produzido - perdido; }
+    Milesimos entrou(const QString& lote) const
+    {
+        Milesimos total = 0;
+        for (const auto& [l, q] : entradas)
+            if (l == lote)
+                total += q;
+        return total;
+    }
+    Milesimos estornado_de(const QString& lote, const QString& almx) const
+    {
+        const auto it = estornado.find({ lote, almx });
+        return it == estornado.end() ? 0 : it->second;
+    }
 };
 
 // An allocation line of a programming picked at the terminal.
@@ -102,17 +117,23 @@ struct ItemOS
 };
 
 // A received invoice of one item: what came in (the quantity less its pending part) and the
-// buy-order item it delivered.
+// buy-order item it delivered; into a quarantine, in one lot of the pool the programmings' goods
+// share, and what releases naming it took of it.
 struct Recebido
 {
     int numero = 0;
     QString nota;
+    QString item;
     QString produto;
     QString almx;
+    QString lote;
+    TiposDoRecebido tipos;
     Milesimos qtde = 0;
     Milesimos pendente = 0;
     int pedido = 0;
     Milesimos entregue = 0;
+    Milesimos liberado = 0;
+    bool nomeado = false; // a quarantine exit names it
     bool vivo = true;
 
     Milesimos entrou() const { return qtde - pendente; }
@@ -126,7 +147,7 @@ public:
         , m_anfitriao(anfitriao)
         , m_avisos(avisos)
     {
-        m_livres = { A1, A2, PA };
+        m_livres = { A1, A2 };
         m_modelo.quarentenas = { Q1, Q2 };
     }
 
@@ -154,24 +175,26 @@ private:
     void passo() override
     {
         const int sorteio = ate(100);
-        if (sorteio < 14)
+        if (sorteio < 11)
             entrada();
-        else if (sorteio < 20)
+        else if (sorteio < 16)
             saida();
-        else if (sorteio < 32)
+        else if (sorteio < 28)
             producao();
-        else if (sorteio < 40)
-            chance(35) ? liberacao_sem_programacao() : liberacao_da_producao();
-        else if (sorteio < 48)
+        else if (sorteio < 37)
+            chance(40) ? liberacao_sem_programacao() : liberacao_da_producao();
+        else if (sorteio < 45)
             estorno_inteiro();
-        else if (sorteio < 55)
+        else if (sorteio < 53)
             estorno_parcial();
-        else if (sorteio < 67)
+        else if (sorteio < 61)
             picking();
-        else if (sorteio < 77)
+        else if (sorteio < 68)
             ordem_de_servico();
-        else if (sorteio < 85)
+        else if (sorteio < 77)
             recebimento_pendente();
+        else if (sorteio < 84)
+            chance(35) ? liberacao_automatica() : liberacao_do_item();
         else if (sorteio < 93)
             cancelamento_do_recebido();
         else
@@ -207,7 +230,23 @@ private:
         return Milesimos(m_g.bounded(quint64(produzido)));
     }
 
-    // A new programming, or one posted into finished goods to post again.
+    // A good quantity cut into n parts of at least a thousandth each.
+    std::vector<Milesimos> dividir(Milesimos total, int n)
+    {
+        std::vector<Milesimos> partes;
+        Milesimos resto = total;
+        for (int i = 0; i < n - 1; ++i) {
+            const Milesimos q = 1 + Milesimos(m_g.bounded(quint64(resto - (n - 1 - i))));
+            partes.push_back(q);
+            resto -= q;
+        }
+        partes.push_back(resto);
+        return partes;
+    }
+
+    // A new programming, or one posted into finished goods to post again. Goods posted into the
+    // quarantine enter in one to three lots of the pool the receipts draw from too, each an entry
+    // share under the programming, as the posting screen records them.
     void producao()
     {
         std::vector<size_t> de_novo;
@@ -219,9 +258,8 @@ private:
             Programacao nova;
             nova.numero = int(m_programacoes.size()) + 1;
             nova.chave = nova_chave(u"A0000000"_s);
-            nova.lote = u"LQ%1"_s.arg(nova.numero);
             nova.utilizado = chance(20) ? 1239 : quantidade() % 20000 + 1;
-            nova.em_quarentena = chance(45);
+            nova.em_quarentena = chance(55);
             m_db.exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
                       u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
                       u"VALUES (%1, '%2', '%3', 10, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(nova.numero)
@@ -246,95 +284,327 @@ private:
         if (p->linha && p->utilizado > 0)
             m_modelo.mover(P1, A2, -p->utilizado, {});
         const Milesimos boa = P - L;
-        if (boa > 0) {
+        if (boa > 0)
             m_modelo.mover(P2, destino, boa, {});
-            p->postada = true;
-        }
         p->produzido += P;
         p->perdido += L;
         if (p->em_quarentena && boa > 0) {
-            // The entry's lot share under the programming, as the posting screen records it.
-            QString lote = p->lote;
-            QString parte;
-            esperar(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, unidades(boa), entrada_da(p->chave),
-                                                   false, {}, {}, true, 0, 0, {}, parte),
-                    true, u"a parte do lote da entrada"_s);
-            m_modelo.mover_lote(P2, p->lote, Q1, boa, 1);
-            p->partes.push_back({ p->lote, Q1, boa });
-            p->pendente = boa;
+            QStringList livres = kLotesQ;
+            const std::vector<Milesimos> partes = dividir(boa, int(std::min<Milesimos>(1 + ate(3), boa)));
+            for (const Milesimos q : partes) {
+                QString lote = livres.takeAt(ate(int(livres.size())));
+                contar(u"  %1 no lote %2"_s.arg(q3(q), lote));
+                QString parte;
+                esperar(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, unidades(q), entrada_da(p->chave),
+                                                       false, {}, {}, true, 0, 0, {}, parte),
+                        true, u"a parte do lote da entrada"_s);
+                m_modelo.mover_lote(P2, lote, Q1, q, 1);
+                p->partes.push_back({ lote, Q1, q });
+                p->entradas.push_back({ lote, q });
+            }
         }
     }
 
-    // Goods of a programming pending in quarantine released by its name and lot: a few
-    // thousandths, all but a few, all, or any part.
-    void liberacao_da_producao()
+    // ---- what the program counts as a programming's own goods, lot by lot
+
+    Milesimos partes_de(const Programacao& p, const QString& lote, const QString& almx) const
     {
-        std::vector<size_t> pendentes;
-        for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && m_programacoes[i].postada && m_programacoes[i].pendente > 0)
-                pendentes.push_back(i);
-        if (pendentes.empty())
-            return producao();
-        Programacao& p = m_programacoes[um_de(pendentes)];
-        const Milesimos q = parte_de(p.pendente);
-        contar(u"liberação de %1 da programação %2 (%3 pendentes) lote %4 de Q1 para PA"_s.arg(q3(q)).arg(p.numero).arg(
-            q3(p.pendente), p.lote));
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, unidades(q), custo(),
-                                                       p.lote, {}, p.chave, PROR1, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(P2) >= q && m_modelo.saldo_lote(P2, p.lote, Q1) >= q;
-        esperar(ok, esperado, u"a liberação"_s);
-        if (!esperado)
-            return;
-        m_modelo.mover(P2, Q1, -q, p.lote);
-        m_modelo.mover(P2, PA, q, p.lote);
-        p.partes.push_back({ p.lote, Q1, -q });
-        p.partes.push_back({ p.lote, PA, q });
-        p.pendente -= q;
+        Milesimos total = 0;
+        for (const Parte& parte : p.partes)
+            if (parte.lote == lote && parte.almx == almx)
+                total += parte.qtde;
+        return total;
     }
 
-    // The lot of a programming's goods in quarantine released naming no programming (as the
-    // automatic release and the wider suite's callers may): its goods and its lot go on to
-    // finished goods; its shares naming it still count them, its lot no longer. Now and then more
-    // than the lot holds in quarantine, which is refused.
+    // What received items of the finished product still hold of a lot in the quarantine, by their
+    // own shares: theirs, not any programming's.
+    Milesimos dos_recebidos(const QString& lote) const
+    {
+        Milesimos total = 0;
+        for (const Recebido& r : m_recebidos)
+            if (r.vivo && r.produto == P2 && r.almx == Q1 && r.lote == lote)
+                total += r.entrou() - r.liberado;
+        return total;
+    }
+
+    // A programming's goods of one entry lot still pending in the quarantine: the smaller of what
+    // the lot holds there beyond the received items' part and its own net shares there. A release
+    // naming only the lot lowers the former, one naming the programming both.
+    Milesimos pendente_do_lote(const Programacao& p, const QString& lote) const
+    {
+        const Milesimos do_lote = m_modelo.saldo_lote(P2, lote, Q1) - std::max<Milesimos>(dos_recebidos(lote), 0);
+        return std::max<Milesimos>(0, std::min(do_lote, partes_de(p, lote, Q1)));
+    }
+
+    Milesimos pendente_de(const Programacao& p) const
+    {
+        Milesimos total = 0;
+        for (const auto& [lote, q] : p.entradas)
+            total += pendente_do_lote(p, lote);
+        return total;
+    }
+
+    bool na_quarentena(const Programacao& p) const { return p.em_quarentena && !p.entradas.empty(); }
+
+    // What of an entry lot a reversal may take out of finished goods as the programming's own:
+    // what of it left the quarantine as its goods, less what its reversals already took there,
+    // within what the lot holds there.
+    Milesimos proprio_fora(const Programacao& p, const QString& lote) const
+    {
+        const Milesimos saiu = p.entrou(lote) - p.estornado_de(lote, Q1) - pendente_do_lote(p, lote);
+        return std::max<Milesimos>(
+            0, std::min(m_modelo.saldo_lote(P2, lote, PA), saiu - p.estornado_de(lote, PA)));
+    }
+
+    Milesimos fisico(const QString& produto, const QString& almx) const
+    {
+        const auto it = m_modelo.estoque.find({ produto, almx });
+        return it == m_modelo.estoque.end() ? 0 : it->second.disponivel;
+    }
+
+    enum class DeOnde { Quarentena, Acabado, Recusada };
+
+    // Where a reversal of g good units leaves from: the quarantine while the programming's goods
+    // are wholly pending there (or exactly g of them) and it holds g; else finished goods, where
+    // goods that entered the quarantine in lots may only be its own, so that the reversal is
+    // refused when they are fewer than g. `permitido` gets what it may take of each entry lot.
+    DeOnde origem_do_estorno(const Programacao& p, Milesimos g, std::map<QString, Milesimos>& permitido) const
+    {
+        permitido.clear();
+        if (!na_quarentena(p) || g <= 0)
+            return DeOnde::Acabado;
+        const Milesimos pendente = pendente_de(p);
+        if (pendente > 0 && (pendente == g || pendente == p.boa()) && fisico(P2, Q1) >= g) {
+            for (const auto& [lote, q] : p.entradas)
+                permitido[lote] = pendente_do_lote(p, lote);
+            return DeOnde::Quarentena;
+        }
+        Milesimos soma = 0;
+        for (const auto& [lote, q] : p.entradas)
+            soma += permitido[lote] = proprio_fora(p, lote);
+        return soma >= g ? DeOnde::Acabado : DeOnde::Recusada;
+    }
+
+    using LotesLidos = std::map<std::pair<QString, QString>, Milesimos>; // (lot, warehouse) of P2
+
+    LotesLidos lotes_do_acabado()
+    {
+        LotesLidos lidos;
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT klot_lote_numero_fkey || '|' || IFNULL(kard_almx_fkey, '') || '|' || CAST(round(SUM(CASE "
+                 u"WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) * 1000) AS INTEGER) AS l FROM Kardex_Lote "
+                 u"LEFT JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prod_fkey = '%1' GROUP BY "
+                 u"klot_lote_numero_fkey, kard_almx_fkey"_s.arg(P2)))
+            lidos[{ c[0], c[1] }] = c[2].toLongLong();
+        return lidos;
+    }
+
+    // The lots a reversal of g good units out of `almx` moved: only the programming's entry lots
+    // there, each by no more than it may take of it, g in all (where they may give that much);
+    // then the model takes the lots as they are, and the programming's shares as read back.
+    void conferir_baixa(Programacao& p, const QString& almx, Milesimos g, const std::map<QString, Milesimos>& permitido,
+                        const LotesLidos& antes)
+    {
+        const LotesLidos depois = lotes_do_acabado();
+        std::set<std::pair<QString, QString>> chaves;
+        for (const auto& [k, v] : antes)
+            chaves.insert(k);
+        for (const auto& [k, v] : depois)
+            chaves.insert(k);
+        Milesimos tirado = 0;
+        Milesimos cabe = 0;
+        for (const auto& [lote, q] : permitido)
+            cabe += q;
+        for (const auto& k : chaves) {
+            const auto a = antes.find(k);
+            const auto d = depois.find(k);
+            const Milesimos dif = (d == depois.end() ? 0 : d->second) - (a == antes.end() ? 0 : a->second);
+            if (dif == 0)
+                continue;
+            const auto pode = permitido.find(k.first);
+            if (k.second != almx || pode == permitido.end() || dif > 0 || -dif > pode->second)
+                falhar(u"o estorno da programação %1 moveu o lote %2 em %3 de %4, e só podia tirar dele em %5 %6\n"_s
+                           .arg(p.numero)
+                           .arg(k.first, k.second, q3(dif), almx,
+                                pode == permitido.end() ? u"nada"_s : q3(pode->second)));
+            tirado -= dif;
+            p.estornado[k] -= dif;
+        }
+        if (tirado != std::min(g, cabe))
+            falhar(u"o estorno da programação %1 tirou %2 dos seus lotes em %3, o modelo espera %4\n"_s.arg(p.numero).arg(
+                q3(tirado), almx, q3(std::min(g, cabe))));
+        adotar_lotes(depois);
+        p.partes.clear();
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT klot_lote_numero_fkey || '|' || IFNULL(kard_almx_fkey, '') || '|' || CAST(round(CASE WHEN "
+                 u"klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END * 1000) AS INTEGER) AS l FROM Kardex_Lote LEFT "
+                 u"JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = '%1'"_s.arg(p.chave)))
+            p.partes.push_back({ c[0], c[1], c[2].toLongLong() });
+    }
+
+    // The finished product's lots as read back: their balances per warehouse and their shares.
+    void adotar_lotes(const LotesLidos& lidos)
+    {
+        for (auto& [chave, qtde] : m_modelo.lotes)
+            if (std::get<0>(chave) == P2)
+                qtde = 0;
+        for (const auto& [k, qtde] : lidos)
+            if (!k.second.isEmpty())
+                m_modelo.lotes[{ P2, k.first, k.second }] = qtde;
+        for (auto& [chave, n] : m_modelo.partes)
+            if (chave.first == P2)
+                n = 0;
+        for (const QStringList& c : ler(m_db,
+                                        u"SELECT klot_lote_numero_fkey || '|' || COUNT(0) AS l FROM Kardex_Lote "
+                                        u"WHERE klot_prod_fkey = '%1' GROUP BY klot_lote_numero_fkey"_s.arg(P2)))
+            m_modelo.partes[{ P2, c[0] }] = c[1].toInt();
+    }
+
+    // ---- releases
+
+    void liberar_no_modelo(const QString& produto, const QString& lote, const QString& destino, Milesimos q)
+    {
+        m_modelo.mover(produto, Q1, -q, lote);
+        m_modelo.mover(produto, destino, q, lote);
+    }
+
+    // Goods of a programming pending in quarantine released by its name and one of its entry
+    // lots: a few thousandths, all but a few, all, or any part of its shares there; now and then
+    // more than its shares there, which a lot shared with other goods would allow.
+    void liberacao_da_producao()
+    {
+        std::vector<std::pair<size_t, QString>> pendentes;
+        for (size_t i = 0; i < m_programacoes.size(); ++i)
+            if (m_programacoes[i].viva && na_quarentena(m_programacoes[i]))
+                for (const auto& [lote, q] : m_programacoes[i].entradas)
+                    if (partes_de(m_programacoes[i], lote, Q1) > 0)
+                        pendentes.push_back({ i, lote });
+        if (pendentes.empty())
+            return producao();
+        const auto [i, lote] = um_de(pendentes);
+        Programacao& p = m_programacoes[i];
+        const Milesimos tem = partes_de(p, lote, Q1);
+        const Milesimos ha = m_modelo.saldo_lote(P2, lote, Q1);
+        const Milesimos q
+            = chance(12) ? tem + 1 + Milesimos(m_g.bounded(quint64(std::min<Milesimos>(tem, 5000)))) : parte_de(tem);
+        contar(u"liberação de %1 da programação %2 (%3 dela) lote %4 (%5 em Q1) de Q1 para PA"_s.arg(q3(q))
+                   .arg(p.numero)
+                   .arg(q3(tem), lote, q3(ha)));
+        const auto antes = digestos(m_db);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, unidades(q), custo(), lote,
+                                                       {}, p.chave, PROR1, u"LIBERADO"_s, u"0000000007"_s);
+        const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q && tem >= q;
+        esperar(ok, esperado, u"a liberação"_s);
+        if (!esperado) {
+            nada_escrito(antes, u"a liberação"_s);
+            return;
+        }
+        liberar_no_modelo(P2, lote, PA, q);
+        p.partes.push_back({ lote, Q1, -q });
+        p.partes.push_back({ lote, PA, q });
+    }
+
+    // A lot of the pool released naming no programming and no item (as the wider suite's callers
+    // may): its goods and its lot go on to finished goods; the shares naming a programming or an
+    // item still count them, the lot no longer. Now and then more than the lot holds in
+    // quarantine, which is refused.
     void liberacao_sem_programacao()
     {
-        std::vector<size_t> com_lote;
-        for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && m_modelo.saldo_lote(P2, m_programacoes[i].lote, Q1) > 0)
-                com_lote.push_back(i);
-        if (com_lote.empty())
+        QStringList com_saldo;
+        for (const QString& l : kLotesQ)
+            if (m_modelo.saldo_lote(P2, l, Q1) > 0)
+                com_saldo << l;
+        if (com_saldo.isEmpty())
             return producao();
-        const Programacao& p = m_programacoes[um_de(com_lote)];
-        const Milesimos ha = m_modelo.saldo_lote(P2, p.lote, Q1);
+        const QString lote = um_de(com_saldo);
+        const Milesimos ha = m_modelo.saldo_lote(P2, lote, Q1);
         const Milesimos q = chance(10) ? ha + 1 + ate(9) : parte_de(ha);
-        contar(u"liberação de %1 do lote %2 (%3 em Q1) sem programação de Q1 para PA"_s.arg(q3(q), p.lote, q3(ha)));
+        contar(u"liberação de %1 do lote %2 (%3 em Q1) sem programação de Q1 para PA"_s.arg(q3(q), lote, q3(ha)));
         const auto antes = digestos(m_db);
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000322"_s, P2, unidades(q), custo(),
-                                                       p.lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000322"_s, P2, unidades(q), custo(), lote,
+                                                       {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
         const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q;
         esperar(ok, esperado, u"a liberação sem programação"_s);
         if (!esperado) {
             nada_escrito(antes, u"a liberação sem programação"_s);
             return;
         }
-        m_modelo.mover(P2, Q1, -q, p.lote);
-        m_modelo.mover(P2, PA, q, p.lote);
+        liberar_no_modelo(P2, lote, PA, q);
     }
 
-    // What the program counts as a programming's goods still pending in quarantine: what its own
-    // lot still holds there, never more than its shares naming it count; a release that names
-    // only the lot lowers the former. Without an entry share, its shares alone.
-    Milesimos pendente_de(const Programacao& p) const
+    // A received item's goods released by its name and lot into the invoice's warehouse; now
+    // and then more than it still has pending, which its lot shared with other goods would allow.
+    void liberacao_do_item()
     {
-        return p.partes.empty() ? p.pendente : std::min(m_modelo.saldo_lote(P2, p.lote, Q1), p.pendente);
+        std::vector<size_t> em_quarentena;
+        for (size_t i = 0; i < m_recebidos.size(); ++i)
+            if (m_recebidos[i].vivo && m_recebidos[i].almx == Q1)
+                em_quarentena.push_back(i);
+        if (em_quarentena.empty())
+            return recebimento_pendente();
+        Recebido& r = m_recebidos[um_de(em_quarentena)];
+        const Milesimos tem = r.entrou() - r.liberado;
+        const Milesimos ha = m_modelo.saldo_lote(r.produto, r.lote, Q1);
+        const Milesimos q = chance(15) || tem <= 0
+            ? tem + 1 + Milesimos(m_g.bounded(quint64(std::clamp<Milesimos>(tem, 1, 5000))))
+            : parte_de(tem);
+        contar(u"liberação de %1 do item da nota recebida #%2 (%3 pendentes) lote %4 (%5 em Q1) de Q1 para A1"_s
+                   .arg(q3(q))
+                   .arg(r.numero)
+                   .arg(q3(tem), r.lote, q3(ha)));
+        const auto antes = digestos(m_db);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000323"_s, r.produto, unidades(q), custo(),
+                                                       r.lote, r.item, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+        const bool esperado = m_modelo.em_quarentena(r.produto) >= q && ha >= q && tem >= q;
+        esperar(ok, esperado, u"a liberação do item"_s);
+        if (!esperado) {
+            nada_escrito(antes, u"a liberação do item"_s);
+            return;
+        }
+        liberar_no_modelo(r.produto, r.lote, A1, q);
+        r.liberado += q;
+        r.nomeado = true;
     }
+
+    // The automatic release of an invoice of an assured supplier: offered for an item received
+    // into quarantine whole in its lot (no part pending) with no quarantine exit naming it; its
+    // share released whole into the invoice's warehouse, unless the quarantine or the lot no
+    // longer holds it.
+    void liberacao_automatica()
+    {
+        std::vector<size_t> em_quarentena;
+        for (size_t i = 0; i < m_recebidos.size(); ++i)
+            if (m_recebidos[i].vivo && m_recebidos[i].almx == Q1)
+                em_quarentena.push_back(i);
+        if (em_quarentena.empty())
+            return recebimento_pendente();
+        Recebido& r = m_recebidos[um_de(em_quarentena)];
+        const bool oferecida = r.pendente == 0 && !r.nomeado;
+        const Milesimos q = r.entrou();
+        contar(u"liberação automática da nota recebida #%1 (%2 no lote %3, %4 nele em Q1)%5"_s.arg(r.numero).arg(
+            q3(q), r.lote, q3(m_modelo.saldo_lote(r.produto, r.lote, Q1)),
+            oferecida ? QString() : u", não oferecida"_s));
+        const int perguntas = m_anfitriao.perguntas;
+        m_anfitriao.resposta = true;
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(r.nota);
+        m_anfitriao.resposta = false;
+        esperar(m_anfitriao.perguntas > perguntas, oferecida, u"a pergunta da liberação automática"_s);
+        if (!oferecida || m_modelo.em_quarentena(r.produto) < q || m_modelo.saldo_lote(r.produto, r.lote, Q1) < q)
+            return;
+        liberar_no_modelo(r.produto, r.lote, A1, q);
+        r.liberado += q;
+        r.nomeado = true;
+    }
+
+    // ---- reversals
 
     // The whole production of a programming taken back, as Estornar_Movimento and
-    // Delete_Moviment take it: components back into raw material, the goods out of the
-    // quarantine when all of them are still pending there (`pendente_de`) and the quarantine
-    // still holds them, else out of finished goods; its lot leaves with them, by no more than
-    // the lot holds where they leave from.
-    void reverter_tudo(Programacao& p)
+    // Delete_Moviment take it: components back into raw material, the goods out of where
+    // `origem_do_estorno` says.
+    void reverter_tudo(Programacao& p, DeOnde origem, const std::map<QString, Milesimos>& permitido,
+                       const LotesLidos& antes)
     {
         if (p.produzido <= 0)
             return;
@@ -342,27 +612,17 @@ private:
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
         const Milesimos G = p.boa();
-        if (G > 0) {
-            const bool da_quarentena
-                = p.postada && p.em_quarentena && pendente_de(p) == G && m_modelo.linha(P2, Q1).disponivel >= G;
-            const QString almx = da_quarentena ? Q1 : PA;
+        const QString almx = origem == DeOnde::Quarentena ? Q1 : PA;
+        if (G > 0)
             m_modelo.mover(P2, almx, -G, {});
-            const Milesimos do_lote
-                = p.partes.empty() ? 0 : std::clamp<Milesimos>(m_modelo.saldo_lote(P2, p.lote, almx), 0, G);
-            if (do_lote > 0) {
-                m_modelo.mover_lote(P2, p.lote, almx, -do_lote, 1);
-                p.partes.push_back({ p.lote, almx, -do_lote });
-                if (da_quarentena)
-                    p.pendente -= do_lote;
-            }
-        }
+        conferir_baixa(p, almx, G, permitido, antes);
         p.produzido = 0;
         p.perdido = 0;
-        p.postada = false;
     }
 
     // Estornar_Movimento or Delete_Moviment: refused, nothing written and the operator told,
-    // while the goods lie split between the quarantine and finished goods.
+    // while the goods lie split between the quarantine and elsewhere, or what of them left the
+    // quarantine as the programming's is no longer there.
     void estorno_inteiro()
     {
         std::vector<size_t> vivas;
@@ -373,11 +633,18 @@ private:
             return producao();
         Programacao& p = m_programacoes[um_de(vivas)];
         const bool excluir = chance(50);
+        const Milesimos pendente = pendente_de(p);
         contar(u"%1 da programação %2 (%3/%4, pendentes %5)"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
                    .arg(p.numero)
-                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente_de(p))));
-        const bool recusa = p.postada && p.em_quarentena && pendente_de(p) > 0 && pendente_de(p) != p.boa();
-        const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
+                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente)));
+        std::map<QString, Milesimos> permitido;
+        DeOnde origem = DeOnde::Acabado;
+        if (p.produzido > 0)
+            origem = na_quarentena(p) && pendente > 0 && pendente != p.boa() ? DeOnde::Recusada
+                                                                                : origem_do_estorno(p, p.boa(), permitido);
+        const bool recusa = origem == DeOnde::Recusada;
+        const auto antes = digestos(m_db);
+        const LotesLidos lotes_antes = lotes_do_acabado();
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         const bool ok
@@ -390,30 +657,23 @@ private:
             nada_escrito(antes, u"o estorno"_s);
             return;
         }
-        reverter_tudo(p);
+        reverter_tudo(p, origem, permitido, lotes_antes);
         if (!excluir)
             return;
         // Its lot shares go where they net to nothing in a warehouse; where they do not, its
         // goods went on by a release that named no programming, and they stay.
-        std::map<QString, std::pair<Milesimos, int>> por_almx;
-        for (const Parte& parte : p.partes) {
-            por_almx[parte.almx].first += parte.qtde;
-            ++por_almx[parte.almx].second;
-        }
-        for (const auto& [almx, soma] : por_almx)
-            if (soma.first == 0)
-                m_modelo.mover_lote(P2, p.lote, almx, 0, -soma.second);
+        adotar_lotes(lotes_do_acabado());
         p.partes.clear();
         p.viva = false;
     }
 
-    // Produzir with negative quantities on goods posted into finished goods: no more than is
-    // posted, and the goods it takes out are exactly the good quantity the programming loses.
+    // Produzir with negative quantities: no more than is posted, and the goods it takes out are
+    // exactly the good quantity the programming loses, out of where `origem_do_estorno` says.
     void estorno_parcial()
     {
         std::vector<size_t> postadas;
         for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && !m_programacoes[i].em_quarentena && m_programacoes[i].produzido > 0)
+            if (m_programacoes[i].viva && m_programacoes[i].produzido > 0)
                 postadas.push_back(i);
         if (postadas.empty())
             return producao();
@@ -434,27 +694,35 @@ private:
             else
                 l = L + 1 + ate(9);
         }
-        contar(u"estorno parcial da programação %1 (%2/%3): Produzir(-%4, -%5)"_s.arg(p.numero).arg(q3(P), q3(L), q3(r),
-                                                                                                    q3(l)));
-        const bool recusa = r > P || l > L || l > r || r - l > P - L;
-        const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
+        contar(u"estorno parcial da programação %1 (%2/%3, pendentes %6): Produzir(-%4, -%5)"_s.arg(p.numero).arg(
+            q3(P), q3(L), q3(r), q3(l), q3(pendente_de(p))));
+        const bool invalido = r > P || l > L || l > r || r - l > P - L;
+        std::map<QString, Milesimos> permitido;
+        const DeOnde origem = invalido ? DeOnde::Recusada : origem_do_estorno(p, r - l, permitido);
+        const bool recusa = origem == DeOnde::Recusada;
+        const auto antes = digestos(m_db);
+        const LotesLidos lotes_antes = lotes_do_acabado();
+        const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         QString pa = PA;
         esperar(Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0), !recusa,
                 u"o estorno parcial"_s);
         if (recusa) {
             contar(u"  recusado, como o modelo espera"_s);
+            if (!invalido && m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
+                falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o estorno parcial"_s);
             return;
         }
         if (p.linha && p.utilizado > 0)
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
+        const QString almx = origem == DeOnde::Quarentena ? Q1 : PA;
         if (r - l > 0)
-            m_modelo.mover(P2, PA, -(r - l), {});
+            m_modelo.mover(P2, almx, -(r - l), {});
+        conferir_baixa(p, almx, r - l, permitido, lotes_antes);
         p.produzido -= r;
         p.perdido -= l;
-        p.postada = false;
     }
 
     // A start at the terminal picks for a line the least of what the activity asks, what the
@@ -594,7 +862,10 @@ private:
     }
 
     // An invoice of one item received with part of it still pending: only the rest came into
-    // stock; the buy-order item it delivered counts the item's delivery.
+    // stock; the buy-order item it delivered counts the item's delivery. The item's and the
+    // invoice's types as a plant's data has them; into finished goods, a free warehouse, one held
+    // for others, or the quarantine, there in one lot of the pool the programmings' goods share
+    // (and now and then with nothing pending, as the automatic release asks).
     void recebimento_pendente()
     {
         static const std::pair<Milesimos, Milesimos> especiais[]
@@ -602,41 +873,51 @@ private:
         Recebido r;
         r.numero = int(m_recebidos.size()) + 1;
         r.nota = chave_numerada(u"F2000000"_s, r.numero);
-        r.produto = um_de(kProdutos);
-        r.almx = chance(40) ? Q1 : um_de(m_livres);
+        r.item = chave_numerada(u"F2100000"_s, r.numero);
+        r.produto = chance(70) ? P2 : P1;
+        const int onde = ate(100);
+        r.almx = onde < 40 ? Q1 : onde < 52 ? T3 : onde < 65 ? PA : um_de(m_livres);
+        r.tipos = tipos_sorteados(ate(100));
         if (chance(40)) {
             std::tie(r.qtde, r.pendente) = especiais[ate(int(std::size(especiais)))];
         } else {
             r.qtde = 2 + quantidade() % 99999;
             r.pendente = Milesimos(m_g.bounded(quint64(r.qtde - 1)));
         }
+        if (r.almx == Q1) {
+            r.lote = um_de(kLotesQ);
+            if (chance(50))
+                r.pendente = 0;
+        }
         r.pedido = pedido_de_compra();
         r.entregue = chance(70) ? r.qtde : 1 + Milesimos(m_g.bounded(quint64(r.qtde)));
-        contar(u"nota recebida #%1: %2 de %3 em %4, %5 pendentes; entrega %6 do item %7 do pedido de compra"_s
-                   .arg(r.numero)
-                   .arg(q3(r.qtde), r.produto, r.almx, q3(r.pendente), q3(r.entregue))
+        contar(u"nota recebida #%1: %2 de %3 em %4%5, %6 pendentes; tipo do item %7, da nota %8; entrega %9 do item "
+               u"%10 do pedido de compra"_s.arg(r.numero)
+                   .arg(q3(r.qtde), r.produto, r.almx, r.lote.isEmpty() ? QString() : u" lote "_s + r.lote,
+                        q3(r.pendente), tipo_lido(r.tipos.item), tipo_lido(r.tipos.nota), q3(r.entregue))
                    .arg(r.pedido + 1));
         m_db.exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_id, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
-                  u"fiin_moty_fkey) VALUES ('%1', %2, '%3', 'D1', 'A1', 'ENT')"_s.arg(r.nota)
+                  u"fiin_moty_fkey) VALUES ('%1', %2, '%3', 'D1', 'A1', %4)"_s.arg(r.nota)
                       .arg(2000 + r.numero)
-                      .arg(u"%1"_s.arg(2000 + r.numero, 6, 10, QChar(u'0'))));
-        const QString item = chave_numerada(u"F2100000"_s, r.numero);
-        receber(m_db, item, { { QString(), unidades(r.entrou()) } }, unidades(r.qtde), r.almx, r.produto, custo(),
+                      .arg(u"%1"_s.arg(2000 + r.numero, 6, 10, QChar(u'0')), tipo_sql(r.tipos.nota)));
+        receber(m_db, r.item, { { r.lote, unidades(r.entrou()) } }, unidades(r.qtde), r.almx, r.produto, custo(),
                 mod_Coletor::Data_Hora_Servidor(), r.nota);
-        m_db.exec(u"UPDATE Fiscal_Document_In_Item SET fiit_qtde_pend = %1 WHERE fiit_pkey = '%2'"_s.arg(q3(r.pendente),
-                                                                                                         item));
-        m_modelo.mover(r.produto, r.almx, r.entrou(), {});
+        m_db.exec(u"UPDATE Fiscal_Document_In_Item SET fiit_qtde_pend = %1, fiit_moty_fkey = %2 WHERE fiit_pkey = "
+                  u"'%3'"_s.arg(q3(r.pendente), tipo_sql(r.tipos.item), r.item));
+        m_modelo.mover(r.produto, r.almx, r.entrou(), r.lote);
         // The delivery as the receipt records it on the buy order.
         m_db.exec(u"UPDATE Buy_Order_Iten SET buoi_deli_qty = buoi_deli_qty + %1 WHERE buoi_pkey = '%2'"_s.arg(
             q3(r.entregue), buoi(r.pedido)));
         m_db.exec(u"INSERT INTO Fiscal_Document_In_Item_Buy_Order_item (fioi_pkey, fioi_fiit_fkey, fioi_buoi_fkey, "
-                  u"fioi_qty) VALUES (NEWID(), '%1', '%2', %3)"_s.arg(item, buoi(r.pedido), q3(r.entregue)));
+                  u"fioi_qty) VALUES (NEWID(), '%1', '%2', %3)"_s.arg(r.item, buoi(r.pedido), q3(r.entregue)));
         m_entregue[size_t(r.pedido)] += r.entregue;
         m_recebidos.push_back(r);
     }
 
-    // The cancellation takes out what came in, no more, and gives the buy order its delivery
-    // back; in a quarantine it is refused when the quarantine no longer holds what came in.
+    // The cancellation takes out exactly what came in and gives the buy order its delivery back,
+    // or is refused with nothing written: where its reversal row would not take the goods out
+    // under the ledger's sign rule, and, in the quarantine, where a release named the item or
+    // the quarantine or the item's lot there no longer holds what came in.
     void cancelamento_do_recebido()
     {
         std::vector<size_t> vivos;
@@ -647,22 +928,29 @@ private:
             return recebimento_pendente();
         Recebido& r = m_recebidos[um_de(vivos)];
         contar(u"cancelamento da nota recebida #%1"_s.arg(r.numero));
-        bool recusada = false;
+        bool na_quarentena = false;
         if (m_modelo.quarentenas.contains(r.almx)) {
             const LinhaEstoque& linha = m_modelo.estoque[{ r.produto, r.almx }];
-            recusada = linha.disponivel + linha.reservado < r.entrou();
+            na_quarentena = r.nomeado || linha.disponivel + linha.reservado < r.entrou()
+                || (!r.lote.isEmpty() && m_modelo.saldo_lote(r.produto, r.lote, r.almx) < r.entrou());
         }
-        const auto antes = recusada ? digestos(m_db) : QMap<QString, QByteArray>();
+        const EfeitoDoEstorno efeito = efeito_do_estorno(r.tipos, r.almx == T3);
+        const auto antes = digestos(m_db);
         const qsizetype avisos = m_anfitriao.avisos.size();
-        esperar(Cls_Stock().Document_In_Cancel(r.nota, {}), !recusada, u"o cancelamento da nota recebida"_s);
-        if (recusada) {
-            contar(u"  recusado, como o modelo espera"_s);
-            if (m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
+        const bool ok = Cls_Stock().Document_In_Cancel(r.nota, {});
+        if (efeito.decidido || ok)
+            esperar(ok, efeito.certo && !na_quarentena, u"o cancelamento da nota recebida"_s);
+        if (!ok) {
+            contar(u"  recusado"_s);
+            if (efeito.certo && efeito.decidido && m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
+            if (m_anfitriao.avisos.size() == avisos)
+                falhar(u"a recusa não avisou o operador\n"_s);
             nada_escrito(antes, u"o cancelamento da nota recebida"_s);
             return;
         }
+        m_modelo.mover_lote(r.produto, r.lote, r.almx, -r.entrou(), -1);
         m_modelo.razao[{ r.produto, r.almx }] -= r.entrou();
         m_modelo.sincronizar(r.produto, r.almx);
         m_entregue[size_t(r.pedido)] -= r.entregue;
