@@ -18,6 +18,7 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "terminal/Terminal.h"
 #include "tests/stock/anfitriao_gravado.h"
+#include "tests/stock/invariantes_estoque.h"
 #include "tests/stock/sequencia_estoque.h"
 
 #include <QLoggingCategory>
@@ -352,8 +353,7 @@ private:
     Milesimos proprio_fora(const Programacao& p, const QString& lote) const
     {
         const Milesimos saiu = p.entrou(lote) - p.estornado_de(lote, Q1) - pendente_do_lote(p, lote);
-        return std::max<Milesimos>(
-            0, std::min(m_modelo.saldo_lote(P2, lote, PA), saiu - p.estornado_de(lote, PA)));
+        return std::max<Milesimos>(0, std::min(m_modelo.saldo_lote(P2, lote, PA), saiu - p.estornado_de(lote, PA)));
     }
 
     Milesimos fisico(const QString& produto, const QString& almx) const
@@ -424,16 +424,17 @@ private:
                 continue;
             const auto pode = permitido.find(k.first);
             if (k.second != almx || pode == permitido.end() || dif > 0 || -dif > pode->second)
-                falhar(u"o estorno da programação %1 moveu o lote %2 em %3 de %4, e só podia tirar dele em %5 %6\n"_s
-                           .arg(p.numero)
-                           .arg(k.first, k.second, q3(dif), almx,
-                                pode == permitido.end() ? u"nada"_s : q3(pode->second)));
+                falhar(
+                    u"o estorno da programação %1 moveu o lote %2 em %3 de %4, e só podia tirar dele em %5 %6\n"_s
+                        .arg(p.numero)
+                        .arg(k.first, k.second, q3(dif), almx, pode == permitido.end() ? u"nada"_s : q3(pode->second)));
             tirado -= dif;
             p.estornado[k] -= dif;
         }
         if (tirado != std::min(g, cabe))
-            falhar(u"o estorno da programação %1 tirou %2 dos seus lotes em %3, o modelo espera %4\n"_s.arg(p.numero).arg(
-                q3(tirado), almx, q3(std::min(g, cabe))));
+            falhar(
+                u"o estorno da programação %1 tirou %2 dos seus lotes em %3, o modelo espera %4\n"_s.arg(p.numero).arg(
+                    q3(tirado), almx, q3(std::min(g, cabe))));
         adotar_lotes(depois);
         p.partes.clear();
         for (const QStringList& c :
@@ -550,10 +551,10 @@ private:
         const Milesimos q = chance(15) || tem <= 0
             ? tem + 1 + Milesimos(m_g.bounded(quint64(std::clamp<Milesimos>(tem, 1, 5000))))
             : parte_de(tem);
-        contar(u"liberação de %1 do item da nota recebida #%2 (%3 pendentes) lote %4 (%5 em Q1) de Q1 para A1"_s
-                   .arg(q3(q))
-                   .arg(r.numero)
-                   .arg(q3(tem), r.lote, q3(ha)));
+        contar(
+            u"liberação de %1 do item da nota recebida #%2 (%3 pendentes) lote %4 (%5 em Q1) de Q1 para A1"_s.arg(q3(q))
+                .arg(r.numero)
+                .arg(q3(tem), r.lote, q3(ha)));
         const auto antes = digestos(m_db);
         const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000323"_s, r.produto, unidades(q), custo(),
                                                        r.lote, r.item, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
@@ -641,7 +642,7 @@ private:
         DeOnde origem = DeOnde::Acabado;
         if (p.produzido > 0)
             origem = na_quarentena(p) && pendente > 0 && pendente != p.boa() ? DeOnde::Recusada
-                                                                                : origem_do_estorno(p, p.boa(), permitido);
+                                                                             : origem_do_estorno(p, p.boa(), permitido);
         const bool recusa = origem == DeOnde::Recusada;
         const auto antes = digestos(m_db);
         const LotesLidos lotes_antes = lotes_do_acabado();
@@ -942,7 +943,8 @@ private:
             esperar(ok, efeito.certo && !na_quarentena, u"o cancelamento da nota recebida"_s);
         if (!ok) {
             contar(u"  recusado"_s);
-            if (efeito.certo && efeito.decidido && m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
+            if (efeito.certo && efeito.decidido
+                && m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
             if (m_anfitriao.avisos.size() == avisos)
@@ -1012,38 +1014,12 @@ private:
         return texto + conferir_lotes();
     }
 
-    // Every lot's balance rows are what its shares sum to, per warehouse (a row only where
-    // that is above 0) and over all; and where the model keeps a product's lot balances in a
-    // warehouse within its stock there, so must the rows (an exit that names no lot may take a
-    // lot's goods, and then no sum can hold).
+    // Beside what holds in any order (`invariantes`): where the model keeps a product's lot
+    // balances in a warehouse within its stock there, so must the rows (an exit that names no lot
+    // may take a lot's goods, and then no sum can hold).
     QString conferir_lotes()
     {
-        const QString soma = dez_mil(u"SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END)"_s);
-        QStringList esperado;
-        for (const QStringList& c :
-             ler(m_db,
-                 u"SELECT klot_prod_fkey || '|' || klot_lote_numero_fkey || '|' || kard_almx_fkey || '|' || "_s + soma
-                     + u" AS l FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey GROUP BY "
-                       u"klot_prod_fkey, klot_lote_numero_fkey, kard_almx_fkey"_s))
-            if (c[3].toLongLong() > 0)
-                esperado << u"%1/%2/%3 %4"_s.arg(c[0], c[1], c[2], q4_lido(c[3]));
-        for (const QStringList& c : ler(m_db,
-                                        u"SELECT klot_prod_fkey || '|' || klot_lote_numero_fkey || '|' || "_s + soma
-                                            + u" AS l FROM Kardex_Lote GROUP BY klot_prod_fkey, "
-                                              u"klot_lote_numero_fkey"_s))
-            esperado << u"%1/%2 %3"_s.arg(c[0], c[1], q4_lido(c[2]));
-        QStringList lido;
-        for (const QStringList& c : ler(m_db,
-                                        u"SELECT loax_prod_fkey || '|' || loax_numero || '|' || loax_almx_fkey || "
-                                        u"'|' || "_s
-                                            + dez_mil(u"loax_saldo"_s) + u" AS l FROM Lote_Almoxarifado"_s))
-            lido << u"%1/%2/%3 %4"_s.arg(c[0], c[1], c[2], q4_lido(c[3]));
-        for (const QStringList& c : ler(m_db,
-                                        u"SELECT lote_prod_fkey || '|' || lote_numero || '|' || "_s
-                                            + dez_mil(u"lote_saldo"_s) + u" AS l FROM Lote"_s))
-            lido << u"%1/%2 %3"_s.arg(c[0], c[1], q4_lido(c[2]));
-        QString texto = diferenca(u"Saldos de lote contra as partes"_s, esperado, lido);
-
+        QString texto = invariantes(m_db, { PA });
         std::map<ParAlmx, Milesimos> em_lotes;
         for (const auto& [chave, qtde] : m_modelo.lotes)
             em_lotes[{ std::get<0>(chave), std::get<2>(chave) }] += std::max<Milesimos>(qtde, 0);
@@ -1226,6 +1202,10 @@ private slots:
         const QString falha = sequencia.rodar(passos);
         if (!falha.isEmpty())
             QFAIL(qPrintable(falha));
+        const QString fim = esvaziar_quarentenas(*db, PA);
+        if (!fim.isEmpty())
+            QFAIL(qPrintable(u"semente %1, ao fim da sequência (a sequência passa sozinha):\n"_s.arg(semente) + fim
+                             + invariantes(*db, { PA })));
     }
 };
 
