@@ -20,8 +20,10 @@
 #include "tests/stock/anfitriao_gravado.h"
 #include "tests/stock/invariantes_estoque.h"
 #include "tests/stock/sequencia_estoque.h"
+#include "tests/support/Terminais.h"
 
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <set>
@@ -1041,6 +1043,180 @@ private:
     }
 };
 
+// ---- terminals on one file at once
+
+const char* const kTerminal = "ESTRADA_TERMINAL";
+
+// What the terminals share: invoices of the assured supplier, each an item of the finished
+// product received into Q1 in a lot, two of them in one lot; programmings posted into Q1 in one
+// to three lots, shared with each other and with the receipts.
+struct NotaConcorrente
+{
+    QString nota;
+    QString item;
+    QString lote;
+    double qtde;
+};
+struct ProgramacaoConcorrente
+{
+    int numero;
+    double produzido;
+    double perdido;
+    QList<QPair<QString, double>> lotes;
+};
+const NotaConcorrente kNotas[] = {
+    { chave_numerada(u"F3000000"_s, 1), chave_numerada(u"F3100000"_s, 1), u"LQ1"_s, 5 },
+    { chave_numerada(u"F3000000"_s, 2), chave_numerada(u"F3100000"_s, 2), u"LQ1"_s, 5 },
+    { chave_numerada(u"F3000000"_s, 3), chave_numerada(u"F3100000"_s, 3), u"LQ2"_s, 3.217 },
+    { chave_numerada(u"F3000000"_s, 4), chave_numerada(u"F3100000"_s, 4), u"LQ3"_s, 4.5 },
+};
+const ProgramacaoConcorrente kProgramacoes[] = {
+    { 1, 10, 2, { { u"LQ1"_s, 8 } } },
+    { 2, 8.5, 0, { { u"LQ1"_s, 4.5 }, { u"LQ2"_s, 4 } } },
+    { 3, 12.345, 0.345, { { u"LQ2"_s, 6 }, { u"LQ3"_s, 6 } } },
+    { 4, 6, 1, { { u"LQ3"_s, 2 }, { u"LQ4"_s, 1.239 }, { u"LQ1"_s, 1.761 } } },
+};
+
+QString chave_da_programacao(int numero)
+{
+    return chave_numerada(u"A3000000"_s, numero);
+}
+
+void plantar_concorrencia(testsupport::SharedDatabase& db)
+{
+    const QDateTime t = t0();
+    for (const NotaConcorrente& n : kNotas) {
+        db.exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
+                u"fiin_moty_fkey) VALUES ('%1', '%2', 'D1', 'A1', 'ENT')"_s.arg(n.nota, n.nota.mid(34, 6)));
+        receber(db, n.item, { { n.lote, n.qtde } }, n.qtde, Q1, P2, 12.5, t, n.nota);
+    }
+    for (const ProgramacaoConcorrente& p : kProgramacoes) {
+        const QString chave = chave_da_programacao(p.numero);
+        db.exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
+                u"VALUES (%1, '%2', '%3', 20, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(p.numero)
+                    .arg(chave, PROR1));
+        QString q1 = Q1;
+        if (!Cls_OP().Produzir(t, chave, p.produzido, p.perdido, t, 7.5, 2, A2, q1, 0))
+            qFatal("produção recusada");
+        const QString entrada = db.raw_text(
+            u"SELECT CAST(prom_kard_fkey AS INTEGER) FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(
+                chave));
+        for (const auto& [numero, qtde] : p.lotes) {
+            QString lote = numero;
+            QString parte;
+            if (!Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, t, qtde, entrada, false, {}, {}, true, 0, 0, {},
+                                                parte))
+                qFatal("parte de lote recusada");
+        }
+    }
+}
+
+// A number a terminal reads before it acts, as a screen shows it: cut to thousandths.
+double lido(const QString& sql, const QVariantList& valores)
+{
+    const platform::db::Recordset rs
+        = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+    const double v = rs.is_open() && !rs.eof() && !rs.fields(0).isNull() ? rs.fields(0).toDouble() : 0;
+    return std::floor(v * 1000 + 0.5) / 1000;
+}
+
+// Part of what a terminal read: all of it, a thousandth, or any part, in thousandths.
+double parte_lida(QRandomGenerator& g, double ha)
+{
+    const qint64 m = qint64(std::llround(ha * 1000));
+    if (m <= 1 || g.bounded(100) < 40)
+        return std::max<double>(ha, 0.001);
+    if (g.bounded(100) < 20)
+        return 0.001;
+    return double(1 + qint64(g.bounded(quint64(m)))) / 1000;
+}
+
+// One step of a terminal, its quantities read from the file before its transaction begins: the
+// automatic release of an invoice; a release naming an item, a programming, or only a lot; a
+// programming's reversal, deletion or partial reversal; a received invoice's cancellation.
+QString passo_concorrente(QRandomGenerator& g)
+{
+    const int sorteio = int(g.bounded(100));
+    const NotaConcorrente& n = kNotas[g.bounded(int(std::size(kNotas)))];
+    const ProgramacaoConcorrente& p = kProgramacoes[g.bounded(int(std::size(kProgramacoes)))];
+    const QString prom = chave_da_programacao(p.numero);
+    const QString soma_do_lote = u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM "
+                                 u"Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
+                                 u"klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s;
+    const auto sim = [](bool ok) { return ok ? u"feita"_s : u"recusada"_s; };
+    const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+    if (sorteio < 18) {
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(n.nota);
+        return u"liberação automática da nota %1"_s.arg(n.nota);
+    }
+    if (sorteio < 36) {
+        const double q = parte_lida(g, n.qtde);
+        return u"liberação de %1 do item %2 lote %3: %4"_s.arg(q)
+            .arg(n.item, n.lote)
+            .arg(sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000401"_s, P2, q, 12.5, n.lote, n.item, {},
+                                                    {}, u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    const QString lote = p.lotes[g.bounded(int(p.lotes.size()))].first;
+    if (sorteio < 48) {
+        const double q = parte_lida(g, lido(soma_do_lote, { P2, lote, Q1 }));
+        return u"liberação de %1 do lote %2: %3"_s.arg(q).arg(lote).arg(sim(Cls_Stock().Liberar_Quarentena(
+            QENT, QSAI, Q1, PA, u"000402"_s, P2, q, 7.5, lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    if (sorteio < 64) {
+        const double q = parte_lida(
+            g,
+            lido(u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM Kardex_Lote "
+                 u"INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = ? AND "
+                 u"klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s,
+                 { prom, lote, Q1 }));
+        return u"liberação de %1 da programação %2 lote %3: %4"_s.arg(q).arg(p.numero).arg(lote).arg(
+            sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000403"_s, P2, q, 7.5, lote, {}, prom, PROR1,
+                                               u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    if (sorteio < 76) {
+        const bool excluir = g.bounded(100) < 40;
+        return u"%1 da programação %2: %3"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
+            .arg(p.numero)
+            .arg(sim(excluir ? Cls_OP().Delete_Moviment(agora, prom) : Cls_OP().Estornar_Movimento(agora, prom)));
+    }
+    if (sorteio < 88) {
+        const double boa = lido(u"SELECT prom_qty_produzido - prom_qty_perdido FROM Production_Order_Moviment WHERE "
+                                u"prom_pkey = ?"_s,
+                                { prom });
+        if (boa <= 0)
+            return u"programação %1 sem produção a estornar"_s.arg(p.numero);
+        const double r = parte_lida(g, boa);
+        QString pa = PA;
+        return u"estorno parcial de %1 da programação %2: %3"_s.arg(r).arg(p.numero).arg(
+            sim(Cls_OP().Produzir(agora, prom, -r, 0, agora, 0, 2, A2, pa, 0)));
+    }
+    return u"cancelamento da nota %1: %2"_s.arg(n.nota, sim(Cls_Stock().Document_In_Cancel(n.nota, {})));
+}
+
+// A terminal's part: its steps, each begun with the others' at a meeting point (what each read
+// before its transaction, all have read before any writes), its account on stdout.
+void trabalhar_na_estrada(const QString& pasta, int quantos, quint32 semente, int passos)
+{
+    auto anfitriao = std::make_shared<AnfitriaoGravado>();
+    anfitriao->resposta = true;
+    stock::definir_anfitriao(anfitriao);
+    production::definir_aviso([](const QString&) {});
+    testsupport::ConexaoNaBarreira& conexao
+        = testsupport::conexao_na_barreira(pasta + u"/0"_s, quantos, testsupport::Parada::SoInicio);
+    QRandomGenerator g(semente);
+    QTextStream saida(stdout);
+    for (int passo = 1; passo <= passos; ++passo) {
+        conexao.armar(testsupport::Barreira(u"%1/%2"_s.arg(pasta).arg(passo), quantos));
+        const QString feito = passo_concorrente(g);
+        conexao.chegar();
+        saida << passo << u": "_s << feito << Qt::endl;
+        if (mod_Coletor::gobjConexao->in_transaction())
+            throw std::runtime_error("uma transação ficou aberta");
+    }
+    stock::definir_anfitriao({});
+}
+
 } // namespace
 
 class TestEstoqueEstrada : public QObject
@@ -1207,7 +1383,78 @@ private slots:
             QFAIL(qPrintable(u"semente %1, ao fim da sequência (a sequência passa sozinha):\n"_s.arg(semente) + fim
                              + invariantes(*db, { PA })));
     }
+
+    void terminais_ao_mesmo_tempo_data()
+    {
+        QTest::addColumn<int>("quantos");
+        QTest::addColumn<quint32>("semente");
+        const qint64 sozinha = variavel("ESTRADA_CONCORRENCIA_SEMENTE", 0);
+        for (const int quantos : { 2, 3 }) {
+            if (sozinha > 0) {
+                QTest::addRow("%d terminais, semente %lld", quantos, sozinha) << quantos << quint32(sozinha);
+                continue;
+            }
+            for (const quint32 semente : { 5u, 76u })
+                QTest::addRow("%d terminais, semente %u", quantos, semente) << quantos << semente;
+        }
+    }
+    // Two or three terminals run random steps on one file, their transactions begun together at
+    // each step; whatever order they wrote in, the rows must show what holds in any order, and
+    // releasing every lot left in quarantine must empty it. ESTRADA_CONCORRENCIA_SEMENTE runs one
+    // seed, ESTRADA_CONCORRENCIA_PASSOS sets each terminal's steps.
+    void terminais_ao_mesmo_tempo()
+    {
+        QFETCH(int, quantos);
+        QFETCH(quint32, semente);
+        const int passos = int(variavel("ESTRADA_CONCORRENCIA_PASSOS", 25));
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString arquivo = pasta.filePath(u"estrada.db"_s);
+        plantar_concorrencia(*db);
+        db->raw_text(u"VACUUM INTO '%1'"_s.arg(arquivo));
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(kTerminal, quantos, [&](int i) {
+            return u"%1|%2|%3|%4|%5"_s.arg(arquivo, barreira).arg(quantos).arg(semente * 10 + quint32(i)).arg(passos);
+        });
+        const QStringList falhas = terminais.esperar();
+        const QString contas = terminais.saidas().join(u"\n----\n"_s);
+        if (!falhas.isEmpty())
+            QFAIL(qPrintable(falhas.join(u'\n') + u'\n' + contas));
+
+        // The file's rows into the test's database, where the checks and the last releases run.
+        db->raw_text(u"ATTACH DATABASE '%1' AS arquivo"_s.arg(arquivo));
+        const QStringList tabelas
+            = db->raw_text(u"SELECT group_concat(name, '|') FROM sqlite_master WHERE type = 'table' AND name NOT "
+                           u"LIKE 'sqlite_%'"_s)
+                  .split(u'|', Qt::SkipEmptyParts);
+        for (const QString& tabela : tabelas) {
+            db->raw_text(u"DELETE FROM main.\"%1\""_s.arg(tabela));
+            db->raw_text(u"INSERT INTO main.\"%1\" SELECT * FROM arquivo.\"%1\""_s.arg(tabela));
+        }
+        db->raw_text(u"DETACH DATABASE arquivo"_s);
+        QString texto = invariantes(*db, { PA });
+        if (texto.isEmpty())
+            texto = esvaziar_quarentenas(*db, PA);
+        if (texto.isEmpty())
+            texto = invariantes(*db, { PA });
+        if (!texto.isEmpty())
+            QFAIL(qPrintable(texto + u"\nos terminais (ESTRADA_CONCORRENCIA_SEMENTE=%1 a repete):\n"_s.arg(semente)
+                             + contas));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestEstoqueEstrada)
+int main(int argc, char** argv)
+{
+    const QByteArray pedido = qgetenv(kTerminal);
+    QCoreApplication app(argc, argv);
+    if (!pedido.isEmpty()) {
+        const QStringList partes = QString::fromUtf8(pedido).split(u'|');
+        return testsupport::trabalhar_como_terminal(partes.value(0), [&] {
+            trabalhar_na_estrada(partes.value(1), partes.value(2).toInt(), partes.value(3).toUInt(),
+                                 partes.value(4).toInt());
+        });
+    }
+    TestEstoqueEstrada teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_estoque_estrada.moc"
