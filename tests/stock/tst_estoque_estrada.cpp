@@ -21,11 +21,14 @@
 #include "tests/stock/invariantes_estoque.h"
 #include "tests/stock/sequencia_estoque.h"
 #include "tests/support/Terminais.h"
+#include "tests/terminal/planta_demo.h"
 
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 using namespace sequencias_teste;
@@ -1440,6 +1443,111 @@ private slots:
         if (!texto.isEmpty())
             QFAIL(qPrintable(texto + u"\nos terminais (ESTRADA_CONCORRENCIA_SEMENTE=%1 a repete):\n"_s.arg(semente)
                              + contas));
+    }
+
+    void conclusoes_data()
+    {
+        QTest::addColumn<quint32>("semente");
+        const qint64 sozinha = variavel("ESTRADA_CONCLUSOES_SEMENTE", 0);
+        if (sozinha > 0) {
+            QTest::addRow("semente %lld", sozinha) << quint32(sozinha);
+            return;
+        }
+        for (const quint32 semente : { 6u, 7u })
+            QTest::addRow("semente %u", semente) << semente;
+    }
+    // The demo plant's activity concluded again and again at the terminal, each time with a
+    // quantity drawn among the pending balance or part of it, just above it, 0, half a
+    // thousandth either side of 0, and quantities no batch can have (negative, not a number,
+    // infinite, 10^14). A conclusion within the pending balance and not below 0 once cut to
+    // thousandths is recorded whole and lowers the pending balance by as much; any other is
+    // refused with nothing written and the appointment left open for the next try.
+    void conclusoes()
+    {
+        QFETCH(quint32, semente);
+        fechar(db);
+        planta::PlantaDemo planta;
+        planta.abrir();
+        const QString atividade = u"X000000001"_s;
+        const QString joao = u"A7K1001"_s;
+        const QString guilhotina = u"010001"_s;
+        QRandomGenerator g(semente);
+        QStringList historia;
+        const auto relato = [&](const QString& falha) {
+            return u"semente %1: %2\n  %3"_s.arg(semente).arg(falha, historia.join(u"\n  "_s));
+        };
+        Milesimos pendente = -1;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        for (int passo = 1; passo <= 20; ++passo) {
+            platform::db::Clock::advance_minutes(7);
+            planta.t = std::make_unique<terminal::Terminal>();
+            const terminal::ResultadoAtividade a = planta.t->Identificar_Atividade(atividade);
+            if (!a.atividade || a.recusa) {
+                historia << u"%1: a atividade não é mais aceita"_s.arg(passo);
+                break; // nothing left to conclude
+            }
+            QVERIFY(planta.t->Identificar_Operador(joao, terminal::Pagina::Coleta).aceito);
+            const Milesimos mostrado = std::llround(planta.t->contexto().dSaldo_Pendente * 1000);
+            if (pendente < 0)
+                pendente = mostrado;
+            if (mostrado != pendente)
+                QFAIL(qPrintable(
+                    relato(u"o terminal mostra %1 pendentes, o modelo espera %2"_s.arg(q3(mostrado), q3(pendente)))));
+            if (!planta.t->Carregar_Apontamento_Aberto().em_curso)
+                QVERIFY(!planta.t->Iniciar_Apontamento(1, guilhotina).recusa);
+            const QString prmd = planta.t->contexto().sPrmd_Pkey;
+            const double hostis[] = { -5, -1e14, nan, -inf, inf, 1e14, -0.001, -0.0005, 0.0005, 0 };
+            double q = 0;
+            const int sorteio = int(g.bounded(100));
+            if (sorteio < 40)
+                q = hostis[g.bounded(int(std::size(hostis)))];
+            else if (sorteio < 55)
+                q = unidades(pendente + 1);
+            else if (sorteio < 60)
+                q = unidades(pendente);
+            else
+                q = unidades(1 + Milesimos(g.bounded(quint64(std::clamp<Milesimos>(pendente / 8, 1, 2000)))));
+            // A quantity the stock could hold, not below 0 once cut to thousandths, within the
+            // pending balance.
+            const bool armazenavel = std::isfinite(q) && std::fabs(q) < 1e14;
+            const bool aceita = armazenavel && std::llround(q * 10000) / 10 >= 0 && q <= unidades(pendente);
+            historia << u"%1: conclusão de %2 (%3 pendentes)"_s.arg(passo).arg(q).arg(q3(pendente));
+            const QString antes = planta::retrato(*planta.db);
+            try {
+                (void)planta.t->Concluir_Apontamento(q, guilhotina, {});
+            } catch (const std::exception& erro) {
+                QFAIL(qPrintable(relato(u"a conclusão lançou: %1"_s.arg(QString::fromUtf8(erro.what())))));
+            }
+            const bool concluida
+                = planta.db
+                      ->scalar(
+                          u"SELECT prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'"_s.arg(
+                              prmd))
+                      .toBool();
+            if (concluida != aceita)
+                QFAIL(qPrintable(relato(
+                    u"a conclusão %1, o modelo espera que %2"_s.arg(concluida ? u"foi gravada"_s : u"foi recusada"_s,
+                                                                    aceita ? u"seja gravada"_s : u"seja recusada"_s))));
+            if (!aceita) {
+                if (planta::retrato(*planta.db) != antes)
+                    QFAIL(qPrintable(relato(u"a recusa escreveu"_s)));
+                continue;
+            }
+            const double gravada
+                = planta.db
+                      ->scalar(
+                          u"SELECT prmd_qtde FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'"_s.arg(prmd))
+                      .toDouble();
+            if (std::llround(gravada * 1000) != std::llround(q * 10000) / 10)
+                QFAIL(qPrintable(relato(u"a conclusão gravou %1"_s.arg(gravada))));
+            // Half a thousandth either side of 0 lowers the pending balance by nothing the
+            // terminal shows; the next identification says by how much.
+            if (std::fabs(q) < 0.001)
+                pendente = -1;
+            else
+                pendente -= std::llround(q * 1000);
+        }
     }
 };
 
