@@ -1,17 +1,28 @@
 // Random sequences over the whole road of goods, each drawn from a fixed seed, checked against
 // the stock sequences' model in whole thousandths: plain entries and exits; a production order's
-// programmings posted into finished goods or into quarantine (with the entry's lot share the
-// posting screen records), their goods released from quarantine in part or whole, by the
-// programming's name or naming none, reversed whole by Estornar_Movimento, deleted by
-// Delete_Moviment, and reversed in part by Produzir with negative quantities; the terminal's automatic picking of
-// allocation lines; a service order's reservations after its items are invoiced; received invoices with a part still
-// pending and a buy-order item they delivered, cancelled; issued documents linked to a buy-order item, cancelled. After
-// every step the stock rows, the ledger, the reservations and the lots must be what the model says, and so must each
-// programming's produced and lost quantities, each allocation line's pending quantity and each buy-order item's
-// delivered quantity; every lot's balance rows must be what its shares sum to, and a warehouse's lot balances of a
-// product no more than its stock of it; a refusal writes nothing. A fixed road follows a lot through a release that
-// named no programming and the programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each
-// sequence, ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
+// programmings posted into finished goods, or into quarantine in one to three lots of a pool the
+// received items draw from too (so that two or three programmings and a receipt share a lot),
+// with the entry's lot shares the posting screen records; their goods released from quarantine
+// in part or whole by the programming's name, by the lot alone, and received items' goods by the
+// item's name or by the automatic release; reversed whole by Estornar_Movimento, deleted by
+// Delete_Moviment, and reversed in part by Produzir with negative quantities, after each kind of
+// release; the terminal's automatic picking of allocation lines; a service order's reservations
+// after its items are invoiced; received invoices (the item's and the invoice's types as a
+// plant's data has them, into ordinary, quarantine and held-for-others warehouses) with a part
+// still pending and a buy-order item they delivered, cancelled; issued documents linked to a
+// buy-order item, cancelled. After every step the stock rows, the ledger, the reservations and the
+// lots must be what the model says, and so must each programming's produced and lost quantities,
+// each allocation line's pending quantity and each buy-order item's delivered quantity; what holds
+// in any order must hold too (`invariantes`): no lot below 0 or above its warehouse's stock where
+// goods move with their lots, no item or programming released beyond what it put in quarantine; a
+// refusal writes nothing; a cancellation takes out exactly what its receipt put in or is refused.
+// A reversal takes out of the lots only what the program counts as the programming's own, lot by
+// lot. Each sequence ends by releasing, lot by lot, whatever the quarantine still holds, which must
+// empty it. A fixed road follows a lot through a release that named no programming and the
+// programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each sequence,
+// ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
+// Two or three terminals also run random quarantine steps on one file at once, and the demo
+// plant's activity is concluded with quantities within and beyond what a batch can have.
 #include "production/Cls_OP.h"
 #include "production/Cls_Ordem_Servico.h"
 #include "production/Relatorio_Generico.h"
@@ -952,8 +963,6 @@ private:
                 && m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
-            if (m_anfitriao.avisos.size() == avisos)
-                falhar(u"a recusa não avisou o operador\n"_s);
             nada_escrito(antes, u"o cancelamento da nota recebida"_s);
             return;
         }

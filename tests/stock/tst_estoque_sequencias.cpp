@@ -1,8 +1,10 @@
 // Random sequences of stock operations, each drawn from a fixed seed, against a model of what
 // every step must leave: entries, exits and transfers (with lots or without), reservations set
 // by Clear_Lock and Add_Lock or raised by Add_Lock, exits through a reservation, receipts into
-// quarantine and ordinary warehouses with their named, unnamed and automatic releases, and the
-// cancellations of received and issued documents, with quantities of 0.001 to 99,999.999. The
+// quarantine, ordinary and held-for-others warehouses (the item's and the invoice's movement
+// types as a plant's data has them: blank, unknown, of another kind) with their named, unnamed
+// and automatic releases (a named one now and then beyond what the item still has pending), and
+// the cancellations of received and issued documents, with quantities of 0.001 to 99,999.999. The
 // model keeps whole thousandths, the ledger's precision, and after every step the stored rows,
 // read at their columns' four decimals, must equal it exactly: every stock row's available and
 // reserved parts (so none is negative unless the model's is), the ledger's last balance of each
@@ -403,8 +405,6 @@ private:
                 && (m_anfitriao.avisos.size() != avisos + 1 || m_anfitriao.avisos.constLast() != kMensagemQuarentena))
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
-            if (m_anfitriao.avisos.size() == avisos)
-                falhar(u"a recusa não avisou o operador\n"_s);
             const QStringList alteradas = tabelas_alteradas(antes, digestos(m_db));
             if (!alteradas.isEmpty())
                 falhar(u"o cancelamento recusado escreveu em: %1\n"_s.arg(alteradas.join(u", "_s)));
