@@ -668,7 +668,7 @@ private:
             = excluir ? Cls_OP().Delete_Moviment(agora, p.chave) : Cls_OP().Estornar_Movimento(agora, p.chave);
         esperar(ok, !recusa, excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s);
         if (recusa) {
-            contar(u"  recusado, como o modelo espera"_s);
+            contar(ok ? u"  aceito, e o modelo espera a recusa"_s : u"  recusado, como o modelo espera"_s);
             if (m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
                 falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o estorno"_s);
@@ -722,10 +722,10 @@ private:
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         QString pa = PA;
-        esperar(Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0), !recusa,
-                u"o estorno parcial"_s);
+        const bool ok = Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0);
+        esperar(ok, !recusa, u"o estorno parcial"_s);
         if (recusa) {
-            contar(u"  recusado, como o modelo espera"_s);
+            contar(ok ? u"  aceito, e o modelo espera a recusa"_s : u"  recusado, como o modelo espera"_s);
             if (!invalido && m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
                 falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o estorno parcial"_s);
