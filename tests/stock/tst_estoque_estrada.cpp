@@ -1147,10 +1147,49 @@ double parte_lida(QRandomGenerator& g, double ha)
 // One step of a terminal, its quantities read from the file before its transaction begins: the
 // automatic release of an invoice; a release naming an item, a programming, or only a lot; a
 // programming's reversal, deletion or partial reversal; a received invoice's cancellation.
-QString passo_concorrente(QRandomGenerator& g)
+// A new invoice of the assured supplier, its item received into Q1 in a lot of the pool, as the
+// receipt writes it: the item, its entry row with its lot share, the item's link to the row.
+QString receber_na_estrada(QRandomGenerator& g, int numero)
+{
+    const QString nota = chave_numerada(u"F4000000"_s, numero);
+    const QString item = chave_numerada(u"F4100000"_s, numero);
+    QString lote = kLotesQ[g.bounded(int(kLotesQ.size()))];
+    const double qtde = double(1 + g.bounded(9999)) / 1000;
+    mod_Coletor::Executar_SQL(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
+                              u"fiin_moty_fkey) VALUES (?, ?, 'D1', 'A1', 'ENT')"_s,
+                              nullptr, mod_Coletor::adExecuteNoRecords, { nota, QString::number(numero) });
+    mod_Coletor::Executar_SQL(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, "
+                              u"fiit_prod_bar__code, fiit_qty) VALUES (?, ?, ?, 'CH-01', ?)"_s,
+                              nullptr, mod_Coletor::adExecuteNoRecords, { item, nota, P2, qtde });
+    QString kard;
+    QString documento;
+    if (!Cls_Stock().Make_Moviment_New(mod_Coletor::Data_Hora_Servidor(), ENT, P2, {}, {}, {}, {}, {}, {}, nota, {}, {},
+                                       {}, kard, qtde, documento, 12.5, u"NF"_s, Q1, {}, {}, {}, item, lote, {}, {},
+                                       false))
+        return u"recebimento de %1 no lote %2: recusado"_s.arg(qtde).arg(lote);
+    mod_Coletor::Executar_SQL(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = ? WHERE fiit_pkey = ?"_s, nullptr,
+                              mod_Coletor::adExecuteNoRecords, { kard.toLongLong(), item });
+    return u"recebimento da nota %1: %2 no lote %3"_s.arg(nota).arg(qtde).arg(lote);
+}
+
+QString passo_concorrente(QRandomGenerator& g, int numero)
 {
     const int sorteio = int(g.bounded(100));
-    const NotaConcorrente& n = kNotas[g.bounded(int(std::size(kNotas)))];
+    // One of the invoices still there, as the screen lists them: those planted and those the
+    // terminals received.
+    std::vector<NotaConcorrente> notas;
+    for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
+             u"SELECT fiin_pkey, fiit_pkey, klot_lote_numero_fkey, fiit_qty FROM Fiscal_Document_In_Item INNER JOIN "
+             u"Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey INNER JOIN Kardex_Lote ON klot_kard_fkey = "
+             u"fiit_kard_fkey ORDER BY fiin_pkey"_s);
+         rs.is_open() && !rs.eof(); rs.move_next())
+        notas.push_back({ rs.fields(0).toString(), rs.fields(1).toString(), rs.fields(2).toString().trimmed(),
+                          rs.fields(3).toDouble() });
+    if (notas.empty())
+        notas.push_back(kNotas[0]);
+    const NotaConcorrente& n = notas[size_t(g.bounded(int(notas.size())))];
+    if (sorteio < 10)
+        return receber_na_estrada(g, numero);
     const ProgramacaoConcorrente& p = kProgramacoes[g.bounded(int(std::size(kProgramacoes)))];
     const QString prom = chave_da_programacao(p.numero);
     const QString soma_do_lote = u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM "
@@ -1220,7 +1259,7 @@ void trabalhar_na_estrada(const QString& pasta, int quantos, quint32 semente, in
     QTextStream saida(stdout);
     for (int passo = 1; passo <= passos; ++passo) {
         conexao.armar(testsupport::Barreira(u"%1/%2"_s.arg(pasta).arg(passo), quantos));
-        const QString feito = passo_concorrente(g);
+        const QString feito = passo_concorrente(g, int(semente % 100000) * 1000 + passo);
         conexao.chegar();
         saida << passo << u": "_s << feito << Qt::endl;
         if (mod_Coletor::gobjConexao->in_transaction())
