@@ -110,6 +110,61 @@ struct Parte
     Milesimos qtde = 0;
 };
 
+// The movement types a received item and its invoice may carry, as a plant's data has them: a
+// null QString is a NULL column, an empty one a blank text.
+struct TiposDoRecebido
+{
+    QString item;
+    QString nota;
+};
+
+inline QString tipo_sql(const QString& tipo)
+{
+    return tipo.isNull() ? u"NULL"_s : u"'%1'"_s.arg(tipo);
+}
+
+inline QString tipo_lido(const QString& tipo)
+{
+    return tipo.isNull() ? u"NULL"_s : tipo.isEmpty() ? u"''"_s : tipo;
+}
+
+// Mostly the invoice's entry type alone, as the receipt screen leaves it; else the item's own,
+// both blank in either form, a type that does not exist, one of another kind (neither entry nor
+// exit) or an exit type.
+inline TiposDoRecebido tipos_sorteados(int sorteio)
+{
+    static const TiposDoRecebido casos[] = {
+        { QString(), ENT }, { ENT, QString() }, { ENT, ENT }, { QString(), QString() }, { u""_s, u""_s },
+        { u"ZZZ"_s, ENT },  { OUTRO, ENT },     { SAI, ENT }, { u""_s, QString() },     { QString(), OUTRO },
+    };
+    if (sorteio < 50)
+        return casos[0];
+    return casos[size_t(sorteio) % std::size(casos)];
+}
+
+// Whether the cancellation's reversal row, of the type it would carry (the item's, else the
+// invoice's, else its entry row's: an entry), takes out of the warehouse what the receipt put
+// in, under the ledger's sign rule: in an ordinary or quarantine warehouse only an entry type
+// does; in a warehouse held for others a non-production entry type counts the other way.
+// `certo` is the answer; `decidido` is false where the rule lets the cancellation go through
+// though a plant may sensibly refuse it (a held-for-others warehouse and a type that is no
+// entry): there either answer is right, as long as a refusal writes nothing.
+struct EfeitoDoEstorno
+{
+    bool certo = false;
+    bool decidido = true;
+};
+
+inline EfeitoDoEstorno efeito_do_estorno(const TiposDoRecebido& t, bool terceiros)
+{
+    const QString tipo = !t.item.isEmpty() ? t.item : !t.nota.isEmpty() ? t.nota : ENT;
+    QString tipo_do_movimento = tipo == ENT ? u"E"_s : tipo == SAI ? u"S"_s : tipo == OUTRO ? u"X"_s : QString();
+    if (terceiros)
+        tipo_do_movimento = tipo_do_movimento == u"E"_s ? u"S"_s : u"E"_s;
+    const bool certo = tipo_do_movimento == u"E"_s;
+    return { certo, !(terceiros && certo) };
+}
+
 // One invoice of one item received by the steps, and what its releases took out by name.
 struct Recebimento
 {
@@ -125,6 +180,7 @@ struct Recebimento
     std::vector<Parte> partes_nomeadas; // the shares those releases wrote, naming the item
     bool nomeado = false;
     bool vivo = true;
+    TiposDoRecebido tipos { QString(), ENT };
 
     bool em_lotes() const { return !lotes.empty() && !lotes.front().first.isEmpty(); }
     Milesimos ja_liberado(const QString& lote) const

@@ -1,34 +1,54 @@
 // Random sequences over the whole road of goods, each drawn from a fixed seed, checked against
 // the stock sequences' model in whole thousandths: plain entries and exits; a production order's
-// programmings posted into finished goods or into quarantine (with the entry's lot share the
-// posting screen records), their goods released from quarantine in part or whole, by the
-// programming's name or naming none, reversed whole by Estornar_Movimento, deleted by
-// Delete_Moviment, and reversed in part by Produzir with negative quantities; the terminal's automatic picking of
-// allocation lines; a service order's reservations after its items are invoiced; received invoices with a part still
-// pending and a buy-order item they delivered, cancelled; issued documents linked to a buy-order item, cancelled. After
-// every step the stock rows, the ledger, the reservations and the lots must be what the model says, and so must each
-// programming's produced and lost quantities, each allocation line's pending quantity and each buy-order item's
-// delivered quantity; every lot's balance rows must be what its shares sum to, and a warehouse's lot balances of a
-// product no more than its stock of it; a refusal writes nothing. A fixed road follows a lot through a release that
-// named no programming and the programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each
-// sequence, ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
+// programmings posted into finished goods, or into quarantine in one to three lots of a pool the
+// received items draw from too (so that two or three programmings and a receipt share a lot),
+// with the entry's lot shares the posting screen records; their goods released from quarantine
+// in part or whole by the programming's name, by the lot alone, and received items' goods by the
+// item's name or by the automatic release; reversed whole by Estornar_Movimento, deleted by
+// Delete_Moviment, and reversed in part by Produzir with negative quantities, after each kind of
+// release; the terminal's automatic picking of allocation lines; a service order's reservations
+// after its items are invoiced; received invoices (the item's and the invoice's types as a
+// plant's data has them, into ordinary, quarantine and held-for-others warehouses) with a part
+// still pending and a buy-order item they delivered, cancelled; issued documents linked to a
+// buy-order item, cancelled. After every step the stock rows, the ledger, the reservations and the
+// lots must be what the model says, and so must each programming's produced and lost quantities,
+// each allocation line's pending quantity and each buy-order item's delivered quantity; what holds
+// in any order must hold too (`invariantes`): no lot below 0 or above its warehouse's stock where
+// goods move with their lots, no item or programming released beyond what it put in quarantine; a
+// refusal writes nothing; a cancellation takes out exactly what its receipt put in or is refused.
+// A reversal takes out of the lots only what the program counts as the programming's own, lot by
+// lot. Each sequence ends by releasing, lot by lot, whatever the quarantine still holds, which must
+// empty it. A fixed road follows a lot through a release that named no programming and the
+// programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each sequence,
+// ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
+// Two or three terminals also run random quarantine steps on one file at once, and the demo
+// plant's activity is concluded with quantities within and beyond what a batch can have.
 #include "production/Cls_OP.h"
 #include "production/Cls_Ordem_Servico.h"
 #include "production/Relatorio_Generico.h"
 #include "stock/Anfitriao_Estoque.h"
 #include "terminal/Terminal.h"
 #include "tests/stock/anfitriao_gravado.h"
+#include "tests/stock/invariantes_estoque.h"
 #include "tests/stock/sequencia_estoque.h"
+#include "tests/support/Terminais.h"
+#include "tests/terminal/planta_demo.h"
 
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
 
 using namespace sequencias_teste;
 
 namespace {
 
 const QString PA = u"PA"_s; // finished goods: where the order's postings go when not in quarantine
+// The lots the quarantine's goods enter in: shared by programmings and received items.
+const QStringList kLotesQ { u"LQ1"_s, u"LQ2"_s, u"LQ3"_s, u"LQ4"_s };
 const QString kOper = u"{A0000000-0000-4000-8000-000000000001}"_s;
 const QString kTecnico = u"010010042"_s;
 const QString kSite = u"001"_s;
@@ -62,18 +82,30 @@ struct Programacao
 {
     int numero = 0;
     QString chave;
-    QString lote; // the lot of its goods' share in quarantine; its entry share is its first share
     Milesimos utilizado = 0;
     bool linha = true;
     Milesimos produzido = 0;
     Milesimos perdido = 0;
-    bool em_quarentena = false; // posted into Q1: one posting, then only releases, reversal, deletion
-    bool postada = false; // the programming names the ledger row of its goods
-    Milesimos pendente = 0; // its goods still pending in quarantine, by its lot shares
+    bool em_quarentena = false; // posted into Q1: one posting, then only releases, reversals, deletion
+    std::vector<std::pair<QString, Milesimos>> entradas; // its goods' entry shares in Q1, one per lot
     std::vector<Parte> partes; // the lot shares naming it
+    std::map<std::pair<QString, QString>, Milesimos> estornado; // by lot and warehouse: what reversals took
     bool viva = true;
 
     Milesimos boa() const { return produzido - perdido; }
+    Milesimos entrou(const QString& lote) const
+    {
+        Milesimos total = 0;
+        for (const auto& [l, q] : entradas)
+            if (l == lote)
+                total += q;
+        return total;
+    }
+    Milesimos estornado_de(const QString& lote, const QString& almx) const
+    {
+        const auto it = estornado.find({ lote, almx });
+        return it == estornado.end() ? 0 : it->second;
+    }
 };
 
 // An allocation line of a programming picked at the terminal.
@@ -102,17 +134,23 @@ struct ItemOS
 };
 
 // A received invoice of one item: what came in (the quantity less its pending part) and the
-// buy-order item it delivered.
+// buy-order item it delivered; into a quarantine, in one lot of the pool the programmings' goods
+// share, and what releases naming it took of it.
 struct Recebido
 {
     int numero = 0;
     QString nota;
+    QString item;
     QString produto;
     QString almx;
+    QString lote;
+    TiposDoRecebido tipos;
     Milesimos qtde = 0;
     Milesimos pendente = 0;
     int pedido = 0;
     Milesimos entregue = 0;
+    Milesimos liberado = 0;
+    bool nomeado = false; // a quarantine exit names it
     bool vivo = true;
 
     Milesimos entrou() const { return qtde - pendente; }
@@ -126,7 +164,7 @@ public:
         , m_anfitriao(anfitriao)
         , m_avisos(avisos)
     {
-        m_livres = { A1, A2, PA };
+        m_livres = { A1, A2 };
         m_modelo.quarentenas = { Q1, Q2 };
     }
 
@@ -154,24 +192,26 @@ private:
     void passo() override
     {
         const int sorteio = ate(100);
-        if (sorteio < 14)
+        if (sorteio < 11)
             entrada();
-        else if (sorteio < 20)
+        else if (sorteio < 16)
             saida();
-        else if (sorteio < 32)
+        else if (sorteio < 28)
             producao();
-        else if (sorteio < 40)
-            chance(35) ? liberacao_sem_programacao() : liberacao_da_producao();
-        else if (sorteio < 48)
+        else if (sorteio < 37)
+            chance(40) ? liberacao_sem_programacao() : liberacao_da_producao();
+        else if (sorteio < 45)
             estorno_inteiro();
-        else if (sorteio < 55)
+        else if (sorteio < 53)
             estorno_parcial();
-        else if (sorteio < 67)
+        else if (sorteio < 61)
             picking();
-        else if (sorteio < 77)
+        else if (sorteio < 68)
             ordem_de_servico();
-        else if (sorteio < 85)
+        else if (sorteio < 77)
             recebimento_pendente();
+        else if (sorteio < 84)
+            chance(35) ? liberacao_automatica() : liberacao_do_item();
         else if (sorteio < 93)
             cancelamento_do_recebido();
         else
@@ -207,7 +247,23 @@ private:
         return Milesimos(m_g.bounded(quint64(produzido)));
     }
 
-    // A new programming, or one posted into finished goods to post again.
+    // A good quantity cut into n parts of at least a thousandth each.
+    std::vector<Milesimos> dividir(Milesimos total, int n)
+    {
+        std::vector<Milesimos> partes;
+        Milesimos resto = total;
+        for (int i = 0; i < n - 1; ++i) {
+            const Milesimos q = 1 + Milesimos(m_g.bounded(quint64(resto - (n - 1 - i))));
+            partes.push_back(q);
+            resto -= q;
+        }
+        partes.push_back(resto);
+        return partes;
+    }
+
+    // A new programming, or one posted into finished goods to post again. Goods posted into the
+    // quarantine enter in one to three lots of the pool the receipts draw from too, each an entry
+    // share under the programming, as the posting screen records them.
     void producao()
     {
         std::vector<size_t> de_novo;
@@ -219,9 +275,8 @@ private:
             Programacao nova;
             nova.numero = int(m_programacoes.size()) + 1;
             nova.chave = nova_chave(u"A0000000"_s);
-            nova.lote = u"LQ%1"_s.arg(nova.numero);
             nova.utilizado = chance(20) ? 1239 : quantidade() % 20000 + 1;
-            nova.em_quarentena = chance(45);
+            nova.em_quarentena = chance(55);
             m_db.exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
                       u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
                       u"VALUES (%1, '%2', '%3', 10, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(nova.numero)
@@ -246,95 +301,327 @@ private:
         if (p->linha && p->utilizado > 0)
             m_modelo.mover(P1, A2, -p->utilizado, {});
         const Milesimos boa = P - L;
-        if (boa > 0) {
+        if (boa > 0)
             m_modelo.mover(P2, destino, boa, {});
-            p->postada = true;
-        }
         p->produzido += P;
         p->perdido += L;
         if (p->em_quarentena && boa > 0) {
-            // The entry's lot share under the programming, as the posting screen records it.
-            QString lote = p->lote;
-            QString parte;
-            esperar(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, unidades(boa), entrada_da(p->chave),
-                                                   false, {}, {}, true, 0, 0, {}, parte),
-                    true, u"a parte do lote da entrada"_s);
-            m_modelo.mover_lote(P2, p->lote, Q1, boa, 1);
-            p->partes.push_back({ p->lote, Q1, boa });
-            p->pendente = boa;
+            QStringList livres = kLotesQ;
+            const std::vector<Milesimos> partes = dividir(boa, int(std::min<Milesimos>(1 + ate(3), boa)));
+            for (const Milesimos q : partes) {
+                QString lote = livres.takeAt(ate(int(livres.size())));
+                contar(u"  %1 no lote %2"_s.arg(q3(q), lote));
+                QString parte;
+                esperar(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, unidades(q), entrada_da(p->chave),
+                                                       false, {}, {}, true, 0, 0, {}, parte),
+                        true, u"a parte do lote da entrada"_s);
+                m_modelo.mover_lote(P2, lote, Q1, q, 1);
+                p->partes.push_back({ lote, Q1, q });
+                p->entradas.push_back({ lote, q });
+            }
         }
     }
 
-    // Goods of a programming pending in quarantine released by its name and lot: a few
-    // thousandths, all but a few, all, or any part.
-    void liberacao_da_producao()
+    // ---- what the program counts as a programming's own goods, lot by lot
+
+    Milesimos partes_de(const Programacao& p, const QString& lote, const QString& almx) const
     {
-        std::vector<size_t> pendentes;
-        for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && m_programacoes[i].postada && m_programacoes[i].pendente > 0)
-                pendentes.push_back(i);
-        if (pendentes.empty())
-            return producao();
-        Programacao& p = m_programacoes[um_de(pendentes)];
-        const Milesimos q = parte_de(p.pendente);
-        contar(u"liberação de %1 da programação %2 (%3 pendentes) lote %4 de Q1 para PA"_s.arg(q3(q)).arg(p.numero).arg(
-            q3(p.pendente), p.lote));
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, unidades(q), custo(),
-                                                       p.lote, {}, p.chave, PROR1, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(P2) >= q && m_modelo.saldo_lote(P2, p.lote, Q1) >= q;
-        esperar(ok, esperado, u"a liberação"_s);
-        if (!esperado)
-            return;
-        m_modelo.mover(P2, Q1, -q, p.lote);
-        m_modelo.mover(P2, PA, q, p.lote);
-        p.partes.push_back({ p.lote, Q1, -q });
-        p.partes.push_back({ p.lote, PA, q });
-        p.pendente -= q;
+        Milesimos total = 0;
+        for (const Parte& parte : p.partes)
+            if (parte.lote == lote && parte.almx == almx)
+                total += parte.qtde;
+        return total;
     }
 
-    // The lot of a programming's goods in quarantine released naming no programming (as the
-    // automatic release and the wider suite's callers may): its goods and its lot go on to
-    // finished goods; its shares naming it still count them, its lot no longer. Now and then more
-    // than the lot holds in quarantine, which is refused.
+    // What received items of the finished product still hold of a lot in the quarantine, by their
+    // own shares: theirs, not any programming's.
+    Milesimos dos_recebidos(const QString& lote) const
+    {
+        Milesimos total = 0;
+        for (const Recebido& r : m_recebidos)
+            if (r.vivo && r.produto == P2 && r.almx == Q1 && r.lote == lote)
+                total += r.entrou() - r.liberado;
+        return total;
+    }
+
+    // A programming's goods of one entry lot still pending in the quarantine: the smaller of what
+    // the lot holds there beyond the received items' part and its own net shares there. A release
+    // naming only the lot lowers the former, one naming the programming both.
+    Milesimos pendente_do_lote(const Programacao& p, const QString& lote) const
+    {
+        const Milesimos do_lote = m_modelo.saldo_lote(P2, lote, Q1) - std::max<Milesimos>(dos_recebidos(lote), 0);
+        return std::max<Milesimos>(0, std::min(do_lote, partes_de(p, lote, Q1)));
+    }
+
+    Milesimos pendente_de(const Programacao& p) const
+    {
+        Milesimos total = 0;
+        for (const auto& [lote, q] : p.entradas)
+            total += pendente_do_lote(p, lote);
+        return total;
+    }
+
+    bool na_quarentena(const Programacao& p) const { return p.em_quarentena && !p.entradas.empty(); }
+
+    // What of an entry lot a reversal may take out of finished goods as the programming's own:
+    // what of it left the quarantine as its goods, less what its reversals already took there,
+    // within what the lot holds there.
+    Milesimos proprio_fora(const Programacao& p, const QString& lote) const
+    {
+        const Milesimos saiu = p.entrou(lote) - p.estornado_de(lote, Q1) - pendente_do_lote(p, lote);
+        return std::max<Milesimos>(0, std::min(m_modelo.saldo_lote(P2, lote, PA), saiu - p.estornado_de(lote, PA)));
+    }
+
+    Milesimos fisico(const QString& produto, const QString& almx) const
+    {
+        const auto it = m_modelo.estoque.find({ produto, almx });
+        return it == m_modelo.estoque.end() ? 0 : it->second.disponivel;
+    }
+
+    enum class DeOnde { Quarentena, Acabado, Recusada };
+
+    // Where a reversal of g good units leaves from: the quarantine while the programming's goods
+    // are wholly pending there (or exactly g of them) and it holds g; else finished goods, where
+    // goods that entered the quarantine in lots may only be its own, so that the reversal is
+    // refused when they are fewer than g. `permitido` gets what it may take of each entry lot.
+    DeOnde origem_do_estorno(const Programacao& p, Milesimos g, std::map<QString, Milesimos>& permitido) const
+    {
+        permitido.clear();
+        if (!na_quarentena(p) || g <= 0)
+            return DeOnde::Acabado;
+        const Milesimos pendente = pendente_de(p);
+        if (pendente > 0 && (pendente == g || pendente == p.boa()) && fisico(P2, Q1) >= g) {
+            for (const auto& [lote, q] : p.entradas)
+                permitido[lote] = pendente_do_lote(p, lote);
+            return DeOnde::Quarentena;
+        }
+        Milesimos soma = 0;
+        for (const auto& [lote, q] : p.entradas)
+            soma += permitido[lote] = proprio_fora(p, lote);
+        return soma >= g ? DeOnde::Acabado : DeOnde::Recusada;
+    }
+
+    using LotesLidos = std::map<std::pair<QString, QString>, Milesimos>; // (lot, warehouse) of P2
+
+    LotesLidos lotes_do_acabado()
+    {
+        LotesLidos lidos;
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT klot_lote_numero_fkey || '|' || IFNULL(kard_almx_fkey, '') || '|' || CAST(round(SUM(CASE "
+                 u"WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) * 1000) AS INTEGER) AS l FROM Kardex_Lote "
+                 u"LEFT JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prod_fkey = '%1' GROUP BY "
+                 u"klot_lote_numero_fkey, kard_almx_fkey"_s.arg(P2)))
+            lidos[{ c[0], c[1] }] = c[2].toLongLong();
+        return lidos;
+    }
+
+    // The lots a reversal of g good units out of `almx` moved: only the programming's entry lots
+    // there, each by no more than it may take of it, g in all (where they may give that much);
+    // then the model takes the lots as they are, and the programming's shares as read back.
+    void conferir_baixa(Programacao& p, const QString& almx, Milesimos g, const std::map<QString, Milesimos>& permitido,
+                        const LotesLidos& antes)
+    {
+        const LotesLidos depois = lotes_do_acabado();
+        std::set<std::pair<QString, QString>> chaves;
+        for (const auto& [k, v] : antes)
+            chaves.insert(k);
+        for (const auto& [k, v] : depois)
+            chaves.insert(k);
+        Milesimos tirado = 0;
+        Milesimos cabe = 0;
+        for (const auto& [lote, q] : permitido)
+            cabe += q;
+        for (const auto& k : chaves) {
+            const auto a = antes.find(k);
+            const auto d = depois.find(k);
+            const Milesimos dif = (d == depois.end() ? 0 : d->second) - (a == antes.end() ? 0 : a->second);
+            if (dif == 0)
+                continue;
+            const auto pode = permitido.find(k.first);
+            if (k.second != almx || pode == permitido.end() || dif > 0 || -dif > pode->second)
+                falhar(
+                    u"o estorno da programação %1 moveu o lote %2 em %3 de %4, e só podia tirar dele em %5 %6\n"_s
+                        .arg(p.numero)
+                        .arg(k.first, k.second, q3(dif), almx, pode == permitido.end() ? u"nada"_s : q3(pode->second)));
+            tirado -= dif;
+            p.estornado[k] -= dif;
+        }
+        if (tirado != std::min(g, cabe))
+            falhar(
+                u"o estorno da programação %1 tirou %2 dos seus lotes em %3, o modelo espera %4\n"_s.arg(p.numero).arg(
+                    q3(tirado), almx, q3(std::min(g, cabe))));
+        adotar_lotes(depois);
+        p.partes.clear();
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT klot_lote_numero_fkey || '|' || IFNULL(kard_almx_fkey, '') || '|' || CAST(round(CASE WHEN "
+                 u"klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END * 1000) AS INTEGER) AS l FROM Kardex_Lote LEFT "
+                 u"JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = '%1'"_s.arg(p.chave)))
+            p.partes.push_back({ c[0], c[1], c[2].toLongLong() });
+    }
+
+    // The finished product's lots as read back: their balances per warehouse and their shares.
+    void adotar_lotes(const LotesLidos& lidos)
+    {
+        for (auto& [chave, qtde] : m_modelo.lotes)
+            if (std::get<0>(chave) == P2)
+                qtde = 0;
+        for (const auto& [k, qtde] : lidos)
+            if (!k.second.isEmpty())
+                m_modelo.lotes[{ P2, k.first, k.second }] = qtde;
+        for (auto& [chave, n] : m_modelo.partes)
+            if (chave.first == P2)
+                n = 0;
+        for (const QStringList& c : ler(m_db,
+                                        u"SELECT klot_lote_numero_fkey || '|' || COUNT(0) AS l FROM Kardex_Lote "
+                                        u"WHERE klot_prod_fkey = '%1' GROUP BY klot_lote_numero_fkey"_s.arg(P2)))
+            m_modelo.partes[{ P2, c[0] }] = c[1].toInt();
+    }
+
+    // ---- releases
+
+    void liberar_no_modelo(const QString& produto, const QString& lote, const QString& destino, Milesimos q)
+    {
+        m_modelo.mover(produto, Q1, -q, lote);
+        m_modelo.mover(produto, destino, q, lote);
+    }
+
+    // Goods of a programming pending in quarantine released by its name and one of its entry
+    // lots: a few thousandths, all but a few, all, or any part of its shares there; now and then
+    // more than its shares there, which a lot shared with other goods would allow.
+    void liberacao_da_producao()
+    {
+        std::vector<std::pair<size_t, QString>> pendentes;
+        for (size_t i = 0; i < m_programacoes.size(); ++i)
+            if (m_programacoes[i].viva && na_quarentena(m_programacoes[i]))
+                for (const auto& [lote, q] : m_programacoes[i].entradas)
+                    if (partes_de(m_programacoes[i], lote, Q1) > 0)
+                        pendentes.push_back({ i, lote });
+        if (pendentes.empty())
+            return producao();
+        const auto [i, lote] = um_de(pendentes);
+        Programacao& p = m_programacoes[i];
+        const Milesimos tem = partes_de(p, lote, Q1);
+        const Milesimos ha = m_modelo.saldo_lote(P2, lote, Q1);
+        const Milesimos q
+            = chance(12) ? tem + 1 + Milesimos(m_g.bounded(quint64(std::min<Milesimos>(tem, 5000)))) : parte_de(tem);
+        contar(u"liberação de %1 da programação %2 (%3 dela) lote %4 (%5 em Q1) de Q1 para PA"_s.arg(q3(q))
+                   .arg(p.numero)
+                   .arg(q3(tem), lote, q3(ha)));
+        const auto antes = digestos(m_db);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, unidades(q), custo(), lote,
+                                                       {}, p.chave, PROR1, u"LIBERADO"_s, u"0000000007"_s);
+        const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q && tem >= q;
+        esperar(ok, esperado, u"a liberação"_s);
+        if (!esperado) {
+            nada_escrito(antes, u"a liberação"_s);
+            return;
+        }
+        liberar_no_modelo(P2, lote, PA, q);
+        p.partes.push_back({ lote, Q1, -q });
+        p.partes.push_back({ lote, PA, q });
+    }
+
+    // A lot of the pool released naming no programming and no item (as the wider suite's callers
+    // may): its goods and its lot go on to finished goods; the shares naming a programming or an
+    // item still count them, the lot no longer. Now and then more than the lot holds in
+    // quarantine, which is refused.
     void liberacao_sem_programacao()
     {
-        std::vector<size_t> com_lote;
-        for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && m_modelo.saldo_lote(P2, m_programacoes[i].lote, Q1) > 0)
-                com_lote.push_back(i);
-        if (com_lote.empty())
+        QStringList com_saldo;
+        for (const QString& l : kLotesQ)
+            if (m_modelo.saldo_lote(P2, l, Q1) > 0)
+                com_saldo << l;
+        if (com_saldo.isEmpty())
             return producao();
-        const Programacao& p = m_programacoes[um_de(com_lote)];
-        const Milesimos ha = m_modelo.saldo_lote(P2, p.lote, Q1);
+        const QString lote = um_de(com_saldo);
+        const Milesimos ha = m_modelo.saldo_lote(P2, lote, Q1);
         const Milesimos q = chance(10) ? ha + 1 + ate(9) : parte_de(ha);
-        contar(u"liberação de %1 do lote %2 (%3 em Q1) sem programação de Q1 para PA"_s.arg(q3(q), p.lote, q3(ha)));
+        contar(u"liberação de %1 do lote %2 (%3 em Q1) sem programação de Q1 para PA"_s.arg(q3(q), lote, q3(ha)));
         const auto antes = digestos(m_db);
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000322"_s, P2, unidades(q), custo(),
-                                                       p.lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000322"_s, P2, unidades(q), custo(), lote,
+                                                       {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
         const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q;
         esperar(ok, esperado, u"a liberação sem programação"_s);
         if (!esperado) {
             nada_escrito(antes, u"a liberação sem programação"_s);
             return;
         }
-        m_modelo.mover(P2, Q1, -q, p.lote);
-        m_modelo.mover(P2, PA, q, p.lote);
+        liberar_no_modelo(P2, lote, PA, q);
     }
 
-    // What the program counts as a programming's goods still pending in quarantine: what its own
-    // lot still holds there, never more than its shares naming it count; a release that names
-    // only the lot lowers the former. Without an entry share, its shares alone.
-    Milesimos pendente_de(const Programacao& p) const
+    // A received item's goods released by its name and lot into the invoice's warehouse; now
+    // and then more than it still has pending, which its lot shared with other goods would allow.
+    void liberacao_do_item()
     {
-        return p.partes.empty() ? p.pendente : std::min(m_modelo.saldo_lote(P2, p.lote, Q1), p.pendente);
+        std::vector<size_t> em_quarentena;
+        for (size_t i = 0; i < m_recebidos.size(); ++i)
+            if (m_recebidos[i].vivo && m_recebidos[i].almx == Q1)
+                em_quarentena.push_back(i);
+        if (em_quarentena.empty())
+            return recebimento_pendente();
+        Recebido& r = m_recebidos[um_de(em_quarentena)];
+        const Milesimos tem = r.entrou() - r.liberado;
+        const Milesimos ha = m_modelo.saldo_lote(r.produto, r.lote, Q1);
+        const Milesimos q = chance(15) || tem <= 0
+            ? tem + 1 + Milesimos(m_g.bounded(quint64(std::clamp<Milesimos>(tem, 1, 5000))))
+            : parte_de(tem);
+        contar(
+            u"liberação de %1 do item da nota recebida #%2 (%3 pendentes) lote %4 (%5 em Q1) de Q1 para A1"_s.arg(q3(q))
+                .arg(r.numero)
+                .arg(q3(tem), r.lote, q3(ha)));
+        const auto antes = digestos(m_db);
+        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000323"_s, r.produto, unidades(q), custo(),
+                                                       r.lote, r.item, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+        const bool esperado = m_modelo.em_quarentena(r.produto) >= q && ha >= q && tem >= q;
+        esperar(ok, esperado, u"a liberação do item"_s);
+        if (!esperado) {
+            nada_escrito(antes, u"a liberação do item"_s);
+            return;
+        }
+        liberar_no_modelo(r.produto, r.lote, A1, q);
+        r.liberado += q;
+        r.nomeado = true;
     }
+
+    // The automatic release of an invoice of an assured supplier: offered for an item received
+    // into quarantine whole in its lot (no part pending) with no quarantine exit naming it; its
+    // share released whole into the invoice's warehouse, unless the quarantine or the lot no
+    // longer holds it.
+    void liberacao_automatica()
+    {
+        std::vector<size_t> em_quarentena;
+        for (size_t i = 0; i < m_recebidos.size(); ++i)
+            if (m_recebidos[i].vivo && m_recebidos[i].almx == Q1)
+                em_quarentena.push_back(i);
+        if (em_quarentena.empty())
+            return recebimento_pendente();
+        Recebido& r = m_recebidos[um_de(em_quarentena)];
+        const bool oferecida = r.pendente == 0 && !r.nomeado;
+        const Milesimos q = r.entrou();
+        contar(u"liberação automática da nota recebida #%1 (%2 no lote %3, %4 nele em Q1)%5"_s.arg(r.numero).arg(
+            q3(q), r.lote, q3(m_modelo.saldo_lote(r.produto, r.lote, Q1)),
+            oferecida ? QString() : u", não oferecida"_s));
+        const int perguntas = m_anfitriao.perguntas;
+        m_anfitriao.resposta = true;
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(r.nota);
+        m_anfitriao.resposta = false;
+        esperar(m_anfitriao.perguntas > perguntas, oferecida, u"a pergunta da liberação automática"_s);
+        if (!oferecida || m_modelo.em_quarentena(r.produto) < q || m_modelo.saldo_lote(r.produto, r.lote, Q1) < q)
+            return;
+        liberar_no_modelo(r.produto, r.lote, A1, q);
+        r.liberado += q;
+        r.nomeado = true;
+    }
+
+    // ---- reversals
 
     // The whole production of a programming taken back, as Estornar_Movimento and
-    // Delete_Moviment take it: components back into raw material, the goods out of the
-    // quarantine when all of them are still pending there (`pendente_de`) and the quarantine
-    // still holds them, else out of finished goods; its lot leaves with them, by no more than
-    // the lot holds where they leave from.
-    void reverter_tudo(Programacao& p)
+    // Delete_Moviment take it: components back into raw material, the goods out of where
+    // `origem_do_estorno` says.
+    void reverter_tudo(Programacao& p, DeOnde origem, const std::map<QString, Milesimos>& permitido,
+                       const LotesLidos& antes)
     {
         if (p.produzido <= 0)
             return;
@@ -342,27 +629,17 @@ private:
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
         const Milesimos G = p.boa();
-        if (G > 0) {
-            const bool da_quarentena
-                = p.postada && p.em_quarentena && pendente_de(p) == G && m_modelo.linha(P2, Q1).disponivel >= G;
-            const QString almx = da_quarentena ? Q1 : PA;
+        const QString almx = origem == DeOnde::Quarentena ? Q1 : PA;
+        if (G > 0)
             m_modelo.mover(P2, almx, -G, {});
-            const Milesimos do_lote
-                = p.partes.empty() ? 0 : std::clamp<Milesimos>(m_modelo.saldo_lote(P2, p.lote, almx), 0, G);
-            if (do_lote > 0) {
-                m_modelo.mover_lote(P2, p.lote, almx, -do_lote, 1);
-                p.partes.push_back({ p.lote, almx, -do_lote });
-                if (da_quarentena)
-                    p.pendente -= do_lote;
-            }
-        }
+        conferir_baixa(p, almx, G, permitido, antes);
         p.produzido = 0;
         p.perdido = 0;
-        p.postada = false;
     }
 
     // Estornar_Movimento or Delete_Moviment: refused, nothing written and the operator told,
-    // while the goods lie split between the quarantine and finished goods.
+    // while the goods lie split between the quarantine and elsewhere, or what of them left the
+    // quarantine as the programming's is no longer there.
     void estorno_inteiro()
     {
         std::vector<size_t> vivas;
@@ -373,47 +650,47 @@ private:
             return producao();
         Programacao& p = m_programacoes[um_de(vivas)];
         const bool excluir = chance(50);
+        const Milesimos pendente = pendente_de(p);
         contar(u"%1 da programação %2 (%3/%4, pendentes %5)"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
                    .arg(p.numero)
-                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente_de(p))));
-        const bool recusa = p.postada && p.em_quarentena && pendente_de(p) > 0 && pendente_de(p) != p.boa();
-        const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
+                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente)));
+        std::map<QString, Milesimos> permitido;
+        DeOnde origem = DeOnde::Acabado;
+        if (p.produzido > 0)
+            origem = na_quarentena(p) && pendente > 0 && pendente != p.boa() ? DeOnde::Recusada
+                                                                             : origem_do_estorno(p, p.boa(), permitido);
+        const bool recusa = origem == DeOnde::Recusada;
+        const auto antes = digestos(m_db);
+        const LotesLidos lotes_antes = lotes_do_acabado();
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         const bool ok
             = excluir ? Cls_OP().Delete_Moviment(agora, p.chave) : Cls_OP().Estornar_Movimento(agora, p.chave);
         esperar(ok, !recusa, excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s);
         if (recusa) {
-            contar(u"  recusado, como o modelo espera"_s);
+            contar(ok ? u"  aceito, e o modelo espera a recusa"_s : u"  recusado, como o modelo espera"_s);
             if (m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
                 falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o estorno"_s);
             return;
         }
-        reverter_tudo(p);
+        reverter_tudo(p, origem, permitido, lotes_antes);
         if (!excluir)
             return;
         // Its lot shares go where they net to nothing in a warehouse; where they do not, its
         // goods went on by a release that named no programming, and they stay.
-        std::map<QString, std::pair<Milesimos, int>> por_almx;
-        for (const Parte& parte : p.partes) {
-            por_almx[parte.almx].first += parte.qtde;
-            ++por_almx[parte.almx].second;
-        }
-        for (const auto& [almx, soma] : por_almx)
-            if (soma.first == 0)
-                m_modelo.mover_lote(P2, p.lote, almx, 0, -soma.second);
+        adotar_lotes(lotes_do_acabado());
         p.partes.clear();
         p.viva = false;
     }
 
-    // Produzir with negative quantities on goods posted into finished goods: no more than is
-    // posted, and the goods it takes out are exactly the good quantity the programming loses.
+    // Produzir with negative quantities: no more than is posted, and the goods it takes out are
+    // exactly the good quantity the programming loses, out of where `origem_do_estorno` says.
     void estorno_parcial()
     {
         std::vector<size_t> postadas;
         for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && !m_programacoes[i].em_quarentena && m_programacoes[i].produzido > 0)
+            if (m_programacoes[i].viva && m_programacoes[i].produzido > 0)
                 postadas.push_back(i);
         if (postadas.empty())
             return producao();
@@ -434,27 +711,35 @@ private:
             else
                 l = L + 1 + ate(9);
         }
-        contar(u"estorno parcial da programação %1 (%2/%3): Produzir(-%4, -%5)"_s.arg(p.numero).arg(q3(P), q3(L), q3(r),
-                                                                                                    q3(l)));
-        const bool recusa = r > P || l > L || l > r || r - l > P - L;
-        const auto antes = recusa ? digestos(m_db) : QMap<QString, QByteArray>();
+        contar(u"estorno parcial da programação %1 (%2/%3, pendentes %6): Produzir(-%4, -%5)"_s.arg(p.numero).arg(
+            q3(P), q3(L), q3(r), q3(l), q3(pendente_de(p))));
+        const bool invalido = r > P || l > L || l > r || r - l > P - L;
+        std::map<QString, Milesimos> permitido;
+        const DeOnde origem = invalido ? DeOnde::Recusada : origem_do_estorno(p, r - l, permitido);
+        const bool recusa = origem == DeOnde::Recusada;
+        const auto antes = digestos(m_db);
+        const LotesLidos lotes_antes = lotes_do_acabado();
+        const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         QString pa = PA;
-        esperar(Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0), !recusa,
-                u"o estorno parcial"_s);
+        const bool ok = Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0);
+        esperar(ok, !recusa, u"o estorno parcial"_s);
         if (recusa) {
-            contar(u"  recusado, como o modelo espera"_s);
+            contar(ok ? u"  aceito, e o modelo espera a recusa"_s : u"  recusado, como o modelo espera"_s);
+            if (!invalido && m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
+                falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o estorno parcial"_s);
             return;
         }
         if (p.linha && p.utilizado > 0)
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
+        const QString almx = origem == DeOnde::Quarentena ? Q1 : PA;
         if (r - l > 0)
-            m_modelo.mover(P2, PA, -(r - l), {});
+            m_modelo.mover(P2, almx, -(r - l), {});
+        conferir_baixa(p, almx, r - l, permitido, lotes_antes);
         p.produzido -= r;
         p.perdido -= l;
-        p.postada = false;
     }
 
     // A start at the terminal picks for a line the least of what the activity asks, what the
@@ -594,7 +879,10 @@ private:
     }
 
     // An invoice of one item received with part of it still pending: only the rest came into
-    // stock; the buy-order item it delivered counts the item's delivery.
+    // stock; the buy-order item it delivered counts the item's delivery. The item's and the
+    // invoice's types as a plant's data has them; into finished goods, a free warehouse, one held
+    // for others, or the quarantine, there in one lot of the pool the programmings' goods share
+    // (and now and then with nothing pending, as the automatic release asks).
     void recebimento_pendente()
     {
         static const std::pair<Milesimos, Milesimos> especiais[]
@@ -602,41 +890,51 @@ private:
         Recebido r;
         r.numero = int(m_recebidos.size()) + 1;
         r.nota = chave_numerada(u"F2000000"_s, r.numero);
-        r.produto = um_de(kProdutos);
-        r.almx = chance(40) ? Q1 : um_de(m_livres);
+        r.item = chave_numerada(u"F2100000"_s, r.numero);
+        r.produto = chance(70) ? P2 : P1;
+        const int onde = ate(100);
+        r.almx = onde < 40 ? Q1 : onde < 52 ? T3 : onde < 65 ? PA : um_de(m_livres);
+        r.tipos = tipos_sorteados(ate(100));
         if (chance(40)) {
             std::tie(r.qtde, r.pendente) = especiais[ate(int(std::size(especiais)))];
         } else {
             r.qtde = 2 + quantidade() % 99999;
             r.pendente = Milesimos(m_g.bounded(quint64(r.qtde - 1)));
         }
+        if (r.almx == Q1) {
+            r.lote = um_de(kLotesQ);
+            if (chance(50))
+                r.pendente = 0;
+        }
         r.pedido = pedido_de_compra();
         r.entregue = chance(70) ? r.qtde : 1 + Milesimos(m_g.bounded(quint64(r.qtde)));
-        contar(u"nota recebida #%1: %2 de %3 em %4, %5 pendentes; entrega %6 do item %7 do pedido de compra"_s
-                   .arg(r.numero)
-                   .arg(q3(r.qtde), r.produto, r.almx, q3(r.pendente), q3(r.entregue))
+        contar(u"nota recebida #%1: %2 de %3 em %4%5, %6 pendentes; tipo do item %7, da nota %8; entrega %9 do item "
+               u"%10 do pedido de compra"_s.arg(r.numero)
+                   .arg(q3(r.qtde), r.produto, r.almx, r.lote.isEmpty() ? QString() : u" lote "_s + r.lote,
+                        q3(r.pendente), tipo_lido(r.tipos.item), tipo_lido(r.tipos.nota), q3(r.entregue))
                    .arg(r.pedido + 1));
         m_db.exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_id, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
-                  u"fiin_moty_fkey) VALUES ('%1', %2, '%3', 'D1', 'A1', 'ENT')"_s.arg(r.nota)
+                  u"fiin_moty_fkey) VALUES ('%1', %2, '%3', 'D1', 'A1', %4)"_s.arg(r.nota)
                       .arg(2000 + r.numero)
-                      .arg(u"%1"_s.arg(2000 + r.numero, 6, 10, QChar(u'0'))));
-        const QString item = chave_numerada(u"F2100000"_s, r.numero);
-        receber(m_db, item, { { QString(), unidades(r.entrou()) } }, unidades(r.qtde), r.almx, r.produto, custo(),
+                      .arg(u"%1"_s.arg(2000 + r.numero, 6, 10, QChar(u'0')), tipo_sql(r.tipos.nota)));
+        receber(m_db, r.item, { { r.lote, unidades(r.entrou()) } }, unidades(r.qtde), r.almx, r.produto, custo(),
                 mod_Coletor::Data_Hora_Servidor(), r.nota);
-        m_db.exec(u"UPDATE Fiscal_Document_In_Item SET fiit_qtde_pend = %1 WHERE fiit_pkey = '%2'"_s.arg(q3(r.pendente),
-                                                                                                         item));
-        m_modelo.mover(r.produto, r.almx, r.entrou(), {});
+        m_db.exec(u"UPDATE Fiscal_Document_In_Item SET fiit_qtde_pend = %1, fiit_moty_fkey = %2 WHERE fiit_pkey = "
+                  u"'%3'"_s.arg(q3(r.pendente), tipo_sql(r.tipos.item), r.item));
+        m_modelo.mover(r.produto, r.almx, r.entrou(), r.lote);
         // The delivery as the receipt records it on the buy order.
         m_db.exec(u"UPDATE Buy_Order_Iten SET buoi_deli_qty = buoi_deli_qty + %1 WHERE buoi_pkey = '%2'"_s.arg(
             q3(r.entregue), buoi(r.pedido)));
         m_db.exec(u"INSERT INTO Fiscal_Document_In_Item_Buy_Order_item (fioi_pkey, fioi_fiit_fkey, fioi_buoi_fkey, "
-                  u"fioi_qty) VALUES (NEWID(), '%1', '%2', %3)"_s.arg(item, buoi(r.pedido), q3(r.entregue)));
+                  u"fioi_qty) VALUES (NEWID(), '%1', '%2', %3)"_s.arg(r.item, buoi(r.pedido), q3(r.entregue)));
         m_entregue[size_t(r.pedido)] += r.entregue;
         m_recebidos.push_back(r);
     }
 
-    // The cancellation takes out what came in, no more, and gives the buy order its delivery
-    // back; in a quarantine it is refused when the quarantine no longer holds what came in.
+    // The cancellation takes out exactly what came in and gives the buy order its delivery back,
+    // or is refused with nothing written: where its reversal row would not take the goods out
+    // under the ledger's sign rule, and, in the quarantine, where a release named the item or
+    // the quarantine or the item's lot there no longer holds what came in.
     void cancelamento_do_recebido()
     {
         std::vector<size_t> vivos;
@@ -647,22 +945,28 @@ private:
             return recebimento_pendente();
         Recebido& r = m_recebidos[um_de(vivos)];
         contar(u"cancelamento da nota recebida #%1"_s.arg(r.numero));
-        bool recusada = false;
+        bool na_quarentena = false;
         if (m_modelo.quarentenas.contains(r.almx)) {
             const LinhaEstoque& linha = m_modelo.estoque[{ r.produto, r.almx }];
-            recusada = linha.disponivel + linha.reservado < r.entrou();
+            na_quarentena = r.nomeado || linha.disponivel + linha.reservado < r.entrou()
+                || (!r.lote.isEmpty() && m_modelo.saldo_lote(r.produto, r.lote, r.almx) < r.entrou());
         }
-        const auto antes = recusada ? digestos(m_db) : QMap<QString, QByteArray>();
+        const EfeitoDoEstorno efeito = efeito_do_estorno(r.tipos, r.almx == T3);
+        const auto antes = digestos(m_db);
         const qsizetype avisos = m_anfitriao.avisos.size();
-        esperar(Cls_Stock().Document_In_Cancel(r.nota, {}), !recusada, u"o cancelamento da nota recebida"_s);
-        if (recusada) {
-            contar(u"  recusado, como o modelo espera"_s);
-            if (m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
+        const bool ok = Cls_Stock().Document_In_Cancel(r.nota, {});
+        if (efeito.decidido || ok)
+            esperar(ok, efeito.certo && !na_quarentena, u"o cancelamento da nota recebida"_s);
+        if (!ok) {
+            contar(u"  recusado"_s);
+            if (efeito.certo && efeito.decidido
+                && m_anfitriao.avisos.mid(avisos) != QStringList { kMensagemQuarentena })
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
             nada_escrito(antes, u"o cancelamento da nota recebida"_s);
             return;
         }
+        m_modelo.mover_lote(r.produto, r.lote, r.almx, -r.entrou(), -1);
         m_modelo.razao[{ r.produto, r.almx }] -= r.entrou();
         m_modelo.sincronizar(r.produto, r.almx);
         m_entregue[size_t(r.pedido)] -= r.entregue;
@@ -724,38 +1028,12 @@ private:
         return texto + conferir_lotes();
     }
 
-    // Every lot's balance rows are what its shares sum to, per warehouse (a row only where
-    // that is above 0) and over all; and where the model keeps a product's lot balances in a
-    // warehouse within its stock there, so must the rows (an exit that names no lot may take a
-    // lot's goods, and then no sum can hold).
+    // Beside what holds in any order (`invariantes`): where the model keeps a product's lot
+    // balances in a warehouse within its stock there, so must the rows (an exit that names no lot
+    // may take a lot's goods, and then no sum can hold).
     QString conferir_lotes()
     {
-        const QString soma = dez_mil(u"SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END)"_s);
-        QStringList esperado;
-        for (const QStringList& c :
-             ler(m_db,
-                 u"SELECT klot_prod_fkey || '|' || klot_lote_numero_fkey || '|' || kard_almx_fkey || '|' || "_s + soma
-                     + u" AS l FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey GROUP BY "
-                       u"klot_prod_fkey, klot_lote_numero_fkey, kard_almx_fkey"_s))
-            if (c[3].toLongLong() > 0)
-                esperado << u"%1/%2/%3 %4"_s.arg(c[0], c[1], c[2], q4_lido(c[3]));
-        for (const QStringList& c : ler(m_db,
-                                        u"SELECT klot_prod_fkey || '|' || klot_lote_numero_fkey || '|' || "_s + soma
-                                            + u" AS l FROM Kardex_Lote GROUP BY klot_prod_fkey, "
-                                              u"klot_lote_numero_fkey"_s))
-            esperado << u"%1/%2 %3"_s.arg(c[0], c[1], q4_lido(c[2]));
-        QStringList lido;
-        for (const QStringList& c : ler(m_db,
-                                        u"SELECT loax_prod_fkey || '|' || loax_numero || '|' || loax_almx_fkey || "
-                                        u"'|' || "_s
-                                            + dez_mil(u"loax_saldo"_s) + u" AS l FROM Lote_Almoxarifado"_s))
-            lido << u"%1/%2/%3 %4"_s.arg(c[0], c[1], c[2], q4_lido(c[3]));
-        for (const QStringList& c : ler(m_db,
-                                        u"SELECT lote_prod_fkey || '|' || lote_numero || '|' || "_s
-                                            + dez_mil(u"lote_saldo"_s) + u" AS l FROM Lote"_s))
-            lido << u"%1/%2 %3"_s.arg(c[0], c[1], q4_lido(c[2]));
-        QString texto = diferenca(u"Saldos de lote contra as partes"_s, esperado, lido);
-
+        QString texto = invariantes(m_db, { PA });
         std::map<ParAlmx, Milesimos> em_lotes;
         for (const auto& [chave, qtde] : m_modelo.lotes)
             em_lotes[{ std::get<0>(chave), std::get<2>(chave) }] += std::max<Milesimos>(qtde, 0);
@@ -776,6 +1054,219 @@ private:
         return texto;
     }
 };
+
+// ---- terminals on one file at once
+
+const char* const kTerminal = "ESTRADA_TERMINAL";
+
+// What the terminals share: invoices of the assured supplier, each an item of the finished
+// product received into Q1 in a lot, two of them in one lot; programmings posted into Q1 in one
+// to three lots, shared with each other and with the receipts.
+struct NotaConcorrente
+{
+    QString nota;
+    QString item;
+    QString lote;
+    double qtde;
+};
+struct ProgramacaoConcorrente
+{
+    int numero;
+    double produzido;
+    double perdido;
+    QList<QPair<QString, double>> lotes;
+};
+const NotaConcorrente kNotas[] = {
+    { chave_numerada(u"F3000000"_s, 1), chave_numerada(u"F3100000"_s, 1), u"LQ1"_s, 5 },
+    { chave_numerada(u"F3000000"_s, 2), chave_numerada(u"F3100000"_s, 2), u"LQ1"_s, 5 },
+    { chave_numerada(u"F3000000"_s, 3), chave_numerada(u"F3100000"_s, 3), u"LQ2"_s, 3.217 },
+    { chave_numerada(u"F3000000"_s, 4), chave_numerada(u"F3100000"_s, 4), u"LQ3"_s, 4.5 },
+};
+const ProgramacaoConcorrente kProgramacoes[] = {
+    { 1, 10, 2, { { u"LQ1"_s, 8 } } },
+    { 2, 8.5, 0, { { u"LQ1"_s, 4.5 }, { u"LQ2"_s, 4 } } },
+    { 3, 12.345, 0.345, { { u"LQ2"_s, 6 }, { u"LQ3"_s, 6 } } },
+    { 4, 6, 1, { { u"LQ3"_s, 2 }, { u"LQ4"_s, 1.239 }, { u"LQ1"_s, 1.761 } } },
+};
+
+QString chave_da_programacao(int numero)
+{
+    return chave_numerada(u"A3000000"_s, numero);
+}
+
+void plantar_concorrencia(testsupport::SharedDatabase& db)
+{
+    const QDateTime t = t0();
+    for (const NotaConcorrente& n : kNotas) {
+        db.exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
+                u"fiin_moty_fkey) VALUES ('%1', '%2', 'D1', 'A1', 'ENT')"_s.arg(n.nota, n.nota.mid(34, 6)));
+        receber(db, n.item, { { n.lote, n.qtde } }, n.qtde, Q1, P2, 12.5, t, n.nota);
+    }
+    for (const ProgramacaoConcorrente& p : kProgramacoes) {
+        const QString chave = chave_da_programacao(p.numero);
+        db.exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
+                u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
+                u"VALUES (%1, '%2', '%3', 20, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(p.numero)
+                    .arg(chave, PROR1));
+        QString q1 = Q1;
+        if (!Cls_OP().Produzir(t, chave, p.produzido, p.perdido, t, 7.5, 2, A2, q1, 0))
+            qFatal("produção recusada");
+        const QString entrada = db.raw_text(
+            u"SELECT CAST(prom_kard_fkey AS INTEGER) FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(
+                chave));
+        for (const auto& [numero, qtde] : p.lotes) {
+            QString lote = numero;
+            QString parte;
+            if (!Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, t, qtde, entrada, false, {}, {}, true, 0, 0, {},
+                                                parte))
+                qFatal("parte de lote recusada");
+        }
+    }
+}
+
+// A number a terminal reads before it acts, as a screen shows it: cut to thousandths.
+double lido(const QString& sql, const QVariantList& valores)
+{
+    const platform::db::Recordset rs
+        = mod_Coletor::Executar_SQL(sql, nullptr, mod_Coletor::adOptionUnspecified, valores);
+    const double v = rs.is_open() && !rs.eof() && !rs.fields(0).isNull() ? rs.fields(0).toDouble() : 0;
+    return std::floor(v * 1000 + 0.5) / 1000;
+}
+
+// Part of what a terminal read: all of it, a thousandth, or any part, in thousandths.
+double parte_lida(QRandomGenerator& g, double ha)
+{
+    const qint64 m = qint64(std::llround(ha * 1000));
+    if (m <= 1 || g.bounded(100) < 40)
+        return std::max<double>(ha, 0.001);
+    if (g.bounded(100) < 20)
+        return 0.001;
+    return double(1 + qint64(g.bounded(quint64(m)))) / 1000;
+}
+
+// One step of a terminal, its quantities read from the file before its transaction begins: the
+// automatic release of an invoice; a release naming an item, a programming, or only a lot; a
+// programming's reversal, deletion or partial reversal; a received invoice's cancellation.
+// A new invoice of the assured supplier, its item received into Q1 in a lot of the pool, as the
+// receipt writes it: the item, its entry row with its lot share, the item's link to the row.
+QString receber_na_estrada(QRandomGenerator& g, int numero)
+{
+    const QString nota = chave_numerada(u"F4000000"_s, numero);
+    const QString item = chave_numerada(u"F4100000"_s, numero);
+    QString lote = kLotesQ[g.bounded(int(kLotesQ.size()))];
+    const double qtde = double(1 + g.bounded(9999)) / 1000;
+    mod_Coletor::Executar_SQL(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
+                              u"fiin_moty_fkey) VALUES (?, ?, 'D1', 'A1', 'ENT')"_s,
+                              nullptr, mod_Coletor::adExecuteNoRecords, { nota, QString::number(numero) });
+    mod_Coletor::Executar_SQL(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, "
+                              u"fiit_prod_bar__code, fiit_qty) VALUES (?, ?, ?, 'CH-01', ?)"_s,
+                              nullptr, mod_Coletor::adExecuteNoRecords, { item, nota, P2, qtde });
+    QString kard;
+    QString documento;
+    if (!Cls_Stock().Make_Moviment_New(mod_Coletor::Data_Hora_Servidor(), ENT, P2, {}, {}, {}, {}, {}, {}, nota, {}, {},
+                                       {}, kard, qtde, documento, 12.5, u"NF"_s, Q1, {}, {}, {}, item, lote, {}, {},
+                                       false))
+        return u"recebimento de %1 no lote %2: recusado"_s.arg(qtde).arg(lote);
+    mod_Coletor::Executar_SQL(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = ? WHERE fiit_pkey = ?"_s, nullptr,
+                              mod_Coletor::adExecuteNoRecords, { kard.toLongLong(), item });
+    return u"recebimento da nota %1: %2 no lote %3"_s.arg(nota).arg(qtde).arg(lote);
+}
+
+QString passo_concorrente(QRandomGenerator& g, int numero)
+{
+    const int sorteio = int(g.bounded(100));
+    // One of the invoices still there, as the screen lists them: those planted and those the
+    // terminals received.
+    std::vector<NotaConcorrente> notas;
+    for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
+             u"SELECT fiin_pkey, fiit_pkey, klot_lote_numero_fkey, fiit_qty FROM Fiscal_Document_In_Item INNER JOIN "
+             u"Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey INNER JOIN Kardex_Lote ON klot_kard_fkey = "
+             u"fiit_kard_fkey ORDER BY fiin_pkey"_s);
+         rs.is_open() && !rs.eof(); rs.move_next())
+        notas.push_back({ rs.fields(0).toString(), rs.fields(1).toString(), rs.fields(2).toString().trimmed(),
+                          rs.fields(3).toDouble() });
+    if (notas.empty())
+        notas.push_back(kNotas[0]);
+    const NotaConcorrente& n = notas[size_t(g.bounded(int(notas.size())))];
+    if (sorteio < 10)
+        return receber_na_estrada(g, numero);
+    const ProgramacaoConcorrente& p = kProgramacoes[g.bounded(int(std::size(kProgramacoes)))];
+    const QString prom = chave_da_programacao(p.numero);
+    const QString soma_do_lote = u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM "
+                                 u"Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
+                                 u"klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s;
+    const auto sim = [](bool ok) { return ok ? u"feita"_s : u"recusada"_s; };
+    const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+    if (sorteio < 18) {
+        Cls_Stock().Checar_Liberacao_Automatica_Quarentena(n.nota);
+        return u"liberação automática da nota %1"_s.arg(n.nota);
+    }
+    if (sorteio < 36) {
+        const double q = parte_lida(g, n.qtde);
+        return u"liberação de %1 do item %2 lote %3: %4"_s.arg(q)
+            .arg(n.item, n.lote)
+            .arg(sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000401"_s, P2, q, 12.5, n.lote, n.item, {},
+                                                    {}, u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    const QString lote = p.lotes[g.bounded(int(p.lotes.size()))].first;
+    if (sorteio < 48) {
+        const double q = parte_lida(g, lido(soma_do_lote, { P2, lote, Q1 }));
+        return u"liberação de %1 do lote %2: %3"_s.arg(q).arg(lote).arg(sim(Cls_Stock().Liberar_Quarentena(
+            QENT, QSAI, Q1, PA, u"000402"_s, P2, q, 7.5, lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    if (sorteio < 64) {
+        const double q = parte_lida(
+            g,
+            lido(u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM Kardex_Lote "
+                 u"INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = ? AND "
+                 u"klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s,
+                 { prom, lote, Q1 }));
+        return u"liberação de %1 da programação %2 lote %3: %4"_s.arg(q).arg(p.numero).arg(lote).arg(
+            sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000403"_s, P2, q, 7.5, lote, {}, prom, PROR1,
+                                               u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    if (sorteio < 76) {
+        const bool excluir = g.bounded(100) < 40;
+        return u"%1 da programação %2: %3"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
+            .arg(p.numero)
+            .arg(sim(excluir ? Cls_OP().Delete_Moviment(agora, prom) : Cls_OP().Estornar_Movimento(agora, prom)));
+    }
+    if (sorteio < 88) {
+        const double boa = lido(u"SELECT prom_qty_produzido - prom_qty_perdido FROM Production_Order_Moviment WHERE "
+                                u"prom_pkey = ?"_s,
+                                { prom });
+        if (boa <= 0)
+            return u"programação %1 sem produção a estornar"_s.arg(p.numero);
+        const double r = parte_lida(g, boa);
+        QString pa = PA;
+        return u"estorno parcial de %1 da programação %2: %3"_s.arg(r).arg(p.numero).arg(
+            sim(Cls_OP().Produzir(agora, prom, -r, 0, agora, 0, 2, A2, pa, 0)));
+    }
+    return u"cancelamento da nota %1: %2"_s.arg(n.nota, sim(Cls_Stock().Document_In_Cancel(n.nota, {})));
+}
+
+// A terminal's part: its steps, each begun with the others' at a meeting point (what each read
+// before its transaction, all have read before any writes), its account on stdout.
+void trabalhar_na_estrada(const QString& pasta, int quantos, quint32 semente, int passos)
+{
+    auto anfitriao = std::make_shared<AnfitriaoGravado>();
+    anfitriao->resposta = true;
+    stock::definir_anfitriao(anfitriao);
+    production::definir_aviso([](const QString&) {});
+    testsupport::ConexaoNaBarreira& conexao
+        = testsupport::conexao_na_barreira(pasta + u"/0"_s, quantos, testsupport::Parada::SoInicio);
+    QRandomGenerator g(semente);
+    QTextStream saida(stdout);
+    for (int passo = 1; passo <= passos; ++passo) {
+        conexao.armar(testsupport::Barreira(u"%1/%2"_s.arg(pasta).arg(passo), quantos));
+        const QString feito = passo_concorrente(g, int(semente % 100000) * 1000 + passo);
+        conexao.chegar();
+        saida << passo << u": "_s << feito << Qt::endl;
+        if (mod_Coletor::gobjConexao->in_transaction())
+            throw std::runtime_error("uma transação ficou aberta");
+    }
+    stock::definir_anfitriao({});
+}
 
 } // namespace
 
@@ -938,8 +1429,188 @@ private slots:
         const QString falha = sequencia.rodar(passos);
         if (!falha.isEmpty())
             QFAIL(qPrintable(falha));
+        const QString fim = esvaziar_quarentenas(*db, PA);
+        if (!fim.isEmpty())
+            QFAIL(qPrintable(u"semente %1, ao fim da sequência (a sequência passa sozinha):\n"_s.arg(semente) + fim
+                             + invariantes(*db, { PA })));
+    }
+
+    void terminais_ao_mesmo_tempo_data()
+    {
+        QTest::addColumn<int>("quantos");
+        QTest::addColumn<quint32>("semente");
+        const qint64 sozinha = variavel("ESTRADA_CONCORRENCIA_SEMENTE", 0);
+        for (const int quantos : { 2, 3 }) {
+            if (sozinha > 0) {
+                QTest::addRow("%d terminais, semente %lld", quantos, sozinha) << quantos << quint32(sozinha);
+                continue;
+            }
+            for (const quint32 semente : { 5u, 76u })
+                QTest::addRow("%d terminais, semente %u", quantos, semente) << quantos << semente;
+        }
+    }
+    // Two or three terminals run random steps on one file, their transactions begun together at
+    // each step; whatever order they wrote in, the rows must show what holds in any order, and
+    // releasing every lot left in quarantine must empty it. ESTRADA_CONCORRENCIA_SEMENTE runs one
+    // seed, ESTRADA_CONCORRENCIA_PASSOS sets each terminal's steps.
+    void terminais_ao_mesmo_tempo()
+    {
+        QFETCH(int, quantos);
+        QFETCH(quint32, semente);
+        const int passos = int(variavel("ESTRADA_CONCORRENCIA_PASSOS", 25));
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString arquivo = pasta.filePath(u"estrada.db"_s);
+        plantar_concorrencia(*db);
+        db->raw_text(u"VACUUM INTO '%1'"_s.arg(arquivo));
+        const QString barreira = pasta.filePath(u"barreira"_s);
+        testsupport::Terminais terminais(kTerminal, quantos, [&](int i) {
+            return u"%1|%2|%3|%4|%5"_s.arg(arquivo, barreira).arg(quantos).arg(semente * 10 + quint32(i)).arg(passos);
+        });
+        const QStringList falhas = terminais.esperar();
+        const QString contas = terminais.saidas().join(u"\n----\n"_s);
+        if (!falhas.isEmpty())
+            QFAIL(qPrintable(falhas.join(u'\n') + u'\n' + contas));
+
+        // The file's rows into the test's database, where the checks and the last releases run.
+        db->raw_text(u"ATTACH DATABASE '%1' AS arquivo"_s.arg(arquivo));
+        const QStringList tabelas
+            = db->raw_text(u"SELECT group_concat(name, '|') FROM sqlite_master WHERE type = 'table' AND name NOT "
+                           u"LIKE 'sqlite_%'"_s)
+                  .split(u'|', Qt::SkipEmptyParts);
+        for (const QString& tabela : tabelas) {
+            db->raw_text(u"DELETE FROM main.\"%1\""_s.arg(tabela));
+            db->raw_text(u"INSERT INTO main.\"%1\" SELECT * FROM arquivo.\"%1\""_s.arg(tabela));
+        }
+        db->raw_text(u"DETACH DATABASE arquivo"_s);
+        QString texto = invariantes(*db, { PA });
+        if (texto.isEmpty())
+            texto = esvaziar_quarentenas(*db, PA);
+        if (texto.isEmpty())
+            texto = invariantes(*db, { PA });
+        if (!texto.isEmpty())
+            QFAIL(qPrintable(texto + u"\nos terminais (ESTRADA_CONCORRENCIA_SEMENTE=%1 a repete):\n"_s.arg(semente)
+                             + contas));
+    }
+
+    void conclusoes_data()
+    {
+        QTest::addColumn<quint32>("semente");
+        const qint64 sozinha = variavel("ESTRADA_CONCLUSOES_SEMENTE", 0);
+        if (sozinha > 0) {
+            QTest::addRow("semente %lld", sozinha) << quint32(sozinha);
+            return;
+        }
+        for (const quint32 semente : { 6u, 7u })
+            QTest::addRow("semente %u", semente) << semente;
+    }
+    // The demo plant's activity concluded again and again at the terminal, each time with a
+    // quantity drawn among the pending balance or part of it, just above it, 0, half a
+    // thousandth either side of 0, and quantities no batch can have (negative, not a number,
+    // infinite, 10^14). A conclusion within the pending balance and not below 0 once cut to
+    // thousandths is recorded whole and lowers the pending balance by as much; any other is
+    // refused with nothing written and the appointment left open for the next try.
+    void conclusoes()
+    {
+        QFETCH(quint32, semente);
+        fechar(db);
+        planta::PlantaDemo planta;
+        planta.abrir();
+        const QString atividade = u"X000000001"_s;
+        const QString joao = u"A7K1001"_s;
+        const QString guilhotina = u"010001"_s;
+        QRandomGenerator g(semente);
+        QStringList historia;
+        const auto relato = [&](const QString& falha) {
+            return u"semente %1: %2\n  %3"_s.arg(semente).arg(falha, historia.join(u"\n  "_s));
+        };
+        Milesimos pendente = -1;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        for (int passo = 1; passo <= 20; ++passo) {
+            platform::db::Clock::advance_minutes(7);
+            planta.t = std::make_unique<terminal::Terminal>();
+            const terminal::ResultadoAtividade a = planta.t->Identificar_Atividade(atividade);
+            if (!a.atividade || a.recusa) {
+                historia << u"%1: a atividade não é mais aceita"_s.arg(passo);
+                break; // nothing left to conclude
+            }
+            QVERIFY(planta.t->Identificar_Operador(joao, terminal::Pagina::Coleta).aceito);
+            const Milesimos mostrado = std::llround(planta.t->contexto().dSaldo_Pendente * 1000);
+            if (pendente < 0)
+                pendente = mostrado;
+            if (mostrado != pendente)
+                QFAIL(qPrintable(
+                    relato(u"o terminal mostra %1 pendentes, o modelo espera %2"_s.arg(q3(mostrado), q3(pendente)))));
+            if (!planta.t->Carregar_Apontamento_Aberto().em_curso)
+                QVERIFY(!planta.t->Iniciar_Apontamento(1, guilhotina).recusa);
+            const QString prmd = planta.t->contexto().sPrmd_Pkey;
+            const double hostis[] = { -5, -1e14, nan, -inf, inf, 1e14, -0.001, -0.0005, 0.0005, 0 };
+            double q = 0;
+            const int sorteio = int(g.bounded(100));
+            if (sorteio < 40)
+                q = hostis[g.bounded(int(std::size(hostis)))];
+            else if (sorteio < 55)
+                q = unidades(pendente + 1);
+            else if (sorteio < 60)
+                q = unidades(pendente);
+            else
+                q = unidades(1 + Milesimos(g.bounded(quint64(std::clamp<Milesimos>(pendente / 8, 1, 2000)))));
+            // A quantity the stock could hold, not below 0 once cut to thousandths, within the
+            // pending balance.
+            const bool armazenavel = std::isfinite(q) && std::fabs(q) < 1e14;
+            const bool aceita = armazenavel && std::llround(q * 10000) / 10 >= 0 && q <= unidades(pendente);
+            historia << u"%1: conclusão de %2 (%3 pendentes)"_s.arg(passo).arg(q).arg(q3(pendente));
+            const QString antes = planta::retrato(*planta.db);
+            try {
+                (void)planta.t->Concluir_Apontamento(q, guilhotina, {});
+            } catch (const std::exception& erro) {
+                QFAIL(qPrintable(relato(u"a conclusão lançou: %1"_s.arg(QString::fromUtf8(erro.what())))));
+            }
+            const bool concluida
+                = planta.db
+                      ->scalar(
+                          u"SELECT prmd_concluido FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'"_s.arg(
+                              prmd))
+                      .toBool();
+            if (concluida != aceita)
+                QFAIL(qPrintable(relato(
+                    u"a conclusão %1, o modelo espera que %2"_s.arg(concluida ? u"foi gravada"_s : u"foi recusada"_s,
+                                                                    aceita ? u"seja gravada"_s : u"seja recusada"_s))));
+            if (!aceita) {
+                if (planta::retrato(*planta.db) != antes)
+                    QFAIL(qPrintable(relato(u"a recusa escreveu"_s)));
+                continue;
+            }
+            const double gravada
+                = planta.db
+                      ->scalar(
+                          u"SELECT prmd_qtde FROM Production_Order_Moviment_Detail WHERE prmd_pkey = '%1'"_s.arg(prmd))
+                      .toDouble();
+            if (std::llround(gravada * 1000) != std::llround(q * 10000) / 10)
+                QFAIL(qPrintable(relato(u"a conclusão gravou %1"_s.arg(gravada))));
+            // Half a thousandth either side of 0 lowers the pending balance by nothing the
+            // terminal shows; the next identification says by how much.
+            if (std::fabs(q) < 0.001)
+                pendente = -1;
+            else
+                pendente -= std::llround(q * 1000);
+        }
     }
 };
 
-QTEST_GUILESS_MAIN(TestEstoqueEstrada)
+int main(int argc, char** argv)
+{
+    const QByteArray pedido = qgetenv(kTerminal);
+    QCoreApplication app(argc, argv);
+    if (!pedido.isEmpty()) {
+        const QStringList partes = QString::fromUtf8(pedido).split(u'|');
+        return testsupport::trabalhar_como_terminal(partes.value(0), [&] {
+            trabalhar_na_estrada(partes.value(1), partes.value(2).toInt(), partes.value(3).toUInt(),
+                                 partes.value(4).toInt());
+        });
+    }
+    TestEstoqueEstrada teste;
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_estoque_estrada.moc"

@@ -1,8 +1,10 @@
 // Random sequences of stock operations, each drawn from a fixed seed, against a model of what
 // every step must leave: entries, exits and transfers (with lots or without), reservations set
 // by Clear_Lock and Add_Lock or raised by Add_Lock, exits through a reservation, receipts into
-// quarantine and ordinary warehouses with their named, unnamed and automatic releases, and the
-// cancellations of received and issued documents, with quantities of 0.001 to 99,999.999. The
+// quarantine, ordinary and held-for-others warehouses (the item's and the invoice's movement
+// types as a plant's data has them: blank, unknown, of another kind) with their named, unnamed
+// and automatic releases (a named one now and then beyond what the item still has pending), and
+// the cancellations of received and issued documents, with quantities of 0.001 to 99,999.999. The
 // model keeps whole thousandths, the ledger's precision, and after every step the stored rows,
 // read at their columns' four decimals, must equal it exactly: every stock row's available and
 // reserved parts (so none is negative unless the model's is), the ledger's last balance of each
@@ -188,8 +190,10 @@ private:
         r.nota = chave_numerada(u"F1000000"_s, 100 + r.numero);
         r.item = chave_numerada(u"F1100000"_s, 100 + r.numero);
         r.produto = um_de(kProdutos);
-        // Mostly the one quarantine, so that receipts share its lots.
-        r.almx = chance(70) ? (chance(80) ? Q1 : Q2) : um_de(m_livres);
+        // Mostly the one quarantine, so that receipts share its lots; now and then a warehouse
+        // that holds goods for others.
+        r.almx = chance(70) ? (chance(80) ? Q1 : Q2) : chance(25) ? T3 : um_de(m_livres);
+        r.tipos = tipos_sorteados(ate(100));
         r.destino = um_de(m_livres);
         const int lotes = chance(35) ? 0 : chance(70) ? 1 : 2;
         if (lotes == 0) {
@@ -206,14 +210,17 @@ private:
             partes << QPair<QString, double>(lote, unidades(qtde));
             texto += lote.isEmpty() ? u" sem lote"_s : u" %1 de %2"_s.arg(lote, q3(qtde));
         }
-        contar(u"nota recebida #%1: %2 em %3, %4 ao todo,%5; destino %6"_s.arg(r.numero).arg(
-            r.produto, r.almx, q3(r.total), texto, r.destino));
+        contar(
+            u"nota recebida #%1: %2 em %3, %4 ao todo,%5; destino %6; tipo do item %7, da nota %8"_s.arg(r.numero).arg(
+                r.produto, r.almx, q3(r.total), texto, r.destino, tipo_lido(r.tipos.item), tipo_lido(r.tipos.nota)));
         m_db.exec(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_id, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
-                  u"fiin_moty_fkey) VALUES ('%1', %2, '%3', 'D1', '%4', 'ENT')"_s.arg(r.nota)
+                  u"fiin_moty_fkey) VALUES ('%1', %2, '%3', 'D1', '%4', %5)"_s.arg(r.nota)
                       .arg(1000 + r.numero)
-                      .arg(u"%1"_s.arg(1000 + r.numero, 6, 10, QChar(u'0')), r.destino));
+                      .arg(u"%1"_s.arg(1000 + r.numero, 6, 10, QChar(u'0')), r.destino, tipo_sql(r.tipos.nota)));
         receber(m_db, r.item, partes, unidades(r.total), r.almx, r.produto, custo(), mod_Coletor::Data_Hora_Servidor(),
                 r.nota);
+        m_db.exec(u"UPDATE Fiscal_Document_In_Item SET fiit_moty_fkey = %1 WHERE fiit_pkey = '%2'"_s.arg(
+            tipo_sql(r.tipos.item), r.item));
         for (const auto& [lote, qtde] : r.lotes)
             m_modelo.mover(r.produto, r.almx, qtde, lote);
         m_modelo.recebimentos.push_back(r);
@@ -224,14 +231,31 @@ private:
     bool liberar(const QString& produto, const QString& origem, const QString& destino, Milesimos q,
                  const QString& lote, Recebimento* r)
     {
+        const auto antes = digestos(m_db);
         const bool ok
             = Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, destino, u"000123"_s, produto, unidades(q), custo(),
                                              lote, r ? r->item : QString(), {}, {}, u"LIBERADO"_s, u"0000000007"_s);
+        // An item named frees no more than it still has pending there: of the lot named, its
+        // share less what releases naming it took of that lot; with no lot, all it received
+        // less all they took.
+        Milesimos do_item = 0;
+        if (r) {
+            for (const auto& [l, qtde] : r->lotes)
+                if (lote.isEmpty() || l == lote)
+                    do_item += qtde;
+            for (const auto& [l, qtde] : r->liberado)
+                if (lote.isEmpty() || l == lote)
+                    do_item -= qtde;
+        }
         const bool esperado = m_modelo.em_quarentena(produto) >= q
-            && (lote.isEmpty() || m_modelo.saldo_lote(produto, lote, origem) >= q);
+            && (lote.isEmpty() || m_modelo.saldo_lote(produto, lote, origem) >= q) && (!r || do_item >= q);
         esperar(ok, esperado, u"a liberação"_s);
-        if (!esperado)
+        if (!esperado) {
+            const QStringList alteradas = tabelas_alteradas(antes, digestos(m_db));
+            if (!alteradas.isEmpty())
+                falhar(u"a liberação recusada escreveu em: %1\n"_s.arg(alteradas.join(u", "_s)));
             return false;
+        }
         m_modelo.mover(produto, origem, -q, lote);
         m_modelo.mover(produto, destino, q, lote);
         if (r) {
@@ -265,10 +289,12 @@ private:
         for (const auto& [l, qtde] : r.lotes)
             if (l == lote)
                 pendente = qtde - r.ja_liberado(lote);
-        const Milesimos q = parte_de(pendente);
+        // Now and then more than the item still has pending, as another invoice's goods of the
+        // lot would allow.
+        const Milesimos q = chance(12) ? pendente + 1 + Milesimos(m_g.bounded(quint64(pendente))) : parte_de(pendente);
         const QString destino = um_de(m_livres);
-        contar(u"liberação do item da nota #%1%2: %3 de %4 de %5 para %6"_s.arg(r.numero).arg(
-            com_lote(lote), q3(q), r.produto, r.almx, destino));
+        contar(u"liberação do item da nota #%1%2: %3 de %4 de %5 (%6 pendentes) para %7"_s.arg(r.numero).arg(
+            com_lote(lote), q3(q), r.produto, r.almx, q3(pendente), destino));
         liberar(r.produto, r.almx, destino, q, lote, &r);
     }
 
@@ -364,12 +390,24 @@ private:
                     recusada = true;
         }
 
+        // A reversal row that would add the goods again instead of taking them out is refused.
+        const EfeitoDoEstorno efeito = efeito_do_estorno(r.tipos, r.almx == T3);
+        const bool pelo_tipo = !efeito.certo;
+
+        const auto antes = digestos(m_db);
         const qsizetype avisos = m_anfitriao.avisos.size();
-        esperar(Cls_Stock().Document_In_Cancel(r.nota, {}), !recusada, u"o cancelamento da nota recebida"_s);
-        if (recusada) {
-            if (m_anfitriao.avisos.size() != avisos + 1 || m_anfitriao.avisos.constLast() != kMensagemQuarentena)
+        const bool ok = Cls_Stock().Document_In_Cancel(r.nota, {});
+        if (efeito.decidido || ok)
+            esperar(ok, !recusada && !pelo_tipo, u"o cancelamento da nota recebida"_s);
+        if (!ok) {
+            contar(u"  recusado"_s);
+            if (!pelo_tipo && efeito.decidido
+                && (m_anfitriao.avisos.size() != avisos + 1 || m_anfitriao.avisos.constLast() != kMensagemQuarentena))
                 falhar(u"a recusa não mostrou o aviso da quarentena: %1\n"_s.arg(
                     m_anfitriao.avisos.mid(avisos).join(u" / "_s)));
+            const QStringList alteradas = tabelas_alteradas(antes, digestos(m_db));
+            if (!alteradas.isEmpty())
+                falhar(u"o cancelamento recusado escreveu em: %1\n"_s.arg(alteradas.join(u", "_s)));
             return;
         }
         // The item's shares go, those its releases wrote as well; one reversal row takes the
