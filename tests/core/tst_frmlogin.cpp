@@ -4,6 +4,7 @@
 #include "core/mod_Coletor.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/ui/modal.h"
+#include "tests/support/ComoNinguem.h"
 #include "tests/support/FakeConnector.h"
 
 #include <QElapsedTimer>
@@ -251,8 +252,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        if (kind == QLatin1String("unreadable") && ::geteuid() == 0)
-            QSKIP("root reads an unreadable file");
+        if (kind == QLatin1String("unreadable"))
+            COMO_NINGUEM_SE_ROOT("a_configuration_it_cannot_read_says_why");
         connector->set_output("Um|s1|B1|u1|p1\r\n");
         const QString path = Arquivo_Configuracao_Usuario();
         const QString kept = path + QStringLiteral(".kept");

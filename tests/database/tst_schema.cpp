@@ -5,9 +5,9 @@
 #include "platform/Error.h"
 #include "platform/db/connection_sqlite.h"
 #include "platform/db/values.h"
+#include "tests/support/ComoNinguem.h"
 #include "tests/support/LimiteDeGravacao.h"
 
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -222,22 +222,8 @@ private slots:
         QFETCH(QString, reason);
         const bool closed = kind == QLatin1String("closed folder");
         const bool unreadable = kind == QLatin1String("unreadable");
-        if ((closed || unreadable) && ::geteuid() == 0) {
-            // Root enters a closed folder and reads an unreadable file: the row runs as nobody.
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(
-                QStringLiteral("setpriv"),
-                { QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                  QCoreApplication::applicationFilePath(),
-                  QStringLiteral("the_start_up_check_names_the_cause:") + QString::fromUtf8(QTest::currentDataTag()) });
-            child.waitForFinished(60000);
-            const QString out = QString::fromUtf8(child.readAll());
-            if (!out.contains(QStringLiteral("Totals:")))
-                QSKIP(qPrintable(QStringLiteral("root, and the row could not run as nobody: ") + out));
-            QVERIFY2(child.exitCode() == 0, qPrintable(out));
-            return;
-        }
+        if (closed || unreadable)
+            COMO_NINGUEM_SE_ROOT("the_start_up_check_names_the_cause");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("dados"));
         QVERIFY(QDir().mkpath(folder));
