@@ -6,13 +6,17 @@
 //     token=<the 35-character token the terminal sends>
 //     database=Demonstração|embedded:/home/me/.local/share/coletor/demo.db|DEMO||
 //
-// A wrong token, a missing or too open file prints nothing and exits with 1.
+// A wrong token, a missing, too open or unreadable file prints nothing and exits with 1 (the
+// cause, with the system's reason where there is one, goes to the standard error).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,19 +48,34 @@ int main(int argc, char* argv[])
 
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("nuvralink.conf"));
     QFile file(path);
-    if (!file.exists())
-        return refuse(QStringLiteral("configuração ausente: %1").arg(path));
+    // Only a file that is not there is missing: one the system cannot look at (in a folder the
+    // user may not enter) says why.
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int reason = errno;
+        if (reason == ENOENT || reason == ENOTDIR)
+            return refuse(QStringLiteral("configuração ausente: %1").arg(path));
+        return refuse(
+            QStringLiteral("não foi possível ler %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(reason))));
+    }
     const QFileDevice::Permissions open_to_others
         = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (file.permissions() & open_to_others)
         return refuse(QStringLiteral("a configuração deve ser legível só pelo dono: %1").arg(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return refuse(QStringLiteral("não foi possível ler %1").arg(path));
+        return refuse(QStringLiteral("não foi possível ler %1: %2").arg(path, file.errorString()));
+
+    // Read whole first: a read that fails part way must not pass for a shorter list.
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("não foi possível ler %1: %2").arg(path, file.errorString()));
 
     QByteArray token;
     QList<QByteArray> databases;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray& raw : content.split('\n')) {
+        const QByteArray line = raw.trimmed();
         if (line.startsWith('#') || line.isEmpty())
             continue;
         if (line.startsWith("token="))

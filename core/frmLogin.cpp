@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -77,6 +79,16 @@ QString Verificar_Arquivos_Conector(const QString& pasta_conector, const QString
                    "O arquivo de configuração %1 guarda o token do conector: deve pertencer a este usuário e "
                    "não pode ser lido nem alterado por outros (chmod 600). O conector não foi chamado.")
             .arg(arquivo_configuracao);
+    // A configuration that is there but cannot be read would pass for one without a token.
+    const auto ilegivel = [&](const QString& motivo) {
+        return frase(QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                         .arg(arquivo_configuracao, motivo))
+            + QStringLiteral(" O conector não foi chamado.");
+    };
+    if (!config.exists && config.error != ENOENT && config.error != ENOTDIR)
+        return ilegivel(QString::fromLocal8Bit(std::strerror(config.error)));
+    if (QFile arquivo(arquivo_configuracao); config.exists && !arquivo.open(QIODevice::ReadOnly))
+        return ilegivel(arquivo.errorString());
     const platform::FileAccess pasta = platform::file_access(pasta_conector);
     if (pasta.exists && (!pasta.owned_by_user || pasta.others_may_read || pasta.others_may_write))
         return QStringLiteral("A pasta do conector %1 deve pertencer a este usuário e não pode ser lida nem alterada "

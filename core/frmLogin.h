@@ -54,6 +54,7 @@ QString Arquivo_Configuracao_Usuario();
 // The token travels on the connector's command line, so the files around it must be the
 // user's alone: the configuration file holding it (owned by the user, neither readable nor
 // writable by others) and the connector's folder (likewise), so nobody else can read the token
-// or put another program in the connector's place. The operator's message when they are not;
-// empty when they are (a missing file or folder is left to the connector's own failure).
+// or put another program in the connector's place. The operator's message when they are not,
+// or when the configuration is there but cannot be read (with the system's reason); empty when
+// they are (a missing file or folder is left to the connector's own failure).
 QString Verificar_Arquivos_Conector(const QString& pasta_conector, const QString& arquivo_configuracao);

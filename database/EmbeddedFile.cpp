@@ -2,11 +2,14 @@
 
 #include "platform/Error.h"
 #include "platform/db/ConnectionText.h"
+#include "platform/db/connection_sqlite.h"
 #include "platform/file_access.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace database {
@@ -40,8 +43,13 @@ QString embedded_path(const QString& connection_text)
 void check_embedded_file(const QString& path, int lock_wait_ms)
 {
     const platform::FileAccess file = platform::file_access(path);
-    if (!file.exists)
+    // Only a file that is not there is missing: one in a folder the user may not enter, or one
+    // the system could not look at, is named with the system's reason.
+    if (!file.exists && (file.error == ENOENT || file.error == ENOTDIR))
         refuse(QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
+    if (!file.exists)
+        refuse(QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2")
+                   .arg(path, QString::fromLocal8Bit(std::strerror(file.error))));
     if (file.is_dir)
         refuse(QStringLiteral("%1 é uma pasta, não um arquivo de banco de dados.").arg(path));
     if (file.size == 0)
@@ -63,7 +71,7 @@ void check_embedded_file(const QString& path, int lock_wait_ms)
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        const QString text = platform::db::failure_text(db, rc);
         sqlite3_close_v2(db);
         refuse(QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2").arg(path, text));
     }
@@ -75,7 +83,7 @@ void check_embedded_file(const QString& path, int lock_wait_ms)
         rc = sqlite3_step(stmt);
         ours = rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL;
     }
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString text = platform::db::failure_text(db, rc);
     const bool no_table = rc == SQLITE_ERROR && text.contains(QStringLiteral("no such table"));
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
@@ -85,8 +93,11 @@ void check_embedded_file(const QString& path, int lock_wait_ms)
                               "programa que o mantém aberto e tente de novo.")
                    .arg(path)
                    .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(lock_wait_ms / 1000.0, 'f', 1)));
-    if (rc == SQLITE_NOTADB)
-        refuse(QStringLiteral("O arquivo %1 não é um banco de dados válido. O arquivo não foi alterado.").arg(path));
+    // Only SQLite's verdict on the content makes the file no database; a read that failed for
+    // another reason (an I/O error, a file-size limit on the -shm) says why below.
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        refuse(QStringLiteral("O arquivo %1 não é um banco de dados válido (%2). O arquivo não foi alterado.")
+                   .arg(path, text));
     if (no_table || (rc == SQLITE_ROW && !ours))
         refuse(QStringLiteral("O arquivo %1 não é um banco de dados deste programa (não tem o registro de versão do "
                               "esquema). O arquivo não foi alterado.")

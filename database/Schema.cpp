@@ -86,14 +86,43 @@ void exec_raw(sqlite3* db, const QString& sql)
     }
 }
 
-int count_of(sqlite3* db, const char* sql)
+// A read that decides whether the file is ours failed: the file is called no database only when
+// SQLite says so (not a database, malformed), and any other failure (an I/O error, a file-size
+// limit) says why, so that it is never taken for an empty database.
+[[noreturn]] void refuse_read(sqlite3* db, sqlite3_stmt* stmt, int rc)
+{
+    const QString text = platform::db::failure_text(db, rc);
+    sqlite3_finalize(stmt);
+    const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    const int base = rc & 0xff;
+    if (base == SQLITE_NOTADB || base == SQLITE_CORRUPT)
+        throw platform::Error(-1, kSource,
+                              QStringLiteral("O arquivo %1 não é um banco de dados válido: %2").arg(file, text));
+    if (base == SQLITE_BUSY || base == SQLITE_LOCKED)
+        throw platform::Error(
+            rc, kSource, QStringLiteral("O banco de dados %1 está bloqueado por outro programa: %2").arg(file, text));
+    throw platform::Error(rc, kSource,
+                          QStringLiteral("Não foi possível ler o banco de dados embutido %1: %2").arg(file, text));
+}
+
+// The first column of the first row of `sql`, 0 for NULL; `missing_table` also where a table it
+// reads does not exist.
+int number_of(sqlite3* db, const char* sql, int missing_table = -1)
 {
     sqlite3_stmt* stmt = nullptr;
-    int count = 0;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        count = sqlite3_column_int(stmt, 0);
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_ERROR && missing_table >= 0
+        && QString::fromUtf8(sqlite3_errmsg(db)).startsWith(QStringLiteral("no such table"))) {
+        sqlite3_finalize(stmt);
+        return missing_table;
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW)
+        refuse_read(db, stmt, rc);
+    const int number = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    return count;
+    return number;
 }
 
 sqlite3* embedded_handle(platform::db::Connection& connection)
@@ -152,17 +181,8 @@ int schema_version()
 
 int stored_version(platform::db::Connection& connection)
 {
-    sqlite3* db = embedded_handle(connection);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT MAX(schv_version) FROM KYX_Schema_Version", -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return 0; // no version table: nothing of ours yet
-    }
-    int version = 0;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return version;
+    // No version table: nothing of ours yet.
+    return number_of(embedded_handle(connection), "SELECT MAX(schv_version) FROM KYX_Schema_Version", 0);
 }
 
 void upgrade(platform::db::Connection& connection, NewDatabase fresh)
@@ -181,7 +201,7 @@ void upgrade(platform::db::Connection& connection, NewDatabase fresh)
         try {
             // Read under the write lock: another program may have migrated meanwhile.
             const int from = stored_version(connection);
-            if (from == 0 && (fresh == NewDatabase::Refuse || count_of(db, "SELECT count(*) FROM sqlite_schema") > 0))
+            if (from == 0 && (fresh == NewDatabase::Refuse || number_of(db, "SELECT count(*) FROM sqlite_schema") > 0))
                 throw platform::Error(-1, kSource,
                                       QStringLiteral("O arquivo %1 não é um banco de dados deste programa (não tem o "
                                                      "registro de versão do esquema). O arquivo não foi alterado.")

@@ -10,7 +10,8 @@ namespace database {
 // The version the embedded schema reaches after every migration of this build.
 int schema_version();
 
-// Version stored in the database (0 for a database without our schema).
+// Version stored in the database (0 for a database without our version table). A read that
+// fails raises, with SQLite's text and the system's reason.
 int stored_version(platform::db::Connection& connection);
 
 // Whether a database with nothing in it may receive the schema: only where the program was

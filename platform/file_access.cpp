@@ -1,6 +1,7 @@
 #include "platform/file_access.h"
 
 #include <QFile>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,8 +33,10 @@ FileAccess file_access(const QString& path)
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        out.error = errno;
         return out;
+    }
     out.exists = true;
     out.is_dir = S_ISDIR(st.st_mode);
     out.size = qint64(st.st_size);

@@ -21,6 +21,7 @@ struct FileAccess
     bool others_may_read = false; // group or others
     bool others_may_write = false; // group or others
     qint64 size = 0;
+    int error = 0; // the system's reason when it could not be looked at (ENOENT: it is not there)
 };
 
 // Follows symbolic links.

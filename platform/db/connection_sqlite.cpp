@@ -807,12 +807,9 @@ private:
 
 } // namespace
 
-namespace {
-
-// SQLite's text for a failed open or first read, with the system's reason where a system call
-// failed ("disk I/O error (File too large)"): SQLite's own text never says which. SQLite keeps
-// that reason only for an I/O error or a file it could not open, and keeps it until the next one.
-QString open_failure(sqlite3* db, int rc)
+// SQLite's own text never says which system call failed, nor why. SQLite keeps that reason only
+// for an I/O error or a file it could not open, and keeps it until the next one.
+QString failure_text(sqlite3* db, int rc)
 {
     if (!db)
         return QString::fromUtf8(sqlite3_errstr(rc));
@@ -823,6 +820,8 @@ QString open_failure(sqlite3* db, int rc)
         return text;
     return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(system)));
 }
+
+namespace {
 
 // Only a file that is not there is called missing: one that cannot be looked at (in a folder the
 // user may not enter) is left to the open, which names the system's reason.
@@ -854,7 +853,7 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = open_failure(db, rc);
+        const QString text = failure_text(db, rc);
         sqlite3_close_v2(db);
         throw Error(rc, kSource,
                     QStringLiteral("Não foi possível abrir o banco de dados embutido %1: %2").arg(path, text));
@@ -871,7 +870,7 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
     if (const int check = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
         check != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-        const QString failure = open_failure(db, check);
+        const QString failure = failure_text(db, check);
         sqlite3_close_v2(db);
         // Only SQLite's own verdict on the file's content makes it no database. A file another
         // program holds locked is a sound one, and so is a file that could not be read (an I/O

@@ -19,6 +19,10 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
 // after `seconds`, in place of the engine's own English text.
 QString busy_description(int seconds);
 
+// SQLite's text for a failed open or read on `db` (for `rc` alone where there is no handle), with
+// the system's reason where a system call failed: "disk I/O error (File too large)".
+QString failure_text(sqlite3* db, int rc);
+
 // The raw handle of an embedded connection (nullptr for another backend), for the schema
 // loader and benchmarks.
 sqlite3* sqlite_handle(Connection& connection);

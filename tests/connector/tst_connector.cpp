@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 class TestConnector : public QObject
 {
@@ -43,6 +44,77 @@ private slots:
         const auto [out, code] = run(QStringLiteral("/msgid:GET_DBS_ABC123"));
         QCOMPARE(code, 0);
         QCOMPARE(out, QByteArray("Demonstração|embedded:/tmp/d.db|DEMO||\r\nProd|srv|PROD|sa|x\r\n"));
+    }
+
+    // Only a configuration that is not there is called missing; one that is there but cannot be
+    // read (in a folder the user may not enter, not readable, a folder in its place) names the
+    // system's reason. Permissions are tried as nobody where the test runs as root.
+    void a_configuration_it_cannot_read_says_why_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said"); // %1: the configuration's path
+        QTest::newRow("missing") << "missing" << QStringLiteral("NUVRALINK: configuração ausente: %1\n");
+        QTest::newRow("dangling link") << "dangling" << QStringLiteral("NUVRALINK: configuração ausente: %1\n");
+        QTest::newRow("in a folder the user may not enter")
+            << "closed folder" << QStringLiteral("NUVRALINK: não foi possível ler %1: Permission denied\n");
+        QTest::newRow("not readable") << "unreadable"
+                                      << QStringLiteral("NUVRALINK: não foi possível ler %1: Permission denied\n");
+        QTest::newRow("a folder in its place") << "folder" << QStringLiteral("NUVRALINK: não foi possível ler %1: ");
+    }
+
+    void a_configuration_it_cannot_read_says_why()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir here;
+        const QString program = here.filePath(QStringLiteral("NUVRALINK.EXE"));
+        QVERIFY(QFile::copy(exe, program));
+        const QString conf = here.filePath(QStringLiteral("nuvralink.conf"));
+        const QString elsewhere = here.filePath(QStringLiteral("fechada"));
+        const QByteArray content = "token=ABC123\ndatabase=Prod|srv|PROD|sa|x\n";
+        if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("/nuvralink.conf"), conf));
+        } else if (kind == QLatin1String("closed folder")) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QFile target(elsewhere + QStringLiteral("/nuvralink.conf"));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write(content);
+            target.close();
+            QVERIFY(target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(QFile::link(target.fileName(), conf));
+        } else if (kind == QLatin1String("unreadable")) {
+            QFile file(conf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(conf));
+            QVERIFY(
+                QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        if (kind == QLatin1String("closed folder"))
+            QVERIFY(QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        QProcess p;
+        const QString argument = QStringLiteral("/msgid:GET_DBS_ABC123");
+        if ((kind == QLatin1String("closed folder") || kind == QLatin1String("unreadable")) && ::geteuid() == 0) {
+            // Root reads whatever the bits say: the connector runs as nobody, the files its own.
+            QVERIFY(QProcess::execute(QStringLiteral("chown"),
+                                      { QStringLiteral("-hR"), QStringLiteral("nobody"), here.path() })
+                    == 0);
+            p.start(QStringLiteral("setpriv"),
+                    { QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                      QStringLiteral("--clear-groups"), program, argument });
+        } else {
+            p.start(program, { argument });
+        }
+        QVERIFY(p.waitForFinished());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+        QVERIFY2(err.startsWith(said.arg(conf)), qPrintable(err));
+        QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void refuses_data()

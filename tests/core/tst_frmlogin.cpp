@@ -4,12 +4,14 @@
 #include "core/mod_Coletor.h"
 #include "platform/db/ConnectionText.h"
 #include "platform/ui/modal.h"
+#include "tests/support/ComoNinguem.h"
 #include "tests/support/FakeConnector.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -231,6 +233,56 @@ private slots:
         frmLogin login;
         QVERIFY(::chown(QFile::encodeName(path).constData(), 0, 0) == 0);
         QVERIFY2(login.Causa().startsWith(QStringLiteral("O arquivo de configuração")), qPrintable(login.Causa()));
+    }
+
+    // A configuration that is there but cannot be read is not taken for one without a token: the
+    // cause names the system's reason and the connector is not called. A missing one is still
+    // left to the connector.
+    void a_configuration_it_cannot_read_says_why_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: the connector is called
+        QTest::newRow("missing") << "missing" << QString();
+        QTest::newRow("a folder in its place") << "folder" << QStringLiteral("%1: ");
+        QTest::newRow("a link that loops") << "loop" << QStringLiteral("%1: Too many levels of symbolic links.");
+        QTest::newRow("not readable") << "unreadable" << QStringLiteral("%1: Permission denied.");
+    }
+
+    void a_configuration_it_cannot_read_says_why()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (kind == QLatin1String("unreadable"))
+            COMO_NINGUEM_SE_ROOT("a_configuration_it_cannot_read_says_why");
+        connector->set_output("Um|s1|B1|u1|p1\r\n");
+        const QString path = Arquivo_Configuracao_Usuario();
+        const QString kept = path + QStringLiteral(".kept");
+        QVERIFY(QFile::rename(path, kept));
+        const auto restore = qScopeGuard([&] {
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            QFile::rename(kept, path);
+        });
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0700) == 0);
+        } else if (kind == QLatin1String("loop")) {
+            QVERIFY(QFile::link(path, path));
+        } else if (kind == QLatin1String("unreadable")) {
+            QVERIFY(QFile::copy(kept, path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0200) == 0);
+        }
+        frmLogin login;
+        if (reason.isEmpty()) {
+            QVERIFY(!connector->last_arguments().isEmpty());
+            return;
+        }
+        QVERIFY2(login.Causa().startsWith(QStringLiteral("Não foi possível ler o arquivo de configuração ")
+                                          + reason.arg(path)),
+                 qPrintable(login.Causa()));
+        QVERIFY2(login.Causa().endsWith(QStringLiteral(". O conector não foi chamado.")), qPrintable(login.Causa()));
+        QVERIFY(connector->last_arguments().isEmpty());
+        QCOMPARE(login.lstBD->count(), 0);
     }
 
     void arrows_and_enter_alone_choose_a_database_data()

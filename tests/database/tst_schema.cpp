@@ -1,15 +1,83 @@
-// The embedded schema: migrations, the server's comparison rules on every text column, and
-// the demo plant.
+// The embedded schema: migrations, the server's comparison rules on every text column, the demo
+// plant, and the start-up check that tells a file of this program from one it must not use.
+#include "database/EmbeddedFile.h"
 #include "database/Schema.h"
 #include "platform/Error.h"
 #include "platform/db/connection_sqlite.h"
 #include "platform/db/values.h"
+#include "tests/support/ComoNinguem.h"
+#include "tests/support/LimiteDeGravacao.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace platform::db;
+
+namespace {
+
+// Overwrites the page-type byte of `table`'s first page with one SQLite knows no type for (the
+// schema's own page keeps the file's header ahead of it).
+void break_first_page(const QString& path, const char* table)
+{
+    if (qstrcmp(table, "sqlite_schema") == 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(100));
+        QCOMPARE(file.write(QByteArray(1, '\x7f')), 1);
+        return;
+    }
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto closed = qScopeGuard([&] { sqlite3_close(db); });
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = '"
+        + QByteArray(table) + "'";
+    QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    const qint64 page = sqlite3_column_int64(stmt, 0);
+    const qint64 size = sqlite3_column_int64(stmt, 1);
+    sqlite3_finalize(stmt);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek((page - 1) * size));
+    QCOMPARE(file.write(QByteArray(1, '\x7f')), 1);
+}
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A file of `kind` at `path`: ours (as the program makes it, its log folded in), ours with a
+// broken page, another program's database, or a text.
+void make_file(const QString& path, const QString& kind)
+{
+    if (kind == QLatin1String("text")) {
+        write_file(path, QByteArray(4096, 'x'));
+        return;
+    }
+    if (kind == QLatin1String("foreign")) {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, "CREATE TABLE clientes (id INTEGER); INSERT INTO clientes VALUES (1);", nullptr,
+                                    nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+        return;
+    }
+    database::create_database(path).reset();
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    if (kind == QLatin1String("broken schema page"))
+        break_first_page(path, "sqlite_schema");
+    else if (kind == QLatin1String("broken version page"))
+        break_first_page(path, "KYX_Schema_Version");
+}
+
+} // namespace
 
 class TestSchema : public QObject
 {
@@ -77,6 +145,115 @@ private slots:
         QCOMPARE(database::stored_version(*c), database::schema_version());
         c->execute(QStringLiteral("UPDATE KYX_Schema_Version SET schv_version = schv_version + 1"));
         QVERIFY_THROWS_EXCEPTION(platform::Error, database::upgrade(*c));
+    }
+
+    // Only a file without the version table is one with nothing of ours yet: a version that
+    // cannot be read is not taken for an empty database, which would be refused as another
+    // program's or receive the schema.
+    void a_version_that_cannot_be_read_is_not_an_empty_database_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("version"); // -1: the read raises `said`
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ours") << "ours" << database::schema_version() << QString();
+        QTest::newRow("another program's database") << "foreign" << 0 << QString();
+        QTest::newRow("broken version page")
+            << "broken version page" << -1
+            << QStringLiteral("O arquivo %1 não é um banco de dados válido: database disk image is malformed");
+    }
+
+    void a_version_that_cannot_be_read_is_not_an_empty_database()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, version);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("banco.db"));
+        make_file(path, kind);
+        auto c = open_embedded(path, EmbeddedOpen::Existing);
+        if (version >= 0) {
+            QCOMPARE(database::stored_version(*c), version);
+            return;
+        }
+        for (const auto fresh : { database::NewDatabase::Refuse, database::NewDatabase::Create }) {
+            QString text;
+            try {
+                database::upgrade(*c, fresh);
+            } catch (const platform::Error& e) {
+                text = e.description();
+            }
+            QCOMPARE(text, said.arg(path));
+        }
+        QVERIFY_THROWS_EXCEPTION(platform::Error, database::stored_version(*c));
+    }
+
+    // The start-up check calls a file missing only when it is not there and no database only
+    // when SQLite says so; any other failure to look at or read it names the system's reason.
+    void the_start_up_check_names_the_cause_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said"); // the start of the text, %1 for the file
+        QTest::addColumn<QString>("reason"); // what follows it
+        const QString cannot_open = QStringLiteral("Não foi possível abrir o banco de dados embutido %1: ");
+        const QString invalid = QStringLiteral("O arquivo %1 não é um banco de dados válido ");
+        QTest::newRow("missing file") << "missing"
+                                      << QStringLiteral("O arquivo do banco de dados embutido não existe: %1")
+                                      << QString();
+        QTest::newRow("folder the user may not enter")
+            << "closed folder" << cannot_open << QStringLiteral("Permission denied");
+        QTest::newRow("file the user may not read")
+            << "unreadable" << cannot_open << QStringLiteral("unable to open database file (Permission denied)");
+        QTest::newRow("size limit below the -shm")
+            << "size limit" << QStringLiteral("Não foi possível ler o banco de dados embutido %1: ")
+            << QStringLiteral("disk I/O error (File too large)");
+        QTest::newRow("text") << "text" << invalid << QStringLiteral("(file is not a database)");
+        QTest::newRow("broken schema page")
+            << "broken schema page" << invalid << QStringLiteral("(database disk image is malformed)");
+        QTest::newRow("broken version page")
+            << "broken version page" << invalid << QStringLiteral("(database disk image is malformed)");
+        QTest::newRow("another program's database")
+            << "foreign" << QStringLiteral("O arquivo %1 não é um banco de dados deste programa") << QString();
+    }
+
+    void the_start_up_check_names_the_cause()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QFETCH(QString, reason);
+        const bool closed = kind == QLatin1String("closed folder");
+        const bool unreadable = kind == QLatin1String("unreadable");
+        if (closed || unreadable)
+            COMO_NINGUEM_SE_ROOT("the_start_up_check_names_the_cause");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("dados"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/banco.db");
+        if (kind != QLatin1String("missing"))
+            make_file(path, kind);
+        // Write only: the check judges writing by the bits, and only the read is refused.
+        if (unreadable)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        if (closed)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const auto open_again = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+
+        QString text;
+        {
+            // Below the 32 KB the -shm takes; the file itself is only read.
+            std::optional<testsupport::LimiteDeGravacao> limit;
+            if (kind == QLatin1String("size limit")) {
+                limit.emplace(16 * 1024);
+                QVERIFY(limit->valido());
+            }
+            try {
+                database::check_embedded_file(path);
+            } catch (const platform::Error& e) {
+                text = e.description();
+            }
+        }
+        QVERIFY2(text.startsWith(said.arg(path) + reason), qPrintable(text));
     }
 
     void sheet_and_rqd_columns_exist_data()
