@@ -189,9 +189,17 @@ void upgrade(platform::db::Connection& connection, NewDatabase fresh)
 {
     sqlite3* db = embedded_handle(connection);
     // Read without the write lock, so that a terminal starts while another one holds a write
-    // transaction; the lock is taken only when a migration must run.
-    if (stored_version(connection) == schema_version())
-        return;
+    // transaction; the lock is taken only when a migration must run. A file another program
+    // keeps busy past the wait is read again under the lock below, as it always was: only a
+    // read that fails for another reason stops here.
+    try {
+        if (stored_version(connection) == schema_version())
+            return;
+    } catch (const platform::Error& e) {
+        const int base = e.number() & 0xff;
+        if (base != SQLITE_BUSY && base != SQLITE_LOCKED)
+            throw;
+    }
     const QString file = QString::fromUtf8(sqlite3_db_filename(db, "main"));
     for (const QString& migration : migration_files()) {
         const int version = version_of(migration);
