@@ -62,10 +62,8 @@ void check_embedded_file(const QString& path, int lock_wait_ms)
                    .arg(path));
     const QString folder = QFileInfo(path).absolutePath();
     if (!platform::file_access(folder).user_may_write)
-        refuse(QStringLiteral("A pasta %1 não permite gravação, e o banco de dados embutido precisa criar nela os "
-                              "seus arquivos de apoio (-wal e -shm). Peça ao administrador que libere a gravação "
-                              "na pasta.")
-                   .arg(folder));
+        refuse(platform::db::read_only_folder_text(folder)
+               + QStringLiteral(". Peça ao administrador que libere a gravação na pasta."));
 
     // Read-only, so that a file that turns out not to be ours is left exactly as it was.
     sqlite3* db = nullptr;

@@ -30,28 +30,11 @@ QString system_reason(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// The error number of the last system call that failed on the connection's files. SQLite keeps it
-// for the connection only on some paths (not for a failed commit), so each file's own is asked
-// too: the database's, then its log's.
-int system_errno(sqlite3* db)
-{
-    if (const int code = sqlite3_system_errno(db); code != 0)
-        return code;
-    int code = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code) == SQLITE_OK && code != 0)
-        return code;
-    sqlite3_file* log = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods
-        && log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code) == SQLITE_OK)
-        return code;
-    return 0;
-}
-
 // `text` with the system's own reason after it, where a system call failed: under a size limit
 // SQLite says only "disk I/O error", the system "File too large".
 QString with_system_reason(QString text, sqlite3* db)
 {
-    if (const int code = db ? system_errno(db) : 0; code != 0) {
+    if (const int code = db ? platform::db::system_errno(db) : 0; code != 0) {
         const QString system = system_reason(code);
         if (!text.contains(system))
             text += QStringLiteral(": ") + system;

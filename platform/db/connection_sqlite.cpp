@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 #include <QVarLengthArray>
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::db {
 
@@ -809,13 +811,49 @@ private:
 
 // SQLite's own text never says which system call failed, nor why. SQLite keeps that reason only
 // for an I/O error or a file it could not open, and keeps it until the next one.
+// SQLite keeps the error number for the connection only on some paths (not for a failed commit,
+// where a size limit or a full disk shows), so each file's own is asked too: the database's,
+// then its log's.
+int system_errno(sqlite3* db)
+{
+    if (const int code = sqlite3_system_errno(db); code != 0)
+        return code;
+    int code = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &code) == SQLITE_OK && code != 0)
+        return code;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods
+        && log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &code) == SQLITE_OK)
+        return code;
+    return 0;
+}
+
+QString read_only_folder_text(const QString& folder)
+{
+    return QStringLiteral("A pasta %1 não permite gravação, e o banco de dados embutido precisa criar nela os seus "
+                          "arquivos de apoio (-wal e -shm)")
+        .arg(folder);
+}
+
 QString failure_text(sqlite3* db, int rc)
 {
     if (!db)
         return QString::fromUtf8(sqlite3_errstr(rc));
+    // SQLite knows that the folder, not the file, refuses the write (the -wal and -shm cannot be
+    // made there) but says "attempt to write a readonly database", which sends the reader to a
+    // file that may well be writable, and keeps no errno: the folder is named, and the system's
+    // answer for it asked again.
+    if (rc == SQLITE_READONLY_DIRECTORY) {
+        const QString folder = QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "main"))).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+            QString text = read_only_folder_text(folder);
+            text[0] = text[0].toLower();
+            return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+    }
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
     const int base = rc & 0xff;
-    const int system = base == SQLITE_IOERR || base == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
+    const int system = base == SQLITE_IOERR || base == SQLITE_CANTOPEN ? system_errno(db) : 0;
     if (system == 0)
         return text;
     return QStringLiteral("%1 (%2)").arg(text, QString::fromLocal8Bit(std::strerror(system)));

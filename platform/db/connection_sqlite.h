@@ -20,8 +20,17 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
 QString busy_description(int seconds);
 
 // SQLite's text for a failed open or read on `db` (for `rc` alone where there is no handle), with
-// the system's reason where a system call failed: "disk I/O error (File too large)".
+// the system's reason where a system call failed: "disk I/O error (File too large)". A folder
+// where the file's -wal and -shm cannot be made is named as such (read_only_folder_text).
 QString failure_text(sqlite3* db, int rc);
+
+// The error number of the last system call that failed on the connection's files, 0 for none.
+int system_errno(sqlite3* db);
+
+// Why an embedded file whose folder takes no new file cannot be used: "A pasta <folder> não
+// permite gravação, e o banco de dados embutido precisa criar nela os seus arquivos de apoio
+// (-wal e -shm)".
+QString read_only_folder_text(const QString& folder);
 
 // The raw handle of an embedded connection (nullptr for another backend), for the schema
 // loader and benchmarks.

@@ -8,6 +8,7 @@
 #include "platform/db/ConnectionText.h"
 #include "platform/db/connection_sqlite.h"
 #include "platform/db/values.h"
+#include "tests/support/ComoNinguem.h"
 #include "tests/support/LimiteDeGravacao.h"
 
 #include <QScopeGuard>
@@ -549,8 +550,12 @@ private slots:
                                    << true;
         QTest::newRow("size limit below the -shm")
             << "size limit" << QStringList { cannot, QStringLiteral("disk I/O error (File too large)") } << false;
+        // SQLite's own text blames the file; it is the folder that takes no -wal or -shm.
         QTest::newRow("read-only folder")
-            << "read-only folder" << QStringList { cannot, QStringLiteral("attempt to write a readonly database") }
+            << "read-only folder"
+            << QStringList { cannot + QStringLiteral("a pasta "),
+                             QStringLiteral(" não permite gravação, e o banco de dados embutido precisa criar nela os "
+                                            "seus arquivos de apoio (-wal e -shm) (Permission denied)") }
             << false;
         QTest::newRow("folder the user may not enter")
             << "closed folder" << QStringList { cannot, QStringLiteral("(Permission denied)") } << false;
@@ -564,8 +569,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, said);
         QFETCH(bool, invalid);
-        if ((kind == QLatin1String("read-only folder") || kind == QLatin1String("closed folder")) && ::geteuid() == 0)
-            QSKIP("root writes in a read-only folder and enters a closed one");
+        // Root writes in a read-only folder and enters a closed one.
+        if (kind == QLatin1String("read-only folder") || kind == QLatin1String("closed folder"))
+            COMO_NINGUEM_SE_ROOT("an_open_that_fails_names_its_cause");
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("dados"));
         QVERIFY(QDir().mkpath(folder));
