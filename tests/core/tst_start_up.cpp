@@ -5,6 +5,7 @@
 #include "database/Schema.h"
 #include "platform/os/single_instance.h"
 #include "platform/ui/modal.h"
+#include "tests/support/ComoNinguem.h"
 #include "tests/support/FakeConnector.h"
 #include "tests/support/LimiteDeGravacao.h"
 
@@ -252,8 +253,9 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        if (kind.startsWith(QLatin1String("read-only")) && ::geteuid() == 0)
-            QSKIP("root writes in a read-only folder");
+        // Root writes in a read-only folder.
+        if (kind.startsWith(QLatin1String("read-only")))
+            COMO_NINGUEM_SE_ROOT("a_lock_not_taken_says_why");
         QTemporaryDir here;
         const QString folder = here.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(folder));
