@@ -85,7 +85,9 @@ const QString kDireta = u"01999999"_s;
 
 using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
-using stock::detalhe::quantidade_com_sinal;
+using stock::detalhe::kCodigoDaLinha;
+using stock::detalhe::kCodigoDoEstorno;
+using stock::detalhe::quantidade_da_linha;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
 using stock::detalhe::vazio;
@@ -159,26 +161,6 @@ QString stoc_pkey_por_serie(const QString& produto, const QString& serie, const 
     return core::texto(valor(u"SELECT stoc_pkey FROM Stock WHERE stoc_prod_fkey = ? AND stoc_seri_numb = ? AND "
                              u"stoc_almx_fkey = ?"_s,
                              { produto, serie, almx }));
-}
-
-// How the recalculation reads a row, as codes the database computes with its own (case-blind)
-// comparison: the kind (0 entry or any other, 1 exit, 2 reversal, 3 reversal with a transfer
-// key), and for a reversal its type (1 an entry type, plus 2 a production type; a type that is
-// blank or names none is neither).
-const QString kCodigoDaLinha = u"CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN CASE WHEN "
-                               u"ISNULL(LTRIM(RTRIM(kard_transf_almx_chave)), '') <> '' THEN 3 ELSE 2 END ELSE 0 END"_s;
-const QString kCodigoDoEstorno
-    = u"CASE moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 END"_s;
-
-// The signed quantity of a row read by those codes.
-double quantidade_da_linha(int tipo, int tipo_movimento, double qtde, bool terceiros)
-{
-    static const QString entrada = u"E"_s;
-    static const QString saida = u"S"_s;
-    static const QString estorno = u"C"_s;
-    if (tipo >= 2)
-        return quantidade_com_sinal(estorno, qtde, tipo_movimento & 1 ? entrada : saida, tipo_movimento & 2, terceiros);
-    return quantidade_com_sinal(tipo == 1 ? saida : entrada, qtde, QString(), false, terceiros);
 }
 
 // A reversal row that carries a transfer key takes its cost from the row before it.

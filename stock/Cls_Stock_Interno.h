@@ -96,6 +96,27 @@ inline double quantidade_com_sinal(const QString& tipo, double qtde, const QStri
     return qtde;
 }
 
+// How the recalculation reads a row, as codes the database computes with its own (case-blind)
+// comparison: the kind (0 entry or any other, 1 exit, 2 reversal, 3 reversal with a transfer
+// key), and for a reversal its type (1 an entry type, plus 2 a production type; a type that is
+// blank or names none is neither).
+inline const QString kCodigoDaLinha
+    = QStringLiteral("CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN CASE WHEN "
+                     "ISNULL(LTRIM(RTRIM(kard_transf_almx_chave)), '') <> '' THEN 3 ELSE 2 END ELSE 0 END");
+inline const QString kCodigoDoEstorno
+    = QStringLiteral("CASE moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 END");
+
+// The signed quantity of a row read by those codes.
+inline double quantidade_da_linha(int tipo, int tipo_movimento, double qtde, bool terceiros)
+{
+    if (tipo >= 2)
+        return quantidade_com_sinal(QStringLiteral("C"), qtde,
+                                    tipo_movimento & 1 ? QStringLiteral("E") : QStringLiteral("S"), tipo_movimento & 2,
+                                    terceiros);
+    return quantidade_com_sinal(tipo == 1 ? QStringLiteral("S") : QStringLiteral("E"), qtde, QString(), false,
+                                terceiros);
+}
+
 // The hourglass for a block, and the arrow back however it ends.
 class Ampulheta
 {

@@ -20,7 +20,8 @@ using platform::db::Recordset;
 using stock::detalhe::como_no_kardex;
 using stock::detalhe::cortar;
 using stock::detalhe::em_casas;
-using stock::detalhe::quantidade_com_sinal;
+using stock::detalhe::kCodigoDaLinha;
+using stock::detalhe::quantidade_da_linha;
 using stock::detalhe::sql;
 using stock::detalhe::valor;
 using stock::detalhe::vazio;
@@ -117,11 +118,9 @@ qint64 pendente_no_lote(const Nomeado& nomeado, const QString& produto, const QS
 // takes away. An item's rows are its entry row and the rows that name it.
 qint64 pendente_no_kardex(const Nomeado& nomeado, const QString& produto, const QString& almx)
 {
-    const QString colunas
-        = u"SELECT kard_pkey, kard_qtde, CASE kard_tipo WHEN 'S' THEN 1 WHEN 'C' THEN 2 ELSE 0 END AS Tipo, CASE "
-          u"moty_tipo WHEN 'E' THEN 1 ELSE 0 END + CASE moty_producao WHEN 1 THEN 2 ELSE 0 END AS Movimento, CASE "
-          u"WHEN moty_quarentena_saida = 1 THEN 1 ELSE 0 END AS Saida_Quarentena FROM Kardex WITH (UPDLOCK, "
-          u"HOLDLOCK) LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE kard_prod_fkey = ? AND "
+    const QString colunas = u"SELECT kard_pkey, kard_qtde, "_s + kCodigoDaLinha
+        + u" AS Tipo, CASE WHEN moty_quarentena_saida = 1 THEN 1 ELSE 0 END AS Saida_Quarentena FROM Kardex WITH "
+          u"(UPDLOCK, HOLDLOCK) LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE kard_prod_fkey = ? AND "
           u"kard_almx_fkey = ? AND "_s;
     QString texto = colunas + nomeado.coluna_kardex + u" = ?"_s;
     QVariantList params { produto, almx, nomeado.chave };
@@ -131,19 +130,14 @@ qint64 pendente_no_kardex(const Nomeado& nomeado, const QString& produto, const 
               u"fiit_pkey = ?)"_s;
         params << produto << almx << nomeado.chave;
     }
-    const bool terceiros
-        = core::sim(valor(u"SELECT almx_terceiros FROM Almoxarifados WHERE almx_pkey = ?"_s, { almx }));
     qint64 pendente = 0;
     for (Recordset rs = sql(texto, params); !rs.eof(); rs.move_next()) {
         const qint64 qtde = em_casas(rs.fields(1), 3, kOrigemLiberacao);
         const int tipo = rs.fields(2).toInt();
-        const int movimento = rs.fields(3).toInt();
-        if (tipo == 2 || rs.fields(4).toInt() == 1) {
+        if (tipo >= 2 || rs.fields(3).toInt() == 1)
             pendente -= std::llabs(qtde);
-            continue;
-        }
-        pendente += std::llround(quantidade_com_sinal(tipo == 1 ? u"S"_s : u"E"_s, double(qtde),
-                                                      movimento & 1 ? u"E"_s : u"S"_s, movimento & 2, terceiros));
+        else // an entry or an exit counts as the recalculation counts it, whatever its type
+            pendente += std::llround(quantidade_da_linha(tipo, 0, double(qtde), false));
     }
     return pendente;
 }
