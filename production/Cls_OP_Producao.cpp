@@ -160,25 +160,31 @@ bool perda_cabe(qint64 produzido, qint64 perdido)
     return produzido >= 0 ? perdido >= 0 && perdido <= produzido : perdido <= 0 && perdido >= produzido;
 }
 
+// A told refusal of `Produzir`: the call is rolled back before the operator is told, so that no
+// level spans the message and nothing of the call stays.
+bool recusar(mod_Coletor::NivelTransacao& nivel, const QString& texto)
+{
+    nivel.release();
+    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, QStringLiteral("Cls_OP.Produzir()"));
+    production::avisar(texto);
+    return false;
+}
+
 // Whether a reversal row of `moty` into `almx` counts as the reversal needs it (the components
-// given back, the goods taken out), by the sign the kardex recalculation gives it. When not, the
-// call is rolled back before the operator is told, as its other told refusals are: nothing of it
-// stays.
+// given back, the goods taken out), by the sign the kardex recalculation gives it; when not,
+// refused.
 bool estorno_no_sentido(mod_Coletor::NivelTransacao& nivel, const QString& produto, const QString& moty,
                         const QString& almx, stock::Sentido esperado)
 {
     if (stock::sentido_do_estorno(moty, almx) == esperado)
         return true;
-    nivel.release();
-    mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER, QStringLiteral("Cls_OP.Produzir()"));
-    production::avisar(
-        QStringLiteral("A produção não pode ser estornada: com o tipo de movimento %1 no almoxarifado %2, o estorno "
-                       "do produto %3 %4.")
-            .arg(stock::tipo_no_aviso(moty), almx, produto,
-                 esperado == stock::Sentido::Retira
-                     ? QStringLiteral("somaria a quantidade ao estoque em vez de retirá-la")
-                     : QStringLiteral("retiraria a quantidade do estoque em vez de devolvê-la")));
-    return false;
+    return recusar(nivel,
+                   QStringLiteral("A produção não pode ser estornada: com o tipo de movimento %1 no almoxarifado %2, o "
+                                  "estorno do produto %3 %4.")
+                       .arg(stock::tipo_no_aviso(moty), almx, produto,
+                            esperado == stock::Sentido::Retira
+                                ? QStringLiteral("somaria a quantidade ao estoque em vez de retirá-la")
+                                : QStringLiteral("retiraria a quantidade do estoque em vez de devolvê-la")));
 }
 
 struct LinhaHistorico
@@ -389,15 +395,8 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                         qint64 proprios = 0;
                         for (const production::LoteDaProgramacao& lote : lotes)
                             proprios += production::tomavel(lote, false);
-                        if (proprios < g) {
-                            // Rolled back before the operator is told, as the deletion and the
-                            // reversal of a programming do: nothing of the call stays.
-                            nivel.release();
-                            mod_Coletor::Transacao(mod_Coletor::TRANSACAO_DESFAZER,
-                                                   QStringLiteral("Cls_OP.Produzir()"));
-                            production::avisar(production::kQuarentenaParcial);
-                            return false;
-                        }
+                        if (proprios < g)
+                            return recusar(nivel, production::kQuarentenaParcial);
                     }
                     if (!almoxarifado_existe(sPA_Almx_Pkey))
                         return false;
