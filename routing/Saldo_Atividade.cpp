@@ -44,11 +44,16 @@ double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey, bool tr
     return rs.eof() ? 0.0 : core::numero(rs.fields(0));
 }
 
-double pendente_travado(const QString& prom_pkey, const QString& prod_pai_pkey, const QString& flcr_id)
+double pendente_travado(double programada, const QString& prom_pkey, const QString& prod_pai_pkey,
+                        const QString& flcr_id)
 {
-    const double programada = quantidade_programada(prom_pkey);
     const double concluida = quantidade_concluida(flcr_id, true);
     return mod_Coletor::Numero_SQL(programada - concluida - saldo_rqd(prom_pkey, prod_pai_pkey, true), 3);
+}
+
+double pendente_travado(const QString& prom_pkey, const QString& prod_pai_pkey, const QString& flcr_id)
+{
+    return pendente_travado(quantidade_programada(prom_pkey), prom_pkey, prod_pai_pkey, flcr_id);
 }
 
 } // namespace saldo_atividade

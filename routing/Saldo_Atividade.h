@@ -28,4 +28,9 @@ double saldo_rqd(const QString& prom_pkey, const QString& prod_pai_pkey, bool tr
 // above: for a write inside its transaction that this balance limits.
 double pendente_travado(const QString& prom_pkey, const QString& prod_pai_pkey, const QString& flcr_id);
 
+// The same, the programming's quantity already read under the lock (quantidade_programada) by a
+// write that locks something of its own before the rest.
+double pendente_travado(double programada, const QString& prom_pkey, const QString& prod_pai_pkey,
+                        const QString& flcr_id);
+
 } // namespace saldo_atividade

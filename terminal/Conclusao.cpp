@@ -124,8 +124,7 @@ ResultadoConclusao Terminal::Concluir_Apontamento(double qtde, const QString& eq
         r.aviso = recusa_concluido_em_outro_terminal();
         return r;
     }
-    const double pendente = mod_Coletor::Numero_SQL(
-        programada - quantidade_concluida(c.sFlcr_Id, true) - saldo_rqd(c.sProm_Pkey, c.sProd_Pai_Pkey, true), 3);
+    const double pendente = saldo_atividade::pendente_travado(programada, c.sProm_Pkey, c.sProd_Pai_Pkey, c.sFlcr_Id);
     if (pendente < qtde) {
         r.saldo_excedido = mensagem_saldo_excedido(qtde);
         return r;
