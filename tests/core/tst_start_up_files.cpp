@@ -220,6 +220,12 @@ private slots:
                                                    << "não é um banco de dados deste programa";
         QTest::newRow("not a database") << "text"
                                         << "não é um banco de dados válido";
+        // A newer file is refused before it is opened for writing: a file kept in rollback mode
+        // is not switched to WAL first.
+        QTest::newRow("newer schema version, WAL") << "newer WAL"
+                                                   << "mais nova que a deste programa";
+        QTest::newRow("newer schema version, rollback journal") << "newer rollback"
+                                                                << "mais nova que a deste programa";
         QTest::newRow("read-only file") << "read-only file"
                                         << "não permite gravação";
         QTest::newRow("read-only folder") << "read-only folder"
@@ -250,6 +256,15 @@ private slots:
             QVERIFY(QFile::copy(ours, path));
         }
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (kind.startsWith(QLatin1String("newer"))) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            const char* sql = kind == QLatin1String("newer WAL")
+                ? "UPDATE KYX_Schema_Version SET schv_version = schv_version + 1;"
+                : "PRAGMA journal_mode=DELETE; UPDATE KYX_Schema_Version SET schv_version = schv_version + 1;";
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        }
         // The program judges by the permission bits, for root as for anyone, so these two
         // cases refuse the same way whoever runs the test.
         if (kind == QLatin1String("read-only file"))
