@@ -274,6 +274,7 @@ private slots:
         QTest::addColumn<bool>("read_only");
         QTest::addColumn<QString>("shared"); // the start of what each says; empty: it passes
         QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QString>("folder");
         if (m_ours.isEmpty()) {
             m_ours = m_ours_dir.filePath(QStringLiteral("ours.db"));
             database::create_database(m_ours).reset();
@@ -286,14 +287,22 @@ private slots:
             = QStringLiteral("O arquivo %1 não é um banco de dados deste programa (não tem o registro "
                              "de versão do esquema). O arquivo não foi alterado.");
         const QString no_write = QStringLiteral("O arquivo do banco de dados %1 não permite gravação.");
-        QTest::newRow("first version") << "1" << false << QString() << QString();
-        QTest::newRow("the version before this build's") << "schv_version - 1" << false << QString() << QString();
-        QTest::newRow("this build's") << "schv_version" << false << QString() << QString();
-        QTest::newRow("newer") << "schv_version + 1" << false << newer << newer;
-        QTest::newRow("version 0") << "0" << false << not_ours << not_ours;
-        QTest::newRow("version as a word") << "'nova'" << false << not_ours << not_ours;
-        QTest::newRow("read-only file, this build's") << "schv_version" << true << QString() << no_write;
-        QTest::newRow("read-only file, newer") << "schv_version + 1" << true << newer << no_write;
+        const QString dados = QStringLiteral("dados");
+        QTest::newRow("first version") << "1" << false << QString() << QString() << dados;
+        QTest::newRow("the version before this build's")
+            << "schv_version - 1" << false << QString() << QString() << dados;
+        QTest::newRow("this build's") << "schv_version" << false << QString() << QString() << dados;
+        QTest::newRow("newer") << "schv_version + 1" << false << newer << newer << dados;
+        QTest::newRow("version 0") << "0" << false << not_ours << not_ours << dados;
+        QTest::newRow("version as a word") << "'nova'" << false << not_ours << not_ours << dados;
+        QTest::newRow("read-only file, this build's") << "schv_version" << true << QString() << no_write << dados;
+        QTest::newRow("read-only file, newer") << "schv_version + 1" << true << newer << no_write << dados;
+        // Read through a URI and named in a message with numbered places: neither may take the
+        // folder's name for its own marks.
+        const QString marks = QStringLiteral("dados 100%2 ?#ção");
+        QTest::newRow("this build's, a folder named with marks")
+            << "schv_version" << false << QString() << QString() << marks;
+        QTest::newRow("newer, a folder named with marks") << "schv_version + 1" << false << newer << newer << marks;
     }
 
     void the_shared_check_knows_the_versions()
@@ -302,7 +311,10 @@ private slots:
         QFETCH(bool, read_only);
         QFETCH(QString, shared);
         QFETCH(QString, terminal);
-        QTemporaryDir dir;
+        QFETCH(QString, folder);
+        QTemporaryDir top;
+        QVERIFY(QDir(top.path()).mkdir(folder));
+        const QDir dir(top.filePath(folder));
         const QString path = dir.filePath(QStringLiteral("banco.db"));
         QVERIFY(QFile::copy(m_ours, path));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -316,7 +328,7 @@ private slots:
         }
         if (read_only)
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
-        const QStringList beside = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList beside = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(beside, QStringList { QStringLiteral("banco.db") });
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -338,7 +350,7 @@ private slots:
                  qPrintable(by_shared));
         QVERIFY2(terminal.isEmpty() ? by_terminal.isEmpty() : by_terminal.startsWith(terminal.arg(path)),
                  qPrintable(by_terminal));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == before);
     }
