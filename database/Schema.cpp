@@ -179,6 +179,13 @@ int schema_version()
     return files.isEmpty() ? 0 : version_of(files.last());
 }
 
+QString newer_schema_text(const QString& file, qint64 version)
+{
+    return QStringLiteral("O banco de dados %1 está na versão %2 do esquema, mais nova que a deste programa (%3). O "
+                          "arquivo não foi alterado.")
+        .arg(file, QString::number(version), QString::number(schema_version()));
+}
+
 int stored_version(platform::db::Connection& connection)
 {
     // No version table: nothing of ours yet.
@@ -215,11 +222,7 @@ void upgrade(platform::db::Connection& connection, NewDatabase fresh)
                                                      "registro de versão do esquema). O arquivo não foi alterado.")
                                           .arg(file));
             if (from > schema_version())
-                throw platform::Error(-1, kSource,
-                                      QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a "
-                                                     "deste programa (%2).")
-                                          .arg(from)
-                                          .arg(schema_version()));
+                throw platform::Error(-1, kSource, newer_schema_text(file, from));
             if (version > from) {
                 const QString ddl = with_collations(read_resource(QStringLiteral(":/database/schema/") + migration));
                 for (const QString& statement : split_statements(ddl))

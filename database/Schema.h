@@ -10,6 +10,11 @@ namespace database {
 // The version the embedded schema reaches after every migration of this build.
 int schema_version();
 
+// Why a database of a schema `version` newer than schema_version() is refused: "O banco de dados
+// <file> está na versão N do esquema, mais nova que a deste programa (M). O arquivo não foi
+// alterado."
+QString newer_schema_text(const QString& file, qint64 version);
+
 // Version stored in the database (0 for a database without our version table). A read that
 // fails raises, with SQLite's text and the system's reason.
 int stored_version(platform::db::Connection& connection);

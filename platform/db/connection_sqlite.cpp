@@ -883,10 +883,11 @@ QString busy_description(int seconds)
 std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds)
 {
     const bool memory = path == QStringLiteral(":memory:");
-    if (!memory && mode == EmbeddedOpen::Existing && is_missing(path))
+    const bool read_only = mode == EmbeddedOpen::ReadOnly;
+    if (!memory && mode != EmbeddedOpen::CreateIfMissing && is_missing(path))
         throw Error(-1, kSource, QStringLiteral("O arquivo do banco de dados embutido não existe: %1").arg(path));
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == EmbeddedOpen::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
@@ -898,7 +899,7 @@ std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, connection_timeout_seconds * 1000);
-    if (!memory) {
+    if (!memory && !read_only) {
         // WAL lets readers on other terminals go on while one terminal writes.
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);

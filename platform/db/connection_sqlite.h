@@ -8,11 +8,14 @@ struct sqlite3;
 
 namespace platform::db {
 
-enum class EmbeddedOpen { Existing, CreateIfMissing };
+// ReadOnly: an existing file that is only read (SQLITE_OPEN_READONLY): its journal mode is left
+// as it is, and every write fails.
+enum class EmbeddedOpen { Existing, CreateIfMissing, ReadOnly };
 
 // The embedded backend: one SQLite file (":memory:" for a private in-memory database).
 // Statements are translated from T-SQL, write transactions begin IMMEDIATE, the file runs in
-// WAL mode with a busy time-out so that several terminals on one machine can share it.
+// WAL mode with a busy time-out so that several terminals on one machine can share it (a file
+// opened ReadOnly keeps its own mode).
 std::unique_ptr<Connection> open_embedded(const QString& path, EmbeddedOpen mode, int connection_timeout_seconds = 15);
 
 // What the operator reads when a write gave up waiting for another terminal's write lock

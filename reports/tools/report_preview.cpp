@@ -4,8 +4,9 @@
 //   report-preview <database file> <report file name> [--pdf <output file>]
 
 #include "core/mod_Coletor.h"
+#include "database/EmbeddedFile.h"
 #include "platform/Error.h"
-#include "platform/db/Connection.h"
+#include "platform/db/connection_sqlite.h"
 #include "platform/os/x_display.h"
 #include "platform/report_engine/Render.h"
 #include "platform/report_engine/Report.h"
@@ -115,8 +116,12 @@ int main(int argc, char* argv[])
     const bool to_pdf = args.size() == 4;
     ErrorOutputHost error_output;
     try {
-        mod_Coletor::gobjConexao = platform::db::Connection::open(mod_Coletor::Montar_String_Conexao(
-            QStringLiteral("embedded:") + QFileInfo(args[0]).absoluteFilePath(), {}, {}, QStringLiteral("DEMO")));
+        // The file is one a user names, perhaps no database of this program's: it is looked at
+        // first, and then only read, so that the tool leaves every file as it found it (no switch
+        // to WAL, no migration). A file of an older schema is read as it is.
+        const QString banco = QFileInfo(args[0]).absoluteFilePath();
+        database::check_database_is_ours(banco);
+        mod_Coletor::gobjConexao = platform::db::open_embedded(banco, platform::db::EmbeddedOpen::ReadOnly);
         if (to_pdf)
             install_report_host(&error_output);
         else

@@ -149,6 +149,16 @@ void write_bytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// Runs `sql` on the file with SQLite alone, which makes it with a rollback journal.
+void run_sql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
 // Several helper processes at once; their exit codes and outputs.
 QList<std::pair<int, QString>> run_together(const QString& role, const QString& path, int count)
 {
@@ -220,6 +230,12 @@ private slots:
                                                    << "não é um banco de dados deste programa";
         QTest::newRow("not a database") << "text"
                                         << "não é um banco de dados válido";
+        // A newer file is refused before it is opened for writing: a file kept in rollback mode
+        // is not switched to WAL first.
+        QTest::newRow("newer schema version, WAL") << "newer WAL"
+                                                   << "mais nova que a deste programa";
+        QTest::newRow("newer schema version, rollback journal") << "newer rollback"
+                                                                << "mais nova que a deste programa";
         QTest::newRow("read-only file") << "read-only file"
                                         << "não permite gravação";
         QTest::newRow("read-only folder") << "read-only folder"
@@ -238,18 +254,18 @@ private slots:
             write_bytes(path, {});
         } else if (kind == QLatin1String("text")) {
             write_bytes(path, QByteArray(4096, 'x'));
-        } else if (kind == QLatin1String("foreign") || kind == QLatin1String("no-version")) {
-            sqlite3* db = nullptr;
-            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-            const char* sql = kind == QLatin1String("foreign")
-                ? "CREATE TABLE clientes (id INTEGER, nome TEXT); INSERT INTO clientes VALUES (1, 'A');"
-                : "CREATE TABLE KYX_Schema_Version (schv_version INT NOT NULL);";
-            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(db);
+        } else if (kind == QLatin1String("foreign")) {
+            run_sql(path, "CREATE TABLE clientes (id INTEGER, nome TEXT); INSERT INTO clientes VALUES (1, 'A');");
+        } else if (kind == QLatin1String("no-version")) {
+            run_sql(path, "CREATE TABLE KYX_Schema_Version (schv_version INT NOT NULL);");
         } else {
             QVERIFY(QFile::copy(ours, path));
         }
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (kind == QLatin1String("newer WAL"))
+            run_sql(path, "UPDATE KYX_Schema_Version SET schv_version = schv_version + 1;");
+        if (kind == QLatin1String("newer rollback"))
+            run_sql(path, "PRAGMA journal_mode=DELETE; UPDATE KYX_Schema_Version SET schv_version = schv_version + 1;");
         // The program judges by the permission bits, for root as for anyone, so these two
         // cases refuse the same way whoever runs the test.
         if (kind == QLatin1String("read-only file"))

@@ -83,6 +83,9 @@ class TestSchema : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_ours_dir;
+    QString m_ours; // a database of this build, made once and copied
+
 private slots:
     void collations_follow_the_declared_type()
     {
@@ -230,6 +233,10 @@ private slots:
         const QString path = folder + QStringLiteral("/banco.db");
         if (kind != QLatin1String("missing"))
             make_file(path, kind);
+        // With its -wal there (as a program that only read it leaves it), the check reads the file
+        // as it is shared and must make the -shm; a WAL file alone it reads without making any.
+        if (kind == QLatin1String("size limit"))
+            write_file(path + QStringLiteral("-wal"), {});
         // Write only: the check judges writing by the bits, and only the read is refused.
         if (unreadable)
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -254,6 +261,98 @@ private slots:
             }
         }
         QVERIFY2(text.startsWith(said.arg(path) + reason), qPrintable(text));
+    }
+
+    // The check the terminal shares with report-preview knows this build's versions: an older
+    // file passes (the terminal brings it up to date once it opens it), a newer one, or a version
+    // no migration writes, is refused. The permission bits are the terminal's part alone, and
+    // judged before the file is read. Either way the file stays byte for byte, with nothing made
+    // beside it (it is in WAL mode, as the program leaves it).
+    void the_shared_check_knows_the_versions_data()
+    {
+        QTest::addColumn<QString>("stored"); // an expression of the version this build writes
+        QTest::addColumn<bool>("read_only");
+        QTest::addColumn<QString>("shared"); // the start of what each says; empty: it passes
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QString>("folder");
+        if (m_ours.isEmpty()) {
+            m_ours = m_ours_dir.filePath(QStringLiteral("ours.db"));
+            database::create_database(m_ours).reset();
+        }
+        const QString newer = QStringLiteral("O banco de dados %1 está na versão %2 do esquema, mais nova que a deste "
+                                             "programa (%3). O arquivo não foi alterado.")
+                                  .arg(QStringLiteral("%1"), QString::number(database::schema_version() + 1),
+                                       QString::number(database::schema_version()));
+        const QString not_ours
+            = QStringLiteral("O arquivo %1 não é um banco de dados deste programa (não tem o registro "
+                             "de versão do esquema). O arquivo não foi alterado.");
+        const QString no_write = QStringLiteral("O arquivo do banco de dados %1 não permite gravação.");
+        const QString dados = QStringLiteral("dados");
+        QTest::newRow("first version") << "1" << false << QString() << QString() << dados;
+        QTest::newRow("the version before this build's")
+            << "schv_version - 1" << false << QString() << QString() << dados;
+        QTest::newRow("this build's") << "schv_version" << false << QString() << QString() << dados;
+        QTest::newRow("newer") << "schv_version + 1" << false << newer << newer << dados;
+        QTest::newRow("version 0") << "0" << false << not_ours << not_ours << dados;
+        QTest::newRow("version as a word") << "'nova'" << false << not_ours << not_ours << dados;
+        QTest::newRow("read-only file, this build's") << "schv_version" << true << QString() << no_write << dados;
+        QTest::newRow("read-only file, newer") << "schv_version + 1" << true << newer << no_write << dados;
+        // Read through a URI and named in a message with numbered places: neither may take the
+        // folder's name for its own marks.
+        const QString marks = QStringLiteral("dados 100%2 ?#ção");
+        QTest::newRow("this build's, a folder named with marks")
+            << "schv_version" << false << QString() << QString() << marks;
+        QTest::newRow("newer, a folder named with marks") << "schv_version + 1" << false << newer << newer << marks;
+    }
+
+    void the_shared_check_knows_the_versions()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, read_only);
+        QFETCH(QString, shared);
+        QFETCH(QString, terminal);
+        QFETCH(QString, folder);
+        QTemporaryDir top;
+        QVERIFY(QDir(top.path()).mkdir(folder));
+        const QDir dir(top.filePath(folder));
+        const QString path = dir.filePath(QStringLiteral("banco.db"));
+        QVERIFY(QFile::copy(m_ours, path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            const QByteArray sql = "UPDATE KYX_Schema_Version SET schv_version = " + stored.toUtf8();
+            const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+            QCOMPARE(sqlite3_close(db), SQLITE_OK);
+            QCOMPARE(rc, SQLITE_OK);
+        }
+        if (read_only)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        const QStringList beside = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(beside, QStringList { QStringLiteral("banco.db") });
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const auto said = [&](void (*check)(const QString&, int)) {
+            try {
+                check(path, database::kDefaultLockWaitMs);
+            } catch (const platform::Error& e) {
+                return e.description();
+            }
+            return QString();
+        };
+        const QString by_shared = said(database::check_database_is_ours);
+        const QString by_terminal = said(database::check_embedded_file);
+
+        QVERIFY2(shared.isEmpty() ? by_shared.isEmpty() : by_shared.startsWith(shared.arg(path)),
+                 qPrintable(by_shared));
+        QVERIFY2(terminal.isEmpty() ? by_terminal.isEmpty() : by_terminal.startsWith(terminal.arg(path)),
+                 qPrintable(by_terminal));
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
     }
 
     void sheet_and_rqd_columns_exist_data()

@@ -1,5 +1,8 @@
 // The report preview tool on the demo database, as scripts/report-demo runs it: every report of
-// the program exports to PDF, and the demo's orders and RQDs print what a reader looks for.
+// the program exports to PDF, and the demo's orders and RQDs print what a reader looks for; a
+// file that is not this program's database, or not of a version it knows, is refused as it was.
+#include "tests/support/ComoNinguem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,15 +10,102 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray conteudo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void gravar(const QString& caminho, const QByteArray& bytes)
+{
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList na_pasta(const QString& pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs `sql` on the database at `caminho`, in the journal mode named ("WAL" or "rollback"), and
+// closes it: the last connection to close folds the log in and leaves nothing beside the file.
+void alterar(const QString& caminho, const QString& diario, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(caminho).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr),
+             SQLITE_OK);
+    const auto fechar = qScopeGuard([&] { QCOMPARE(sqlite3_close(db), SQLITE_OK); });
+    const char* modo = diario == u"WAL" ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
+    QCOMPARE(sqlite3_exec(db, modo, nullptr, nullptr, nullptr), SQLITE_OK);
+    char* erro = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &erro);
+    const QByteArray texto(erro ? erro : "");
+    sqlite3_free(erro);
+    QVERIFY2(rc == SQLITE_OK, texto.constData());
+}
+
+// The journal mode a database file's header says it is in: its bytes 18 and 19 are 2 in WAL
+// mode, 1 with a rollback journal.
+QString diario_do_cabecalho(const QString& caminho)
+{
+    const QByteArray cabecalho = conteudo(caminho).left(20);
+    if (cabecalho.size() < 20)
+        return u"none"_s;
+    if (cabecalho[18] == 2 && cabecalho[19] == 2)
+        return u"WAL"_s;
+    if (cabecalho[18] == 1 && cabecalho[19] == 1)
+        return u"rollback"_s;
+    return u"none"_s;
+}
+
+} // namespace
 
 class TestReportPreview : public QObject
 {
     Q_OBJECT
     QTemporaryDir pasta;
+    int versao_do_programa = 0; // the schema version this build makes, the demo's
 
     QString banco() const { return pasta.filePath(u"demo.db"_s); }
+
+    struct Fim
+    {
+        int status = -1; // -1: ended by a signal or still running after 60 s
+        QString erros;
+    };
+
+    Fim exportar(const QString& de, const QString& relatorio, const QString& pdf) const
+    {
+        // A runtime folder of its own, so that the error output holds the tool's words alone.
+        QProcessEnvironment env = ambiente();
+        env.insert(u"XDG_RUNTIME_DIR"_s, pasta.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(REPORT_PREVIEW_PATH), { de, relatorio, u"--pdf"_s, pdf });
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return { -1, u"still running after 60 s"_s };
+        }
+        return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                 QString::fromUtf8(p.readAllStandardError()) };
+    }
+
+    static QString texto_do_pdf(const QString& pdf)
+    {
+        QProcess leitor;
+        leitor.start(u"pdftotext"_s, { pdf, u"-"_s });
+        leitor.waitForFinished(60000);
+        return QString::fromUtf8(leitor.readAllStandardOutput());
+    }
 
     // A Brazilian desk's dates and numbers, as scripts/report-demo sets them; the user's settings
     // file stays out of reach, so the reports come from the build's folder.
@@ -66,6 +156,130 @@ private slots:
         p.start(QStringLiteral(MAKE_DEMO_DB_PATH), { banco() });
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(banco()).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT MAX(schv_version) FROM KYX_Schema_Version", -1, &stmt, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+        versao_do_programa = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QVERIFY(versao_do_programa > 1);
+    }
+
+    // A file that is not this program's database, or one of a schema newer than this build's,
+    // is refused before it is opened for the report: status 1, the cause in Portuguese, and the
+    // file left byte for byte, with nothing made beside it, whatever its journal mode (the mode
+    // is checked in the fixture's header). The demo's copies are changed by SQLite itself.
+    void a_file_it_refuses_stays_as_it_was_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("diario"); // the fixture's journal mode: WAL, rollback, none
+        QTest::addColumn<QString>("dito"); // <arquivo> the file, <versao> its version, <programa> this build's
+        const QString deste
+            = u"O arquivo <arquivo> não é um banco de dados deste programa (não tem o registro de versão do "
+              u"esquema). O arquivo não foi alterado."_s;
+        const QString mais_nova = u"O banco de dados <arquivo> está na versão <versao> do esquema, mais nova que a "
+                                  u"deste programa (<programa>). O arquivo não foi alterado."_s;
+        QTest::newRow("empty file")
+            << u"empty"_s << u"none"_s
+            << u"O arquivo <arquivo> está vazio: não é um banco de dados criado por este programa. O arquivo não foi "
+               u"alterado."_s;
+        QTest::newRow("another program's database, rollback journal") << u"foreign"_s << u"rollback"_s << deste;
+        QTest::newRow("another program's database, WAL") << u"foreign"_s << u"WAL"_s << deste;
+        QTest::newRow("newer schema version, WAL (as the program leaves it)") << u"newer"_s << u"WAL"_s << mais_nova;
+        QTest::newRow("newer schema version, rollback journal") << u"newer"_s << u"rollback"_s << mais_nova;
+        QTest::newRow("version table missing, WAL") << u"no version table"_s << u"WAL"_s << deste;
+        QTest::newRow("version table missing, rollback journal") << u"no version table"_s << u"rollback"_s << deste;
+        // Refused untouched before as well, in other words.
+        QTest::newRow("text file")
+            << u"text"_s << u"none"_s
+            << u"O arquivo <arquivo> não é um banco de dados válido (file is not a database). O arquivo não foi alterado."_s;
+    }
+
+    void a_file_it_refuses_stays_as_it_was()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, diario);
+        QFETCH(QString, dito);
+        QTemporaryDir aqui;
+        QVERIFY(aqui.isValid());
+        const QString arquivo = aqui.filePath(u"dados.db"_s);
+        if (tipo == u"empty") {
+            gravar(arquivo, {});
+        } else if (tipo == u"text") {
+            gravar(arquivo, QByteArray("Nenhum banco de dados aqui.\n").repeated(150));
+        } else if (tipo == u"foreign") {
+            alterar(arquivo, diario,
+                    "CREATE TABLE clientes (id INTEGER, nome TEXT); INSERT INTO clientes VALUES (1, 'A');");
+        } else {
+            QVERIFY(QFile::copy(banco(), arquivo));
+            QVERIFY(QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            alterar(arquivo, diario,
+                    tipo == u"newer" ? "UPDATE KYX_Schema_Version SET schv_version = schv_version + 1"
+                                     : "DROP TABLE KYX_Schema_Version");
+        }
+        QCOMPARE(diario_do_cabecalho(arquivo), diario);
+        QCOMPARE(na_pasta(aqui.path()), QStringList { u"dados.db"_s });
+        const QByteArray antes = conteudo(arquivo);
+
+        const Fim fim = exportar(arquivo, u"Process_Flow.rpt"_s, aqui.filePath(u"roteiro.pdf"_s));
+
+        QVERIFY2(fim.status == 1, qPrintable(QString::number(fim.status) + u'\n' + fim.erros));
+        const QString esperado = dito.replace(u"<arquivo>"_s, arquivo)
+                                     .replace(u"<versao>"_s, QString::number(versao_do_programa + 1))
+                                     .replace(u"<programa>"_s, QString::number(versao_do_programa));
+        QCOMPARE(fim.erros.split(u'\n', Qt::SkipEmptyParts), QStringList { esperado });
+        QVERIFY(conteudo(arquivo) == antes);
+        QCOMPARE(na_pasta(aqui.path()), QStringList { u"dados.db"_s }); // no PDF, no -wal, -shm or journal
+    }
+
+    // What the tool may only read still exports, as another user than the file's owner sees it: a
+    // database file marked read-only, and one in a folder marked read-only with the -wal and -shm
+    // that SQLite needs there already made (a program that read it, or a terminal, leaves them).
+    // The file stays byte for byte.
+    void a_read_only_database_still_exports_data()
+    {
+        QTest::addColumn<bool>("pasta_fechada");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder, its -wal and -shm present") << true;
+    }
+
+    void a_read_only_database_still_exports()
+    {
+        QFETCH(bool, pasta_fechada);
+        COMO_NINGUEM_SE_ROOT("a_read_only_database_still_exports");
+        QTemporaryDir aqui;
+        QVERIFY(aqui.isValid());
+        const QString dados = aqui.filePath(u"dados"_s);
+        QVERIFY(QDir().mkpath(dados));
+        const QString arquivo = dados + u"/demo.db"_s;
+        QVERIFY(QFile::copy(banco(), arquivo));
+        QCOMPARE(diario_do_cabecalho(arquivo), u"WAL"_s);
+        if (pasta_fechada) {
+            // A connection that only reads keeps the two files when it closes.
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(arquivo).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+            QCOMPARE(na_pasta(dados), (QStringList { u"demo.db"_s, u"demo.db-shm"_s, u"demo.db-wal"_s }));
+            QVERIFY(::chmod(QFile::encodeName(dados).constData(), 0555) == 0);
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(arquivo).constData(), 0444) == 0);
+        }
+        const auto reabrir = qScopeGuard([&] { ::chmod(QFile::encodeName(dados).constData(), 0700); });
+        const QByteArray antes = conteudo(arquivo);
+
+        const QString pdf = aqui.filePath(u"roteiro.pdf"_s);
+        const Fim fim = exportar(arquivo, u"Process_Flow.rpt"_s, pdf);
+
+        QVERIFY2(fim.status == 0, qPrintable(QString::number(fim.status) + u'\n' + fim.erros));
+        QVERIFY(texto_do_pdf(pdf).contains(u"GUILHOTINA"_s));
+        QVERIFY(conteudo(arquivo) == antes);
     }
 
     void exports_each_report_data()
@@ -216,14 +430,15 @@ exit $status)"_s;
         QTemporaryDir aqui;
         QVERIFY(aqui.isValid());
         const QString alvo = aqui.filePath(u"roteiro.pdf"_s);
-        struct Fim
-        {
-            int status = -1; // -1: ended by a signal
-            QString erros;
-        };
+        // A copy of the demo with nothing beside it, as the first program to open it finds it (an
+        // export leaves the -wal and -shm it made beside the demo).
+        QTemporaryDir outra_pasta;
+        QVERIFY(outra_pasta.isValid());
+        const QString copia = outra_pasta.filePath(u"demo.db"_s);
+        QVERIFY(QFile::copy(banco(), copia));
         // The export onto the target; with a limit, in a shell that sets it (bash: in KB).
         const auto exportar = [&](qint64 limite_kb) {
-            QStringList argumentos { banco(), u"Process_Flow.rpt"_s, u"--pdf"_s, alvo };
+            QStringList argumentos { copia, u"Process_Flow.rpt"_s, u"--pdf"_s, alvo };
             QString programa = QStringLiteral(REPORT_PREVIEW_PATH);
             if (limite_kb > 0) {
                 argumentos = QStringList { u"-c"_s, u"ulimit -f \"$1\" || exit 97; shift; exec \"$@\""_s, u"bash"_s,
@@ -245,14 +460,19 @@ exit $status)"_s;
         const QByteArray antes = anterior.readAll();
         anterior.close();
         QVERIFY(antes.startsWith("%PDF-"));
+        // A connection that only reads leaves the -wal and -shm it made: they go before the
+        // limited export, which must make them again.
+        QFile::remove(copia + u"-wal"_s);
+        QFile::remove(copia + u"-shm"_s);
+        QCOMPARE(na_pasta(outra_pasta.path()), QStringList { u"demo.db"_s });
 
         sqlite3* outra = nullptr;
         const auto fechar = qScopeGuard([&] { sqlite3_close_v2(outra); });
         if (held_open) {
-            QCOMPARE(sqlite3_open_v2(QFile::encodeName(banco()).constData(), &outra, SQLITE_OPEN_READWRITE, nullptr),
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(copia).constData(), &outra, SQLITE_OPEN_READWRITE, nullptr),
                      SQLITE_OK);
             QCOMPARE(sqlite3_exec(outra, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
-            QVERIFY(QFileInfo(banco() + u"-shm"_s).size() >= 32 * 1024);
+            QVERIFY(QFileInfo(copia + u"-shm"_s).size() >= 32 * 1024);
         }
         const qint64 limite_kb = held_open ? antes.size() / 2 / 1024 : 16;
         const Fim limitado = exportar(limite_kb);
@@ -260,7 +480,7 @@ exit $status)"_s;
         QVERIFY2(limitado.status == 1,
                  qPrintable((limitado.status < 0 ? u"ended by a signal"_s : QString::number(limitado.status)) + u'\n'
                             + limitado.erros));
-        QVERIFY2(limitado.erros.contains(said.replace(u"<alvo>"_s, alvo).replace(u"<banco>"_s, banco())),
+        QVERIFY2(limitado.erros.contains(said.replace(u"<alvo>"_s, alvo).replace(u"<banco>"_s, copia)),
                  qPrintable(limitado.erros));
         QVERIFY2(!limitado.erros.contains(u"válido"_s), qPrintable(limitado.erros));
         QVERIFY(anterior.open(QIODevice::ReadOnly));

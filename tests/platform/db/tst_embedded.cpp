@@ -208,6 +208,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error, Connection::open(embedded_text(junk.fileName())));
     }
 
+    // A file opened only to read keeps its journal mode (a rollback journal here; an open for
+    // writing would switch it to WAL), reads, and takes no write: the file stays byte for byte,
+    // with nothing made beside it.
+    void a_read_only_open_leaves_the_file_as_it_was()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rollback.db"));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            const int rc
+                = sqlite3_exec(db, "CREATE TABLE T (x INT); INSERT INTO T VALUES (7);", nullptr, nullptr, nullptr);
+            QCOMPARE(sqlite3_close(db), SQLITE_OK);
+            QCOMPARE(rc, SQLITE_OK);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QCOMPARE(before.mid(18, 2), QByteArray("\x01\x01"));
+        {
+            auto c = open_embedded(path, EmbeddedOpen::ReadOnly);
+            QCOMPARE(c->execute(QStringLiteral("SELECT x FROM T")).fields(0).toInt(), 7);
+            QVERIFY_THROWS_EXCEPTION(platform::Error, c->execute(QStringLiteral("INSERT INTO T VALUES (8)")));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { QStringLiteral("rollback.db") });
+        QVERIFY_THROWS_EXCEPTION(platform::Error,
+                                 open_embedded(dir.filePath(QStringLiteral("none.db")), EmbeddedOpen::ReadOnly));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.db"))));
+    }
+
     void rollback_leaves_nothing_and_a_writer_holds_the_file()
     {
         QTemporaryDir dir;
