@@ -171,11 +171,16 @@ struct ItemSaida
 // a type of another kind).
 // The document's one type is read once per warehouse (`lidos`).
 std::optional<QString> estorno_invertido(const ItemSaida& item, const QString& moty, const QString& almx,
-                                         const QString& linha, std::optional<stock::Sentido> sem_linha,
+                                         const QString& linha, const std::optional<stock::Sentido>& sem_linha,
                                          QHash<QString, stock::Sentido>& lidos)
 {
-    const std::optional<stock::Sentido> feito = stock::sentido_da_linha(linha);
-    const std::optional<stock::Sentido> esperado = feito ? std::optional(stock::oposto(*feito)) : sem_linha;
+    // A direction is copied only where there is one: copying an empty optional whole reads its
+    // unset value.
+    std::optional<stock::Sentido> esperado = stock::sentido_da_linha(linha);
+    if (esperado)
+        esperado = stock::oposto(*esperado);
+    else if (sem_linha)
+        esperado = *sem_linha;
     auto lido = lidos.find(almx);
     if (lido == lidos.end())
         lido = lidos.insert(almx, stock::sentido_do_estorno(moty, almx));
@@ -306,9 +311,11 @@ bool Cls_Stock::Document_Out_Cancel(const QString& sFiou_Pkey, bool bUseTransact
     // Every reversal row is known before anything is written; one that would not undo what its
     // item moved refuses the whole cancellation. Without its row, the shipment is undone the way
     // the cancellation moves the shipment's stock row.
-    const std::optional<stock::Sentido> remessa_sem_linha = tipo == u"S"_s ? std::optional(stock::Sentido::Retira)
-        : tipo == u"E"_s                                                   ? std::optional(stock::Sentido::Coloca)
-                                                                           : std::nullopt;
+    std::optional<stock::Sentido> remessa_sem_linha;
+    if (tipo == u"S"_s)
+        remessa_sem_linha = stock::Sentido::Retira;
+    else if (tipo == u"E"_s)
+        remessa_sem_linha = stock::Sentido::Coloca;
     QHash<QString, stock::Sentido> lidos;
     for (const ItemSaida& item : itens) {
         std::optional<QString> recusa;

@@ -1,18 +1,25 @@
 // The set-up scripts as a new user runs them, with stand-ins in PATH for the package, locale and
 // build tools, so that nothing is installed or built, and for the terminal, which asks the real
-// connector for its list of databases as the terminal does at start-up. scripts/run writes the
-// user's configuration whole or stops with the reason, and keeps what the user wrote.
+// connector for its list of databases with the token the terminal's own reader takes (this
+// program, in the role kLerToken). scripts/run writes the user's configuration whole or stops
+// with the reason, and keeps what the user wrote.
+#include "core/frmLogin.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Set: this program prints the connector's token as the terminal reads it, and ends.
+constexpr char kLerToken[] = "TST_SETUP_LER_TOKEN";
 
 void write_file(const QString& path, const QByteArray& content, QFileDevice::Permissions mode = {})
 {
@@ -90,11 +97,11 @@ class TestSetupScripts : public QObject
         for (const QString& tool : { u"apt-get"_s, u"sudo"_s, u"locale-gen"_s })
             write_file(bin + u'/' + tool, "#!/bin/sh\n" + record + "exit 99\n", kExecutable);
 
-        // The terminal: the connector's answer to the token of the section [conector].
-        write_file(m.home.filePath(u"build/app/coletor"_s), R"(#!/bin/sh
-token=$(sed -n '/^\[conector\]/,/^\[/s/^token=//p' "$XDG_CONFIG_HOME/Orvenar/Coletor.ini")
-exec "$(dirname "$0")/../ORBEK/NUVRALINK.EXE" "/msgid:GET_DBS_$token"
-)",
+        // The terminal: the connector's answer to the token the terminal reads.
+        write_file(m.home.filePath(u"build/app/coletor"_s),
+                   "#!/bin/sh\ntoken=$(" + QByteArray(kLerToken) + "=1 '"
+                       + QFile::encodeName(QCoreApplication::applicationFilePath())
+                       + "') || exit 97\nexec \"$(dirname \"$0\")/../ORBEK/NUVRALINK.EXE\" \"/msgid:GET_DBS_$token\"\n",
                    kExecutable);
         QVERIFY(QDir().mkpath(m.orbek()));
         // A copy: the connector reads its configuration beside its own file.
@@ -131,6 +138,29 @@ exec "$(dirname "$0")/../ORBEK/NUVRALINK.EXE" "/msgid:GET_DBS_$token"
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
+    }
+
+    // The token the terminal reads from the settings of `m`.
+    static QString terminal_token(const Machine& m)
+    {
+        QProcess p;
+        QProcessEnvironment env = environment(m);
+        env.insert(QString::fromLatin1(kLerToken), u"1"_s);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return u"<the reader failed>"_s;
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The tokens of the connector's list, each line read as the connector reads it: trimmed.
+    static QStringList list_tokens(const Machine& m)
+    {
+        QStringList tokens;
+        for (const QByteArray& l : read_file(m.conf()).split('\n'))
+            if (l.trimmed().startsWith("token="))
+                tokens << QString::fromUtf8(l.trimmed().mid(6));
+        return tokens;
     }
 
     static QString script(const char* name) { return QStringLiteral(SOURCE_DIR "/scripts/") + QLatin1String(name); }
@@ -173,6 +203,9 @@ private slots:
             << QByteArray("# minha lista\ntoken=VELHO\ndatabase=Um|embedded:/srv/um.db|UM||\n"
                           "database=Dois|embedded:/srv/dois.db|DOIS||\n")
             << true;
+        // A token line led by a vertical tab, after the databases: the connector reads it too.
+        QTest::newRow("list with a token line led by another blank")
+            << QByteArray() << QByteArray("database=Um|embedded:/srv/um.db|UM||\n\vtoken=VELHO\n") << true;
     }
 
     void a_start_keeps_what_the_user_wrote()
@@ -206,22 +239,21 @@ private slots:
         esperado.insert(u"conector/token"_s, token);
         QCOMPARE(depois, esperado);
 
-        // The list: the user's lines in their order, the token, the demo only where no database is named.
+        // The list: the user's lines in their order, the token, the demo only where no database is
+        // named. A line is the token's or a database's as the connector reads it: trimmed.
         const QList<QByteArray> linhas = read_file(m.conf()).split('\n');
         QList<QByteArray> proprias;
-        QStringList tokens, bancos;
+        QStringList bancos;
         for (const QByteArray& l : linhas) {
-            if (l.startsWith("token="))
-                tokens << QString::fromUtf8(l.mid(6));
-            else if (!l.isEmpty() && !l.startsWith('#'))
+            if (!l.isEmpty() && !l.startsWith('#') && !l.trimmed().startsWith("token="))
                 proprias << l;
-            if (l.startsWith("database="))
-                bancos << QString::fromUtf8(l.mid(9));
+            if (l.trimmed().startsWith("database="))
+                bancos << QString::fromUtf8(l.trimmed().mid(9));
         }
-        QCOMPARE(tokens, QStringList { token });
+        QCOMPARE(list_tokens(m), QStringList { token });
         QList<QByteArray> esperadas;
         for (const QByteArray& l : lista.split('\n'))
-            if (!l.isEmpty() && !l.startsWith("token=") && !l.startsWith('#'))
+            if (!l.isEmpty() && !l.trimmed().startsWith("token=") && !l.startsWith('#'))
                 esperadas << l;
         if (esperadas.isEmpty())
             esperadas << "database=" + demo_line(m).toUtf8();
@@ -333,6 +365,88 @@ echo $? >"$saida/2.status"
         QCOMPARE(QString::fromUtf8(read_file(saida + u"/2.out"_s)), demo_line(m) + u"\r\n"_s);
     }
 
+    // A settings file the set-up would read otherwise than the terminal stops it with status 1,
+    // the file and the cause, and stays byte for byte; nothing further is written or started.
+    // Every other shape leaves the connector's list and the terminal with one token: the one the
+    // file holds (`token`), or a new one where it holds none.
+    void the_settings_are_read_alike_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("causa"); // empty: accepted
+        QTest::addColumn<QString>("token"); // empty: a new one
+
+        const QByteArray t1 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
+        const QByteArray t2 = "Z9Y8X7W6V5U4T3S2R1Q0PONMLKJIHGFEDCB";
+        const QString duas_secoes = u"a seção [conector] aparece mais de uma vez"_s;
+        QTest::newRow("a token in each of two sections")
+            << "[conector]\ntoken=" + t1 + "\n[portas]\nLPT1=/dev/lp0\n[conector]\ntoken=" + t2 + "\n"
+            << duas_secoes << QString();
+        QTest::newRow("the second section's token empty") << "[conector]\ntoken=" + t1 + "\n\n[conector]\ntoken=\n"
+                                                          << duas_secoes << QString();
+        QTest::newRow("the first of two sections' token empty") << "[conector]\ntoken=\n[conector]\ntoken=" + t1 + "\n"
+                                                                << duas_secoes << QString();
+        QTest::newRow("token twice in one section") << "[conector]\ntoken=" + t1 + "\ntoken=" + t2 + "\n"
+                                                    << u"a chave token aparece mais de uma vez"_s << QString();
+        QTest::newRow("a quoted value") << "[conector]\ntoken=\"" + t1 + "\"\n"
+                                        << u"o token não é só de letras maiúsculas e algarismos"_s << QString();
+        // A quote left open carries the lines after it, and any token added there, into its value.
+        QTest::newRow("a quote left open")
+            << QByteArray("[pin]\nsupervisor=\"1234\n") << u"uma aspa sem par"_s << QString();
+
+        QTest::newRow("the file's first section, its token empty")
+            << QByteArray("[conector]\ntoken=\n\n[portas]\nLPT1=/dev/lp0\n") << QString() << QString();
+        QTest::newRow("spaces around =") << "[conector]\n  token = " + t1 + " \n"
+                                         << QString() << QString::fromLatin1(t1);
+        QTest::newRow("CRLF") << "[portas]\r\nLPT1=/dev/lp0\r\n[conector]\r\ntoken=" + t1 + "\r\n"
+                              << QString() << QString::fromLatin1(t1);
+        QTest::newRow("CRLF, the token empty")
+            << QByteArray("[conector]\r\ntoken=\r\n[portas]\r\nLPT1=/dev/lp0\r\n") << QString() << QString();
+        QTest::newRow("a BOM") << "\xEF\xBB\xBF[conector]\ntoken=" + t1 + "\n" << QString() << QString::fromLatin1(t1);
+        QTest::newRow("the section's name spaced") << "[ conector ]\ntoken=" + t1 + "\n"
+                                                   << QString() << QString::fromLatin1(t1);
+        QTest::newRow("a comment after the token") << "[conector]\ntoken=" + t1 + " ; o do conector\n"
+                                                   << QString() << QString::fromLatin1(t1);
+        // The backslash carries the token's line into the note's value: the file holds no token.
+        QTest::newRow("a line carried over the token's") << "[conector]\nnota=x\\\ntoken=" + t1 + "\n"
+                                                         << QString() << QString();
+    }
+
+    void the_settings_are_read_alike()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, causa);
+        QFETCH(QString, token);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+        write_file(m.config(), ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        const Run r = run(m, script("run"), {});
+        if (!causa.isEmpty()) {
+            QVERIFY2(r.status == 1, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+            QVERIFY2(r.err.contains(m.config()) && r.err.contains(causa)
+                         && r.err.contains(u"O arquivo não foi alterado."_s),
+                     qPrintable(r.err));
+            QCOMPARE(read_file(m.config()), ini);
+            QVERIFY(!QFileInfo::exists(m.conf()));
+            QCOMPARE(r.out, QString());
+            return;
+        }
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        const QString lido = terminal_token(m);
+        QCOMPARE(list_tokens(m), QStringList { lido });
+        if (token.isEmpty())
+            QVERIFY2(QRegularExpression(u"^[A-Z0-9]{35}$"_s).match(lido).hasMatch(), qPrintable(lido));
+        else {
+            QCOMPARE(lido, token);
+            QCOMPARE(read_file(m.config()), ini);
+        }
+        // The terminal, asking with it, is offered the demo database.
+        QCOMPARE(r.out, demo_line(m) + u"\r\n"_s);
+    }
+
     // The usage of its header, before anything is installed or built and whether or not there is
     // a screen; not a report called "--help".
     void report_demo_help_data()
@@ -368,5 +482,15 @@ echo $? >"$saida/2.status"
     }
 };
 
-QTEST_GUILESS_MAIN(TestSetupScripts)
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kLerToken)) {
+        QTextStream(stdout) << Ler_Token_Conector();
+        return 0;
+    }
+    TestSetupScripts test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_setup_scripts.moc"
