@@ -167,6 +167,10 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     case platform::os::SingleInstance::Lock::Taken:
         break;
     case platform::os::SingleInstance::Lock::HeldByAnother:
+        // The box shows once the running copy has heard of it: that copy keeps it above its own
+        // windows and takes the keyboard back when it goes. Unheard after a while (a copy that
+        // cannot listen), the box shows all the same and the copy goes on knocking.
+        instancia.wait_to_be_heard();
         platform::os::take_x_keyboard_when_shown();
         qCWarning(lcInicio).noquote() << kMensagemInstancia;
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);

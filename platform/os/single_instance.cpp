@@ -1,6 +1,8 @@
 #include "platform/os/single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -105,6 +107,7 @@ SingleInstance::~SingleInstance()
     // The socket goes before the lock, so a copy that finds the lock free never finds the old
     // copy still listening.
     m_server.reset();
+    m_knocking.reset();
     m_knock.reset();
 }
 
@@ -234,13 +237,75 @@ void SingleInstance::listen_again()
 
 void SingleInstance::knock()
 {
-    if (m_knock)
+    if (m_knock || m_knocking)
         return;
+    start_knock();
+    if (m_knock->waitForConnected(2000)) {
+        heard();
+        return;
+    }
+    // The running copy does not listen yet (it took the lock a moment ago, or its socket's path is
+    // held), or never will (a copy too old to listen); the next knocks come from the event loop.
+    m_knock.reset();
+    m_knocking = std::make_unique<QTimer>();
+    m_knocking->setInterval(kKnockAgainMs);
+    QObject::connect(m_knocking.get(), &QTimer::timeout, m_knocking.get(), [this] { knock_again(); });
+    m_knocking->start();
+}
+
+void SingleInstance::start_knock()
+{
     m_knock = std::make_unique<QLocalSocket>();
+    // A knock that waited for room on the running copy's socket is heard later.
+    QObject::connect(m_knock.get(), &QLocalSocket::connected, m_knock.get(), [this] { heard(); });
     m_knock->connectToServer(m_socket_path, QIODevice::ReadOnly);
-    // A copy too old to listen leaves nothing to do.
-    if (!m_knock->waitForConnected(2000))
+}
+
+void SingleInstance::heard()
+{
+    // Once is enough: a connection that ends later is never made again.
+    m_heard = true;
+    if (m_knocking)
+        m_knocking->stop();
+}
+
+void SingleInstance::knock_again()
+{
+    // A knock still waiting for room is left to its answer.
+    if (m_heard || (m_knock && m_knock->state() != QLocalSocket::UnconnectedState))
+        return;
+    start_knock();
+    if (m_knock->state() == QLocalSocket::ConnectedState)
+        heard();
+    // Refused at once (no socket yet, nobody listening on it): tried again at the next turn.
+    else if (m_knock->state() == QLocalSocket::UnconnectedState)
         m_knock.reset();
+}
+
+bool SingleInstance::holder_has_ended() const
+{
+    return !QFileInfo::exists(m_path) || left_by_a_copy_that_ended(*m_lock);
+}
+
+bool SingleInstance::wait_to_be_heard(int within_ms)
+{
+    if (m_heard || !m_knocking)
+        return m_heard;
+    const QDeadlineTimer deadline(within_ms);
+    const auto over = [&] { return m_heard || deadline.hasExpired() || holder_has_ended(); };
+    if (over())
+        return m_heard;
+    // Looked at as often as it knocks; a knock that waited for room may be heard in between.
+    QEventLoop waiting;
+    QTimer look;
+    look.setInterval(kKnockAgainMs);
+    QObject::connect(&look, &QTimer::timeout, &waiting, [&] {
+        if (over())
+            waiting.quit();
+    });
+    look.start();
+    waiting.exec();
+    return m_heard;
 }
 
 QString computer_name()

@@ -10,6 +10,7 @@
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+class QTimer;
 
 namespace platform::os {
 
@@ -17,12 +18,14 @@ namespace platform::os {
 // lock left by a copy that died is taken over.
 //
 // A refused copy also tells the running one, through a local socket beside the lock that it
-// holds open until it ends, so the running copy knows when the refused copy's box has gone.
+// holds open until it ends, so the running copy knows when the refused copy's box has gone. The
+// running copy listens a moment after it took the lock (and not at all while something else holds
+// the socket's path): a copy refused in that moment knocks again until it is heard.
 class SingleInstance
 {
 public:
     explicit SingleInstance(const QString& program_name, const QString& folder = {});
-    ~SingleInstance();
+    virtual ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
@@ -32,8 +35,14 @@ public:
         NotTaken, // the lock file could not be made (a full or read-only folder, a size limit)
     };
     // Takes the lock when it can. A copy refused because another one holds the lock makes itself
-    // known to the running one and stays known until it is destroyed.
+    // known to the running one and stays known until it is destroyed. Not heard at once, it knocks
+    // again every kKnockAgainMs while the event loop turns, until it is.
     Lock acquire();
+    // In a copy refused because another one holds the lock, before it shows its box: waits,
+    // knocking, until the running copy has heard it, or has ended (its lock gone, or left by a
+    // process that is gone), or within_ms have passed. True once heard. Unheard, it goes on
+    // knocking while its box stands, so that a running copy that listens late still hears it.
+    bool wait_to_be_heard(int within_ms = kHeardWithinMs);
     // After NotTaken: the system's reason (QLockFile gives none), found by writing a small file
     // in the lock's folder; a text of this program's when that file could be written after all.
     QString reason() const { return m_reason; }
@@ -61,11 +70,23 @@ public:
 
     // How often the copy that holds the lock looks whether it still listens.
     static constexpr int kListenAgainMs = 10000;
+    // How often a refused copy that was not heard knocks again, and how long it waits to be heard
+    // before it shows its box all the same.
+    static constexpr int kKnockAgainMs = 100;
+    static constexpr int kHeardWithinMs = 5000;
+
+protected:
+    // In the copy that has just taken the lock: starts to listen. A copy listens a moment after it
+    // took the lock; a test may widen that moment.
+    virtual void listen();
 
 private:
-    void listen();
     void listen_again();
     void knock();
+    void knock_again();
+    void start_knock();
+    void heard();
+    bool holder_has_ended() const;
 
     QString m_path;
     QString m_socket_path;
@@ -75,6 +96,9 @@ private:
     std::vector<std::pair<const QLocalSocket*, qint64>> m_refused;
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<QLocalSocket> m_knock;
+    bool m_heard = false;
+    // In a refused copy not heard yet: knocks again.
+    std::unique_ptr<QTimer> m_knocking;
     std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_ended;
     std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_connected;
 };

@@ -123,6 +123,14 @@ void raise(xcb_connection_t* c, xcb_window_t window)
     const Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
 }
 
+// X stacks a window where it was made, not where it is mapped: a window that is to take the keys
+// is raised above every other first, so the worker sees the window that has them.
+bool raise_and_give_keyboard(xcb_connection_t* c, xcb_window_t window)
+{
+    raise(c, window);
+    return give_keyboard(c, window);
+}
+
 // The waiting programs' shown windows (as shown_windows_of lists them) are raised above the
 // others, the one that is to have the keyboard topmost: the one that has it already (holder), or
 // else the latest program's, which is given it. A window the worker cannot see never keeps the
@@ -139,17 +147,16 @@ std::optional<XKeyboard> hand_to_waiting(xcb_connection_t* c, const std::vector<
         if (*window != holder)
             raise(c, *window);
     if (kept) {
-        raise(c, holder);
         if (renew)
-            give_keyboard(c, holder);
+            raise_and_give_keyboard(c, holder);
+        else
+            raise(c, holder);
         return XKeyboard::LeftWithWaiting;
     }
     // A window that went since it was listed refuses the keyboard; the next one is tried.
     for (const xcb_window_t window : shown)
-        if (give_keyboard(c, window)) {
-            raise(c, window);
+        if (raise_and_give_keyboard(c, window))
             return XKeyboard::GivenToWaiting;
-        }
     return std::nullopt;
 }
 
@@ -275,13 +282,15 @@ public:
     }
 
 private:
+    // Only on its own map: were it raised on another window's too, two waiting programs' windows
+    // would raise each other in turn.
     static void mapped(xcb_window_t window)
     {
         if (watch().take_when_shown) {
             xcb_connection_t* c = x_connection();
             const xcb_window_t root = c ? root_window(c) : XCB_NONE;
             if (root != XCB_NONE && !window_manager_runs(c, root))
-                give_keyboard(c, window);
+                raise_and_give_keyboard(c, window);
         }
         if (watch().waiting)
             keep_keyboard_with_waiting(true);

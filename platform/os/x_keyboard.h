@@ -54,9 +54,10 @@ void give_x_keyboard_to_waiting();
 // waits, off X, or before keep_x_keyboard_for_waiting.
 bool may_ask_for_x_keyboard();
 
-// In a waiting program: each of its top-level windows takes the keyboard itself, with the
-// server's current time, once it is mapped (on an X server without a window manager), whatever
-// the other program last did.
+// In a waiting program: each of its top-level windows raises itself above every other window and
+// takes the keyboard, with the server's current time, once it is mapped (on an X server without a
+// window manager), whatever the other program last did: X stacks a window where it was made, so a
+// window made before the other program's and mapped after it would otherwise show below it.
 void take_x_keyboard_when_shown();
 
 } // namespace platform::os

@@ -1,5 +1,7 @@
 // The terminal on a bare X display (no window manager), driven by keyboard alone as a scanner
 // and a keyboard drive it: the program itself under Xvfb, keys sent with xdotool.
+#include "tests/support/XvfbDisplay.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,8 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/prctl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -20,11 +21,7 @@ namespace {
 const QString kTitulo = QStringLiteral("KYX Sistemas");
 const QString kPrincipal = QStringLiteral("Coletor de Apontamentos - BUILD");
 
-// Helpers die with the test, so a failing or killed test never leaves a display behind.
-void die_with_parent(QProcess& p)
-{
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
+using testsupport::die_with_parent;
 
 template <typename F> bool wait_until(F condition, int ms)
 {
@@ -44,7 +41,7 @@ class TestKioskDisplay : public QObject
 {
     Q_OBJECT
 
-    QProcess xvfb;
+    std::unique_ptr<testsupport::XvfbDisplay> xvfb;
     QString display;
     QTemporaryDir root;
     QString program;
@@ -320,22 +317,9 @@ class TestKioskDisplay : public QObject
         return { v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")) };
     }
 
-    // The shown top-level windows as the X server stacks them, the topmost first, in xdotool's
-    // decimal ids.
-    QStringList stacking()
-    {
-        QStringList ids;
-        const QString tree = run(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-children") });
-        static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
-        for (const QString& line : tree.split(u'\n'))
-            if (const QRegularExpressionMatch m = child.match(line); m.hasMatch())
-                ids << QString::number(m.captured(1).toULongLong(nullptr, 16));
-        return ids;
-    }
-
     bool above(const QString& upper, const QString& lower)
     {
-        const QStringList order = stacking();
+        const QStringList order = testsupport::stacking(display);
         const qsizetype u = order.indexOf(upper);
         return u >= 0 && u < order.indexOf(lower);
     }
@@ -467,18 +451,9 @@ private slots:
                         QStringLiteral("%1 is missing: scripts/install-deps installs it").arg(QLatin1String(tool))));
                 QSKIP("Xvfb or xdotool not installed (scripts/install-deps installs them)");
             }
-        // Xvfb picks a free display itself and tells its number.
-        die_with_parent(xvfb);
-        // Without -noreset the server resets whenever its last client leaves (a killed terminal, each
-        // xdotool call), and a terminal connecting during that reset is refused its display.
-        xvfb.start(QStringLiteral("Xvfb"),
-                   { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                     QStringLiteral("-noreset") });
-        QVERIFY(xvfb.waitForStarted());
-        QVERIFY(wait_until([&] { return xvfb.canReadLine() || (xvfb.waitForReadyRead(100) && xvfb.canReadLine()); },
-                           15000));
-        display = u':' + QString::fromLatin1(xvfb.readLine().trimmed());
+        xvfb = std::make_unique<testsupport::XvfbDisplay>();
+        display = xvfb->name();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
         // A program folder as installed: the terminal, the connector beside it, a demo database.
         const QDir d(root.path());
@@ -529,13 +504,7 @@ private slots:
         env.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("pt_BR.UTF-8"));
     }
 
-    void cleanupTestCase()
-    {
-        if (xvfb.state() != QProcess::NotRunning) {
-            xvfb.kill();
-            xvfb.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { xvfb.reset(); }
 
     void a_display_it_cannot_reach_ends_with_its_own_status_data()
     {
@@ -923,6 +892,166 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+    }
+
+    void every_refused_copy_is_heard_data()
+    {
+        QTest::addColumn<bool>("terminal_first"); // the terminal shows its choice before the others start
+        QTest::addColumn<int>("started"); // programs started after it, or with no terminal running
+        QTest::addColumn<int>("apart_ms"); // between two starts; 0: at once
+        QTest::addColumn<bool>("warm"); // a killed terminal's lock and socket left in the folder
+        QTest::addColumn<bool>("blocked"); // the terminal cannot listen until the test lets it
+        QTest::newRow("cold, one copy beside the terminal, blocked then cleared") << true << 1 << 0 << false << true;
+        QTest::newRow("cold, 3 at once, blocked then cleared") << false << 3 << 0 << false << true;
+        QTest::newRow("warm, 2 at once, blocked then cleared") << false << 2 << 0 << true << true;
+        QTest::newRow("cold, 2 at once") << false << 2 << 0 << false << false;
+        QTest::newRow("warm, 2 at once") << false << 2 << 0 << true << false;
+        QTest::newRow("cold, 5 started 50 ms apart") << false << 5 << 50 << false << false;
+    }
+
+    // A copy refused before the running terminal listens is heard all the same: it knocks again
+    // until it is. Here the terminal cannot listen at first (its socket's path is a folder, as
+    // nothing else would hold it for long enough) until the test removes the folder and the
+    // terminal's next try listens. From the moment it listens every box stands above the
+    // terminal's window with the keyboard; each Enter closes one box, reaching nothing of the
+    // terminal's; then the terminal has the keyboard and a scan reaches its field.
+    void every_refused_copy_is_heard()
+    {
+        QFETCH(bool, terminal_first);
+        QFETCH(int, started);
+        QFETCH(int, apart_ms);
+        QFETCH(bool, warm);
+        QFETCH(bool, blocked);
+        const QDir run(QDir(root.path()).filePath(QStringLiteral("run")));
+        const QString user = env.value(QStringLiteral("USER"), env.value(QStringLiteral("USERNAME")));
+        const QString lock = run.filePath(QStringLiteral("Orvenar-Coletor-%1.lock").arg(user));
+        const QString socket = run.filePath(QStringLiteral("Orvenar-Coletor-%1.socket").arg(user));
+        const auto cleared = qScopeGuard([socket] { QDir().rmdir(socket); });
+        // Sockets are system files to QDir.
+        const auto everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+        for (const QFileInfo& left : run.entryInfoList(everything))
+            QVERIFY(left.isDir() ? QDir(left.filePath()).removeRecursively() : QFile::remove(left.filePath()));
+        const auto lock_holder = [&lock] {
+            QFile f(lock);
+            return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : 0;
+        };
+        const auto launch = [&] {
+            auto started_one = std::make_unique<QProcess>();
+            started_one->setProcessEnvironment(env);
+            started_one->setWorkingDirectory(root.path());
+            die_with_parent(*started_one);
+            started_one->start(program, {});
+            return started_one;
+        };
+        if (warm) {
+            const std::unique_ptr<QProcess> killed = launch();
+            QVERIFY2(
+                wait_until([&] { return lock_holder() == killed->processId() && QFileInfo::exists(socket); }, 30000),
+                "the first terminal did not listen");
+            killed->kill();
+            QVERIFY(killed->waitForFinished(5000));
+            QVERIFY(QFileInfo::exists(lock) && QFileInfo::exists(socket));
+        }
+        if (blocked) {
+            QFile::remove(socket);
+            QVERIFY(QDir().mkdir(socket));
+        }
+
+        std::vector<std::unique_ptr<QProcess>> programs;
+        if (terminal_first) {
+            programs.push_back(launch());
+            QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 60000), "the database choice did not show");
+        }
+        for (int i = 0; i < started; ++i) {
+            if (i > 0)
+                QThread::msleep(std::uint64_t(apart_ms));
+            programs.push_back(launch());
+        }
+        for (const auto& one : programs)
+            QVERIFY(one->waitForStarted());
+        QProcess* terminal = nullptr;
+        QVERIFY2(wait_until(
+                     [&] {
+                         for (const auto& one : programs)
+                             if (one->processId() == lock_holder())
+                                 terminal = one.get();
+                         return terminal != nullptr;
+                     },
+                     30000),
+                 "none of the programs took the lock");
+        const auto process_of = [&](const QString& window) -> QProcess* {
+            const qint64 pid = xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
+            for (const auto& one : programs)
+                if (one->processId() == pid)
+                    return one.get();
+            return nullptr;
+        };
+        QString choice;
+        QStringList boxes;
+        QVERIFY2(wait_until(
+                     [&] {
+                         choice.clear();
+                         boxes.clear();
+                         for (const QString& window : coletor_windows()) {
+                             if (process_of(window) == terminal)
+                                 choice = window;
+                             else
+                                 boxes << window;
+                         }
+                         return !choice.isEmpty() && boxes.size() == qsizetype(programs.size()) - 1;
+                     },
+                     30000),
+                 qPrintable(QStringLiteral("the database choice and %1 boxes did not show").arg(programs.size() - 1)));
+        if (blocked) {
+            QVERIFY2(QFileInfo(socket).isDir(), "the terminal listened before the test let it");
+            QVERIFY(QDir().rmdir(socket));
+            // The terminal tries again every 10 s.
+            QVERIFY2(wait_until([&] { return QFileInfo::exists(socket); }, 15000), "the terminal did not listen");
+        }
+        const auto boxes_on_top = [&](const QStringList& standing) {
+            const QStringList order = testsupport::stacking(display);
+            for (const QString& box : standing)
+                if (order.indexOf(box) < 0 || order.indexOf(box) > order.indexOf(choice))
+                    return QStringLiteral("the database choice shows over the box %1").arg(box);
+            if (const QString with = focused_window(); !standing.contains(with))
+                return QStringLiteral("%1 has the keyboard, not a box").arg(with);
+            return QString();
+        };
+        QElapsedTimer sampled;
+        sampled.start();
+        while (sampled.elapsed() < 1000) {
+            const QString fault = boxes_on_top(boxes);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QThread::msleep(50);
+        }
+
+        QStringList standing = boxes;
+        while (!standing.isEmpty()) {
+            QString fault;
+            QVERIFY2(wait_until([&] { return (fault = boxes_on_top(standing)).isEmpty(); }, 5000), qPrintable(fault));
+            const QString with = focused_window();
+            QProcess* copy = process_of(with);
+            QVERIFY(copy && copy != terminal);
+            key(QStringLiteral("Return"));
+            QVERIFY2(copy->waitForFinished(15000), "Enter did not close the box with the keyboard");
+            QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copy->exitCode(), 1);
+            QVERIFY(
+                QString::fromUtf8(copy->readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
+            standing.removeOne(with);
+            QStringList left = standing;
+            left << choice;
+            left.sort();
+            nothing_opens(left);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        the_terminal_answers(*terminal, main, QStringLiteral("space Tab Tab space"));
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()

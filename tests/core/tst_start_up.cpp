@@ -4,10 +4,12 @@
 #include "core/mod_Coletor_Main.h"
 #include "database/Schema.h"
 #include "platform/os/single_instance.h"
+#include "platform/os/x_keyboard.h"
 #include "platform/ui/modal.h"
 #include "tests/support/ComoNinguem.h"
 #include "tests/support/FakeConnector.h"
 #include "tests/support/LimiteDeGravacao.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -15,8 +17,10 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +58,56 @@ int run_as_terminal(int argc, char* argv[])
         std::fprintf(stdout, "%s\n", qUtf8Printable(shown.text));
     return status;
 }
+
+// Set in a copy of this program that shows two windows on an X display instead of running the
+// tests.
+constexpr char kWindows[] = "TST_START_UP_WINDOWS";
+
+// A refused copy's box is made before the terminal's window maps and shown after it: window B is
+// made first, window T shown, then B shown (each partly clear of the other, so each is exposed
+// wherever it is stacked), in a program whose windows take the keyboard when they map. Once B is
+// exposed, its map has been handled: B's and T's ids go to the output, and the program waits for a
+// line on its input.
+int show_b_after_t(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    platform::os::take_x_keyboard_when_shown();
+    QWindow b;
+    QWindow t;
+    t.setGeometry(0, 0, 400, 300);
+    b.setGeometry(300, 200, 400, 300);
+    b.create();
+    t.show();
+    if (!QTest::qWaitForWindowExposed(&t))
+        return 2;
+    b.show();
+    if (!QTest::qWaitForWindowExposed(&b))
+        return 3;
+    std::printf("%llu %llu\n", static_cast<unsigned long long>(b.winId()), static_cast<unsigned long long>(t.winId()));
+    std::fflush(stdout);
+    std::getchar();
+    return 0;
+}
+
+// A copy that holds the lock and starts to listen only when told (listen_now), as a copy does a
+// moment after it took the lock.
+class ListensLate : public platform::os::SingleInstance
+{
+public:
+    explicit ListensLate(const QString& folder)
+        : SingleInstance(QStringLiteral("tst-coletor"), folder)
+    {
+    }
+    void listen_now()
+    {
+        SingleInstance::listen();
+        listened.start();
+    }
+    QElapsedTimer listened; // valid once it listens
+
+protected:
+    void listen() override { }
+};
 
 // A terminal run as a child, its run-control file in `folder`: off screen, dates day first, the
 // system's messages in English.
@@ -319,6 +373,125 @@ private slots:
         QFile lock(instance.lock_path());
         QVERIFY(lock.open(QIODevice::ReadOnly));
         QCOMPARE(lock.readLine().trimmed().toLongLong(), qint64(::getpid()));
+    }
+
+    // The copy that holds the lock listens a moment after it took it, held back here for 2 s: a
+    // copy refused in that moment finds no socket (a fresh folder) and knocks again until it is
+    // heard, soon after the holder listens.
+    void a_copy_refused_before_the_holder_listens_is_heard()
+    {
+        QTemporaryDir here;
+        ListensLate first(here.path());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+        QObject context;
+        QTimer::singleShot(2000, &context, [&first] { first.listen_now(); });
+        platform::os::SingleInstance second(QStringLiteral("tst-coletor"), here.path());
+        QCOMPARE(second.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
+        QVERIFY(!QFileInfo::exists(first.socket_path()));
+        QElapsedTimer clock;
+        clock.start();
+        while (first.refused_copies().isEmpty() && clock.elapsed() < 4000)
+            QTest::qWait(10);
+        QVERIFY2(first.listened.isValid(), "the holder did not listen");
+        QCOMPARE(first.refused_copies(), QList<qint64> { ::getpid() });
+        QVERIFY2(first.listened.elapsed() < 1000,
+                 qPrintable(QStringLiteral("heard %1 ms after the listen").arg(first.listened.elapsed())));
+    }
+
+    void a_refused_copy_waits_to_be_heard_data()
+    {
+        QTest::addColumn<QString>("holder"); // what the copy that holds the lock does meanwhile
+        QTest::addColumn<int>("within"); // how long the refused copy waits at most, in ms
+        QTest::addColumn<bool>("heard");
+        QTest::addColumn<int>("from"); // the wait's least and greatest length, in ms
+        QTest::addColumn<int>("to");
+        QTest::newRow("listens after 500 ms") << "listens" << 5000 << true << 450 << 1500;
+        QTest::newRow("listens only once the wait is over") << "late" << 300 << false << 300 << 1500;
+        QTest::newRow("ends, its lock removed") << "gone" << 5000 << false << 0 << 1000;
+        QTest::newRow("ends, its lock left to a process that has gone") << "dead" << 5000 << false << 0 << 1000;
+    }
+
+    // A refused copy waits, knocking, until the copy that holds the lock has heard it, or has ended
+    // (no copy would hear it then), or the time given is over; unheard, it goes on knocking while
+    // its box would stand, so a holder that listens late still hears it.
+    void a_refused_copy_waits_to_be_heard()
+    {
+        QFETCH(QString, holder);
+        QFETCH(int, within);
+        QFETCH(bool, heard);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QTemporaryDir here;
+        ListensLate first(here.path());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+        platform::os::SingleInstance second(QStringLiteral("tst-coletor"), here.path());
+        QCOMPARE(second.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
+        QObject context;
+        if (holder == QLatin1String("listens"))
+            QTimer::singleShot(500, &context, [&first] { first.listen_now(); });
+        if (holder == QLatin1String("gone"))
+            QVERIFY(QFile::remove(first.lock_path()));
+        if (holder == QLatin1String("dead"))
+            QVERIFY(write_lock_of_a_copy_that_ended(first.lock_path()));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(second.wait_to_be_heard(within), heard);
+        QVERIFY2(clock.elapsed() >= from && clock.elapsed() <= to,
+                 qPrintable(QStringLiteral("the wait took %1 ms").arg(clock.elapsed())));
+        if (holder == QLatin1String("late")) {
+            first.listen_now();
+            QTRY_COMPARE_WITH_TIMEOUT(first.refused_copies(), QList<qint64> { ::getpid() }, 1000);
+        }
+        if (heard)
+            QTRY_COMPARE_WITH_TIMEOUT(first.refused_copies(), QList<qint64> { ::getpid() }, 1000);
+    }
+
+    // A box made before the terminal's window maps, and shown after it, raises itself when it maps
+    // and takes the keyboard: X stacks a window where it was made, not where it is mapped.
+    void a_box_raises_itself_when_it_maps()
+    {
+        for (const char* tool : { "Xvfb", "xwininfo", "xdotool" })
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 is missing: scripts/install-deps installs it").arg(QLatin1String(tool))));
+                QSKIP("Xvfb, xwininfo or xdotool not installed (scripts/install-deps installs them)");
+            }
+        const testsupport::XvfbDisplay display;
+        QVERIFY2(!display.name().isEmpty(), "Xvfb did not start");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QString::fromLatin1(kWindows), QStringLiteral("1"));
+        QProcess windows;
+        testsupport::die_with_parent(windows);
+        windows.setProcessEnvironment(env);
+        windows.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(windows.waitForStarted());
+        const auto ended = qScopeGuard([&windows] {
+            windows.write("\n");
+            windows.closeWriteChannel();
+            if (!windows.waitForFinished(5000))
+                windows.kill();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!windows.canReadLine() && windows.state() == QProcess::Running && clock.elapsed() < 30000)
+            windows.waitForReadyRead(100);
+        const QStringList ids = QString::fromLatin1(windows.readLine()).split(u' ', Qt::SkipEmptyParts);
+        QVERIFY2(ids.size() == 2,
+                 qPrintable(QStringLiteral("the windows did not show: %1")
+                                .arg(QString::fromLocal8Bit(windows.readAllStandardError()))));
+        const QString b = ids.at(0).trimmed();
+        const QString t = ids.at(1).trimmed();
+        const QStringList order = testsupport::stacking(display.name());
+        QVERIFY2(order.contains(b) && order.contains(t), qPrintable(order.join(u' ')));
+        QVERIFY2(order.indexOf(b) < order.indexOf(t), "T shows over B");
+        QProcess focus;
+        focus.setProcessEnvironment(env);
+        focus.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") });
+        QVERIFY(focus.waitForFinished(10000));
+        QCOMPARE(QString::fromLatin1(focus.readAllStandardOutput()).trimmed(), b);
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
@@ -652,6 +825,8 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsSet(kTerminal))
         return run_as_terminal(argc, argv);
+    if (qEnvironmentVariableIsSet(kWindows))
+        return show_b_after_t(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestStartUp test;
