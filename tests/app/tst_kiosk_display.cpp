@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <span>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -360,15 +361,25 @@ class TestKioskDisplay : public QObject
         terminal.waitForFinished(5000);
     }
 
-    // Two copies started at once beside the running one, answered while both boxes stand. Without
-    // a window manager the keyboard must go from box to box and only then back to the terminal:
-    // first the box with the keyboard is answered by Enter (the other box then has it), or the
-    // other copy is ended by a signal first (the keyboard stays where it is). A notice of the
-    // terminal that stands (notice) closes by itself before the first Enter or signal.
-    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {}, const QString& notice = {})
+    // The last box gone from over the database choice: the choice has the keyboard and no Enter
+    // reached it ("Selecione um banco de dados primeiro." would show); chosen, the main window
+    // answers as the_terminal_answers sees it.
+    void the_choice_then_the_terminal_answers(QProcess& terminal, const QString& choice)
     {
-        const QStringList before = coletor_windows();
-        QProcess copies[2];
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        nothing_opens({ choice });
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+    }
+
+    // Copies of the program started at one moment, as a double launch starts them.
+    void start_at_once(std::span<QProcess> copies)
+    {
         for (QProcess& copy : copies) {
             copy.setProcessEnvironment(env);
             copy.setWorkingDirectory(root.path());
@@ -378,6 +389,20 @@ class TestKioskDisplay : public QObject
             copy.start(program, {});
         for (QProcess& copy : copies)
             QVERIFY(copy.waitForStarted());
+    }
+
+    // Two copies started at once beside the running one, answered while both boxes stand. Without
+    // a window manager the keyboard must go from box to box and only then back to the terminal:
+    // first the box with the keyboard is answered by Enter (the other box then has it), or the
+    // other copy is ended by a signal first (the keyboard stays where it is). A notice of the
+    // terminal that stands (notice) closes by itself before the first Enter or signal.
+    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {}, const QString& notice = {})
+    {
+        const QStringList before = coletor_windows();
+        QProcess copies[2];
+        start_at_once(copies);
+        if (QTest::currentTestFailed())
+            return;
         QStringList boxes;
         QString with;
         QVERIFY2(wait_until(
@@ -932,16 +957,7 @@ private slots:
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 1);
         QVERIFY(QString::fromUtf8(copy.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
-        // No Enter reached the choice ("Selecione um banco de dados primeiro." would show).
-        nothing_opens({ choice });
-        if (QTest::currentTestFailed())
-            return;
-        QString main;
-        choose_the_database(main);
-        if (QTest::currentTestFailed())
-            return;
-        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+        the_choice_then_the_terminal_answers(terminal, choice);
     }
 
     // A terminal killed where it stood leaves its lock and its socket; its lock then names machine
@@ -985,18 +1001,12 @@ private slots:
             QFile::remove(lock);
             QFile::remove(socket);
         });
-        for (QProcess& copy : copies) {
-            copy.setProcessEnvironment(env);
-            copy.setWorkingDirectory(root.path());
-            die_with_parent(copy);
-        }
-        for (QProcess& copy : copies)
-            copy.start(program, {});
+        start_at_once(copies);
+        if (QTest::currentTestFailed())
+            return;
         qint64 pids[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(copies[i].waitForStarted());
+        for (int i = 0; i < 3; ++i)
             pids[i] = copies[i].processId();
-        }
         const auto pid_of = [this](const QString& window) {
             return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
         };
@@ -1068,16 +1078,7 @@ private slots:
             standing.sort();
             QTRY_COMPARE_WITH_TIMEOUT(coletor_windows(), standing, 5000);
         }
-        QCOMPARE(terminal.state(), QProcess::Running);
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
-        nothing_opens({ choice });
-        if (QTest::currentTestFailed())
-            return;
-        QString main;
-        choose_the_database(main);
-        if (QTest::currentTestFailed())
-            return;
-        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+        the_choice_then_the_terminal_answers(terminal, choice);
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()
