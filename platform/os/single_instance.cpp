@@ -14,9 +14,12 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,19 +42,126 @@ qint64 peer_process(const QLocalSocket& socket)
     return 0;
 }
 
-// A lock file whose copy has ended is taken over; one still there afterwards could not be
-// removed (a read-only folder, or a full one, where QLockFile cannot make the file that guards the
-// removal), and no copy holds it.
-bool left_by_a_copy_that_ended(const QLockFile& lock)
+// What a lock file tells of the copy that wrote it, a line each as QLockFile writes them: its
+// process, the file name of the program it ran, the host name, the machine's and the boot's ids
+// (these two missing where an older Qt wrote it).
+struct LockContent
 {
     qint64 pid = 0;
+    QString program;
     QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+    QByteArray machine;
+    QByteArray boot;
+};
+
+std::optional<LockContent> read_lock(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    const auto line = [&file] {
+        QByteArray text = file.readLine();
+        if (text.endsWith('\n'))
+            text.chop(1);
+        return text;
+    };
+    LockContent lock;
+    bool number = false;
+    lock.pid = line().toLongLong(&number);
+    if (!number || lock.pid <= 0)
+        return std::nullopt;
+    lock.program = QString::fromUtf8(line());
+    lock.host = QString::fromUtf8(line());
+    lock.machine = line();
+    lock.boot = line();
+    return lock;
+}
+
+// Whether the process runs a program of another file name than the lock's, as QLockFile compares
+// them: a process whose program cannot be read (gone meanwhile, or another user's) runs none of
+// ours. Where the system does not tell (no /proc), it is taken for ours.
+bool runs_another_program(qint64 pid, const QString& program)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/exe")))
         return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(link.constData(), target.data(), std::size_t(target.size()));
+    if (size <= 0 || size >= target.size())
+        return true;
+    target.truncate(size);
+    // A program replaced on disk while it runs (an update) is still the same program.
+    if (const QByteArray replaced = " (deleted)"; target.endsWith(replaced))
+        target.chop(replaced.size());
+    return QFileInfo(QFile::decodeName(target)).fileName() != QFileInfo(program).fileName();
+}
+
+// A lock whose copy cannot be running: written on this computer (its host name, or its machine
+// id: a system image cloned, or a runtime folder kept on disk, leaves either the one or the other
+// as it was), and since then the computer started again, or its process is gone, runs another
+// program, or is this one (started again with the same id, as in a fresh process namespace: a
+// lock this process holds itself keeps its file's own lock, which the removal must take). A lock
+// of another computer that shares the folder is never one: its copy may run.
+bool left_by_a_copy_that_ended(const LockContent& lock)
+{
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    const bool this_computer = lock.host.isEmpty() || lock.host == QSysInfo::machineHostName()
+        || (!machine.isEmpty() && lock.machine == machine);
+    if (!this_computer)
         return false;
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    if (!lock.boot.isEmpty() && !boot.isEmpty() && lock.boot != boot)
+        return true;
+    if (lock.pid == ::getpid() || (::kill(pid_t(lock.pid), 0) != 0 && errno == ESRCH))
+        return true;
+    return runs_another_program(lock.pid, lock.program);
+}
+
+bool left_by_a_copy_that_ended(const QString& path)
+{
+    const std::optional<LockContent> lock = read_lock(path);
+    return lock && left_by_a_copy_that_ended(*lock);
+}
+
+// Whether some process holds the lock file's own lock (QLockFile takes it with flock): a live
+// holder does, even one the content does not name or one in this very process, and the system
+// frees it when its holder ends.
+bool its_own_lock_is_held(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// How long a copy waits for another one that is taking over an ended copy's lock: the other
+// holds the guard while it removes one file and makes another.
+constexpr int kTakeOverWaitMs = 2000;
+
+// An ended copy's lock that `lock` (whose first try found the file there) removes and takes in
+// its place; false when the lock is another's, or stays.
+bool take_over_an_ended_copys_lock(QLockFile& lock, const QString& path)
+{
+    if (lock.error() != QLockFile::LockFailedError || !left_by_a_copy_that_ended(path))
+        return false;
+    // The guard QLockFile's own takeover uses: copies starting at the same moment remove the old
+    // lock one at a time, and none removes the lock another has just taken in its place.
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(kTakeOverWaitMs))
+        return false;
+    // Read again under the guard. A file that cannot be read now is gone, or being written by a
+    // copy that is starting: only the lock itself can tell.
+    if (const std::optional<LockContent> now = read_lock(path); now) {
+        if (!left_by_a_copy_that_ended(*now))
+            return false;
+        // Through the file's own lock, which the system frees when its holder ends: a holder the
+        // content does not show (on another computer, in another process namespace) keeps it.
+        if (!lock.removeStaleLockFile())
+            return false;
+    }
+    return lock.tryLock(0);
 }
 
 // The system's reason why a file cannot be made in the folder: a file larger than a lock file is
@@ -118,17 +228,19 @@ SingleInstance::Lock SingleInstance::acquire()
     m_reason.clear();
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    if (m_lock->tryLock(0) || take_over_an_ended_copys_lock(*m_lock, m_path)) {
         listen();
         return Lock::Taken;
     }
     const bool held = m_lock->error() == QLockFile::LockFailedError;
-    if (!held || left_by_a_copy_that_ended(*m_lock)) {
+    if (!held || left_by_a_copy_that_ended(m_path)) {
         m_reason = why_the_folder_takes_no_file(folder());
         if (!m_reason.isEmpty())
             return Lock::NotTaken;
-        // The folder takes files after all. An ended copy's lock was then being taken over by a
-        // copy started at the same moment, which runs now.
+        // The folder takes files after all. An ended copy's lock that stays was then kept by a
+        // process its content does not name, which holds the file's own lock (a copy on another
+        // computer sharing the folder, or in another process namespace), or by a copy taking it
+        // over at the same moment: either runs.
         if (!held) {
             m_reason = QStringLiteral("o sistema não informou o motivo");
             return Lock::NotTaken;
@@ -284,7 +396,8 @@ void SingleInstance::knock_again()
 
 bool SingleInstance::holder_has_ended() const
 {
-    return !QFileInfo::exists(m_path) || left_by_a_copy_that_ended(*m_lock);
+    // As the takeover judges it: the content says its copy is gone, and nothing holds the file.
+    return !QFileInfo::exists(m_path) || (left_by_a_copy_that_ended(m_path) && !its_own_lock_is_held(m_path));
 }
 
 bool SingleInstance::wait_to_be_heard(int within_ms)

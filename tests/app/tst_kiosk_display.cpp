@@ -12,7 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <span>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -344,15 +347,25 @@ class TestKioskDisplay : public QObject
         terminal.waitForFinished(5000);
     }
 
-    // Two copies started at once beside the running one, answered while both boxes stand. Without
-    // a window manager the keyboard must go from box to box and only then back to the terminal:
-    // first the box with the keyboard is answered by Enter (the other box then has it), or the
-    // other copy is ended by a signal first (the keyboard stays where it is). A notice of the
-    // terminal that stands (notice) closes by itself before the first Enter or signal.
-    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {}, const QString& notice = {})
+    // The last box gone from over the database choice: the choice has the keyboard and no Enter
+    // reached it ("Selecione um banco de dados primeiro." would show); chosen, the main window
+    // answers as the_terminal_answers sees it.
+    void the_choice_then_the_terminal_answers(QProcess& terminal, const QString& choice)
     {
-        const QStringList before = coletor_windows();
-        QProcess copies[2];
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        nothing_opens({ choice });
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+    }
+
+    // Copies of the program started at one moment, as a double launch starts them.
+    void start_at_once(std::span<QProcess> copies)
+    {
         for (QProcess& copy : copies) {
             copy.setProcessEnvironment(env);
             copy.setWorkingDirectory(root.path());
@@ -362,6 +375,20 @@ class TestKioskDisplay : public QObject
             copy.start(program, {});
         for (QProcess& copy : copies)
             QVERIFY(copy.waitForStarted());
+    }
+
+    // Two copies started at once beside the running one, answered while both boxes stand. Without
+    // a window manager the keyboard must go from box to box and only then back to the terminal:
+    // first the box with the keyboard is answered by Enter (the other box then has it), or the
+    // other copy is ended by a signal first (the keyboard stays where it is). A notice of the
+    // terminal that stands (notice) closes by itself before the first Enter or signal.
+    void refuse_two_copies_at_once(bool signal_first, const QString& shot = {}, const QString& notice = {})
+    {
+        const QStringList before = coletor_windows();
+        QProcess copies[2];
+        start_at_once(copies);
+        if (QTest::currentTestFailed())
+            return;
         QStringList boxes;
         QString with;
         QVERIFY2(wait_until(
@@ -404,6 +431,25 @@ class TestKioskDisplay : public QObject
             key(QStringLiteral("Return"));
             QVERIFY2(refused(other), "Enter did not close the other box");
         }
+    }
+
+    // Whether a program listens on a local socket in the folder, as the kernel lists its sockets.
+    // The kernel names a socket by the path it was made at: Qt makes it in a folder of its own
+    // beside the one it names, and moves it there.
+    static bool listens_in(const QString& folder)
+    {
+        QFile sockets(QStringLiteral("/proc/net/unix"));
+        if (!sockets.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        // Num RefCount Protocol Flags Type St Inode Path; a listening socket's flags are 00010000.
+        // The file tells no size: read whole, not up to its end.
+        for (const QByteArray& line : sockets.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 8 && fields.at(3) == "00010000"
+                && QFile::decodeName(fields.last()).startsWith(folder + u'/'))
+                return true;
+        }
+        return false;
     }
 
     // The demo database as made, for the tests after one that wrote to it; the terminal has ended.
@@ -882,16 +928,128 @@ private slots:
         QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
         QCOMPARE(copy.exitCode(), 1);
         QVERIFY(QString::fromUtf8(copy.readAllStandardError()).contains(QStringLiteral("já está sendo Executado")));
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
-        // No Enter reached the choice ("Selecione um banco de dados primeiro." would show).
-        nothing_opens({ choice });
+        the_choice_then_the_terminal_answers(terminal, choice);
+    }
+
+    // A terminal killed where it stood leaves its lock and its socket; its lock then names machine
+    // id 000…0, as a cloned system image or a runtime folder kept on disk leaves it. Three copies
+    // started at once make one terminal: from the moment it listens, the two boxes stand above
+    // its windows and one of them has the keyboard while any stands; each Enter closes one box
+    // and reaches nothing else; then the terminal has the keyboard and a scan reaches its field.
+    void three_copies_on_a_dead_copys_lock_under_another_machine_id_make_one_terminal()
+    {
+        const QDir run(QDir(root.path()).filePath(QStringLiteral("run")));
+        {
+            QProcess killed;
+            start_terminal(killed);
+            killed.kill();
+            QVERIFY(killed.waitForFinished(5000));
+        }
+        const QStringList locks = run.entryList({ QStringLiteral("*.lock") }, QDir::Files);
+        QCOMPARE(locks.size(), 1);
+        const QString lock = run.filePath(locks.first());
+        const QString socket = lock.chopped(int(qstrlen(".lock"))) + QStringLiteral(".socket");
+        QVERIFY(QFile::exists(socket));
+        {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = file.readAll().split('\n');
+            file.close();
+            // The process, its program, the host name, the machine id, the boot id.
+            QVERIFY(lines.size() >= 5);
+            lines[3] = QByteArray(32, '0');
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(lines.join('\n')) > 0);
+        }
+
+        QProcess copies[3];
+        // Whatever the outcome, no lock of machine 000…0 stays for the tests after this one.
+        const auto cleared = qScopeGuard([&] {
+            for (QProcess& copy : copies) {
+                copy.kill();
+                copy.waitForFinished(5000);
+            }
+            QFile::remove(lock);
+            QFile::remove(socket);
+        });
+        start_at_once(copies);
         if (QTest::currentTestFailed())
             return;
-        QString main;
-        choose_the_database(main);
-        if (QTest::currentTestFailed())
-            return;
-        the_terminal_answers(terminal, main, QStringLiteral("space Tab Tab space"));
+        qint64 pids[3] = {};
+        for (int i = 0; i < 3; ++i)
+            pids[i] = copies[i].processId();
+        const auto pid_of = [this](const QString& window) {
+            return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
+        };
+        // The copy that took the lock over, once it listens.
+        int holder = -1;
+        QVERIFY2(wait_until(
+                     [&] {
+                         QFile file(lock);
+                         const qint64 pid = file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+                         for (int i = 0; i < 3; ++i)
+                             if (pids[i] == pid)
+                                 holder = i;
+                         return holder >= 0 && listens_in(run.path());
+                     },
+                     30000),
+                 "no copy took the lock over and listened");
+        QProcess& terminal = copies[holder];
+        // Its database choice and the other copies' boxes.
+        QString choice;
+        QStringList boxes;
+        QVERIFY2(wait_until(
+                     [&] {
+                         choice.clear();
+                         boxes.clear();
+                         for (const QString& window : coletor_windows()) {
+                             if (pid_of(window) == pids[holder])
+                                 choice = window;
+                             else
+                                 boxes << window;
+                         }
+                         return !choice.isEmpty() && boxes.size() == 2;
+                     },
+                     60000),
+                 "the database choice and two boxes did not show");
+        QList<int> refused;
+        for (int left = 2; left > 0; --left) {
+            // A box takes the keyboard as it shows, and the other one once the first has gone.
+            QVERIFY2(wait_until([&] { return boxes.contains(focused_window()); }, 2000), "no box has the keyboard");
+            QElapsedTimer sampled;
+            sampled.start();
+            while (sampled.elapsed() < 1000) {
+                for (const QString& box : std::as_const(boxes))
+                    QVERIFY2(above(box, choice), "the database choice came over a box");
+                QVERIFY2(boxes.contains(focused_window()),
+                         qPrintable(QStringLiteral("%1 has the keyboard while a box stands").arg(focused_window())));
+                QThread::msleep(50);
+            }
+            const QString with = focused_window();
+            const qint64 answered = pid_of(with);
+            key(QStringLiteral("Return"));
+            // waitForFinished reaps the copy that ended; a state read alone is not told of it.
+            int ended = -1;
+            QElapsedTimer clock;
+            clock.start();
+            while (ended < 0 && clock.elapsed() < 15000)
+                for (int i = 0; i < 3 && ended < 0; ++i)
+                    if (i != holder && !refused.contains(i) && copies[i].waitForFinished(50))
+                        ended = i;
+            QVERIFY2(ended >= 0, "Enter closed no box");
+            refused << ended;
+            QCOMPARE(pids[ended], answered);
+            QCOMPARE(copies[ended].exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copies[ended].exitCode(), 1);
+            QVERIFY(QString::fromUtf8(copies[ended].readAllStandardError())
+                        .contains(QStringLiteral("já está sendo Executado")));
+            boxes.removeOne(with);
+            // The box that had the keyboard went, and it alone.
+            QStringList standing = boxes + QStringList { choice };
+            standing.sort();
+            QTRY_COMPARE_WITH_TIMEOUT(coletor_windows(), standing, 5000);
+        }
+        the_choice_then_the_terminal_answers(terminal, choice);
     }
 
     void every_refused_copy_is_heard_data()

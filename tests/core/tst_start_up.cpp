@@ -9,6 +9,7 @@
 #include "tests/support/ComoNinguem.h"
 #include "tests/support/FakeConnector.h"
 #include "tests/support/LimiteDeGravacao.h"
+#include "tests/support/Terminais.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <QAbstractButton>
@@ -20,12 +21,14 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QWindow>
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -39,8 +42,11 @@ namespace {
 ModalAnswer choose(int row)
 {
     return [row](QDialog& dialog) {
-        dialog.findChild<QListWidget*>(QStringLiteral("lstBD"))->setCurrentRow(row);
-        click(QStringLiteral("&Ok"))(dialog);
+        // Another box in its place is left open: the script tells it.
+        if (auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstBD"))) {
+            list->setCurrentRow(row);
+            click(QStringLiteral("&Ok"))(dialog);
+        }
     };
 }
 
@@ -177,22 +183,67 @@ exit $status)"_qs;
     return child;
 }
 
-// A lock file as a copy of this program leaves it when it ends without removing it: its process
-// is gone.
-bool write_lock_of_a_copy_that_ended(const QString& path)
+// The id of a child that has ended: no process has it now.
+pid_t a_pid_that_ended()
 {
     const pid_t pid = ::fork();
     if (pid == 0)
         ::_exit(0);
     if (pid < 0 || ::waitpid(pid, nullptr, 0) != pid)
-        return false;
+        return -1;
+    return pid;
+}
+
+// A lock file as QLockFile writes it, one line each: the process, its program's file name, the
+// host name, the machine's id, the boot's id (the last two left out when empty, as an older Qt
+// writes it).
+bool write_lock(const QString& path, qint64 pid, const QString& host, const QByteArray& machine = {},
+                const QByteArray& boot = {})
+{
+    QByteArray text = QByteArray::number(pid) + '\n'
+        + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' + host.toUtf8() + '\n';
+    if (!machine.isEmpty() || !boot.isEmpty())
+        text += machine + '\n' + boot + '\n';
     QFile lock(path);
-    return lock.open(QIODevice::WriteOnly)
-        && lock.write(QStringLiteral("%1\n%2\n%3\n")
-                          .arg(pid)
-                          .arg(QCoreApplication::applicationName(), QSysInfo::machineHostName())
-                          .toUtf8())
-        > 0;
+    return pid > 0 && lock.open(QIODevice::WriteOnly) && lock.write(text) == text.size();
+}
+
+// A lock file as a copy of this program leaves it when it ends without removing it: its process
+// is gone. Cloned from another system image, it names another machine (machine).
+bool write_lock_of_a_copy_that_ended(const QString& path, const QByteArray& machine = {})
+{
+    return write_lock(path, a_pid_that_ended(), QSysInfo::machineHostName(), machine,
+                      machine.isEmpty() ? QByteArray() : QSysInfo::bootUniqueId());
+}
+
+// Set in a copy of this program that only waits to be ended: a process alive as this program.
+constexpr char kWaiting[] = "TST_START_UP_WAITING";
+
+// Set in copies of this program that only try the lock, several at once: the lock's folder, the
+// folder where they meet to start together and the file whose coming ends them, joined by '|'.
+constexpr char kCopy[] = "TST_START_UP_COPY";
+
+// One copy's try: what acquire() answered, on the output; it holds what it got until the test
+// lays the end file, so that the copies after it find it held.
+int run_as_a_copy(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList folders = qEnvironmentVariable(kCopy).split(u'|');
+    try {
+        testsupport::Barreira(folders.at(1), 3).esperar();
+        platform::os::SingleInstance copy(QStringLiteral("tst-coletor"), folders.at(0));
+        const platform::os::SingleInstance::Lock lock = copy.acquire();
+        std::fprintf(stdout, "%s\n",
+                     lock == platform::os::SingleInstance::Lock::Taken               ? "Taken"
+                         : lock == platform::os::SingleInstance::Lock::HeldByAnother ? "HeldByAnother"
+                                                                                     : "NotTaken");
+        std::fflush(stdout);
+        testsupport::esperar_largada(folders.at(2));
+    } catch (const std::exception& error) {
+        std::fputs(error.what(), stderr);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -301,6 +352,9 @@ private slots:
                                           << "Permission denied";
         QTest::newRow("read-only folder with the lock of a copy that ended") << "read-only, copy ended"
                                                                              << "Permission denied";
+        QTest::newRow("read-only folder with the lock of a copy that ended, machine id 000…0")
+            << "read-only, copy ended, machine 0"
+            << "Permission denied";
     }
 
     void a_lock_not_taken_says_why()
@@ -332,8 +386,9 @@ private slots:
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), folder);
         if (kind == QLatin1String("another copy"))
             QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
-        if (kind == QLatin1String("read-only, copy ended"))
-            QVERIFY(write_lock_of_a_copy_that_ended(first.lock_path()));
+        if (kind.startsWith(QLatin1String("read-only, copy ended")))
+            QVERIFY(write_lock_of_a_copy_that_ended(
+                first.lock_path(), kind.endsWith(QLatin1String("machine 0")) ? QByteArray(32, '0') : QByteArray()));
         const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const bool read_only = kind.startsWith(QLatin1String("read-only"));
         if (read_only)
@@ -431,8 +486,10 @@ private slots:
             QTimer::singleShot(500, &context, [&first] { first.listen_now(); });
         if (holder == QLatin1String("gone"))
             QVERIFY(QFile::remove(first.lock_path()));
+        // A copy that died leaves its file with its content, and no longer holds the file's own
+        // lock, which the holder here, alive in this process, keeps: the file is made anew.
         if (holder == QLatin1String("dead"))
-            QVERIFY(write_lock_of_a_copy_that_ended(first.lock_path()));
+            QVERIFY(QFile::remove(first.lock_path()) && write_lock_of_a_copy_that_ended(first.lock_path()));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(second.wait_to_be_heard(within), heard);
@@ -492,6 +549,174 @@ private slots:
         focus.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") });
         QVERIFY(focus.waitForFinished(10000));
         QCOMPARE(QString::fromLatin1(focus.readAllStandardOutput()).trimmed(), b);
+    }
+
+    void a_dead_copys_lock_never_stops_a_start_data()
+    {
+        // The process the lock names: one that ended (its file locked or not), one alive as
+        // another program (a `sleep`), one alive as this program (a copy of this test that
+        // waits), or this very process (a copy started again that got the same id).
+        QTest::addColumn<QString>("process");
+        QTest::addColumn<QString>("host"); // "this" or another
+        QTest::addColumn<QString>("machine"); // "this" machine's id, "0" (000…0) or "f" (fff…f)
+        QTest::addColumn<QString>("boot"); // "this" boot's id or another
+        QTest::addColumn<bool>("starts");
+        // A cloned system image, or a runtime folder kept on disk: another machine id.
+        QTest::newRow("ended, this host, machine 000…0") << "ended"
+                                                         << "this"
+                                                         << "0"
+                                                         << "this" << true;
+        QTest::newRow("alive as another program, this host, machine 000…0, another boot") << "sleep"
+                                                                                          << "this"
+                                                                                          << "0"
+                                                                                          << "other" << true;
+        QTest::newRow("alive as another program, this host, machine 000…0, this boot") << "sleep"
+                                                                                       << "this"
+                                                                                       << "0"
+                                                                                       << "this" << true;
+        QTest::newRow("this process, this host, this machine, this boot") << "this process"
+                                                                          << "this"
+                                                                          << "this"
+                                                                          << "this" << true;
+        QTest::newRow("alive as this program, this machine, another boot") << "this program"
+                                                                           << "this"
+                                                                           << "this"
+                                                                           << "other" << true;
+        QTest::newRow("another host, this machine, ended") << "ended"
+                                                           << "other"
+                                                           << "this"
+                                                           << "this" << true;
+        // A folder shared with another computer: its copy may run.
+        QTest::newRow("another host, machine fff…f, ended") << "ended"
+                                                            << "other"
+                                                            << "f"
+                                                            << "this" << false;
+        // A copy of this program that runs, whatever the id it wrote.
+        QTest::newRow("alive as this program, this host, machine 000…0, this boot") << "this program"
+                                                                                    << "this"
+                                                                                    << "0"
+                                                                                    << "this" << false;
+        // Its file's own lock held by a process it does not name (a copy on another computer
+        // sharing the folder, or in another process namespace): it is not removed.
+        QTest::newRow("ended, this host, machine 000…0, its file locked") << "ended, file locked"
+                                                                          << "this"
+                                                                          << "0"
+                                                                          << "this" << false;
+    }
+
+    // A lock whose copy cannot be running on this computer (its host name or its machine id are
+    // this computer's, and its boot is another, or its process is gone, runs another program or
+    // is the one starting) is no refusal: the terminal starts, and leaves nothing beside it once
+    // it ends. A lock of another computer, or of a copy that runs, is refused and left as it was.
+    void a_dead_copys_lock_never_stops_a_start()
+    {
+        QFETCH(QString, process);
+        QFETCH(QString, host);
+        QFETCH(QString, machine);
+        QFETCH(QString, boot);
+        QFETCH(bool, starts);
+        QTemporaryDir here;
+        const QString folder = here.path();
+        QProcess alive;
+        const auto ended = qScopeGuard([&alive] {
+            alive.kill();
+            alive.waitForFinished();
+        });
+        qint64 pid = ::getpid();
+        if (process.startsWith(QLatin1String("ended"))) {
+            pid = a_pid_that_ended();
+        } else if (process == QLatin1String("sleep")) {
+            alive.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+        } else if (process == QLatin1String("this program")) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kWaiting), QStringLiteral("1"));
+            alive.setProcessEnvironment(env);
+            alive.start(QCoreApplication::applicationFilePath(), {});
+        }
+        if (alive.state() != QProcess::NotRunning) {
+            QVERIFY(alive.waitForStarted());
+            pid = alive.processId();
+        }
+        const QByteArray ids = machine == QLatin1String("this")
+            ? QSysInfo::machineUniqueId()
+            : QByteArray(32, machine == QLatin1String("0") ? '0' : 'f');
+        QVERIFY(!ids.isEmpty());
+        const QByteArray booted = boot == QLatin1String("this") ? QSysInfo::bootUniqueId()
+                                                                : QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        const QString lock = platform::os::SingleInstance(QStringLiteral("tst-coletor"), folder).lock_path();
+        QVERIFY(write_lock(lock, pid,
+                           host == QLatin1String("this") ? QSysInfo::machineHostName() : QStringLiteral("outro-posto"),
+                           ids, booted));
+        QFile written(lock);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray before = written.readAll();
+        if (process.endsWith(QLatin1String("file locked")))
+            QVERIFY(::flock(int(written.handle()), LOCK_EX | LOCK_NB) == 0);
+        else
+            written.close();
+
+        ModalScript script;
+        if (starts) {
+            script.answer(choose(0));
+            std::unique_ptr<QWidget> screen(start(QLocale(QLocale::Portuguese, QLocale::Brazil), folder));
+            QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+            QVERIFY2(screen, qPrintable(script.shown().isEmpty() ? QString() : script.shown().last().text));
+            QVERIFY(mod_Coletor::gobjConexao);
+            // The copy's lock went with it; nothing of the takeover stays.
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        } else {
+            script.answer(press(QMessageBox::Ok));
+            QVERIFY(!start(QLocale(QLocale::Portuguese, QLocale::Brazil), folder));
+            QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+            QCOMPARE(script.shown().size(), 1);
+            QVERIFY(script.shown().first().text.startsWith(QStringLiteral("Esse Programa já está sendo Executado.")));
+            QVERIFY(!mod_Coletor::gobjConexao);
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList { QFileInfo(lock).fileName() });
+            written.close();
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), before);
+        }
+    }
+
+    // Three copies started at the same instant on the lock of a copy that ended under machine id
+    // 000…0: one takes it over, the other two find it held by that one.
+    void three_copies_on_a_dead_copys_lock_make_one_terminal()
+    {
+        QTemporaryDir here;
+        const QDir d(here.path());
+        const QString folder = d.filePath(QStringLiteral("run"));
+        QVERIFY(d.mkpath(QStringLiteral("run")));
+        const QString lock = platform::os::SingleInstance(QStringLiteral("tst-coletor"), folder).lock_path();
+        QVERIFY(write_lock_of_a_copy_that_ended(lock, QByteArray(32, '0')));
+        const QString end = d.filePath(QStringLiteral("end"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kCopy),
+                   QStringList { folder, d.filePath(QStringLiteral("meeting")), end }.join(u'|'));
+        QProcess copies[3];
+        const auto ended = qScopeGuard([&] {
+            QFile(end).open(QIODevice::WriteOnly);
+            for (QProcess& copy : copies)
+                if (!copy.waitForFinished(10000))
+                    copy.kill();
+        });
+        for (QProcess& copy : copies) {
+            copy.setProcessEnvironment(env);
+            copy.start(QCoreApplication::applicationFilePath(), {});
+        }
+        QStringList answers;
+        for (QProcess& copy : copies) {
+            QVERIFY(copy.waitForStarted());
+            QElapsedTimer clock;
+            clock.start();
+            while (!copy.canReadLine() && copy.state() == QProcess::Running && clock.elapsed() < 30000)
+                copy.waitForReadyRead(100);
+            answers << QString::fromUtf8(copy.readLine()).trimmed() + QString::fromUtf8(copy.readAllStandardError());
+        }
+        answers.sort();
+        QCOMPARE(answers,
+                 (QStringList { QStringLiteral("HeldByAnother"), QStringLiteral("HeldByAnother"),
+                                QStringLiteral("Taken") }));
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
@@ -823,6 +1048,12 @@ private slots:
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsSet(kWaiting)) {
+        ::sleep(60);
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet(kCopy))
+        return run_as_a_copy(argc, argv);
     if (qEnvironmentVariableIsSet(kTerminal))
         return run_as_terminal(argc, argv);
     if (qEnvironmentVariableIsSet(kWindows))
