@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
@@ -140,7 +141,14 @@ Medidas medir(const QString& produto, const QString& almx, const Dono* so)
     if (!so || so->tipo == Dono::Tipo::Programacao)
         parte(linhas(u"P"_s, u"kard_prom_fkey"_s, de_razao, nomeia(u"kard_prom_fkey"_s)), true);
     if (!so || so->tipo == Dono::Tipo::Item) {
-        parte(linhas(u"I"_s, u"kard_fiit_fkey"_s, de_razao, nomeia(u"kard_fiit_fkey"_s)), true);
+        // An item that is no longer there owns nothing: the removal of its invoice took its
+        // goods out with a reversal that names no item.
+        parte(linhas(u"I"_s, u"kard_fiit_fkey"_s,
+                     de_razao
+                         + u" INNER JOIN Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) ON fiit_pkey = "
+                           u"kard_fiit_fkey"_s,
+                     nomeia(u"kard_fiit_fkey"_s)),
+              true);
         parte(linhas(u"I"_s, u"fiit_pkey"_s,
                      de_razao
                          + u" INNER JOIN Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) ON fiit_kard_fkey = "
@@ -160,9 +168,11 @@ Medidas medir(const QString& produto, const QString& almx, const Dono* so)
         razao[{ so->tipo, chave_normal(chave) }] = 0;
         proprio[{ so->tipo, chave_normal(chave) }];
     }
-    for (Recordset rs = sql(partes.join(u" UNION "_s), params); !rs.eof(); rs.move_next()) {
+    // A row that names an item and is its entry row too counts once.
+    std::set<std::pair<std::pair<Dono::Tipo, QString>, qint64>> vistas;
+    for (Recordset rs = sql(partes.join(u" UNION ALL "_s), params); !rs.eof(); rs.move_next()) {
         const auto dono = dono_de(core::texto(rs.fields(0)), rs.fields(1));
-        if (dono.second.isEmpty())
+        if (dono.second.isEmpty() || !vistas.insert({ dono, rs.fields(2).toLongLong() }).second)
             continue;
         const qint64 qtde = em_casas(rs.fields(3), 3, kOrigemMedida);
         const int tipo = rs.fields(4).toInt();
