@@ -427,10 +427,13 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     if (!estorno_no_sentido(nivel, m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey, stock::Sentido::Retira))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
+                    // The goods' own entry: a release's rows name the programming too, at the
+                    // release's cost, and so does an earlier reversal's.
                     QVariant entrada = aparado(programacao.fields(3));
                     if (entrada.toString().isEmpty())
                         entrada = um_valor(QStringLiteral("SELECT TOP 1 kard_pkey FROM Kardex "
-                                                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ?"),
+                                                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND "
+                                                          "kard_tipo = 'E' AND kard_transf_almx_chave IS NULL"),
                                            { sProm_Pkey, m_prod_pkey });
                     const QString chave_entrada = aparado(entrada);
                     const QVariant custo_entrada = chave_entrada.isEmpty()

@@ -328,14 +328,25 @@ private slots:
     void estorno_sem_ligacoes_data()
     {
         QTest::addColumn<bool>("entrada_sem_ligacao");
+        QTest::addColumn<bool>("liberacao"); // a release's row naming the programming at another cost
         QTest::addColumn<QString>("movimentos");
-        QTest::newRow("primeira entrada da programação") << true << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @12.50 PA"_s;
-        QTest::newRow("nenhuma entrada") << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
+        QTest::newRow("primeira entrada da programação")
+            << true << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @12.50 PA"_s;
+        QTest::newRow("nenhuma entrada") << false << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
+        // A release's entry names the programming too, at the release's cost: it is no posting.
+        QTest::newRow("nenhuma entrada, só a de uma liberação")
+            << false << true << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
     }
     void estorno_sem_ligacoes()
     {
         QFETCH(bool, entrada_sem_ligacao);
+        QFETCH(bool, liberacao);
         QFETCH(QString, movimentos);
+        if (liberacao)
+            exec(
+                u"INSERT INTO Kardex (kard_pkey, kard_data, kard_tipo, kard_moty_fkey, kard_prod_fkey, kard_almx_fkey, "
+                u"kard_qtde, kard_custo, kard_prom_fkey, kard_pror_fkey, kard_transf_almx_chave) VALUES (900, "
+                u"'2026-03-01 08:00:00', 'E', 'ENT', 'PA01', 'PA', 8, 20, '%1', '%2', 'T1')"_s.arg(PROM1, OP1));
         exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 0 WHERE prhy_pkey = '%1'"_s.arg(H2));
         if (entrada_sem_ligacao) {
             Cls_OP op;
