@@ -323,6 +323,14 @@ class TestExclusaoProgramacao : public QObject
             + db->table_text(u"Production_Order_Moviment"_s) + db->table_text(u"Historico_Quarentena"_s);
     }
 
+    // The data rows of a test run once by the reversal and once by the deletion.
+    static void linhas_estorno_ou_exclusao()
+    {
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
+        QTest::newRow("Estornar_Movimento") << 0;
+        QTest::newRow("Delete_Moviment") << 1;
+    }
+
     // The reversal (0) or the deletion (1) of a programming, with the operator's warnings seen.
     bool estornar_ou_excluir(int operacao, const QString& prom)
     {
@@ -696,12 +704,7 @@ private slots:
         QCOMPARE(lotes_alem_do_estoque(), QString());
     }
 
-    void lote_partilhado_e_liberado_em_parte_data()
-    {
-        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
-        QTest::newRow("Estornar_Movimento") << 0;
-        QTest::newRow("Delete_Moviment") << 1;
-    }
+    void lote_partilhado_e_liberado_em_parte_data() { linhas_estorno_ou_exclusao(); }
     // The first programming's 12.501 good goods entered in two lots, 8.125 in LQ1 and 4.376 in
     // LQ2, which the second programming shares with 7.989 of its own; a release naming only the
     // lot takes 4.061 of LQ1 into finished goods. The first programming's goods are split (LQ1's
@@ -876,12 +879,7 @@ private slots:
         QCOMPARE(lotes_fora_do_estoque(), QString());
     }
 
-    void liberada_para_outro_almoxarifado_data()
-    {
-        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
-        QTest::newRow("Estornar_Movimento") << 0;
-        QTest::newRow("Delete_Moviment") << 1;
-    }
+    void liberada_para_outro_almoxarifado_data() { linhas_estorno_ou_exclusao(); }
     // The goods left the quarantine whole, by a release naming the programming, into a warehouse
     // other than the order's finished goods: nothing of its lot lies where the reversal takes the
     // goods from, so it is refused with the operator told, nothing written and no transaction left
@@ -1009,12 +1007,7 @@ private slots:
         }
     }
 
-    void quarentena_e_acabado_data()
-    {
-        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
-        QTest::newRow("Estornar_Movimento") << 0;
-        QTest::newRow("Delete_Moviment") << 1;
-    }
+    void quarentena_e_acabado_data() { linhas_estorno_ou_exclusao(); }
     // One programming posts 8 into the quarantine in L1, then 4 into finished goods in L2, and
     // releases nothing: its goods are split between the quarantine and finished goods, so its
     // reversal and its deletion are refused with the operator told and nothing written.
@@ -1032,12 +1025,7 @@ private slots:
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
     }
 
-    void quarentena_sem_lotes_data()
-    {
-        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
-        QTest::newRow("Estornar_Movimento") << 0;
-        QTest::newRow("Delete_Moviment") << 1;
-    }
+    void quarentena_sem_lotes_data() { linhas_estorno_ou_exclusao(); }
     // A programming posts 10 into the quarantine with no lot, another 10 into finished goods:
     // the first's goods are still all in the quarantine, and leave it; finished goods keep the
     // second's.
