@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace production {
@@ -119,17 +120,27 @@ struct QuarentenasDaProgramacao
 
 inline QuarentenasDaProgramacao quarentenas_da_programacao(const QString& produto, const QString& programacao)
 {
-    QuarentenasDaProgramacao quarentenas;
+    std::map<QString, qint64> ultima; // by warehouse, its latest entry
     for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
-             QStringLiteral("SELECT kard_almx_fkey, MAX(kard_pkey) AS Ultima FROM (SELECT kard_almx_fkey, kard_pkey "
-                            "FROM Kardex WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_tipo = 'E' AND "
-                            "kard_transf_almx_chave IS NULL UNION SELECT kard_almx_fkey, kard_pkey FROM "
-                            "Production_Order_Moviment INNER JOIN Kardex ON prom_kard_fkey = kard_pkey WHERE "
-                            "prom_pkey = ?) e INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey WHERE "
-                            "almx_quarentena = 1 GROUP BY kard_almx_fkey ORDER BY Ultima DESC"),
+             QStringLiteral(
+                 "SELECT kard_almx_fkey, kard_pkey FROM Kardex WHERE kard_prom_fkey = ? AND kard_prod_fkey = "
+                 "? AND kard_tipo = 'E' AND kard_transf_almx_chave IS NULL AND EXISTS (SELECT 1 FROM "
+                 "Almoxarifados WHERE almx_pkey = kard_almx_fkey AND almx_quarentena = 1) UNION SELECT "
+                 "kard_almx_fkey, kard_pkey FROM Production_Order_Moviment INNER JOIN Kardex ON "
+                 "prom_kard_fkey = kard_pkey WHERE prom_pkey = ? AND EXISTS (SELECT 1 FROM Almoxarifados "
+                 "WHERE almx_pkey = kard_almx_fkey AND almx_quarentena = 1)"),
              nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto, programacao });
-         rs.is_open() && !rs.eof(); rs.move_next())
-        quarentenas.entradas.push_back({ core::aparar(core::texto(rs.fields(0))), {} });
+         rs.is_open() && !rs.eof(); rs.move_next()) {
+        qint64& chave = ultima[core::aparar(core::texto(rs.fields(0)))];
+        chave = std::max(chave, rs.fields(1).toLongLong());
+    }
+    QuarentenasDaProgramacao quarentenas;
+    for (const auto& [almoxarifado, chave] : ultima)
+        quarentenas.entradas.push_back({ almoxarifado, {} });
+    std::sort(quarentenas.entradas.begin(), quarentenas.entradas.end(),
+              [&](const QuarentenaDaProgramacao& a, const QuarentenaDaProgramacao& b) {
+                  return ultima[a.almoxarifado] > ultima[b.almoxarifado];
+              });
     if (!quarentenas.entrou())
         return quarentenas;
     mod_Coletor::Executar_SQL(QStringLiteral("SELECT COUNT(0) AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) "

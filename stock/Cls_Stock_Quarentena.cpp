@@ -91,6 +91,12 @@ const QString kOrigemLiberacao = u"Cls_Stock.Liberar_Quarentena()"_s;
 
 const QString kOrigemMedida = u"stock::medida_do_dono()"_s;
 
+// Thousandths as a quantity for a log line.
+QString em_texto(qint64 milesimos)
+{
+    return QString::number(double(milesimos) / 1000, 'f', 3);
+}
+
 using Dono = stock::DonoDaMercadoria;
 
 // The column of the lot shares that names an owner of each kind.
@@ -315,7 +321,7 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
     // programming's goods out of quarantine, with no release of their own, and leave the goods
     // it holds in a lot still counted there. Goods held in lots leave by naming the lot.
     const qint64 pedido = std::llround(como_no_kardex(dQtde_Liberada) * 1000);
-    const QString quanto = stock::quantidade_no_registro(dQtde_Liberada);
+    const QString quanto = em_texto(pedido);
     for (const stock::DonoDaMercadoria& dono :
          { stock::DonoDaMercadoria { stock::DonoDaMercadoria::Tipo::Item, core::aparar(sFiit_Pkey) },
            stock::DonoDaMercadoria { stock::DonoDaMercadoria::Tipo::Programacao, programacao } }) {
@@ -329,7 +335,7 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
                                .arg(quanto,
                                     dono.tipo == stock::DonoDaMercadoria::Tipo::Item ? u"o item"_s : u"a programação"_s,
                                     dono.chave, sAlmx_Origem, lote.isEmpty() ? u"nenhum"_s : lote)
-                               .arg(double(medida.fora_de_lotes) / 1000)
+                               .arg(em_texto(medida.fora_de_lotes))
                                .arg(medida.lotes_com_mercadoria().join(u", "_s)));
     }
     // Naming nobody and no lot, it frees only goods outside lots that nobody's release would
@@ -339,7 +345,7 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
         if (pedido > livre)
             return recusar(nivel,
                            u"%1 sem dono nem lote em %2 acima do que é de ninguém fora de lotes: %3"_s.arg(
-                               quanto, sAlmx_Origem, QString::number(double(livre) / 1000)));
+                               quanto, sAlmx_Origem, em_texto(livre)));
     }
 
     const auto mover = [&](const QString& tipo, const QString& almx) {
@@ -450,7 +456,7 @@ QStringList MedidaDoDono::lotes_com_mercadoria() const
     QStringList lista;
     for (const LoteDoDono& lote : lotes)
         if (lote.termo > 0)
-            lista << u"%1 (%2)"_s.arg(lote.numero).arg(double(lote.termo) / 1000);
+            lista << u"%1 (%2)"_s.arg(lote.numero, em_texto(lote.termo));
     return lista;
 }
 
