@@ -876,23 +876,30 @@ private slots:
         QString semlote;
         QVERIFY(Cls_Stock().Make_Moviment_New(t0(), ENT, P1, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, 1, doc,
                                               12.5, u"NF"_s, Q1, {}, {}, {}, IT1, semlote, {}, {}, false));
+        Movimento de_ninguem;
+        de_ninguem.almx = Q1;
+        de_ninguem.qtde = 1;
+        QVERIFY(mover(de_ninguem));
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         for (const QString& l : { u"L1"_s, QString() })
             QVERIFY(liberar(1, l));
         for (const QString& l : { u"L2"_s, QString() })
             QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"1"_s, P1, 1, 1, l, {}, PROM1, PROR1, {},
                                                    u"0000000007"_s));
+        QVERIFY(liberar_programacao({}, {}, 1, {}));
         Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
         QCOMPARE(Cls_Stock().Get_Saldo_Pendente_Quarentena(P1, u"L3"_s, IT2, {}), 0.0);
         QStringList leituras;
         for (const QString& trecho :
              { u"Saida_Quarentena"_s, u"SELECT klot_lote_numero_fkey, klot_fiit_fkey, klot_prom_fkey"_s,
-               u"SELECT prom_pror_fkey FROM Production_Order_Moviment"_s, u"Liberavel"_s })
+               u"SELECT prom_pror_fkey FROM Production_Order_Moviment"_s, u"Liberavel"_s,
+               u"AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) WHERE stoc_prod_fkey = ? AND stoc_almx_fkey"_s })
             leituras << testsupport::comandos_com(gravadora, trecho);
-        // The ledger read and the lot read of five releases (two by item, two by programming, one
-        // automatic), the programming's row of the two that name it, the automatic one's question
-        // again.
-        QCOMPARE(leituras.size(), 5 + 5 + 2 + 1);
+        // The ledger read and the lot read of six releases (two by item, two by programming, one
+        // automatic, one naming nobody and no lot, which reads every owner's there and the
+        // origin's stock), the programming's row of the two that name it, the automatic one's
+        // question again.
+        QCOMPARE(leituras.size(), 6 + 6 + 2 + 1 + 1);
         for (const QString& leitura : std::as_const(leituras)) {
             QVERIFY2(leitura.startsWith(u"[T] "_s) && leitura.contains(u"WITH (UPDLOCK, HOLDLOCK)"_s),
                      qPrintable(leitura));
