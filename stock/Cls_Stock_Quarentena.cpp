@@ -330,13 +330,13 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
         const stock::MedidaDoDono medida = stock::medida_do_dono(dono, sProd_Pkey, sAlmx_Origem);
         const qint64 tem = lote.isEmpty() ? medida.fora_de_lotes : medida.do_lote(lote);
         if (pedido > tem)
-            return recusar(nivel,
-                           u"%1 de %2 %3 em %4 (lote %5) acima do que tem: %6 fora de lotes; lotes em que o tem: %7"_s
-                               .arg(quanto,
-                                    dono.tipo == stock::DonoDaMercadoria::Tipo::Item ? u"o item"_s : u"a programação"_s,
-                                    dono.chave, sAlmx_Origem, lote.isEmpty() ? u"nenhum"_s : lote)
-                               .arg(em_texto(medida.fora_de_lotes))
-                               .arg(medida.lotes_com_mercadoria().join(u", "_s)));
+            return recusar(
+                nivel,
+                u"%1 %2 %3 em %4 (lote %5) acima do que tem: %6 fora de lotes; lotes em que o tem: %7"_s
+                    .arg(quanto, dono.tipo == stock::DonoDaMercadoria::Tipo::Item ? u"do item"_s : u"da programação"_s,
+                         dono.chave, sAlmx_Origem, lote.isEmpty() ? u"nenhum"_s : lote)
+                    .arg(em_texto(medida.fora_de_lotes))
+                    .arg(medida.lotes_com_mercadoria()));
     }
     // Naming nobody and no lot, it frees only goods outside lots that nobody's release would
     // still count as its own.
@@ -451,13 +451,13 @@ qint64 MedidaDoDono::do_lote(const QString& numero) const
     return soma;
 }
 
-QStringList MedidaDoDono::lotes_com_mercadoria() const
+QString MedidaDoDono::lotes_com_mercadoria() const
 {
     QStringList lista;
     for (const LoteDoDono& lote : lotes)
         if (lote.termo > 0)
             lista << u"%1 (%2)"_s.arg(lote.numero, em_texto(lote.termo));
-    return lista;
+    return lista.isEmpty() ? u"nenhum"_s : lista.join(u", "_s);
 }
 
 MedidaDoDono medida_do_dono(const DonoDaMercadoria& dono, const QString& produto, const QString& almoxarifado)

@@ -7,7 +7,6 @@
 // one of them by filling a record another does not read.
 
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 #include <vector>
 
@@ -39,8 +38,8 @@ struct MedidaDoDono
 
     qint64 total() const;
     qint64 do_lote(const QString& numero) const;
-    // The lots where it still has goods, as "lot (quantity)", for a log line.
-    QStringList lotes_com_mercadoria() const;
+    // The lots where it still has goods, as "lot (quantity), ...", for a log line.
+    QString lotes_com_mercadoria() const;
 };
 
 // Read under the server's lock hints, inside the caller's level.
