@@ -71,13 +71,8 @@ Programacao ler_programacao(const QString& sProm_Pkey)
 // a thousandth released is a part released.
 bool quarentena_parcial(const QString& sProm_Pkey, const Programacao& p)
 {
-    // An entry a partial reversal unlinked still tells where the rest of the goods lie.
-    const production::EntradaAcabado entrada = production::entrada_acabado(sProm_Pkey, p.prod_pkey, p.produzido > 0);
-    if (!entrada.quarentena)
-        return false;
-    Cls_Stock estoque;
-    const qint64 pendente
-        = milesimos(production::pendente_quarentena_travado(estoque, p.prod_pkey, sProm_Pkey, entrada.almoxarifado));
+    // Every quarantine its postings entered, summed: goods released from one are outside it.
+    const qint64 pendente = production::quarentenas_da_programacao(p.prod_pkey, sProm_Pkey).pendente();
     return pendente > 0 && pendente != milesimos(p.produzido) - milesimos(p.perdido);
 }
 

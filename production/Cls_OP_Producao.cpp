@@ -125,16 +125,16 @@ bool almoxarifado_existe(const QString& almoxarifado)
 // may be another programming's or a received item's. Goods a release that named no programming
 // carried on keep their lot, so the lot is lowered where they went; what no lot holds leaves
 // without one.
-bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const std::vector<production::LoteDaProgramacao>& lotes,
-                  bool da_quarentena, const QString& kardex, const QDateTime& data, qint64 quantidade)
+bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const production::Tomavel& tomavel, const QString& kardex,
+                  const QDateTime& data, qint64 quantidade)
 {
-    for (const production::LoteDaProgramacao& lote : lotes) {
+    for (const auto& [numero_do_lote, tem] : tomavel.lotes) {
         if (quantidade <= 0)
             break;
-        const qint64 parte = std::min(production::tomavel(lote, da_quarentena), quantidade);
+        const qint64 parte = std::min(tem, quantidade);
         if (parte <= 0)
             continue;
-        QString numero = lote.numero;
+        QString numero = numero_do_lote;
         QString parcela;
         if (!estoque.Make_Moviment_Lote(false, produto, numero, {}, data, double(parte) / 1000, kardex, false, {}, {},
                                         false, 0, 0, {}, parcela))
@@ -142,6 +142,36 @@ bool baixar_lotes(Cls_Stock& estoque, const QString& produto, const std::vector<
         quantidade -= parte;
     }
     return true;
+}
+
+// Whether a warehouse is flagged quarantine.
+bool e_quarentena(const QString& almoxarifado)
+{
+    return core::sim(
+        um_valor(QStringLiteral("SELECT almx_quarentena FROM Almoxarifados WHERE almx_pkey = ?"), { almoxarifado }));
+}
+
+// The quarantine goods wholly pending leave from: the one the caller names, else the one the
+// latest posting entered, else another it entered, provided the programming's goods there alone
+// cover `g` and the warehouse's available stock does too. None: no one warehouse can give them.
+QString quarentena_de_saida(const production::QuarentenasDaProgramacao& quarentenas, const QString& produto,
+                            const QString& nomeado, qint64 g)
+{
+    const auto cobre = [&](const QString& almoxarifado, qint64 tem) {
+        return tem >= g
+            && milesimos(tres_casas(um_valor(QStringLiteral("SELECT SUM(stoc_actu_qty) AS Total FROM Stock "
+                                                            "WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"),
+                                             { produto, almoxarifado })))
+            >= g;
+    };
+    if (e_quarentena(nomeado)) {
+        const production::QuarentenaDaProgramacao* q = quarentenas.em(nomeado);
+        return q && cobre(q->almoxarifado, q->medida.total()) ? q->almoxarifado : QString();
+    }
+    for (const production::QuarentenaDaProgramacao& q : quarentenas.entradas)
+        if (cobre(q.almoxarifado, q.medida.total()))
+            return q.almoxarifado;
+    return {};
 }
 
 // A refusal of quantities no goods can have: told in the log, since no screen passes them.
@@ -364,49 +394,46 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                 if (boa < 0 && !sem_estoque(m_prod_pkey)) {
                     const double G = -boa;
                     const qint64 g = perdido - produzido;
-                    const production::EntradaAcabado entrada_acabado
-                        = production::entrada_acabado(sProm_Pkey, m_prod_pkey);
-                    // Goods wholly still in quarantine leave it, in whole or in part, while it holds
-                    // them; otherwise they leave the caller's warehouse.
-                    bool da_quarentena = false;
-                    std::vector<production::LoteDaProgramacao> lotes;
-                    if (entrada_acabado.quarentena) {
-                        const qint64 pendente = milesimos(production::pendente_quarentena_travado(
-                            estoque, m_prod_pkey, sProm_Pkey, entrada_acabado.almoxarifado, &lotes, sPA_Almx_Pkey));
-                        da_quarentena = pendente > 0 && (pendente == g || pendente == boa_antes)
-                            && milesimos(tres_casas(
-                                   um_valor(QStringLiteral("SELECT SUM(stoc_actu_qty) AS Total FROM Stock "
-                                                           "WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"),
-                                            { m_prod_pkey, entrada_acabado.almoxarifado })))
-                                >= g;
+                    // A programming entered a quarantine when any of its postings did: its goods
+                    // wholly still pending there (summed over every quarantine it entered) leave
+                    // a quarantine, in whole or in part; otherwise the caller's warehouse.
+                    const production::QuarentenasDaProgramacao quarentenas
+                        = production::quarentenas_da_programacao(m_prod_pkey, sProm_Pkey);
+                    const qint64 pendente = quarentenas.pendente();
+                    if (pendente > 0 && (pendente == g || pendente == boa_antes)) {
+                        const QString saida = quarentena_de_saida(quarentenas, m_prod_pkey, sPA_Almx_Pkey, g);
+                        if (saida.isEmpty())
+                            return recusar(nivel, production::quarentenas_do_estorno(quarentenas.com_mercadoria()));
+                        sPA_Almx_Pkey = saida;
+                    }
+                    // It takes only the programming's own goods, from whatever warehouse it leaves:
+                    // short of them, the rest would be another programming's or a received item's.
+                    // Programmings that never entered a quarantine take what their lots hold.
+                    production::Tomavel tomavel;
+                    if (quarentenas.entrou() && e_quarentena(sPA_Almx_Pkey)) {
+                        const production::QuarentenaDaProgramacao* q = quarentenas.em(sPA_Almx_Pkey);
+                        tomavel = production::tomavel_da_quarentena(
+                            q ? q->medida
+                              : stock::medida_do_dono({ stock::DonoDaMercadoria::Tipo::Programacao, sProm_Pkey },
+                                                      m_prod_pkey, sPA_Almx_Pkey));
                     } else {
-                        lotes = production::lotes_da_programacao(m_prod_pkey, sProm_Pkey, {}, sPA_Almx_Pkey);
+                        tomavel = production::tomavel_fora_da_quarentena(
+                            production::mercadoria_da_programacao(m_prod_pkey, sProm_Pkey, quarentenas, sPA_Almx_Pkey));
                     }
-                    if (da_quarentena)
-                        sPA_Almx_Pkey = entrada_acabado.almoxarifado;
-                    // Goods that entered a quarantine in lots and leave from elsewhere are the
-                    // programming's there only as far as its lots left the quarantine as its own:
-                    // short of that, the rest would be another programming's released goods.
-                    const bool do_lugar_de_entrada = da_quarentena
-                        || (entrada_acabado.quarentena && core::aparar(sPA_Almx_Pkey) == entrada_acabado.almoxarifado);
-                    if (entrada_acabado.quarentena && !do_lugar_de_entrada
-                        && std::any_of(lotes.begin(), lotes.end(),
-                                       [](const production::LoteDaProgramacao& lote) { return lote.entrou; })) {
-                        qint64 proprios = 0;
-                        for (const production::LoteDaProgramacao& lote : lotes)
-                            proprios += production::tomavel(lote, false);
-                        if (proprios < g)
-                            return recusar(nivel, production::kQuarentenaParcial);
-                    }
+                    if (quarentenas.entrou() && tomavel.total() < g)
+                        return recusar(nivel, production::kQuarentenaParcial);
                     if (!almoxarifado_existe(sPA_Almx_Pkey))
                         return false;
                     if (!estorno_no_sentido(nivel, m_prod_pkey, msMoty_Entrada, sPA_Almx_Pkey, stock::Sentido::Retira))
                         return false;
                     mover_disponivel(estoque, m_prod_pkey, sPA_Almx_Pkey, -G);
+                    // The goods' own entry: a release's rows name the programming too, at the
+                    // release's cost, and so does an earlier reversal's.
                     QVariant entrada = aparado(programacao.fields(3));
                     if (entrada.toString().isEmpty())
                         entrada = um_valor(QStringLiteral("SELECT TOP 1 kard_pkey FROM Kardex "
-                                                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ?"),
+                                                          "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND "
+                                                          "kard_tipo = 'E' AND kard_transf_almx_chave IS NULL"),
                                            { sProm_Pkey, m_prod_pkey });
                     const QString chave_entrada = aparado(entrada);
                     const QVariant custo_entrada = chave_entrada.isEmpty()
@@ -423,7 +450,7 @@ bool Cls_OP::Produzir(const QDateTime& dData_Referencia, const QString& sProm_Pk
                     // The lots leave with the goods, wherever they are taken from: out of the
                     // quarantine they are no longer pending there, out of finished goods no lot
                     // stays behind where its goods are gone.
-                    if (!baixar_lotes(estoque, m_prod_pkey, lotes, do_lugar_de_entrada, kardex, dData_Referencia, g))
+                    if (!baixar_lotes(estoque, m_prod_pkey, tomavel, kardex, dData_Referencia, g))
                         return false;
                 }
                 gravar(QStringLiteral("UPDATE Production_Order_Moviment SET prom_qty_produzido = prom_qty_produzido - "

@@ -7,11 +7,14 @@
 #include "platform/Error.h"
 #include "production/Cls_OP.h"
 #include "stock/Cls_Stock.h"
+#include "stock/Medida_Quarentena.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace production {
@@ -56,39 +59,128 @@ inline QVariant primeiro(const platform::db::Recordset& rs)
     return rs.is_open() && !rs.eof() ? rs.fields(0) : QVariant();
 }
 
-// The lot numbers of a programming's entries of a product, as a subquery taking the product and
-// the programming: the lots its goods carry wherever a release takes them.
-inline QString lotes_de_entrada()
+// The quarantines a programming's finished goods entered: every quarantine warehouse one of its
+// postings entered (an entry of its own, no transfer: a release's entry names the programming
+// too) or the entry its record links lies in, latest first; each with what the programming
+// still has there by the one measure of an owner's goods. The product's quarantine stock is
+// read first under the server's update and range locks, as the release from quarantine reads
+// it before it moves anything, and the measure after it under the same hints, in the caller's
+// level: no release moves part of the goods between this answer and the reversal's writes.
+struct QuarentenaDaProgramacao
 {
-    return QStringLiteral("SELECT e.klot_lote_numero_fkey FROM Kardex_Lote e WHERE e.klot_prod_fkey = ? AND "
-                          "e.klot_prom_fkey = ? AND e.klot_tipo = 'E'");
+    QString almoxarifado;
+    stock::MedidaDoDono medida;
+};
+
+struct QuarentenasDaProgramacao
+{
+    std::vector<QuarentenaDaProgramacao> entradas;
+
+    bool entrou() const { return !entradas.empty(); }
+    // Its goods still in quarantine, summed over every quarantine it entered.
+    qint64 pendente() const
+    {
+        qint64 soma = 0;
+        for (const QuarentenaDaProgramacao& q : entradas)
+            soma += q.medida.total();
+        return soma;
+    }
+    qint64 pendente_do_lote(const QString& numero) const
+    {
+        qint64 soma = 0;
+        for (const QuarentenaDaProgramacao& q : entradas)
+            soma += q.medida.do_lote(numero);
+        return soma;
+    }
+    qint64 pendente_fora_de_lotes() const
+    {
+        qint64 soma = 0;
+        for (const QuarentenaDaProgramacao& q : entradas)
+            soma += q.medida.fora_de_lotes;
+        return soma;
+    }
+    const QuarentenaDaProgramacao* em(const QString& almoxarifado) const
+    {
+        for (const QuarentenaDaProgramacao& q : entradas)
+            if (q.almoxarifado.compare(core::aparar(almoxarifado), Qt::CaseInsensitive) == 0)
+                return &q;
+        return nullptr;
+    }
+    // The quarantine warehouses that still hold its goods, in key order.
+    QStringList com_mercadoria() const
+    {
+        QStringList lista;
+        for (const QuarentenaDaProgramacao& q : entradas)
+            if (q.medida.total() > 0)
+                lista << q.almoxarifado;
+        lista.sort();
+        return lista;
+    }
+};
+
+inline QuarentenasDaProgramacao quarentenas_da_programacao(const QString& produto, const QString& programacao)
+{
+    std::map<QString, qint64> ultima; // by warehouse, its latest entry
+    for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
+             QStringLiteral(
+                 "SELECT kard_almx_fkey, kard_pkey FROM Kardex WHERE kard_prom_fkey = ? AND kard_prod_fkey = "
+                 "? AND kard_tipo = 'E' AND kard_transf_almx_chave IS NULL AND EXISTS (SELECT 1 FROM "
+                 "Almoxarifados WHERE almx_pkey = kard_almx_fkey AND almx_quarentena = 1) UNION SELECT "
+                 "kard_almx_fkey, kard_pkey FROM Production_Order_Moviment INNER JOIN Kardex ON "
+                 "prom_kard_fkey = kard_pkey WHERE prom_pkey = ? AND EXISTS (SELECT 1 FROM Almoxarifados "
+                 "WHERE almx_pkey = kard_almx_fkey AND almx_quarentena = 1)"),
+             nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto, programacao });
+         rs.is_open() && !rs.eof(); rs.move_next()) {
+        qint64& chave = ultima[core::aparar(core::texto(rs.fields(0)))];
+        chave = std::max(chave, rs.fields(1).toLongLong());
+    }
+    QuarentenasDaProgramacao quarentenas;
+    for (const auto& [almoxarifado, chave] : ultima)
+        quarentenas.entradas.push_back({ almoxarifado, {} });
+    std::sort(quarentenas.entradas.begin(), quarentenas.entradas.end(),
+              [&](const QuarentenaDaProgramacao& a, const QuarentenaDaProgramacao& b) {
+                  return ultima[a.almoxarifado] > ultima[b.almoxarifado];
+              });
+    if (!quarentenas.entrou())
+        return quarentenas;
+    mod_Coletor::Executar_SQL(QStringLiteral("SELECT COUNT(0) AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) "
+                                             "INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey "
+                                             "WHERE stoc_prod_fkey = ? AND almx_quarentena = 1"),
+                              nullptr, mod_Coletor::adOptionUnspecified, { produto });
+    for (QuarentenaDaProgramacao& q : quarentenas.entradas)
+        q.medida = stock::medida_do_dono({ stock::DonoDaMercadoria::Tipo::Programacao, programacao }, produto,
+                                         q.almoxarifado);
+    return quarentenas;
 }
 
-// One entry lot of a programming, in whole thousandths, as a reversal may take it:
-// `pendente`, what of it the programming still has pending in the quarantine its goods entered
-// (nothing when they entered none); `fora`, what of it the programming has outside that
-// quarantine and no reversal took back yet (its entry shares, less its reversal shares, less
-// what is pending); `saldo`, the lot's balance in the warehouse a reversal would leave from;
-// `entrou`, whether its goods entered in that lot at all.
+// One entry lot of a programming, in whole thousandths: `fora`, what of it the programming has
+// outside the quarantines it entered and no reversal took back yet (its posting entries' shares,
+// less its reversal shares, less what is pending in them); `saldo`, the lot's balance in the
+// warehouse a reversal would leave from.
 struct LoteDaProgramacao
 {
     QString numero;
-    bool entrou = false;
-    qint64 pendente = 0;
     qint64 fora = 0;
     qint64 saldo = 0;
 };
 
-// The entry lots of a programming's goods, each counted by itself: a lot shared with another
-// programming or a received item, or lowered by a release that named no programming, lends the
-// programming nothing of the others' goods. In the quarantine a lot is the programming's no
-// further than the smaller of what the lot still holds there, less what received items still
-// hold of it there by their own shares, and the programming's own net shares of it there. Every
-// share of its entry lots is read (under the server's lock hints, in the reversal's level), so
-// that an entry lot is known even where it holds nothing; one query for all of them. The lot is
-// read from its shares, not from its balance per warehouse, which only a lot refresh rebuilds.
-inline std::vector<LoteDaProgramacao> lotes_da_programacao(const QString& produto, const QString& programacao,
-                                                           const QString& quarentena, const QString& almoxarifado)
+// A programming's goods as a reversal out of a warehouse that is no quarantine may take them:
+// its entry lots, each counted by itself (a lot shared with another programming or a received
+// item, or lowered by a release that named no programming, lends it nothing of the others'
+// goods), and its goods outside lots that are its own outside the quarantines (posted outside
+// lots, less what reversals took outside lots, less what is pending outside lots). Every share
+// of its entry lots is read under the server's lock hints, in the reversal's level, so that an
+// entry lot is known even where it holds nothing; the lot is read from its shares, not from its
+// balance per warehouse, which only a lot refresh rebuilds.
+struct MercadoriaDaProgramacao
+{
+    std::vector<LoteDaProgramacao> lotes;
+    qint64 fora_sem_lote = 0;
+};
+
+inline MercadoriaDaProgramacao mercadoria_da_programacao(const QString& produto, const QString& programacao,
+                                                         const QuarentenasDaProgramacao& quarentenas,
+                                                         const QString& almoxarifado)
 {
     const QString sinal
         = QStringLiteral("CASE WHEN klot_tipo = 'E' THEN klot_qtde WHEN klot_tipo = 'S' THEN -klot_qtde ELSE 0 END");
@@ -96,114 +188,88 @@ inline std::vector<LoteDaProgramacao> lotes_da_programacao(const QString& produt
         return QStringLiteral("ISNULL(SUM(CASE WHEN ") + condicao + QStringLiteral(" THEN ") + valor
             + QStringLiteral(" ELSE 0 END), 0) AS ") + nome;
     };
-    // The programming's own entries are its postings, not the entries of its releases; into the
-    // quarantine when that is where they went.
-    const bool em_quarentena = !core::aparar(quarentena).isEmpty();
-    const QString entrada = QStringLiteral("klot_prom_fkey = ? AND klot_tipo = 'E' AND kard_tipo = 'E' AND "
-                                           "kard_transf_almx_chave IS NULL")
-        + (em_quarentena ? QStringLiteral(" AND kard_almx_fkey = ?") : QString());
-    QVariantList valores { quarentena, quarentena, quarentena, programacao, programacao };
-    if (em_quarentena)
-        valores << quarentena;
-    valores << programacao << almoxarifado << produto << produto << programacao;
-    std::vector<LoteDaProgramacao> lotes;
+    MercadoriaDaProgramacao mercadoria;
+    qint64 em_lotes_postados = 0;
+    qint64 em_lotes_estornados = 0;
     for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
              QStringLiteral("SELECT klot_lote_numero_fkey, ")
-                 + soma(QStringLiteral("kard_almx_fkey = ?"), sinal, QStringLiteral("Na_Quarentena, "))
-                 + soma(QStringLiteral("kard_almx_fkey = ? AND klot_fiit_fkey IS NOT NULL"), sinal,
-                        QStringLiteral("Recebido, "))
-                 + soma(QStringLiteral("kard_almx_fkey = ? AND klot_prom_fkey = ?"), sinal, QStringLiteral("Proprio, "))
-                 + soma(entrada, QStringLiteral("klot_qtde"), QStringLiteral("Entrada_Propria, "))
+                 // The programming's own entries are its postings, not the entries of its releases.
+                 + soma(QStringLiteral("klot_prom_fkey = ? AND klot_tipo = 'E' AND kard_tipo = 'E' AND "
+                                       "kard_transf_almx_chave IS NULL"),
+                        QStringLiteral("klot_qtde"), QStringLiteral("Entrada_Propria, "))
                  + soma(QStringLiteral("klot_prom_fkey = ? AND kard_tipo = 'C'"), QStringLiteral("-(") + sinal + u')',
                         QStringLiteral("Estornado, "))
                  + soma(QStringLiteral("kard_almx_fkey = ?"), sinal, QStringLiteral("Saldo"))
                  + QStringLiteral(" FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) LEFT JOIN Kardex ON klot_kard_fkey = "
-                                  "kard_pkey WHERE klot_prod_fkey = ? AND klot_lote_numero_fkey IN (")
-                 + lotes_de_entrada()
-                 + QStringLiteral(") GROUP BY klot_lote_numero_fkey ORDER BY klot_lote_numero_fkey"),
-             nullptr, mod_Coletor::adOptionUnspecified, valores);
+                                  "kard_pkey WHERE klot_prod_fkey = ? AND klot_lote_numero_fkey IN (SELECT "
+                                  "e.klot_lote_numero_fkey FROM Kardex_Lote e WHERE e.klot_prod_fkey = ? AND "
+                                  "e.klot_prom_fkey = ? AND e.klot_tipo = 'E') GROUP BY klot_lote_numero_fkey ORDER BY "
+                                  "klot_lote_numero_fkey"),
+             nullptr, mod_Coletor::adOptionUnspecified,
+             { programacao, programacao, almoxarifado, produto, produto, programacao });
          rs.is_open() && !rs.eof(); rs.move_next()) {
         const auto campo = [&](int i) { return milesimos(tres_casas(rs.fields(i))); };
         LoteDaProgramacao lote;
         lote.numero = core::texto(rs.fields(0));
-        lote.entrou = campo(4) > 0;
-        if (em_quarentena)
-            lote.pendente = std::max<qint64>(std::min(campo(1) - std::max<qint64>(campo(2), 0), campo(3)), 0);
-        lote.fora = std::max<qint64>(campo(4) - campo(5) - lote.pendente, 0);
-        lote.saldo = campo(6);
-        lotes.push_back(lote);
+        lote.fora = std::max<qint64>(campo(1) - campo(2) - quarentenas.pendente_do_lote(lote.numero), 0);
+        lote.saldo = campo(3);
+        em_lotes_postados += campo(1);
+        em_lotes_estornados += campo(2);
+        mercadoria.lotes.push_back(lote);
     }
-    return lotes;
+    // Goods outside lots are weighed only for a programming that entered a quarantine: the others
+    // keep the reversal's own rule, which takes from the caller's warehouse what it is told.
+    if (!quarentenas.entrou())
+        return mercadoria;
+    const platform::db::Recordset razao = mod_Coletor::Executar_SQL(
+        QStringLiteral("SELECT ")
+            + soma(QStringLiteral("kard_tipo = 'E' AND kard_transf_almx_chave IS NULL"), QStringLiteral("kard_qtde"),
+                   QStringLiteral("Postado, "))
+            + soma(QStringLiteral("kard_tipo = 'C'"), QStringLiteral("kard_qtde"), QStringLiteral("Estornado"))
+            + QStringLiteral(" FROM Kardex WHERE kard_prom_fkey = ? AND kard_prod_fkey = ?"),
+        nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto });
+    if (razao.is_open() && !razao.eof())
+        mercadoria.fora_sem_lote = std::max<qint64>((milesimos(tres_casas(razao.fields(0))) - em_lotes_postados)
+                                                        - (milesimos(tres_casas(razao.fields(1))) - em_lotes_estornados)
+                                                        - quarentenas.pendente_fora_de_lotes(),
+                                                    0);
+    return mercadoria;
 }
 
-// What a reversal may take of each lot out of `almoxarifado`: out of the quarantine its goods
-// entered, what is pending there; out of any other warehouse, what of the lot is the
-// programming's outside it, never more than the lot holds there.
-inline qint64 tomavel(const LoteDaProgramacao& lote, bool da_quarentena)
+// What a reversal may take out of the warehouse it leaves from, in whole thousandths: lot by
+// lot in lot order, then outside lots. Out of a quarantine the programming entered, what the one
+// measure counts as its own there; out of any other warehouse, what of each lot is its own
+// outside the quarantines, never more than the lot holds there, and its own goods outside lots.
+struct Tomavel
 {
-    return da_quarentena ? lote.pendente : std::clamp<qint64>(lote.saldo, 0, lote.fora);
-}
+    std::vector<std::pair<QString, qint64>> lotes;
+    qint64 sem_lote = 0;
 
-// The goods of a programming still pending in quarantine, for a reversal or a deletion deciding
-// whether and where they leave from: lot by lot as above, never more than its shares there that
-// name it. A release that names the lot but no programming (the automatic release, the wider
-// suite's) lowers the lot and not those shares: by them alone such goods would still read as
-// pending, and a reversal would take other programmings' goods out of the quarantine in their
-// place. Goods that entered in no lot are known by the shares that name the programming alone.
-// The release from quarantine reads the product's quarantine stock under the server's update and
-// range locks before it moves anything; reading it the same way first here, and the lots' shares
-// under the same hints, keeps a release from moving part of the goods between this answer and
-// the reversal's writes. `lotes`, when given, receives the lots with their balances in
-// `almoxarifado`.
-inline double pendente_quarentena_travado(Cls_Stock& estoque, const QString& produto, const QString& programacao,
-                                          const QString& quarentena, std::vector<LoteDaProgramacao>* lotes = nullptr,
-                                          const QString& almoxarifado = {})
-{
-    mod_Coletor::Executar_SQL(QStringLiteral("SELECT COUNT(0) AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) "
-                                             "INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey "
-                                             "WHERE stoc_prod_fkey = ? AND almx_quarentena = 1"),
-                              nullptr, mod_Coletor::adOptionUnspecified, { produto });
-    const double nomeado = estoque.Get_Saldo_Pendente_Quarentena(produto, {}, {}, programacao);
-    std::vector<LoteDaProgramacao> lidos = lotes_da_programacao(produto, programacao, quarentena, almoxarifado);
-    qint64 pendente = 0;
-    for (const LoteDaProgramacao& lote : lidos)
-        pendente += lote.pendente;
-    const bool sem_lotes = lidos.empty();
-    if (lotes)
-        *lotes = std::move(lidos);
-    if (sem_lotes)
-        return nomeado;
-    return std::min(double(pendente) / 1000, nomeado);
-}
-
-// Where a programming's finished goods entered: the entry row its record links, or, once a
-// reversal has cleared that link, its latest entry of the product that is no transfer (a
-// release's entry names the programming too) when `procurar_sem_ligacao`, so that goods a
-// partial reversal left in quarantine are still known to lie there.
-struct EntradaAcabado
-{
-    bool quarentena = false;
-    QString almoxarifado;
+    qint64 total() const
+    {
+        qint64 soma = sem_lote;
+        for (const auto& [numero, parte] : lotes)
+            soma += parte;
+        return soma;
+    }
 };
 
-inline EntradaAcabado entrada_acabado(const QString& programacao, const QString& produto,
-                                      bool procurar_sem_ligacao = true)
+inline Tomavel tomavel_da_quarentena(const stock::MedidaDoDono& medida)
 {
-    platform::db::Recordset rs = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT almx_quarentena, kard_almx_fkey FROM Production_Order_Moviment "
-                       "INNER JOIN Kardex ON prom_kard_fkey = kard_pkey "
-                       "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey WHERE prom_pkey = ?"),
-        nullptr, mod_Coletor::adOptionUnspecified, { programacao });
-    if ((!rs.is_open() || rs.eof()) && procurar_sem_ligacao)
-        rs = mod_Coletor::Executar_SQL(
-            QStringLiteral("SELECT TOP 1 almx_quarentena, kard_almx_fkey FROM Kardex "
-                           "INNER JOIN Almoxarifados ON kard_almx_fkey = almx_pkey "
-                           "WHERE kard_prom_fkey = ? AND kard_prod_fkey = ? AND kard_tipo = 'E' "
-                           "AND kard_transf_almx_chave IS NULL ORDER BY kard_pkey DESC"),
-            nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto });
-    if (!rs.is_open() || rs.eof())
-        return {};
-    return { core::sim(rs.fields(0)), core::aparar(core::texto(rs.fields(1))) };
+    Tomavel t;
+    for (const stock::LoteDoDono& lote : medida.lotes)
+        t.lotes.push_back({ lote.numero, lote.termo });
+    t.sem_lote = medida.fora_de_lotes;
+    return t;
+}
+
+inline Tomavel tomavel_fora_da_quarentena(const MercadoriaDaProgramacao& mercadoria)
+{
+    Tomavel t;
+    for (const LoteDaProgramacao& lote : mercadoria.lotes)
+        t.lotes.push_back({ lote.numero, std::clamp<qint64>(lote.saldo, 0, lote.fora) });
+    t.sem_lote = mercadoria.fora_sem_lote;
+    return t;
 }
 
 } // namespace production

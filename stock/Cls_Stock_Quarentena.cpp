@@ -8,12 +8,15 @@
 #include "stock/Anfitriao_Estoque.h"
 #include "stock/Cls_Stock.h"
 #include "stock/Cls_Stock_Interno.h"
+#include "stock/Medida_Quarentena.h"
 #include "stock/Quantidade_Armazenavel.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::db::Recordset;
@@ -86,77 +89,184 @@ QVariant saldo_do_lote(const QString& produto, const QString& lote, const QStrin
 
 const QString kOrigemLiberacao = u"Cls_Stock.Liberar_Quarentena()"_s;
 
-// What a release names: the received item or the programming whose goods it frees, by the
-// column of the lot shares and of the ledger rows that carry it.
-struct Nomeado
+const QString kOrigemMedida = u"stock::medida_do_dono()"_s;
+
+// Thousandths as a quantity for a log line.
+QString em_texto(qint64 milesimos)
 {
-    QString coluna_lote;
-    QString coluna_kardex;
-    QString chave;
+    return QString::number(double(milesimos) / 1000, 'f', 3);
+}
+
+using Dono = stock::DonoDaMercadoria;
+
+// The column of the lot shares that names an owner of each kind.
+QString coluna_lote(Dono::Tipo tipo)
+{
+    return tipo == Dono::Tipo::Item ? u"klot_fiit_fkey"_s : u"klot_prom_fkey"_s;
+}
+
+// Keys as the ledger writes them (GUID texts, in any case, perhaps with blanks around).
+QString chave_normal(const QString& chave)
+{
+    return core::aparar(chave).toUpper();
+}
+
+struct Medidas
+{
+    std::map<std::pair<Dono::Tipo, QString>, stock::MedidaDoDono> donos; // by kind and normal key
+    qint64 em_lotes = 0; // what the warehouse's lots hold there, each by its shares, counted above 0
 };
 
-// The named goods' net lot shares of one lot in one warehouse, in thousandths, read under the
-// server's lock hints inside the release's level.
-qint64 pendente_no_lote(const Nomeado& nomeado, const QString& produto, const QString& lote, const QString& almx)
+// The one reading behind `medida_do_dono` and `livre_de_dono_fora_de_lotes`: for one owner, or
+// for every owner with goods in the warehouse, its ledger rows there (each by its effect on the
+// stock as the recalculation counts it; a quarantine exit or a reversal naming it always takes
+// away; an item's rows are its entry row and the rows that name it) and its net shares of each
+// lot there, beside each lot's balance and received items' net shares of it there. Everything
+// under the server's lock hints, by index.
+Medidas medir(const QString& produto, const QString& almx, const Dono* so)
 {
-    qint64 pendente = 0;
-    for (Recordset rs = sql(u"SELECT klot_tipo, klot_qtde FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN "
-                            u"Kardex WITH (UPDLOCK, HOLDLOCK) ON klot_kard_fkey = kard_pkey WHERE "_s
-                                + nomeado.coluna_lote
-                                + u" = ? AND klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s,
-                            { nomeado.chave, produto, lote, almx });
-         !rs.eof(); rs.move_next()) {
-        const QString tipo = core::texto(rs.fields(0));
-        const qint64 qtde = em_casas(rs.fields(1), 3, kOrigemLiberacao);
-        pendente += tipo == u"E"_s ? qtde : tipo == u"S"_s ? -qtde : 0;
+    const QString de_razao = u"Kardex WITH (UPDLOCK, HOLDLOCK)"_s;
+    const auto linhas = [&](const QString& tipo, const QString& dono, const QString& de, const QString& onde) {
+        return u"SELECT '"_s + tipo + u"' AS Dono_Tipo, "_s + dono + u" AS Dono, kard_pkey, kard_qtde, "_s
+            + kCodigoDaLinha
+            + u" AS Tipo, CASE WHEN moty_quarentena_saida = 1 THEN 1 ELSE 0 END AS Saida_Quarentena FROM "_s + de
+            + u" LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE kard_prod_fkey = ? AND kard_almx_fkey = "
+              u"? AND "_s
+            + onde;
+    };
+    QStringList partes;
+    QVariantList params;
+    const QString chave = so ? core::aparar(so->chave) : QString();
+    const auto nomeia = [&](const QString& coluna) { return so ? coluna + u" = ?"_s : coluna + u" IS NOT NULL"_s; };
+    const auto parte = [&](const QString& texto, bool com_chave) {
+        partes << texto;
+        params << produto << almx;
+        if (so && com_chave)
+            params << chave;
+    };
+    if (!so || so->tipo == Dono::Tipo::Programacao)
+        parte(linhas(u"P"_s, u"kard_prom_fkey"_s, de_razao, nomeia(u"kard_prom_fkey"_s)), true);
+    if (!so || so->tipo == Dono::Tipo::Item) {
+        // An item that is no longer there owns nothing: the removal of its invoice took its
+        // goods out with a reversal that names no item.
+        parte(linhas(u"I"_s, u"kard_fiit_fkey"_s,
+                     de_razao
+                         + u" INNER JOIN Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) ON fiit_pkey = "
+                           u"kard_fiit_fkey"_s,
+                     nomeia(u"kard_fiit_fkey"_s)),
+              true);
+        parte(linhas(u"I"_s, u"fiit_pkey"_s,
+                     de_razao
+                         + u" INNER JOIN Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) ON fiit_kard_fkey = "
+                           u"kard_pkey"_s,
+                     so ? u"fiit_pkey = ?"_s : u"fiit_pkey IS NOT NULL"_s),
+              true);
     }
-    return pendente;
-}
 
-// The named goods' ledger rows in one warehouse, in thousandths, each by its effect on the
-// stock as the recalculation counts it; a quarantine exit or a reversal naming them always
-// takes away. An item's rows are its entry row and the rows that name it.
-qint64 pendente_no_kardex(const Nomeado& nomeado, const QString& produto, const QString& almx)
-{
-    const QString colunas = u"SELECT kard_pkey, kard_qtde, "_s + kCodigoDaLinha
-        + u" AS Tipo, CASE WHEN moty_quarentena_saida = 1 THEN 1 ELSE 0 END AS Saida_Quarentena FROM Kardex WITH "
-          u"(UPDLOCK, HOLDLOCK) LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE kard_prod_fkey = ? AND "
-          u"kard_almx_fkey = ? AND "_s;
-    QString texto = colunas + nomeado.coluna_kardex + u" = ?"_s;
-    QVariantList params { produto, almx, nomeado.chave };
-    if (nomeado.coluna_kardex == u"kard_fiit_fkey"_s) {
-        texto += u" UNION "_s + colunas
-            + u"kard_pkey = (SELECT fiit_kard_fkey FROM Fiscal_Document_In_Item WITH (UPDLOCK, HOLDLOCK) WHERE "
-              u"fiit_pkey = ?)"_s;
-        params << produto << almx << nomeado.chave;
+    Medidas medidas;
+    std::map<std::pair<Dono::Tipo, QString>, qint64> razao;
+    std::map<std::pair<Dono::Tipo, QString>, std::map<QString, qint64>> proprio; // by lot
+    const auto dono_de = [&](const QString& tipo, const QVariant& valor) {
+        return std::pair { tipo == u"P"_s ? Dono::Tipo::Programacao : Dono::Tipo::Item,
+                           chave_normal(core::texto(valor)) };
+    };
+    if (so) {
+        razao[{ so->tipo, chave_normal(chave) }] = 0;
+        proprio[{ so->tipo, chave_normal(chave) }];
     }
-    qint64 pendente = 0;
-    for (Recordset rs = sql(texto, params); !rs.eof(); rs.move_next()) {
-        const qint64 qtde = em_casas(rs.fields(1), 3, kOrigemLiberacao);
-        const int tipo = rs.fields(2).toInt();
-        if (tipo >= 2 || rs.fields(3).toInt() == 1)
-            pendente -= std::llabs(qtde);
+    // A row that names an item and is its entry row too counts once.
+    std::set<std::pair<std::pair<Dono::Tipo, QString>, qint64>> vistas;
+    for (Recordset rs = sql(partes.join(u" UNION ALL "_s), params); !rs.eof(); rs.move_next()) {
+        const auto dono = dono_de(core::texto(rs.fields(0)), rs.fields(1));
+        if (dono.second.isEmpty() || !vistas.insert({ dono, rs.fields(2).toLongLong() }).second)
+            continue;
+        const qint64 qtde = em_casas(rs.fields(3), 3, kOrigemMedida);
+        const int tipo = rs.fields(4).toInt();
+        if (tipo >= 2 || rs.fields(5).toInt() == 1)
+            razao[dono] -= std::llabs(qtde);
         else // an entry or an exit counts as the recalculation counts it, whatever its type
-            pendente += std::llround(quantidade_da_linha(tipo, 0, double(qtde), false));
+            razao[dono] += std::llround(quantidade_da_linha(tipo, 0, double(qtde), false));
     }
-    return pendente;
-}
 
-// What the named goods still have in the origin: with a lot named, the smaller of their shares
-// of that lot there and their ledger rows there (a release by name without a lot lowers only
-// the latter); with none, their ledger rows there.
-qint64 pendente_do_nomeado(const Nomeado& nomeado, const QString& produto, const QString& lote, const QString& almx)
-{
-    const qint64 no_kardex = pendente_no_kardex(nomeado, produto, almx);
-    if (vazio(lote))
-        return no_kardex;
-    return std::min(no_kardex, pendente_no_lote(nomeado, produto, core::aparar(lote), almx));
+    QString lotes_texto = u"SELECT klot_lote_numero_fkey, klot_fiit_fkey, klot_prom_fkey, SUM(CASE WHEN klot_tipo = "
+                          u"'E' THEN klot_qtde WHEN klot_tipo = 'S' THEN -klot_qtde ELSE 0 END) AS Saldo FROM "
+                          u"Kardex_Lote WITH (UPDLOCK, HOLDLOCK) INNER JOIN Kardex WITH (UPDLOCK, HOLDLOCK) ON "
+                          u"klot_kard_fkey = kard_pkey WHERE klot_prod_fkey = ? AND kard_almx_fkey = ?"_s;
+    QVariantList lotes_params { produto, almx };
+    if (so) {
+        // The lots its goods entered, wherever they lie now.
+        lotes_texto += u" AND klot_lote_numero_fkey IN (SELECT d.klot_lote_numero_fkey FROM Kardex_Lote d WITH "
+                       u"(UPDLOCK, HOLDLOCK) WHERE d."_s
+            + coluna_lote(so->tipo) + u" = ? AND d.klot_prod_fkey = ?)"_s;
+        lotes_params << chave << produto;
+    }
+    lotes_texto += u" GROUP BY klot_lote_numero_fkey, klot_fiit_fkey, klot_prom_fkey"_s;
+    struct LoteLido
+    {
+        qint64 saldo = 0;
+        qint64 recebido = 0;
+    };
+    std::map<QString, LoteLido> lotes;
+    for (Recordset rs = sql(lotes_texto, lotes_params); !rs.eof(); rs.move_next()) {
+        const QString lote = core::texto(rs.fields(0));
+        const qint64 qtde = em_casas(rs.fields(3), 3, kOrigemMedida);
+        LoteLido& lido = lotes[lote];
+        lido.saldo += qtde;
+        const QString item = chave_normal(core::texto(rs.fields(1)));
+        const QString programacao = chave_normal(core::texto(rs.fields(2)));
+        if (!item.isEmpty())
+            lido.recebido += qtde;
+        for (const auto& dono : { std::pair { Dono::Tipo::Item, item }, { Dono::Tipo::Programacao, programacao } })
+            if (!dono.second.isEmpty() && (!so || proprio.count(dono)))
+                proprio[dono][lote] += qtde;
+    }
+    for (const auto& [lote, lido] : lotes)
+        medidas.em_lotes += std::max<qint64>(lido.saldo, 0);
+
+    for (const auto& [dono, por_lote] : proprio)
+        razao.try_emplace(dono, 0);
+    for (const auto& [dono, no_razao] : razao) {
+        stock::MedidaDoDono& medida = medidas.donos[dono];
+        qint64 nos_lotes = 0;
+        for (const auto& [lote, seu] : proprio[dono]) {
+            const LoteLido& lido = lotes[lote];
+            const qint64 termo = dono.first == Dono::Tipo::Programacao
+                ? std::min(lido.saldo - std::max<qint64>(lido.recebido, 0), seu)
+                : seu;
+            medida.lotes.push_back({ lote, std::max<qint64>(termo, 0), lido.saldo });
+            nos_lotes += seu;
+        }
+        medida.fora_de_lotes = std::max<qint64>(no_razao - nos_lotes, 0);
+    }
+    return medidas;
 }
 
 enum class Liberacao { Feita, Recusada, Falhou };
 
-// The release; a refusal (a quantity no goods can have, short stock, more than the item or
-// programming it names still has in the origin) writes nothing and leaves the caller's
+// A refusal of the release: told in the log, since the automatic release would otherwise show a
+// box per share; nothing is written and the caller's transaction stays as it was.
+Liberacao recusar(mod_Coletor::NivelTransacao& nivel, const QString& motivo)
+{
+    qCWarning(stock::lcQuarentena).noquote() << "Cls_Stock.Liberar_Quarentena():" << motivo;
+    nivel.commit();
+    return Liberacao::Recusada;
+}
+
+// Whether two keys name one row: GUID texts compare without blanks, braces or case.
+bool mesma_chave(const QString& a, const QString& b)
+{
+    const auto limpa = [](const QString& chave) {
+        QString t = core::aparar(chave);
+        if (t.startsWith(u'{') && t.endsWith(u'}'))
+            t = t.mid(1, t.size() - 2);
+        return t.toUpper();
+    };
+    return limpa(a) == limpa(b);
+}
+
+// The release; a refusal (a quantity no goods can have, a programming that is not there or an
+// order not its own, short stock, more than the item or programming it names still has in the
+// origin, more than nobody's goods outside lots) writes nothing and leaves the caller's
 // transaction as it was, a failed movement rolls the whole shared transaction back.
 Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QString& sMoty_Saida,
                   const QString& sAlmx_Origem, const QString& sAlmx_Destino, const QString& sDocumento,
@@ -173,6 +283,24 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
     const QString transferencia = core::texto(valor(u"SELECT NEWID() AS ID"_s));
 
     mod_Coletor::NivelTransacao nivel(u"Cls_Stock.Liberar_Quarentena()"_s);
+    // The ledger rows and lot shares name a programming only together with its order: a release
+    // given the programming alone takes the order from it, or its goods would leave with no
+    // record of whose they were, and be released again. Read first, in the order a reversal of
+    // the programming takes its locks.
+    const QString programacao = core::aparar(sProm_Pkey);
+    QString ordem = core::aparar(sPror_Pkey);
+    if (!programacao.isEmpty()) {
+        const QVariant lida = valor(
+            u"SELECT prom_pror_fkey FROM Production_Order_Moviment WITH (UPDLOCK, HOLDLOCK) WHERE prom_pkey = ?"_s,
+            { programacao });
+        const QString da_programacao = core::aparar(core::texto(lida));
+        if (!lida.isValid() || da_programacao.isEmpty())
+            return recusar(nivel, u"a programação %1 não existe ou não tem ordem"_s.arg(programacao));
+        if (!ordem.isEmpty() && !mesma_chave(ordem, da_programacao))
+            return recusar(nivel,
+                           u"a ordem %1 não é a da programação %2 (%3)"_s.arg(ordem, programacao, da_programacao));
+        ordem = da_programacao;
+    }
     // The stock moves by the ledger row's quantity: a release of all that is there is whole.
     if (saldo_por_tipo(sProd_Pkey, u"almx_quarentena"_s, true) < como_no_kardex(dQtde_Liberada)) {
         nivel.commit();
@@ -180,39 +308,54 @@ Liberacao liberar(Cls_Stock& estoque, const QString& sMoty_Entrada, const QStrin
     }
     // A named lot leaves the origin no further than it holds there: beyond it the lot would read
     // below zero in the quarantine and above its goods at the destination.
-    if (!vazio(sLote)
-        && std::llround(cortar(saldo_do_lote(sProd_Pkey, core::aparar(sLote), sAlmx_Origem), 3) * 1000)
+    const QString lote = core::aparar(sLote);
+    if (!lote.isEmpty()
+        && std::llround(cortar(saldo_do_lote(sProd_Pkey, lote, sAlmx_Origem), 3) * 1000)
             < std::llround(como_no_kardex(dQtde_Liberada) * 1000)) {
         nivel.commit();
         return Liberacao::Recusada;
     }
 
-    // A release naming an item or a programming frees that one's goods only: beyond what it
-    // still has in the origin it would take another invoice's or programming's goods out of
-    // quarantine, with no release of their own.
+    // A release naming an item or a programming frees that one's goods only, by the lot it names
+    // or, with none, those it has outside lots: beyond them it would take another invoice's or
+    // programming's goods out of quarantine, with no release of their own, and leave the goods
+    // it holds in a lot still counted there. Goods held in lots leave by naming the lot.
     const qint64 pedido = std::llround(como_no_kardex(dQtde_Liberada) * 1000);
-    for (const Nomeado& nomeado : { Nomeado { u"klot_fiit_fkey"_s, u"kard_fiit_fkey"_s, core::aparar(sFiit_Pkey) },
-                                    Nomeado { u"klot_prom_fkey"_s, u"kard_prom_fkey"_s, core::aparar(sProm_Pkey) } }) {
-        if (nomeado.chave.isEmpty())
+    const QString quanto = em_texto(pedido);
+    for (const stock::DonoDaMercadoria& dono :
+         { stock::DonoDaMercadoria { stock::DonoDaMercadoria::Tipo::Item, core::aparar(sFiit_Pkey) },
+           stock::DonoDaMercadoria { stock::DonoDaMercadoria::Tipo::Programacao, programacao } }) {
+        if (dono.chave.isEmpty())
             continue;
-        const qint64 pendente = pendente_do_nomeado(nomeado, sProd_Pkey, sLote, sAlmx_Origem);
-        if (pedido > pendente) {
-            qCWarning(stock::lcQuarentena).noquote()
-                << "Cls_Stock.Liberar_Quarentena(): acima do pendente de" << nomeado.chave << "em" << sAlmx_Origem
-                << stock::quantidade_no_registro(dQtde_Liberada) << "de" << double(pendente) / 1000;
-            nivel.commit();
-            return Liberacao::Recusada;
-        }
+        const stock::MedidaDoDono medida = stock::medida_do_dono(dono, sProd_Pkey, sAlmx_Origem);
+        const qint64 tem = lote.isEmpty() ? medida.fora_de_lotes : medida.do_lote(lote);
+        if (pedido > tem)
+            return recusar(
+                nivel,
+                u"%1 %2 %3 em %4 (lote %5) acima do que tem: %6 fora de lotes; lotes em que o tem: %7"_s
+                    .arg(quanto, dono.tipo == stock::DonoDaMercadoria::Tipo::Item ? u"do item"_s : u"da programação"_s,
+                         dono.chave, sAlmx_Origem, lote.isEmpty() ? u"nenhum"_s : lote)
+                    .arg(em_texto(medida.fora_de_lotes))
+                    .arg(medida.lotes_com_mercadoria()));
+    }
+    // Naming nobody and no lot, it frees only goods outside lots that nobody's release would
+    // still count as its own.
+    if (vazio(sFiit_Pkey) && programacao.isEmpty() && lote.isEmpty()) {
+        const qint64 livre = stock::livre_de_dono_fora_de_lotes(sProd_Pkey, sAlmx_Origem);
+        if (pedido > livre)
+            return recusar(nivel,
+                           u"%1 sem dono nem lote em %2 acima do que é de ninguém fora de lotes: %3"_s.arg(
+                               quanto, sAlmx_Origem, em_texto(livre)));
     }
 
     const auto mover = [&](const QString& tipo, const QString& almx) {
         QString kard;
         QString documento = sDocumento;
-        QString lote = sLote;
+        QString lote_do_movimento = sLote;
         return estoque.Make_Moviment_New(
             mod_Coletor::Data_Hora_Servidor(), tipo, sProd_Pkey, QString(), QString(), QString(), QString(), QString(),
-            QString(), QString(), QString(), sPror_Pkey, sProm_Pkey, kard, dQtde_Liberada, documento, dCusto, sMemo,
-            almx, transferencia, QString(), QString(), sFiit_Pkey, lote, QString(), QString(), false);
+            QString(), QString(), QString(), ordem, programacao, kard, dQtde_Liberada, documento, dCusto, sMemo, almx,
+            transferencia, QString(), QString(), sFiit_Pkey, lote_do_movimento, QString(), QString(), false);
     };
     if (!mover(sMoty_Saida, sAlmx_Origem) || !mover(sMoty_Entrada, sAlmx_Destino))
         return Liberacao::Falhou;
@@ -287,6 +430,58 @@ private:
 };
 
 } // namespace
+
+namespace stock {
+
+qint64 MedidaDoDono::total() const
+{
+    qint64 soma = fora_de_lotes;
+    for (const LoteDoDono& lote : lotes)
+        soma += lote.termo;
+    return soma;
+}
+
+qint64 MedidaDoDono::do_lote(const QString& numero) const
+{
+    const QString procurado = core::aparar(numero);
+    qint64 soma = 0;
+    for (const LoteDoDono& lote : lotes)
+        if (core::aparar(lote.numero) == procurado)
+            soma += lote.termo;
+    return soma;
+}
+
+QString MedidaDoDono::lotes_com_mercadoria() const
+{
+    QStringList lista;
+    for (const LoteDoDono& lote : lotes)
+        if (lote.termo > 0)
+            lista << u"%1 (%2)"_s.arg(lote.numero, em_texto(lote.termo));
+    return lista.isEmpty() ? u"nenhum"_s : lista.join(u", "_s);
+}
+
+MedidaDoDono medida_do_dono(const DonoDaMercadoria& dono, const QString& produto, const QString& almoxarifado)
+{
+    Medidas medidas = medir(produto, almoxarifado, &dono);
+    const auto achada = medidas.donos.find({ dono.tipo, chave_normal(dono.chave) });
+    return achada == medidas.donos.end() ? MedidaDoDono() : std::move(achada->second);
+}
+
+qint64 livre_de_dono_fora_de_lotes(const QString& produto, const QString& almoxarifado)
+{
+    const qint64 estoque
+        = em_casas(valor(u"SELECT SUM(stoc_lock_qty + stoc_actu_qty) AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) "
+                         u"WHERE stoc_prod_fkey = ? AND stoc_almx_fkey = ?"_s,
+                         { produto, almoxarifado }),
+                   3, kOrigemMedida);
+    const Medidas medidas = medir(produto, almoxarifado, nullptr);
+    qint64 dos_donos = 0;
+    for (const auto& [dono, medida] : medidas.donos)
+        dos_donos += medida.fora_de_lotes;
+    return estoque - medidas.em_lotes - dos_donos;
+}
+
+} // namespace stock
 
 double Cls_Stock::Get_Saldo_Pendente_Quarentena(const QString& sProd_Pkey, const QString& sLote_Especifico,
                                                 const QString& sFiit_Especifica_Pkey,

@@ -239,16 +239,15 @@ class TestExclusaoProgramacao : public QObject
                  u"QUARENTENA', 'E', 1, 0, 1)"_s);
     }
 
-    // A new programming numbered n posts `produzir` with `perda` lost into the quarantine, its
-    // good goods recorded on the entry in the lots given, as the posting screen records them.
-    QString postada_em_lotes(int n, double produzir, double perda, const QList<std::pair<QString, double>>& lotes)
+    // A programming posts `produzir` with `perda` lost into `destino`, its good goods recorded on
+    // the entry in the lots given, as the posting screen records them.
+    bool postar_em_lotes(const QString& prom, double produzir, double perda,
+                         const QList<std::pair<QString, double>>& lotes, const QString& destino = u"QUA"_s)
     {
-        const QString prom = guid(n, 0x50);
-        programacao(*db, 100 + n, prom, OP1, produzir);
         const QDateTime producao(QDate(2026, 3, 15), QTime(10, 0));
-        QString qua = u"QUA"_s;
-        if (!Cls_OP().Produzir(producao, prom, produzir, perda, producao, 12.5, 2, WIP, qua, 0))
-            return {};
+        QString pa = destino;
+        if (!Cls_OP().Produzir(producao, prom, produzir, perda, producao, 12.5, 2, WIP, pa, 0))
+            return false;
         const QString entrada
             = db->raw_text(u"SELECT prom_kard_fkey FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(prom));
         for (const auto& [numero, qtde] : lotes) {
@@ -256,9 +255,26 @@ class TestExclusaoProgramacao : public QObject
             QString parte;
             if (!Cls_Stock().Make_Moviment_Lote(false, u"PA01"_s, lote, {}, producao, qtde, entrada, false, {}, {},
                                                 true, 0, 0, {}, parte))
-                return {};
+                return false;
         }
-        return prom;
+        return true;
+    }
+
+    // A new programming numbered n, posted as above.
+    QString postada_em_lotes(int n, double produzir, double perda, const QList<std::pair<QString, double>>& lotes,
+                             const QString& destino = u"QUA"_s)
+    {
+        const QString prom = guid(n, 0x50);
+        programacao(*db, 100 + n, prom, OP1, produzir);
+        return postar_em_lotes(prom, produzir, perda, lotes, destino) ? prom : QString();
+    }
+
+    // A release of a lot out of a quarantine into finished goods naming the programming and, as
+    // the automatic release does not, no order.
+    bool liberar_nomeando(const QString& prom, const QString& origem, const QString& lote, double qtde)
+    {
+        return Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, origem, u"PA"_s, u"1"_s, u"PA01"_s, qtde, 12.5,
+                                              lote, {}, prom, {}, u"LIBERADO"_s, u"0000000007"_s);
     }
 
     // A release of part of a lot into finished goods naming neither item nor programming.
@@ -305,6 +321,14 @@ class TestExclusaoProgramacao : public QObject
         return retrato() + db->table_text(u"Stock"_s) + db->table_text(u"Kardex"_s) + db->table_text(u"Kardex_Lote"_s)
             + db->table_text(u"Lote"_s) + db->table_text(u"Lote_Almoxarifado"_s)
             + db->table_text(u"Production_Order_Moviment"_s) + db->table_text(u"Historico_Quarentena"_s);
+    }
+
+    // The data rows of a test run once by the reversal and once by the deletion.
+    static void linhas_estorno_ou_exclusao()
+    {
+        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
+        QTest::newRow("Estornar_Movimento") << 0;
+        QTest::newRow("Delete_Moviment") << 1;
     }
 
     // The reversal (0) or the deletion (1) of a programming, with the operator's warnings seen.
@@ -422,11 +446,13 @@ private slots:
     void produzida_e_excluida_data()
     {
         QTest::addColumn<QString>("destino");
-        QTest::addColumn<double>("pendente");
+        QTest::addColumn<double>("pendente"); // of the entry's 8, in lot LQ
+        QTest::addColumn<double>("liberado"); // of lot LQ, by a release naming the programming
         QTest::addColumn<QString>("saida");
-        QTest::newRow("em acabado") << u"PA"_s << 0.0 << u"PA"_s;
-        QTest::newRow("toda na quarentena") << u"QUA"_s << 8.0 << u"QUA"_s;
-        QTest::newRow("toda liberada da quarentena") << u"QUA"_s << 0.0 << u"PA"_s;
+        QTest::newRow("em acabado") << u"PA"_s << 0.0 << 0.0 << u"PA"_s;
+        QTest::newRow("toda na quarentena") << u"QUA"_s << 8.0 << 0.0 << u"QUA"_s;
+        QTest::newRow("toda na quarentena, sem lote") << u"QUA"_s << 0.0 << 0.0 << u"QUA"_s;
+        QTest::newRow("toda liberada da quarentena") << u"QUA"_s << 8.0 << 8.0 << u"PA"_s;
     }
 
     // The posted production is reversed first (components back to raw material, the goods out
@@ -435,10 +461,19 @@ private slots:
     {
         QFETCH(QString, destino);
         QFETCH(double, pendente);
+        QFETCH(double, liberado);
         QFETCH(QString, saida);
         produzida(destino, pendente);
+        if (liberado > 0) {
+            db->exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, "
+                     u"moty_quarentena_saida, moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, "
+                     u"0), ('QENT', 'ENTRADA QUARENTENA', 'E', 1, 0, 1)"_s);
+            QVERIFY(liberar_nomeando(PROM1, u"QUA"_s, u"LQ"_s, liberado));
+        }
         const double antes = disponivel(u"PA01"_s, saida);
-        const int do_lote = contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prom_fkey = '%1'"_s.arg(PROM1));
+        // The fixture's two rows, the consumption and the entry, and the release's two rows.
+        const int do_lote
+            = contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_prom_fkey = '%1'"_s.arg(PROM1)) - (liberado > 0 ? 2 : 0);
         QVERIFY(Cls_OP().Delete_Moviment(mod_Coletor::Data_Hora_Servidor(), PROM1));
         QVERIFY(avisos.isEmpty());
         QCOMPARE(disponivel(C1, MP), 2.0);
@@ -448,7 +483,8 @@ private slots:
         // The fixture's two rows, the consumption, the entry and their two reversal rows; the
         // NULL memo stays NULL.
         QCOMPARE(do_lote, 4);
-        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_memo LIKE '%[PROGRAMAÇÃO DA OP EXCLUÍDA EM: %'"_s), 5);
+        QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_memo LIKE '%[PROGRAMAÇÃO DA OP EXCLUÍDA EM: %'"_s),
+                 5 + (liberado > 0 ? 2 : 0));
         QCOMPARE(contar(u"SELECT COUNT(*) FROM Kardex WHERE kard_tipo = 'C'"_s), 2);
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
     }
@@ -668,12 +704,7 @@ private slots:
         QCOMPARE(lotes_alem_do_estoque(), QString());
     }
 
-    void lote_partilhado_e_liberado_em_parte_data()
-    {
-        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
-        QTest::newRow("Estornar_Movimento") << 0;
-        QTest::newRow("Delete_Moviment") << 1;
-    }
+    void lote_partilhado_e_liberado_em_parte_data() { linhas_estorno_ou_exclusao(); }
     // The first programming's 12.501 good goods entered in two lots, 8.125 in LQ1 and 4.376 in
     // LQ2, which the second programming shares with 7.989 of its own; a release naming only the
     // lot takes 4.061 of LQ1 into finished goods. The first programming's goods are split (LQ1's
@@ -848,12 +879,7 @@ private slots:
         QCOMPARE(lotes_fora_do_estoque(), QString());
     }
 
-    void liberada_para_outro_almoxarifado_data()
-    {
-        QTest::addColumn<int>("operacao"); // 0 Estornar_Movimento, 1 Delete_Moviment
-        QTest::newRow("Estornar_Movimento") << 0;
-        QTest::newRow("Delete_Moviment") << 1;
-    }
+    void liberada_para_outro_almoxarifado_data() { linhas_estorno_ou_exclusao(); }
     // The goods left the quarantine whole, by a release naming the programming, into a warehouse
     // other than the order's finished goods: nothing of its lot lies where the reversal takes the
     // goods from, so it is refused with the operator told, nothing written and no transaction left
@@ -872,6 +898,189 @@ private slots:
         QCOMPARE(tudo(), antes);
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
         QCOMPARE(lotes_por_almoxarifado(), u"LQ1@X3=8.125"_s);
+    }
+
+    void duas_quarentenas_data()
+    {
+        QTest::addColumn<bool>("duas"); // the second posting into another quarantine, else into the first
+        QTest::addColumn<qint64>("liberado_l1"); // thousandths of L1's 8 released naming the programming
+        QTest::addColumn<qint64>("liberado_l2"); // of L2's 4
+        // 0 Estornar_Movimento, 1 Delete_Moviment, 2 Produzir(-5) naming PA, 3 Produzir(-4) naming PA,
+        // 4 Produzir(-4) naming PA and then Estornar_Movimento
+        QTest::addColumn<int>("operacao");
+        QTest::addColumn<QString>("aviso"); // empty: done; else the operator's message, nothing written
+        QTest::addColumn<QString>("saiu_de"); // where Produzir's goods left from
+        QTest::addColumn<QString>("lotes"); // the lots by warehouse afterwards
+        const QString dividida = production::kQuarentenaParcial;
+        const QString quarentenas
+            = u"Não é possível estornar: o saldo produzido está em quarentena nos almoxarifados QUA e QUB, e o "
+              u"estorno retira todo o saldo estornado de um só almoxarifado de quarentena, que precisa guardá-lo. "
+              u"Estorne em partes, informando o almoxarifado de quarentena de cada parte, ou libere o saldo da "
+              u"quarentena para então solicitar o estorno."_s;
+        QTest::newRow("liberada das duas, Estornar_Movimento")
+            << true << 8000LL << 4000LL << 0 << QString() << QString() << QString();
+        QTest::newRow("liberada das duas, Delete_Moviment")
+            << true << 8000LL << 4000LL << 1 << QString() << QString() << QString();
+        QTest::newRow("liberada das duas, Produzir(-5)")
+            << true << 8000LL << 4000LL << 2 << QString() << u"PA"_s << u"L1@PA=3.000 L2@PA=4.000"_s;
+        QTest::newRow("4 de L1 em QUA, Estornar_Movimento")
+            << true << 4000LL << 4000LL << 0 << dividida << QString() << QString();
+        QTest::newRow("4 de L1 em QUA, Delete_Moviment")
+            << true << 4000LL << 4000LL << 1 << dividida << QString() << QString();
+        QTest::newRow("4 de L1 em QUA, Produzir(-5)")
+            << true << 4000LL << 4000LL << 2 << QString() << u"PA"_s << u"L1@QUA=4.000 L2@PA=3.000"_s;
+        QTest::newRow("nada liberado, Estornar_Movimento")
+            << true << 0LL << 0LL << 0 << quarentenas << QString() << QString();
+        QTest::newRow("nada liberado, Delete_Moviment")
+            << true << 0LL << 0LL << 1 << quarentenas << QString() << QString();
+        QTest::newRow("nada liberado, Produzir(-4)")
+            << true << 0LL << 0LL << 3 << QString() << u"QUB"_s << u"L1@QUA=8.000"_s;
+        QTest::newRow("nada liberado, Produzir(-4), depois Estornar_Movimento")
+            << true << 0LL << 0LL << 4 << QString() << u"QUB"_s << QString();
+        QTest::newRow("uma quarentena, nada liberado, Estornar_Movimento")
+            << false << 0LL << 0LL << 0 << QString() << QString() << QString();
+        QTest::newRow("uma quarentena, nada liberado, Produzir(-5)")
+            << false << 0LL << 0LL << 2 << QString() << u"QUA"_s << u"L1@QUA=3.000 L2@QUA=4.000"_s;
+        QTest::newRow("uma quarentena, liberada, Estornar_Movimento")
+            << false << 8000LL << 4000LL << 0 << QString() << QString() << QString();
+        QTest::newRow("uma quarentena, 4 de L1 nela, Estornar_Movimento")
+            << false << 4000LL << 4000LL << 0 << dividida << QString() << QString();
+    }
+    // One programming posts 8 good goods into QUA in L1, then 4 into QUB (or QUA again) in L2, and
+    // releases by its name some of them into finished goods. Goods released whole from both are
+    // its own in finished goods: reversed and deleted there, in whole or in part. Goods pending
+    // in one quarantine and released from the other are split. Goods wholly pending in two
+    // quarantines leave one of them only when it alone holds what is reversed; otherwise the
+    // operator is told where they are. Every refusal writes nothing; no lot ever reads above
+    // or below its stock.
+    void duas_quarentenas()
+    {
+        QFETCH(bool, duas);
+        QFETCH(qint64, liberado_l1);
+        QFETCH(qint64, liberado_l2);
+        QFETCH(int, operacao);
+        QFETCH(QString, aviso);
+        QFETCH(QString, saiu_de);
+        QFETCH(QString, lotes);
+        estrada_da_quarentena();
+        db->exec(
+            u"INSERT INTO Almoxarifados (almx_pkey, almx_desc, almx_quarentena) VALUES ('QUB', 'QUARENTENA B', 1)"_s);
+        const QString segunda = duas ? u"QUB"_s : u"QUA"_s;
+        const QString p1 = postada_em_lotes(1, 8, 0, { { u"L1"_s, 8 } });
+        QVERIFY(!p1.isEmpty());
+        QVERIFY(postar_em_lotes(p1, 4, 0, { { u"L2"_s, 4 } }, segunda));
+        if (liberado_l1 > 0)
+            QVERIFY(liberar_nomeando(p1, u"QUA"_s, u"L1"_s, liberado_l1 / 1000.0));
+        if (liberado_l2 > 0)
+            QVERIFY(liberar_nomeando(p1, segunda, u"L2"_s, liberado_l2 / 1000.0));
+        QCOMPARE(milesimos_de_pa(u"PA"_s), liberado_l1 + liberado_l2);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+
+        const QString antes = tudo();
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        QString pa = u"PA"_s;
+        bool feito = false;
+        if (operacao < 2)
+            feito = estornar_ou_excluir(operacao, p1);
+        else
+            feito = Cls_OP().Produzir(agora, p1, operacao == 2 ? -5 : -4, 0, agora, 0, 2, WIP, pa, 0);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        if (!aviso.isEmpty()) {
+            QVERIFY(!feito);
+            QCOMPARE(avisos, QStringList { aviso });
+            QCOMPARE(tudo(), antes);
+            return;
+        }
+        QVERIFY(feito);
+        QVERIFY(avisos.isEmpty());
+        if (operacao >= 2)
+            QCOMPARE(pa, saiu_de);
+        if (operacao == 4)
+            QVERIFY(Cls_OP().Estornar_Movimento(mod_Coletor::Data_Hora_Servidor(), p1));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(lotes_por_almoxarifado(), lotes);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        if (operacao != 2 && operacao != 3) {
+            QCOMPARE(milesimos_de_pa(u"PA"_s), 0);
+            QCOMPARE(milesimos_de_pa(u"QUA"_s), 0);
+            QCOMPARE(milesimos_de_pa(u"QUB"_s), 0);
+        }
+    }
+
+    void quarentena_e_acabado_data() { linhas_estorno_ou_exclusao(); }
+    // One programming posts 8 into the quarantine in L1, then 4 into finished goods in L2, and
+    // releases nothing: its goods are split between the quarantine and finished goods, so its
+    // reversal and its deletion are refused with the operator told and nothing written.
+    void quarentena_e_acabado()
+    {
+        QFETCH(int, operacao);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 8, 0, { { u"L1"_s, 8 } });
+        QVERIFY(!p1.isEmpty());
+        QVERIFY(postar_em_lotes(p1, 4, 0, { { u"L2"_s, 4 } }, u"PA"_s));
+        const QString antes = tudo();
+        QVERIFY(!estornar_ou_excluir(operacao, p1));
+        QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+        QCOMPARE(tudo(), antes);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void quarentena_sem_lotes_data() { linhas_estorno_ou_exclusao(); }
+    // A programming posts 10 into the quarantine with no lot, another 10 into finished goods:
+    // the first's goods are still all in the quarantine, and leave it; finished goods keep the
+    // second's.
+    void quarentena_sem_lotes()
+    {
+        QFETCH(int, operacao);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 10, 0, {});
+        const QString p2 = postada_em_lotes(2, 10, 0, {}, u"PA"_s);
+        QVERIFY(!p1.isEmpty() && !p2.isEmpty());
+        QVERIFY(estornar_ou_excluir(operacao, p1));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 0);
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 10000);
+    }
+
+    void estorno_parcial_nomeando_a_quarentena_data()
+    {
+        QTest::addColumn<double>("qtde"); // reversed by Produzir naming the quarantine
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("5, com 4 pendentes") << 5.0 << false;
+        QTest::newRow("4, com 4 pendentes") << 4.0 << true;
+    }
+    // Two programmings post 10 each into the quarantine, in L1 and L2; 6 of L1 leave by a release
+    // naming the first. A partial reversal of the first that names the quarantine takes only its
+    // own 4 there: beyond them it is refused with the operator told and nothing written; within
+    // them it takes L1 alone. The second's reversal then takes its 10.
+    void estorno_parcial_nomeando_a_quarentena()
+    {
+        QFETCH(double, qtde);
+        QFETCH(bool, aceito);
+        estrada_da_quarentena();
+        const QString p1 = postada_em_lotes(1, 10, 0, { { u"L1"_s, 10 } });
+        const QString p2 = postada_em_lotes(2, 10, 0, { { u"L2"_s, 10 } });
+        QVERIFY(!p1.isEmpty() && !p2.isEmpty());
+        QVERIFY(liberar_nomeando(p1, u"QUA"_s, u"L1"_s, 6));
+        const QString antes = tudo();
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        QString qua = u"QUA"_s;
+        QCOMPARE(Cls_OP().Produzir(agora, p1, -qtde, 0, agora, 0, 2, WIP, qua, 0), aceito);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        if (!aceito) {
+            QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+            QCOMPARE(tudo(), antes);
+        } else {
+            QVERIFY(avisos.isEmpty());
+            QCOMPARE(lotes_por_almoxarifado(), u"L1@PA=6.000 L2@QUA=10.000"_s);
+        }
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        avisos.clear();
+        QVERIFY(Cls_OP().Estornar_Movimento(agora, p2));
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(lotes_por_almoxarifado(), aceito ? u"L1@PA=6.000"_s : u"L1@PA=6.000 L1@QUA=4.000"_s);
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), aceito ? 0 : 4000);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
     }
 
     // Nothing posted: the reversal has nothing to do and answers true; the programming stays.
@@ -923,9 +1132,9 @@ private slots:
 
     // Goods wholly in quarantine: each time the pending balance decides whether and where they
     // leave (the refusal's check, then the reversal itself), the product's quarantine stock is
-    // read first under the locks the release from quarantine takes, and its entry lots' shares
-    // after it under the same hints, in the level that reverses them, so that no release moves
-    // part of them in between.
+    // read first under the locks the release from quarantine takes, and what the programming
+    // has there (its ledger rows, then its lots' shares) after it under the same hints, in the
+    // level that reverses them, so that no release moves part of them in between.
     void quarentena_lida_travada()
     {
         QFETCH(int, operacao);
@@ -944,15 +1153,16 @@ private slots:
         for (qsizetype i = 0; i < gravadora.comandos.size(); ++i) {
             const QString& c = gravadora.comandos[i];
             const bool trava = c.contains(u"FROM Stock WITH (UPDLOCK, HOLDLOCK)"_s) && c.contains(u"almx_quarentena"_s);
-            const bool lotes
-                = c.contains(u"AS Entrada_Propria"_s) && c.contains(u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK)"_s);
-            if (trava || lotes || c.contains(u"AS Pendente FROM Kardex_Lote"_s))
+            const bool razao = c.contains(u"AS Saida_Quarentena FROM Kardex WITH (UPDLOCK, HOLDLOCK)"_s);
+            const bool lotes = c.contains(u"SELECT klot_lote_numero_fkey, klot_fiit_fkey"_s)
+                && c.contains(u"FROM Kardex_Lote WITH (UPDLOCK, HOLDLOCK)"_s);
+            if (trava || razao || lotes)
                 lidas << (gravadora.em_transacao.value(i) ? u"[T] "_s : u"[ ] "_s)
                         + (trava       ? u"trava"_s
-                               : lotes ? u"lotes"_s
-                                       : u"pendente"_s);
+                               : razao ? u"razão"_s
+                                       : u"lotes"_s);
         }
-        const QStringList par { u"[T] trava"_s, u"[T] pendente"_s, u"[T] lotes"_s };
+        const QStringList par { u"[T] trava"_s, u"[T] razão"_s, u"[T] lotes"_s };
         QCOMPARE(lidas, operacao < 2 ? par + par : par);
     }
 

@@ -328,14 +328,25 @@ private slots:
     void estorno_sem_ligacoes_data()
     {
         QTest::addColumn<bool>("entrada_sem_ligacao");
+        QTest::addColumn<bool>("liberacao"); // a release's row naming the programming at another cost
         QTest::addColumn<QString>("movimentos");
-        QTest::newRow("primeira entrada da programação") << true << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @12.50 PA"_s;
-        QTest::newRow("nenhuma entrada") << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
+        QTest::newRow("primeira entrada da programação")
+            << true << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @12.50 PA"_s;
+        QTest::newRow("nenhuma entrada") << false << false << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
+        // A release's entry names the programming too, at the release's cost: it is no posting.
+        QTest::newRow("nenhuma entrada, só a de uma liberação")
+            << false << true << u"C1 C 2.349 @5.55 MP; PA01 C 8.000 @9.99 PA"_s;
     }
     void estorno_sem_ligacoes()
     {
         QFETCH(bool, entrada_sem_ligacao);
+        QFETCH(bool, liberacao);
         QFETCH(QString, movimentos);
+        if (liberacao)
+            exec(
+                u"INSERT INTO Kardex (kard_pkey, kard_data, kard_tipo, kard_moty_fkey, kard_prod_fkey, kard_almx_fkey, "
+                u"kard_qtde, kard_custo, kard_prom_fkey, kard_pror_fkey, kard_transf_almx_chave) VALUES (900, "
+                u"'2026-03-01 08:00:00', 'E', 'ENT', 'PA01', 'PA', 8, 20, '%1', '%2', 'T1')"_s.arg(PROM1, OP1));
         exec(u"UPDATE Production_Order_Moviment_History SET prhy_saldo_utilizado = 0 WHERE prhy_pkey = '%1'"_s.arg(H2));
         if (entrada_sem_ligacao) {
             Cls_OP op;
@@ -360,21 +371,26 @@ private slots:
     }
 
     // The goods leave quarantine only when all the programming put there is still pending
-    // there; when none is, they leave the caller's finished-goods warehouse. Part of them
-    // released (5 of the 8 entered in a lot still there) leaves the programming no goods of that
-    // lot outside the quarantine to take: the reversal is refused with the operator told and
-    // nothing written, rather than taking what finished goods hold of others.
+    // there, in its lot or in none; when all of it left by releases naming the programming, they
+    // leave the caller's finished-goods warehouse. Part of them released (3 of the 8 entered in
+    // a lot) leaves the programming 3 of its goods outside the quarantine to take: the reversal
+    // of 8 is refused with the operator told and nothing written, rather than taking what
+    // finished goods hold of others.
     void estorno_em_quarentena_data()
     {
-        QTest::addColumn<double>("pendente");
+        QTest::addColumn<bool>("em_lote"); // the entry's goods in lot L1, else in none
+        QTest::addColumn<double>("liberado"); // released by the programming's name into finished goods
         QTest::addColumn<QString>("almoxarifado"); // empty: refused
-        QTest::newRow("toda pendente") << 8.0 << QUA;
-        QTest::newRow("parte liberada") << 5.0 << QString();
-        QTest::newRow("nada pendente") << 0.0 << PA_ALMX;
+        QTest::newRow("toda pendente") << true << 0.0 << QUA;
+        QTest::newRow("parte liberada") << true << 3.0 << QString();
+        QTest::newRow("toda liberada") << true << 8.0 << PA_ALMX;
+        QTest::newRow("sem lote, toda pendente") << false << 0.0 << QUA;
+        QTest::newRow("sem lote, toda liberada") << false << 8.0 << PA_ALMX;
     }
     void estorno_em_quarentena()
     {
-        QFETCH(double, pendente);
+        QFETCH(bool, em_lote);
+        QFETCH(double, liberado);
         QFETCH(QString, almoxarifado);
         QStringList avisos;
         production::definir_aviso([&avisos](const QString& texto) { avisos << texto; });
@@ -382,10 +398,18 @@ private slots:
         Lancamento l;
         l.pa = QUA;
         QVERIFY(lancar(op, l));
-        if (pendente > 0)
+        if (em_lote)
             exec(u"INSERT INTO Kardex_Lote (klot_pkey, klot_prod_fkey, klot_lote_numero_fkey, klot_qtde, klot_tipo, "
-                 u"klot_prom_fkey, klot_kard_fkey) SELECT NEWID(), 'PA01', 'L1', %1, 'E', prom_pkey, prom_kard_fkey "
-                 u"FROM Production_Order_Moviment"_s.arg(pendente));
+                 u"klot_prom_fkey, klot_kard_fkey) SELECT NEWID(), 'PA01', 'L1', 8, 'E', prom_pkey, prom_kard_fkey "
+                 u"FROM Production_Order_Moviment"_s);
+        if (liberado > 0) {
+            exec(u"INSERT INTO Moviment_Type (moty_pkey, moty_desc, moty_tipo, moty_movi_esto, moty_quarentena_saida, "
+                 u"moty_quarentena_entrada) VALUES ('QSAI', 'SAIDA QUARENTENA', 'S', 1, 1, 0), ('QENT', 'ENTRADA "
+                 u"QUARENTENA', 'E', 1, 0, 1)"_s);
+            QVERIFY(Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, QUA, PA_ALMX, u"1"_s, PA, liberado, 12.5,
+                                                   em_lote ? u"L1"_s : QString(), {}, PROM1, OP1, u"LIBERADO"_s,
+                                                   u"0000000007"_s));
+        }
         const QString antes = retrato();
         Lancamento r = reverso();
         const bool feito = lancar(op, r);
@@ -402,7 +426,8 @@ private slots:
         QCOMPARE(r.pa, almoxarifado);
         QCOMPARE(texto(u"SELECT kard_almx_fkey FROM Kardex WHERE kard_prod_fkey = 'PA01' AND kard_tipo = 'C'"_s),
                  almoxarifado);
-        QCOMPARE(disponivel(PA, almoxarifado), almoxarifado == QUA ? 0.0 : -8.0);
+        QCOMPARE(disponivel(PA, QUA), 0.0);
+        QCOMPARE(disponivel(PA, PA_ALMX), 0.0);
     }
 
     void estorno_parcial_em_quarentena_data()

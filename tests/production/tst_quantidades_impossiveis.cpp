@@ -4,6 +4,8 @@
 // can have still goes through, up to the thousandth.
 #include "core/mod_Coletor.h"
 #include "production/Cls_OP.h"
+#include "production/Relatorio_Generico.h"
+#include "production/op_avisos.h"
 #include "stock/Cls_Stock.h"
 #include "tests/production/producao_fixture.h"
 #include "tests/stock/estoque_fixture.h"
@@ -29,10 +31,11 @@ bool produzir(double quantidade, double perda)
     return Cls_OP().Produzir(REFERENCIA, PROM1, quantidade, perda, PRODUCAO, 12.5, 1, WIP, pa, 0);
 }
 
+// A release of the programming's goods, which it posted outside lots, by its name.
 bool liberar(double quantidade)
 {
-    return Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, QUA, PA_ALMX, u"1"_s, PA, quantidade, 12.5, {}, {}, {},
-                                          {}, u"LIBERADO"_s, u"0000000007"_s);
+    return Cls_Stock().Liberar_Quarentena(u"QENT"_s, u"QSAI"_s, QUA, PA_ALMX, u"1"_s, PA, quantidade, 12.5, {}, {},
+                                          PROM1, {}, u"LIBERADO"_s, u"0000000007"_s);
 }
 
 } // namespace
@@ -158,37 +161,55 @@ private slots:
         QTest::addColumn<double>("perdido"); // the lost quantity the programming records with its 1.239
         QTest::addColumn<double>("produzir"); // Produzir's reversal; 0: Estornar_Movimento
         QTest::addColumn<double>("perda");
-        QTest::addColumn<bool>("aceito");
-        QTest::newRow("perda acima do produzido, estorno de tudo") << 2.0 << -1.239 << -2.0 << true;
-        QTest::newRow("perda acima do produzido, Estornar_Movimento") << 2.0 << 0.0 << 0.0 << true;
-        QTest::newRow("perda acima do produzido, estorno de parte") << 2.0 << -1.0 << -2.0 << false;
-        QTest::newRow("perda negativa, estorno de tudo") << -0.239 << -1.239 << 0.239 << true;
-        QTest::newRow("perda negativa, estorno de outra perda") << -0.239 << -1.239 << 0.238 << false;
+        QTest::addColumn<bool>("liberada"); // its 1.239 released from the quarantine by its name first
+        QTest::addColumn<QString>("recusa"); // empty: done; "quantidades": refused as quantities; else told
+        QTest::newRow("perda acima do produzido, estorno de tudo") << 2.0 << -1.239 << -2.0 << false << QString();
+        // Its 1.239 in quarantine are not the good quantity it records (none): split, until they
+        // leave the quarantine by its name.
+        QTest::newRow("perda acima do produzido, Estornar_Movimento")
+            << 2.0 << 0.0 << 0.0 << false << production::kQuarentenaParcial;
+        QTest::newRow("perda acima do produzido, liberada, Estornar_Movimento")
+            << 2.0 << 0.0 << 0.0 << true << QString();
+        QTest::newRow("perda acima do produzido, estorno de parte") << 2.0 << -1.0 << -2.0 << false << u"quantidades"_s;
+        // Its record says 1.478 good, the quarantine holds the 1.239 it posted: taking 1.478 out
+        // would take what is not its own, or leave the quarantine below zero.
+        QTest::newRow("perda negativa, estorno de tudo")
+            << -0.239 << -1.239 << 0.239 << false << production::kQuarentenaParcial;
+        QTest::newRow("perda negativa, estorno de outra perda")
+            << -0.239 << -1.239 << 0.238 << false << u"quantidades"_s;
     }
     // A programming whose record holds a loss no posting may give any more (stored before such
     // postings were refused) is still reversed whole, by Produzir or by the programming's own
-    // reversal: what is taken back is exactly what it records. Nothing less fits.
+    // reversal: what is taken back is exactly what it records, as far as its goods are there.
+    // Nothing less fits.
     void estorno_do_registrado()
     {
         QFETCH(double, perdido);
         QFETCH(double, produzir);
         QFETCH(double, perda);
-        QFETCH(bool, aceito);
+        QFETCH(bool, liberada);
+        QFETCH(QString, recusa);
         exec(u"UPDATE Production_Order_Moviment SET prom_qty_perdido = %1"_s.arg(mod_Coletor::value_text(perdido)));
-        if (!aceito)
+        if (liberada)
+            QVERIFY(liberar(1.239));
+        if (recusa == u"quantidades"_s)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(u"^Cls_OP\\.Produzir\\(\\): quantidades recusadas"_s));
+        QStringList avisos;
+        production::definir_aviso([&avisos](const QString& texto) { avisos << texto; });
         const auto antes = estoque_teste::digestos(*db);
         const bool feito = produzir == 0 ? Cls_OP().Estornar_Movimento(REFERENCIA, PROM1) : ::produzir(produzir, perda);
-        QCOMPARE(feito, aceito);
-        if (!aceito) {
+        production::definir_aviso({});
+        QCOMPARE(feito, recusa.isEmpty());
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        QCOMPARE(avisos, recusa.isEmpty() || recusa == u"quantidades"_s ? QStringList() : QStringList { recusa });
+        if (!recusa.isEmpty()) {
             QCOMPARE(estoque_teste::tabelas_alteradas(antes, estoque_teste::digestos(*db)), QStringList());
             return;
         }
         QCOMPARE(db->raw_text(u"SELECT printf('%.3f/%.3f', prom_qty_produzido, prom_qty_perdido) FROM "
                               u"Production_Order_Moviment"_s),
                  u"0.000/0.000"_s);
-        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
     }
 };
 

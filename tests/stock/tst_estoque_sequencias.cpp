@@ -227,7 +227,8 @@ private:
     }
 
     // One release as Liberar_Quarentena makes it: refused, with nothing written, when the
-    // product's quarantine stock is below it, or the lot it names holds less in the origin.
+    // product's quarantine stock is below it, the lot it names holds less in the origin, the item
+    // it names has less there, or, naming neither, the goods there that are nobody's.
     bool liberar(const QString& produto, const QString& origem, const QString& destino, Milesimos q,
                  const QString& lote, Recebimento* r)
     {
@@ -247,8 +248,19 @@ private:
                 if (lote.isEmpty() || l == lote)
                     do_item -= qtde;
         }
+        // Naming nobody and no lot, no more than what lies there outside lots and is nobody's:
+        // the origin's stock, less what its lots hold there, less what items received there
+        // without a lot still have of their own.
+        Milesimos de_ninguem = m_modelo.saldo(produto, origem);
+        for (const auto& [chave, qtde] : m_modelo.lotes)
+            if (std::get<0>(chave) == produto && std::get<2>(chave) == origem)
+                de_ninguem -= std::max<Milesimos>(qtde, 0);
+        for (const Recebimento& o : m_modelo.recebimentos)
+            if (o.vivo && o.produto == produto && o.almx == origem && !o.em_lotes())
+                de_ninguem -= std::max<Milesimos>(o.total - o.ja_liberado(QString()), 0);
         const bool esperado = m_modelo.em_quarentena(produto) >= q
-            && (lote.isEmpty() || m_modelo.saldo_lote(produto, lote, origem) >= q) && (!r || do_item >= q);
+            && (lote.isEmpty() || m_modelo.saldo_lote(produto, lote, origem) >= q) && (!r || do_item >= q)
+            && (r || !lote.isEmpty() || de_ninguem >= q);
         esperar(ok, esperado, u"a liberação"_s);
         if (!esperado) {
             const QStringList alteradas = tabelas_alteradas(antes, digestos(m_db));

@@ -334,6 +334,16 @@ private slots:
         QCOMPARE(anfitriao->cursores, anfitriao->ampulhetas);
     }
 
+    // An exit out of the quarantine that names no item, no programming and no lot.
+    void sair_sem_dono(double qtde)
+    {
+        Movimento m;
+        m.tipo = SAI;
+        m.almx = Q1;
+        m.qtde = qtde;
+        QVERIFY(mover(m));
+    }
+
     void recusas_data()
     {
         QTest::addColumn<QString>("caso");
@@ -351,10 +361,12 @@ private slots:
         // holds what the removal would take out of it (in the product's stock, or in the lot).
         QTest::newRow("liberada sem o item") << u"sem item"_s << false << kMensagemQuarentena;
         QTest::newRow("liberada sem o item, na transação do chamador") << u"sem item"_s << true << kMensagemQuarentena;
-        QTest::newRow("sem lotes, liberada sem o item") << u"sem lotes, sem item"_s << false << kMensagemQuarentena;
+        // Goods outside lots that are an item's leave the quarantine by no release that names
+        // nobody; an exit that names nobody takes them all the same.
+        QTest::newRow("sem lotes, saída sem o item") << u"sem lotes, sem item"_s << false << kMensagemQuarentena;
         // Two items of the same product and lot: each alone would still fit, both do not.
         QTest::newRow("duas entradas, liberada sem o item") << u"soma"_s << false << kMensagemQuarentena;
-        QTest::newRow("sem lotes, duas entradas, liberada sem o item")
+        QTest::newRow("sem lotes, duas entradas, saída sem o item")
             << u"sem lotes, soma"_s << false << kMensagemQuarentena;
         // A reversal row that would count as goods coming in.
         const QString tipo = u"O item %1 (produto P000000000000001) não pode ser estornado com o tipo de movimento "
@@ -381,6 +393,8 @@ private slots:
                      u"'P000000000000001')"_s.arg(IT2));
         else if (caso == u"tipo"_s)
             db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_moty_fkey = 'ZZZ' WHERE fiit_pkey = '%1'"_s.arg(IT1));
+        else if (lote.isEmpty() && (caso.contains(u"sem item"_s) || soma))
+            sair_sem_dono(30);
         else
             QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 30, 12.5, lote,
                                                    caso.contains(u"sem item"_s) || soma ? QString() : IT1, {}, {},
@@ -406,17 +420,18 @@ private slots:
     }
 
     // The removal takes every item's quantity out of the quarantine's stock row, lots or not: a
-    // release without the item that leaves less there refuses it, though it leave the lot whole.
-    // 12.345 received, 0.005 released (below the hundredth a lot's share keeps), or 4 released
-    // without a lot.
+    // release without the item, or an exit naming nobody, that leaves less there refuses it,
+    // though it leave the lot whole. 12.345 received, 0.005 released from the lot (below the
+    // hundredth a lot's share keeps), or 0.005 or 4 taken out without a lot by an exit (no release
+    // naming nobody and no lot takes an item's goods).
     void recusa_pelo_estoque_da_quarentena_data()
     {
         QTest::addColumn<QString>("lote");
-        QTest::addColumn<QString>("lote_liberado");
+        QTest::addColumn<QString>("lote_liberado"); // empty: an exit naming nobody
         QTest::addColumn<double>("liberado");
-        QTest::newRow("sem lotes, 0.005 liberado") << QString() << QString() << 0.005;
+        QTest::newRow("sem lotes, 0.005 saídos sem o item") << QString() << QString() << 0.005;
         QTest::newRow("em lote, 0.005 liberado do lote") << u"L1"_s << u"L1"_s << 0.005;
-        QTest::newRow("em lote, 4 liberados sem lote") << u"L1"_s << QString() << 4.0;
+        QTest::newRow("em lote, 4 saídos sem lote") << u"L1"_s << QString() << 4.0;
     }
     void recusa_pelo_estoque_da_quarentena()
     {
@@ -424,8 +439,11 @@ private slots:
         QFETCH(QString, lote_liberado);
         QFETCH(double, liberado);
         item(IT1, 1, { { lote, 12.345 } }, 12.345, Q1);
-        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, liberado, 12.5, lote_liberado,
-                                               QString(), {}, {}, u"LIBERADO"_s, u"0000000007"_s));
+        if (lote_liberado.isEmpty())
+            sair_sem_dono(liberado);
+        else
+            QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, liberado, 12.5, lote_liberado,
+                                                   QString(), {}, {}, u"LIBERADO"_s, u"0000000007"_s));
         const auto antes = digestos(*db);
         QVERIFY(!Cls_Stock().Document_In_Cancel(NF1, IT1));
         QCOMPARE(anfitriao->avisos, QStringList { kMensagemQuarentena });

@@ -73,6 +73,10 @@ public:
 };
 
 const QString NF2 = u"{F1000000-0000-4000-8000-000000000002}"_s;
+const QString PROM2 = u"{0C000000-0000-4000-8000-000000000002}"_s;
+const QString PROR2 = u"{0B000000-0000-4000-8000-000000000002}"_s;
+const QString IT3 = u"{F1100000-0000-4000-8000-000000000003}"_s;
+const QString IT4 = u"{F1100000-0000-4000-8000-000000000004}"_s;
 
 // A host that answers Yes, with no window, and meets the other terminal at the question: by
 // then the invoice's releasable items are listed.
@@ -169,10 +173,51 @@ class TestQuarentena : public QObject
     double numero(const QString& sql) { return core::numero(db->scalar(sql)); }
 
 private slots:
+    // A programming's goods posted into a warehouse, in a lot or in none, as the posting of
+    // production records them: the entry names the order and the programming.
+    void postar(const QString& prom, double qtde, const QString& lote, const QString& almx = Q1)
+    {
+        QString kard;
+        QString doc;
+        QString l = lote;
+        QVERIFY(Cls_Stock().Make_Moviment_New(t0(), ENT_PROD, P1, {}, {}, {}, {}, {}, {}, {}, {}, PROR1, prom, kard,
+                                              qtde, doc, 1, {}, almx, {}, {}, {}, {}, l, {}, {}, false));
+    }
+
+    // A release out of Q1 into A1 naming a programming (and the order given, or none) or an item,
+    // in a lot or in none.
+    static bool liberar_programacao(const QString& prom, const QString& pror, double qtde, const QString& lote)
+    {
+        return Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, qtde, 12.5, lote, {}, prom, pror,
+                                              u"LIBERADO"_s, u"0000000007"_s);
+    }
+
+    // Each warehouse's lots of P1 by their shares against its stock, "almx lots/stock", where
+    // they differ or a lot reads below zero there: what must stay empty at every step.
+    QString lotes_fora_do_estoque()
+    {
+        return db->raw_text(
+            u"SELECT IFNULL(GROUP_CONCAT(t, '; '), '') FROM (SELECT almx || ' ' || printf('%.3f', lotes) || '/' || "
+            u"printf('%.3f', estoque) AS t FROM (SELECT almx_pkey AS almx, (SELECT IFNULL(SUM(CASE klot_tipo WHEN "
+            u"'E' THEN klot_qtde WHEN 'S' THEN -klot_qtde ELSE 0 END), 0) FROM Kardex_Lote INNER JOIN Kardex ON "
+            u"klot_kard_fkey = kard_pkey WHERE klot_prod_fkey = 'P000000000000001' AND kard_almx_fkey = almx_pkey) "
+            u"AS lotes, (SELECT MIN(s) FROM (SELECT SUM(CASE klot_tipo WHEN 'E' THEN klot_qtde WHEN 'S' THEN "
+            u"-klot_qtde ELSE 0 END) AS s FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
+            u"klot_prod_fkey = 'P000000000000001' AND kard_almx_fkey = almx_pkey GROUP BY klot_lote_numero_fkey)) "
+            u"AS menor, (SELECT IFNULL(SUM(stoc_actu_qty + stoc_lock_qty), 0) FROM Stock WHERE stoc_prod_fkey = "
+            u"'P000000000000001' AND stoc_almx_fkey = almx_pkey) AS estoque FROM Almoxarifados) WHERE "
+            u"ROUND(lotes * 1000) <> ROUND(estoque * 1000) OR ROUND(IFNULL(menor, 0) * 1000) < 0)"_s);
+    }
+
     void init()
     {
         db = abrir();
         plantar_quarentena([this](const QString& s) { db->exec(s); });
+        db->exec(
+            u"INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb) VALUES (2, '%1', '0000001002')"_s.arg(
+                PROR2));
+        db->exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty) VALUES (1, "
+                 u"'%1', '%3', 10), (2, '%2', '%3', 10)"_s.arg(PROM1, PROM2, PROR1));
         anfitriao = std::make_shared<AnfitriaoGravado>();
         stock::definir_anfitriao(anfitriao);
     }
@@ -288,16 +333,16 @@ private slots:
         QTest::newRow("8 sem lote, 7 nas quarentenas") << QString() << 8.0 << IT1 << -1.0;
         QTest::newRow("8 do lote") << u"L1"_s << 8.0 << IT1 << -1.0;
         QTest::newRow("5 sem lote, a origem com 3") << QString() << 5.0 << IT1 << -1.0;
-        QTest::newRow("5 sem lote nem item, a origem com 3") << QString() << 5.0 << QString() << 2.0;
+        QTest::newRow("5 sem lote nem item, a origem com 3") << QString() << 5.0 << QString() << -1.0;
         QTest::newRow("5 do lote, que tem 3 na origem") << u"L1"_s << 5.0 << IT1 << -1.0;
         QTest::newRow("3,001 do lote") << u"L1"_s << 3.001 << IT1 << -1.0;
         QTest::newRow("3 do lote") << u"L1"_s << 3.0 << IT1 << 4.0;
         QTest::newRow("3,0005 do lote, 3 no razão") << u"L1"_s << 3.0005 << IT1 << 4.0;
         QTest::newRow("lote com o nome em branco ao redor") << u" L1 "_s << 2.5 << IT1 << 4.5;
     }
-    // Naming nothing, the product's stock is checked over all its quarantine warehouses, whatever
-    // the origin holds; an item named is checked for what it still has in the origin, and a lot
-    // named in the origin, where it leaves from: never below zero there.
+    // An item named is checked for what it still has in the origin, and a lot named in the
+    // origin, where it leaves from: never below zero there. Naming nothing and no lot, the goods
+    // the items hold there are nobody's to take.
     void verificacao_por_produto()
     {
         QFETCH(QString, lote);
@@ -439,9 +484,9 @@ private slots:
     }
 
     // A release naming an item or a programming frees no more than that item or programming
-    // still has in the origin (by its lot shares there when a lot is named, by its ledger rows
-    // there when none), though the product and the lot hold more there: another invoice's 4.567
-    // of the same lot.
+    // still has in the origin: by its lot there when a lot is named, though the product and the
+    // lot hold more there (another invoice's 4.567 of the same lot); by its goods outside lots
+    // when none is, so that goods held in a lot leave only by naming it.
     void liberacao_acima_do_pendente_data()
     {
         QTest::addColumn<bool>("programacao");
@@ -452,12 +497,14 @@ private slots:
             const QString quem = programacao ? u"programação"_s : u"item"_s;
             for (const QString& lote : { u"L1"_s, QString() }) {
                 const QString como = quem + (lote.isEmpty() ? u" sem lote"_s : u" com lote"_s);
-                QTest::newRow(qPrintable(como + u", o pendente"_s)) << programacao << lote << 1.845 << true;
+                QTest::newRow(qPrintable(como + u", o pendente"_s)) << programacao << lote << 1.845 << !lote.isEmpty();
                 QTest::newRow(qPrintable(como + u", um milésimo além"_s)) << programacao << lote << 1.846 << false;
             }
         }
-        // What one release took by the item's name, no other release takes again by the lot.
-        QTest::newRow("item com lote, o que saiu sem lote") << false << u"L1"_s << 0.001 << false;
+        // The item's 1.845 outside lots left by its name with no lot: its lot keeps its own
+        // 1.845 for a release by the lot, and nothing more leaves without one.
+        QTest::newRow("item com lote, depois do que saiu sem lote") << false << u"L1"_s << 1.845 << true;
+        QTest::newRow("item sem lote, depois do que saiu sem lote") << false << QString() << 0.001 << false;
     }
     void liberacao_acima_do_pendente()
     {
@@ -487,7 +534,11 @@ private slots:
             QVERIFY(liberar_nomeando(0.5, u"L1"_s));
         }
         if (QByteArray(QTest::currentDataTag()).contains("saiu sem lote")) {
-            // The item's 1.845 left by its name with no lot: its lot shares still read 1.845.
+            QString kard;
+            QString doc;
+            QString semlote;
+            QVERIFY(s.Make_Moviment_New(t0(), ENT, P1, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, 1.845, doc, 12.5,
+                                        u"NF"_s, Q1, {}, {}, {}, IT1, semlote, {}, {}, false));
             QVERIFY(liberar_nomeando(1.845, QString()));
         }
         const double em_quarentena = s.Get_Saldo_Quarentena(P1);
@@ -503,6 +554,147 @@ private slots:
             QCOMPARE(programacao ? s.Get_Saldo_Pendente_Quarentena(P1, lote, {}, PROM1)
                                  : s.Get_Saldo_Pendente_Quarentena(P1, lote, IT1, {}),
                      0.0);
+    }
+
+    void programacao_nomeada_data()
+    {
+        QTest::addColumn<QString>("prom");
+        QTest::addColumn<QString>("pror");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("sem a ordem") << PROM1 << QString() << true;
+        QTest::newRow("com a ordem") << PROM1 << PROR1 << true;
+        QTest::newRow("com a ordem entre espaços") << PROM1 << u" "_s + PROR1 + u" "_s << true;
+        QTest::newRow("ordem que não é a da programação") << PROM1 << PROR2 << false;
+        QTest::newRow("chave que não é de programação")
+            << u"{0C000000-0000-4000-8000-000000000009}"_s << QString() << false;
+    }
+    // Two programmings posted 8 each into Q1 in lot L. A release naming the first frees its 8
+    // once, its rows and lot shares naming it and its order (whose number they carry), whether
+    // the caller gave the order or not; a second release of them is refused, and the other
+    // programming's 8 leave by its own release. A key that names no programming, or an order
+    // that is not the programming's, is refused with nothing written.
+    void programacao_nomeada()
+    {
+        QFETCH(QString, prom);
+        QFETCH(QString, pror);
+        QFETCH(bool, aceita);
+        postar(prom, 8, u"L"_s);
+        postar(PROM2, 8, u"L"_s);
+        auto antes = digestos(*db);
+        QCOMPARE(liberar_programacao(prom, pror, 8, u"L"_s), aceita);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        if (!aceita) {
+            QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+            return;
+        }
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(kard_prom_fkey || ' ' || kard_pror_fkey || ' ' || kard_docu_numb, "
+                              u"'; ') FROM (SELECT * FROM Kardex WHERE kard_moty_fkey IN ('QSAI', 'QENT') ORDER BY "
+                              u"kard_pkey)"_s),
+                 u"%1 %2 0000001001; %1 %2 0000001001"_s.arg(PROM1, PROR1));
+        QCOMPARE(db->raw_text(u"SELECT GROUP_CONCAT(klot_prom_fkey || ' ' || klot_tipo || ' ' || klot_qtde, '; ') FROM "
+                              u"(SELECT * FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
+                              u"kard_moty_fkey IN ('QSAI', 'QENT') ORDER BY kard_pkey)"_s),
+                 u"%1 S 8; %1 E 8"_s.arg(PROM1));
+
+        antes = digestos(*db);
+        QVERIFY(!liberar_programacao(PROM1, {}, 8, u"L"_s));
+        QVERIFY(!liberar_programacao(PROM1, PROR1, 0.001, u"L"_s));
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QVERIFY(liberar_programacao(PROM2, {}, 8, u"L"_s));
+        Cls_Stock s;
+        QCOMPARE(s.GetActual_Qty(P1, {}, Q1), 0.0);
+        QCOMPARE(s.GetActual_Qty(P1, {}, A1), 16.0);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+    }
+
+    // PROM1 posted 8 in L1, PROM2 8 in L2; a release naming neither takes L1's 8. The goods PROM1
+    // posted are gone with it: a release naming PROM1 with no lot frees nothing of PROM2's lot,
+    // and is refused with nothing written; PROM2's own release of L2 empties the quarantine,
+    // and no warehouse's lots ever hold more or less than its stock.
+    void liberacao_por_nome_sem_lote_depois_do_lote()
+    {
+        postar(PROM1, 8, u"L1"_s);
+        postar(PROM2, 8, u"L2"_s);
+        QVERIFY(liberar_programacao({}, {}, 8, u"L1"_s));
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        const auto antes = digestos(*db);
+        QVERIFY(!liberar_programacao(PROM1, {}, 8, {}));
+        QVERIFY(!liberar_programacao(PROM1, PROR1, 0.001, {}));
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QVERIFY(liberar_programacao(PROM2, {}, 8, u"L2"_s));
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, Q1), 0.0);
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, A1), 16.0);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+    }
+
+    // IT3 and IT4 received into Q1 in one lot LN34, 5 each. IT3's goods are held in the lot: a
+    // release of them by name with no lot is refused with nothing written, IT4's release of the
+    // lot takes its 5, IT3's own release by the lot the other 5; at every step Q1's lots hold
+    // what Q1 holds.
+    void liberacao_por_nome_sem_lote_de_itens_em_lote()
+    {
+        receber(*db, IT3, { { u"LN34"_s, 5 } }, 5);
+        receber(*db, IT4, { { u"LN34"_s, 5 } }, 5);
+        const auto liberar_item = [](const QString& item, const QString& lote) {
+            return Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 5, 12.5, lote, item, {}, {},
+                                                  u"LIBERADO"_s, u"0000000007"_s);
+        };
+        const auto antes = digestos(*db);
+        QVERIFY(!liberar_item(IT3, {}));
+        QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        QVERIFY(liberar_item(IT4, u"LN34"_s));
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        QVERIFY(!liberar_programacao({}, {}, 0.001, {}));
+        QVERIFY(liberar_item(IT3, u"LN34"_s));
+        QCOMPARE(lotes_fora_do_estoque(), QString());
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, Q1), 0.0);
+        QCOMPARE(Cls_Stock().GetSaldo_Lote(P1, u"LN34"_s, A1), 10.0);
+    }
+
+    void liberacao_sem_nome_nem_lote_data()
+    {
+        QTest::addColumn<double>("de_ninguem"); // goods in Q1 no item or programming names
+        QTest::addColumn<double>("qtde"); // released naming nobody and no lot
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("só as de dois donos") << 0.0 << 8.0 << false;
+        QTest::newRow("3 de ninguém, 8") << 3.0 << 8.0 << false;
+        QTest::newRow("3 de ninguém, 3,001") << 3.0 << 3.001 << false;
+        QTest::newRow("3 de ninguém, 3") << 3.0 << 3.0 << true;
+    }
+    // An item and a programming each have 8 in Q1 outside lots, besides goods nobody names. A
+    // release naming nobody and no lot frees no more than those: each owner then releases its own
+    // 8 with no lot, and Q1 is empty.
+    void liberacao_sem_nome_nem_lote()
+    {
+        QFETCH(double, de_ninguem);
+        QFETCH(double, qtde);
+        QFETCH(bool, aceita);
+        // The item's entry without lots, linked as the receipt links it, by the item's row.
+        db->exec(u"INSERT INTO Fiscal_Document_In_Item (fiit_pkey, fiit_fiin_fkey, fiit_prod_fkey, fiit_qty) VALUES "
+                 u"('%1', '%2', '%3', 8)"_s.arg(IT1, NF1, P1));
+        QString kard;
+        QString doc;
+        QString semlote;
+        QVERIFY(Cls_Stock().Make_Moviment_New(t0(), ENT, P1, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, 8, doc,
+                                              12.5, u"NF"_s, Q1, {}, {}, {}, {}, semlote, {}, {}, false));
+        db->exec(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = %1 WHERE fiit_pkey = '%2'"_s.arg(kard, IT1));
+        postar(PROM1, 8, {});
+        if (de_ninguem > 0) {
+            Movimento m;
+            m.almx = Q1;
+            m.qtde = de_ninguem;
+            QVERIFY(mover(m));
+        }
+        const auto antes = digestos(*db);
+        QCOMPARE(liberar_programacao({}, {}, qtde, {}), aceita);
+        QCOMPARE(mod_Coletor::giTransacao_Nivel, qint16(0));
+        if (!aceita)
+            QCOMPARE(tabelas_alteradas(antes, digestos(*db)), QStringList());
+        QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000123"_s, P1, 8, 12.5, {}, IT1, {}, {},
+                                               u"LIBERADO"_s, u"0000000007"_s));
+        QVERIFY(liberar_programacao(PROM1, {}, 8, {}));
+        QCOMPARE(Cls_Stock().GetActual_Qty(P1, {}, Q1), aceita ? 0.0 : de_ninguem);
     }
 
     void automatica_sim()
@@ -679,20 +871,35 @@ private slots:
         QString lote = u"L2"_s;
         QVERIFY(Cls_Stock().Make_Moviment_New(t0(), ENT_PROD, P1, {}, {}, {}, {}, {}, {}, {}, {}, PROR1, PROM1, kard, 5,
                                               doc, 1, {}, Q1, {}, {}, {}, {}, lote, {}, {}, false));
+        // Goods of each outside lots too, for the releases that name no lot.
+        postar(PROM1, 1, {});
+        QString semlote;
+        QVERIFY(Cls_Stock().Make_Moviment_New(t0(), ENT, P1, {}, {}, {}, {}, {}, {}, NF1, {}, {}, {}, kard, 1, doc,
+                                              12.5, u"NF"_s, Q1, {}, {}, {}, IT1, semlote, {}, {}, false));
+        Movimento de_ninguem;
+        de_ninguem.almx = Q1;
+        de_ninguem.qtde = 1;
+        QVERIFY(mover(de_ninguem));
         auto& gravadora = testsupport::gravar_conexao_compartilhada();
         for (const QString& l : { u"L1"_s, QString() })
             QVERIFY(liberar(1, l));
         for (const QString& l : { u"L2"_s, QString() })
             QVERIFY(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"1"_s, P1, 1, 1, l, {}, PROM1, PROR1, {},
                                                    u"0000000007"_s));
+        QVERIFY(liberar_programacao({}, {}, 1, {}));
         Cls_Stock().Checar_Liberacao_Automatica_Quarentena(NF1);
         QCOMPARE(Cls_Stock().Get_Saldo_Pendente_Quarentena(P1, u"L3"_s, IT2, {}), 0.0);
         QStringList leituras;
-        for (const QString& trecho : { u"Saida_Quarentena"_s, u"SELECT klot_tipo, klot_qtde"_s, u"Liberavel"_s })
+        for (const QString& trecho :
+             { u"Saida_Quarentena"_s, u"SELECT klot_lote_numero_fkey, klot_fiit_fkey, klot_prom_fkey"_s,
+               u"SELECT prom_pror_fkey FROM Production_Order_Moviment"_s, u"Liberavel"_s,
+               u"AS Total FROM Stock WITH (UPDLOCK, HOLDLOCK) WHERE stoc_prod_fkey = ? AND stoc_almx_fkey"_s })
             leituras << testsupport::comandos_com(gravadora, trecho);
-        // The ledger read of five releases (two by item, two by programming, one automatic), the lot
-        // read of the three that named a lot, the automatic one's question again.
-        QCOMPARE(leituras.size(), 5 + 3 + 1);
+        // The ledger read and the lot read of six releases (two by item, two by programming, one
+        // automatic, one naming nobody and no lot, which reads every owner's there and the
+        // origin's stock), the programming's row of the two that name it, the automatic one's
+        // question again.
+        QCOMPARE(leituras.size(), 6 + 6 + 2 + 1 + 1);
         for (const QString& leitura : std::as_const(leituras)) {
             QVERIFY2(leitura.startsWith(u"[T] "_s) && leitura.contains(u"WITH (UPDLOCK, HOLDLOCK)"_s),
                      qPrintable(leitura));
