@@ -225,21 +225,15 @@ inline QString esvaziar_quarentenas(testsupport::SharedDatabase& db, const QStri
                 liberar(std::get<2>(k), std::get<3>(k), q, {}, item ? std::get<0>(k) : QString(),
                         item ? QString() : std::get<0>(k), std::get<1>(k), u"fora de lotes, de "_s + std::get<0>(k));
     }
-    // What is left is nobody's.
-    for (const QStringList& c :
-         ler(db,
-             u"SELECT stoc_prod_fkey || '|' || stoc_almx_fkey || '|' || "_s
-                 + em_milesimos(u"SUM(stoc_actu_qty + stoc_lock_qty)"_s)
-                 + u" AS l FROM Stock INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey WHERE almx_quarentena "
-                   u"= 1 GROUP BY stoc_prod_fkey, stoc_almx_fkey"_s))
+    // What is left is nobody's; then nothing may be left.
+    const QString em_quarentena = u"SELECT stoc_prod_fkey || '|' || stoc_almx_fkey || '|' || "_s
+        + em_milesimos(u"SUM(stoc_actu_qty + stoc_lock_qty)"_s)
+        + u" AS l FROM Stock INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey WHERE almx_quarentena = 1 GROUP "
+          u"BY stoc_prod_fkey, stoc_almx_fkey"_s;
+    for (const QStringList& c : ler(db, em_quarentena))
         if (c[2].toLongLong() > 0)
             liberar(c[1], c[0], c[2].toLongLong(), {}, {}, {}, {}, u"de ninguém"_s);
-    for (const QStringList& c :
-         ler(db,
-             u"SELECT stoc_prod_fkey || '|' || stoc_almx_fkey || '|' || "_s
-                 + em_milesimos(u"SUM(stoc_actu_qty + stoc_lock_qty)"_s)
-                 + u" AS l FROM Stock INNER JOIN Almoxarifados ON stoc_almx_fkey = almx_pkey WHERE almx_quarentena "
-                   u"= 1 GROUP BY stoc_prod_fkey, stoc_almx_fkey"_s))
+    for (const QStringList& c : ler(db, em_quarentena))
         if (c[2].toLongLong() != 0)
             texto += u"liberados os lotes, %1 ainda tem %2 de %3\n"_s.arg(c[1], q3(c[2].toLongLong()), c[0]);
     return texto;
