@@ -1,28 +1,40 @@
 // Random sequences over the whole road of goods, each drawn from a fixed seed, checked against
 // the stock sequences' model in whole thousandths: plain entries and exits; a production order's
-// programmings posted into finished goods, or into quarantine in one to three lots of a pool the
-// received items draw from too (so that two or three programmings and a receipt share a lot),
-// with the entry's lot shares the posting screen records; their goods released from quarantine
-// in part or whole by the programming's name, by the lot alone, and received items' goods by the
-// item's name or by the automatic release; reversed whole by Estornar_Movimento, deleted by
-// Delete_Moviment, and reversed in part by Produzir with negative quantities, after each kind of
-// release; the terminal's automatic picking of allocation lines; a service order's reservations
-// after its items are invoiced; received invoices (the item's and the invoice's types as a
-// plant's data has them, into ordinary, quarantine and held-for-others warehouses) with a part
-// still pending and a buy-order item they delivered, cancelled; issued documents linked to a
-// buy-order item, cancelled. After every step the stock rows, the ledger, the reservations and the
-// lots must be what the model says, and so must each programming's produced and lost quantities,
-// each allocation line's pending quantity and each buy-order item's delivered quantity; what holds
+// programmings posted, once or again, into either quarantine or into finished goods, into a
+// quarantine mostly in one to three lots of a pool the received items draw from too (so that two
+// or three programmings and a receipt share a lot), now and then partly or wholly outside lots,
+// with the entry's lot shares the posting screen records; received items in quarantine in a lot
+// of the pool or in none. Quarantined goods are released naming a programming (with its order or
+// without it) or an item, by one of its lots or by none, naming only a lot, naming nobody and no
+// lot, naming a programming that is no more, an order not the programming's, or an item whose
+// invoice was cancelled, and by the automatic release. Each release is bounded by one measure of
+// what it names: an owner's goods of a lot in a quarantine (a programming's, the smaller of what
+// the lot holds there beyond the received items' own shares and its own net shares there) and
+// its goods outside lots there (its ledger rows less its shares); a release naming nobody and no
+// lot by what no owner has outside lots. Programmings are reversed whole by Estornar_Movimento,
+// deleted by Delete_Moviment, and reversed in part by Produzir with negative quantities naming
+// finished goods, either quarantine or work in process: goods wholly pending leave one quarantine
+// that alone holds them, or the reversal is refused naming the quarantines; goods split are not
+// reversed whole; a partial reversal takes only the programming's own goods where it leaves. The
+// terminal's automatic picking of allocation lines; a service order's reservations after its
+// items are invoiced; received invoices (the item's and the invoice's types as a plant's data has
+// them, into ordinary, quarantine and held-for-others warehouses) with a part still pending and a
+// buy-order item they delivered, cancelled; issued documents linked to a buy-order item,
+// cancelled. After every step the stock rows, the ledger, the reservations and the lots must be
+// what the model says, and so must each programming's produced and lost quantities, each
+// allocation line's pending quantity and each buy-order item's delivered quantity, and each
+// living owner's lot shares and ledger rows per warehouse and its releases on record; what holds
 // in any order must hold too (`invariantes`): no lot below 0 or above its warehouse's stock where
-// goods move with their lots, no item or programming released beyond what it put in quarantine; a
-// refusal writes nothing; a cancellation takes out exactly what its receipt put in or is refused.
-// A reversal takes out of the lots only what the program counts as the programming's own, lot by
-// lot. Each sequence ends by releasing, lot by lot, whatever the quarantine still holds, which must
-// empty it. A fixed road follows a lot through a release that named no programming and the
-// programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS sets the steps of each sequence,
-// ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure names both, with the steps so far.
-// Two or three terminals also run random quarantine steps on one file at once, and the demo
-// plant's activity is concluded with quantities within and beyond what a batch can have.
+// goods move with their lots, no item or programming released beyond what it put in quarantine,
+// by the ledger or by the release history; a refusal writes nothing and tells the operator why;
+// a cancellation takes out exactly what its receipt put in or is refused. Each sequence ends by
+// releasing whatever the quarantines still hold, lot by lot, then each owner's goods outside lots
+// by its name, then the rest, which must empty them. A fixed road follows a lot through a release
+// that named no programming and the programming's deletion or reversal. ESTRADA_SEQUENCIAS_PASSOS
+// sets the steps of each sequence, ESTRADA_SEQUENCIAS_SEMENTE runs one seed alone: a failure
+// names both, with the steps so far. Two or three terminals also run random quarantine steps on
+// one file at once, drawing the same kinds of releases and reversals, and the demo plant's
+// activity is concluded with quantities within and beyond what a batch can have.
 #include "production/Cls_OP.h"
 #include "production/Cls_Ordem_Servico.h"
 #include "production/Relatorio_Generico.h"
@@ -51,6 +63,8 @@ const QString PA = u"PA"_s; // finished goods: where the order's postings go whe
 const QStringList kLotesQ { u"LQ1"_s, u"LQ2"_s, u"LQ3"_s, u"LQ4"_s };
 const QString kOper = u"{A0000000-0000-4000-8000-000000000001}"_s;
 const QString kTecnico = u"010010042"_s;
+// An order of another product, whose key a release may wrongly pair with PROR1's programmings.
+const QString kOutraOrdem = u"{0B000000-0000-4000-8000-000000000002}"_s;
 const QString kSite = u"001"_s;
 
 const QString kQuarentenaParcial
@@ -74,10 +88,28 @@ void plantar_estrada(testsupport::SharedDatabase& db)
     db.exec(u"INSERT INTO Techinical_Production (tcpr_pkey, tcpr_chave, tcpr_alia) VALUES ('%1', 'ABC', 'ZE')"_s.arg(
         kTecnico));
     db.exec(u"INSERT INTO site (site_code, site_site, site_almx_padrao) VALUES ('%1', '%1', 'A1')"_s.arg(kSite));
+    db.exec(u"INSERT INTO Production_Order (pror_id, pror_pkey, pror_docu_numb, pror_prod_fkey, pror_pa_almx_fkey) "
+            u"VALUES (2, '%1', '0000001002', '%2', 'PA')"_s.arg(kOutraOrdem, P1));
 }
+
+bool e_quarentena(const QString& almx)
+{
+    return almx == Q1 || almx == Q2;
+}
+
+// A posting of a programming's good quantity: the warehouse it entered and its entry shares,
+// one per lot; what they do not cover entered outside lots.
+struct Postagem
+{
+    QString almx;
+    Milesimos qtde = 0;
+    std::vector<std::pair<QString, Milesimos>> lotes;
+};
 
 // A programming of the order with its one component line (P1, consumed whole by each posting
 // and given back whole by the first reversal, which deletes the line: it names no order item).
+// Beside its quantities, what the program must count as its own goods: the lot shares naming it
+// and its ledger rows of the finished product, per warehouse, as every step must write them.
 struct Programacao
 {
     int numero = 0;
@@ -86,25 +118,80 @@ struct Programacao
     bool linha = true;
     Milesimos produzido = 0;
     Milesimos perdido = 0;
-    bool em_quarentena = false; // posted into Q1: one posting, then only releases, reversals, deletion
-    std::vector<std::pair<QString, Milesimos>> entradas; // its goods' entry shares in Q1, one per lot
+    std::vector<Postagem> postagens;
     std::vector<Parte> partes; // the lot shares naming it
+    std::map<QString, Milesimos> nomeado; // per warehouse: its ledger rows, by their effect
     std::map<std::pair<QString, QString>, Milesimos> estornado; // by lot and warehouse: what reversals took
+    Milesimos liberado = 0; // what releases naming it took out of quarantine
     bool viva = true;
 
     Milesimos boa() const { return produzido - perdido; }
+    bool entrou_em_quarentena() const
+    {
+        return std::any_of(postagens.begin(), postagens.end(), [](const Postagem& p) { return e_quarentena(p.almx); });
+    }
+    // The quarantine of its latest posting into one.
+    QString ultima_quarentena() const
+    {
+        for (auto it = postagens.rbegin(); it != postagens.rend(); ++it)
+            if (e_quarentena(it->almx))
+                return it->almx;
+        return {};
+    }
+    // The lots its goods entered in, wherever they entered.
+    QStringList lotes() const
+    {
+        QStringList l;
+        for (const Postagem& p : postagens)
+            for (const auto& [lote, q] : p.lotes)
+                if (!l.contains(lote))
+                    l << lote;
+        l.sort();
+        return l;
+    }
     Milesimos entrou(const QString& lote) const
     {
         Milesimos total = 0;
-        for (const auto& [l, q] : entradas)
-            if (l == lote)
+        for (const Postagem& p : postagens)
+            for (const auto& [l, q] : p.lotes)
+                if (l == lote)
+                    total += q;
+        return total;
+    }
+    Milesimos estornado_de(const QString& lote) const
+    {
+        Milesimos total = 0;
+        for (const auto& [chave, q] : estornado)
+            if (chave.first == lote)
                 total += q;
         return total;
     }
-    Milesimos estornado_de(const QString& lote, const QString& almx) const
+    Milesimos partes_de(const QString& lote, const QString& almx) const
     {
-        const auto it = estornado.find({ lote, almx });
-        return it == estornado.end() ? 0 : it->second;
+        Milesimos total = 0;
+        for (const Parte& parte : partes)
+            if (parte.lote == lote && parte.almx == almx)
+                total += parte.qtde;
+        return total;
+    }
+    Milesimos partes_em(const QString& almx) const
+    {
+        Milesimos total = 0;
+        for (const Parte& parte : partes)
+            if (parte.almx == almx)
+                total += parte.qtde;
+        return total;
+    }
+    Milesimos nomeado_em(const QString& almx) const
+    {
+        const auto it = nomeado.find(almx);
+        return it == nomeado.end() ? 0 : it->second;
+    }
+    // Its goods outside lots in a warehouse: its ledger rows there less what its shares there
+    // account for.
+    Milesimos fora_dos_lotes(const QString& almx) const
+    {
+        return std::max<Milesimos>(0, nomeado_em(almx) - partes_em(almx));
     }
 };
 
@@ -134,8 +221,8 @@ struct ItemOS
 };
 
 // A received invoice of one item: what came in (the quantity less its pending part) and the
-// buy-order item it delivered; into a quarantine, in one lot of the pool the programmings' goods
-// share, and what releases naming it took of it.
+// buy-order item it delivered; into a quarantine in one lot of the pool the programmings' goods
+// share, or in none, and what releases naming it took of it.
 struct Recebido
 {
     int numero = 0;
@@ -154,6 +241,11 @@ struct Recebido
     bool vivo = true;
 
     Milesimos entrou() const { return qtde - pendente; }
+    Milesimos tem() const { return entrou() - liberado; }
+    // Its goods in the quarantine by a lot: its own net shares of it there; outside lots: what
+    // it received without one, less what releases naming it took.
+    Milesimos no_lote(const QString& l) const { return !lote.isEmpty() && lote == l ? tem() : 0; }
+    Milesimos fora_dos_lotes() const { return lote.isEmpty() ? tem() : 0; }
 };
 
 class Sequencia : public SequenciaBase
@@ -192,26 +284,26 @@ private:
     void passo() override
     {
         const int sorteio = ate(100);
-        if (sorteio < 11)
+        if (sorteio < 10)
             entrada();
-        else if (sorteio < 16)
+        else if (sorteio < 14)
             saida();
-        else if (sorteio < 28)
+        else if (sorteio < 27)
             producao();
-        else if (sorteio < 37)
-            chance(40) ? liberacao_sem_programacao() : liberacao_da_producao();
-        else if (sorteio < 45)
+        else if (sorteio < 39)
+            liberacao_do_acabado();
+        else if (sorteio < 46)
             estorno_inteiro();
-        else if (sorteio < 53)
+        else if (sorteio < 55)
             estorno_parcial();
         else if (sorteio < 61)
             picking();
-        else if (sorteio < 68)
+        else if (sorteio < 67)
             ordem_de_servico();
-        else if (sorteio < 77)
+        else if (sorteio < 76)
             recebimento_pendente();
-        else if (sorteio < 84)
-            chance(35) ? liberacao_automatica() : liberacao_do_item();
+        else if (sorteio < 85)
+            liberacao_recebida();
         else if (sorteio < 93)
             cancelamento_do_recebido();
         else
@@ -229,7 +321,7 @@ private:
     // A produced quantity: mostly small, some the values the faults showed with.
     Milesimos produzida()
     {
-        static const Milesimos especiais[] = { 1239, 3522, 3717, 10000, 1, 5 };
+        static const Milesimos especiais[] = { 1239, 3522, 3717, 10000, 1, 5, 8000, 4000 };
         if (chance(30))
             return especiais[ate(int(std::size(especiais)))];
         return 1 + Milesimos(m_g.bounded(20000));
@@ -261,22 +353,23 @@ private:
         return partes;
     }
 
-    // A new programming, or one posted into finished goods to post again. Goods posted into the
-    // quarantine enter in one to three lots of the pool the receipts draw from too, each an entry
-    // share under the programming, as the posting screen records them.
+    // A new programming, or a living one posted again, into either quarantine or into finished
+    // goods. Goods posted into a quarantine enter mostly in one to three lots of the pool the
+    // receipts draw from too, now and then only part of them or none in lots; into finished
+    // goods now and then in one or two. Each lot an entry share under the programming, as the
+    // posting screen records them.
     void producao()
     {
-        std::vector<size_t> de_novo;
+        std::vector<size_t> vivas;
         for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && !m_programacoes[i].em_quarentena)
-                de_novo.push_back(i);
+            if (m_programacoes[i].viva)
+                vivas.push_back(i);
         Programacao* p = nullptr;
-        if (de_novo.empty() || chance(60)) {
+        if (vivas.empty() || chance(55)) {
             Programacao nova;
             nova.numero = int(m_programacoes.size()) + 1;
             nova.chave = nova_chave(u"A0000000"_s);
             nova.utilizado = chance(20) ? 1239 : quantidade() % 20000 + 1;
-            nova.em_quarentena = chance(55);
             m_db.exec(u"INSERT INTO Production_Order_Moviment (prom_id, prom_pkey, prom_pror_fkey, prom_qty, "
                       u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
                       u"VALUES (%1, '%2', '%3', 10, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(nova.numero)
@@ -287,11 +380,12 @@ private:
             m_programacoes.push_back(nova);
             p = &m_programacoes.back();
         } else {
-            p = &m_programacoes[um_de(de_novo)];
+            p = &m_programacoes[um_de(vivas)];
         }
         const Milesimos P = produzida();
         const Milesimos L = perdida(P);
-        const QString destino = p->em_quarentena ? Q1 : PA;
+        const int onde = ate(100);
+        const QString destino = onde < 35 ? Q1 : onde < 55 ? Q2 : PA;
         contar(u"produção da programação %1 (componente %2): %3 produzidos, %4 perdidos, em %5"_s.arg(p->numero).arg(
             p->linha ? q3(p->utilizado) : u"já devolvido"_s, q3(P), q3(L), destino));
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
@@ -301,104 +395,119 @@ private:
         if (p->linha && p->utilizado > 0)
             m_modelo.mover(P1, A2, -p->utilizado, {});
         const Milesimos boa = P - L;
-        if (boa > 0)
-            m_modelo.mover(P2, destino, boa, {});
         p->produzido += P;
         p->perdido += L;
-        if (p->em_quarentena && boa > 0) {
+        if (boa <= 0)
+            return;
+        m_modelo.mover(P2, destino, boa, {});
+        p->nomeado[destino] += boa;
+        Postagem postagem { destino, boa, {} };
+        const int como = ate(100);
+        Milesimos em_lotes = 0;
+        int n = 0;
+        if (e_quarentena(destino) ? como < 75 : como < 15) {
+            em_lotes = boa;
+            n = 1 + ate(e_quarentena(destino) ? 3 : 2);
+        } else if ((e_quarentena(destino) ? como < 87 : como < 25) && boa > 1) {
+            em_lotes = 1 + Milesimos(m_g.bounded(quint64(boa - 1)));
+            n = 1 + ate(2);
+        }
+        if (em_lotes > 0) {
             QStringList livres = kLotesQ;
-            const std::vector<Milesimos> partes = dividir(boa, int(std::min<Milesimos>(1 + ate(3), boa)));
-            for (const Milesimos q : partes) {
+            for (const Milesimos q : dividir(em_lotes, int(std::min<Milesimos>(n, em_lotes)))) {
                 QString lote = livres.takeAt(ate(int(livres.size())));
                 contar(u"  %1 no lote %2"_s.arg(q3(q), lote));
                 QString parte;
                 esperar(Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, agora, unidades(q), entrada_da(p->chave),
                                                        false, {}, {}, true, 0, 0, {}, parte),
                         true, u"a parte do lote da entrada"_s);
-                m_modelo.mover_lote(P2, lote, Q1, q, 1);
-                p->partes.push_back({ lote, Q1, q });
-                p->entradas.push_back({ lote, q });
+                m_modelo.mover_lote(P2, lote, destino, q, 1);
+                p->partes.push_back({ lote, destino, q });
+                postagem.lotes.push_back({ lote, q });
             }
         }
+        if (em_lotes < boa)
+            contar(u"  %1 fora de lotes"_s.arg(q3(boa - em_lotes)));
+        p->postagens.push_back(postagem);
     }
 
-    // ---- what the program counts as a programming's own goods, lot by lot
+    // ---- what the program counts as an owner's goods in a warehouse
 
-    Milesimos partes_de(const Programacao& p, const QString& lote, const QString& almx) const
-    {
-        Milesimos total = 0;
-        for (const Parte& parte : p.partes)
-            if (parte.lote == lote && parte.almx == almx)
-                total += parte.qtde;
-        return total;
-    }
-
-    // What received items of the finished product still hold of a lot in the quarantine, by their
-    // own shares: theirs, not any programming's.
-    Milesimos dos_recebidos(const QString& lote) const
+    // What received items of a product still hold of a lot in a warehouse, by their own shares:
+    // theirs, not any programming's.
+    Milesimos dos_recebidos(const QString& produto, const QString& lote, const QString& almx) const
     {
         Milesimos total = 0;
         for (const Recebido& r : m_recebidos)
-            if (r.vivo && r.produto == P2 && r.almx == Q1 && r.lote == lote)
-                total += r.entrou() - r.liberado;
+            if (r.vivo && r.produto == produto && r.almx == almx)
+                total += r.no_lote(lote);
         return total;
     }
 
-    // A programming's goods of one entry lot still pending in the quarantine: the smaller of what
-    // the lot holds there beyond the received items' part and its own net shares there. A release
-    // naming only the lot lowers the former, one naming the programming both.
-    Milesimos pendente_do_lote(const Programacao& p, const QString& lote) const
+    // A programming's goods of one lot in a quarantine: the smaller of what the lot holds there
+    // beyond the received items' part and its own net shares there. A release naming only the
+    // lot lowers the former, one naming the programming and the lot both.
+    Milesimos no_lote(const Programacao& p, const QString& lote, const QString& almx) const
     {
-        const Milesimos do_lote = m_modelo.saldo_lote(P2, lote, Q1) - std::max<Milesimos>(dos_recebidos(lote), 0);
-        return std::max<Milesimos>(0, std::min(do_lote, partes_de(p, lote, Q1)));
+        const Milesimos do_lote
+            = m_modelo.saldo_lote(P2, lote, almx) - std::max<Milesimos>(dos_recebidos(P2, lote, almx), 0);
+        return std::max<Milesimos>(0, std::min(do_lote, p.partes_de(lote, almx)));
     }
 
+    // A programming's goods in a quarantine: lot by lot as above, and its goods outside lots.
+    Milesimos pendente_em(const Programacao& p, const QString& almx) const
+    {
+        Milesimos total = p.fora_dos_lotes(almx);
+        for (const QString& lote : p.lotes())
+            total += no_lote(p, lote, almx);
+        return total;
+    }
+
+    // Over every quarantine: what "wholly pending" and "split" are judged on.
     Milesimos pendente_de(const Programacao& p) const
     {
         Milesimos total = 0;
-        for (const auto& [lote, q] : p.entradas)
-            total += pendente_do_lote(p, lote);
+        for (const QString& q : kQuarentenas)
+            total += pendente_em(p, q);
         return total;
     }
 
-    bool na_quarentena(const Programacao& p) const { return p.em_quarentena && !p.entradas.empty(); }
-
-    // What of an entry lot a reversal may take out of finished goods as the programming's own:
-    // what of it left the quarantine as its goods, less what its reversals already took there,
-    // within what the lot holds there.
-    Milesimos proprio_fora(const Programacao& p, const QString& lote) const
+    // What of an entry lot a programming has outside the quarantines and no reversal took back
+    // yet: its entry shares of the lot, less its reversal shares, less what of it is pending in
+    // the quarantines; a release naming nobody took it out as the programming's all the same.
+    Milesimos fora_do_lote(const Programacao& p, const QString& lote) const
     {
-        const Milesimos saiu = p.entrou(lote) - p.estornado_de(lote, Q1) - pendente_do_lote(p, lote);
-        return std::max<Milesimos>(0, std::min(m_modelo.saldo_lote(P2, lote, PA), saiu - p.estornado_de(lote, PA)));
+        Milesimos pendente = 0;
+        for (const QString& q : kQuarentenas)
+            pendente += no_lote(p, lote, q);
+        return std::max<Milesimos>(0, p.entrou(lote) - p.estornado_de(lote) - pendente);
     }
 
-    Milesimos fisico(const QString& produto, const QString& almx) const
+    // What of a quarantine's stock of a product is nobody's: its stock outside lots less what
+    // every item and programming still has outside lots there.
+    Milesimos sem_dono(const QString& produto, const QString& almx) const
     {
-        const auto it = m_modelo.estoque.find({ produto, almx });
-        return it == m_modelo.estoque.end() ? 0 : it->second.disponivel;
+        Milesimos total = m_modelo.saldo(produto, almx);
+        for (const auto& [chave, q] : m_modelo.lotes)
+            if (std::get<0>(chave) == produto && std::get<2>(chave) == almx)
+                total -= q;
+        if (produto == P2)
+            for (const Programacao& p : m_programacoes)
+                if (p.viva)
+                    total -= p.fora_dos_lotes(almx);
+        for (const Recebido& r : m_recebidos)
+            if (r.vivo && r.produto == produto && r.almx == almx)
+                total -= r.fora_dos_lotes();
+        return total;
     }
 
-    enum class DeOnde { Quarentena, Acabado, Recusada };
-
-    // Where a reversal of g good units leaves from: the quarantine while the programming's goods
-    // are wholly pending there (or exactly g of them) and it holds g; else finished goods, where
-    // goods that entered the quarantine in lots may only be its own, so that the reversal is
-    // refused when they are fewer than g. `permitido` gets what it may take of each entry lot.
-    DeOnde origem_do_estorno(const Programacao& p, Milesimos g, std::map<QString, Milesimos>& permitido) const
+    Milesimos nos_lotes(const QString& produto, const QString& almx) const
     {
-        permitido.clear();
-        if (!na_quarentena(p) || g <= 0)
-            return DeOnde::Acabado;
-        const Milesimos pendente = pendente_de(p);
-        if (pendente > 0 && (pendente == g || pendente == p.boa()) && fisico(P2, Q1) >= g) {
-            for (const auto& [lote, q] : p.entradas)
-                permitido[lote] = pendente_do_lote(p, lote);
-            return DeOnde::Quarentena;
-        }
-        Milesimos soma = 0;
-        for (const auto& [lote, q] : p.entradas)
-            soma += permitido[lote] = proprio_fora(p, lote);
-        return soma >= g ? DeOnde::Acabado : DeOnde::Recusada;
+        Milesimos total = 0;
+        for (const auto& [chave, q] : m_modelo.lotes)
+            if (std::get<0>(chave) == produto && std::get<2>(chave) == almx)
+                total += q;
+        return total;
     }
 
     using LotesLidos = std::map<std::pair<QString, QString>, Milesimos>; // (lot, warehouse) of P2
@@ -414,51 +523,6 @@ private:
                  u"klot_lote_numero_fkey, kard_almx_fkey"_s.arg(P2)))
             lidos[{ c[0], c[1] }] = c[2].toLongLong();
         return lidos;
-    }
-
-    // The lots a reversal of g good units out of `almx` moved: only the programming's entry lots
-    // there, each by no more than it may take of it, g in all (where they may give that much);
-    // then the model takes the lots as they are, and the programming's shares as read back.
-    void conferir_baixa(Programacao& p, const QString& almx, Milesimos g, const std::map<QString, Milesimos>& permitido,
-                        const LotesLidos& antes)
-    {
-        const LotesLidos depois = lotes_do_acabado();
-        std::set<std::pair<QString, QString>> chaves;
-        for (const auto& [k, v] : antes)
-            chaves.insert(k);
-        for (const auto& [k, v] : depois)
-            chaves.insert(k);
-        Milesimos tirado = 0;
-        Milesimos cabe = 0;
-        for (const auto& [lote, q] : permitido)
-            cabe += q;
-        for (const auto& k : chaves) {
-            const auto a = antes.find(k);
-            const auto d = depois.find(k);
-            const Milesimos dif = (d == depois.end() ? 0 : d->second) - (a == antes.end() ? 0 : a->second);
-            if (dif == 0)
-                continue;
-            const auto pode = permitido.find(k.first);
-            if (k.second != almx || pode == permitido.end() || dif > 0 || -dif > pode->second)
-                falhar(
-                    u"o estorno da programação %1 moveu o lote %2 em %3 de %4, e só podia tirar dele em %5 %6\n"_s
-                        .arg(p.numero)
-                        .arg(k.first, k.second, q3(dif), almx, pode == permitido.end() ? u"nada"_s : q3(pode->second)));
-            tirado -= dif;
-            p.estornado[k] -= dif;
-        }
-        if (tirado != std::min(g, cabe))
-            falhar(
-                u"o estorno da programação %1 tirou %2 dos seus lotes em %3, o modelo espera %4\n"_s.arg(p.numero).arg(
-                    q3(tirado), almx, q3(std::min(g, cabe))));
-        adotar_lotes(depois);
-        p.partes.clear();
-        for (const QStringList& c :
-             ler(m_db,
-                 u"SELECT klot_lote_numero_fkey || '|' || IFNULL(kard_almx_fkey, '') || '|' || CAST(round(CASE WHEN "
-                 u"klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END * 1000) AS INTEGER) AS l FROM Kardex_Lote LEFT "
-                 u"JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = '%1'"_s.arg(p.chave)))
-            p.partes.push_back({ c[0], c[1], c[2].toLongLong() });
     }
 
     // The finished product's lots as read back: their balances per warehouse and their shares.
@@ -481,78 +545,207 @@ private:
 
     // ---- releases
 
-    void liberar_no_modelo(const QString& produto, const QString& lote, const QString& destino, Milesimos q)
+    // A release run and checked: refused with nothing written, or its two movements, with
+    // their lot shares, where the model moves them.
+    bool liberar(const QString& o_que, const QString& produto, const QString& origem, const QString& destino,
+                 const QString& lote, Milesimos q, bool esperado, const QString& item, const QString& programacao,
+                 const QString& ordem)
     {
-        m_modelo.mover(produto, Q1, -q, lote);
+        const auto antes = digestos(m_db);
+        const bool ok
+            = Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, destino, u"000321"_s, produto, unidades(q), custo(),
+                                             lote, item, programacao, ordem, u"LIBERADO"_s, u"0000000007"_s);
+        esperar(ok, esperado, o_que);
+        if (!esperado) {
+            nada_escrito(antes, o_que);
+            return false;
+        }
+        m_modelo.mover(produto, origem, -q, lote);
         m_modelo.mover(produto, destino, q, lote);
+        return true;
     }
 
-    // Goods of a programming pending in quarantine released by its name and one of its entry
-    // lots: a few thousandths, all but a few, all, or any part of its shares there; now and then
-    // more than its shares there, which a lot shared with other goods would allow.
-    void liberacao_da_producao()
+    // Goods of the finished product released out of a quarantine into finished goods: naming a
+    // programming by one of its lots or by none, naming only a lot, naming nobody and no lot, or
+    // naming a programming that is no more or an order not its own.
+    void liberacao_do_acabado()
     {
-        std::vector<std::pair<size_t, QString>> pendentes;
-        for (size_t i = 0; i < m_programacoes.size(); ++i)
-            if (m_programacoes[i].viva && na_quarentena(m_programacoes[i]))
-                for (const auto& [lote, q] : m_programacoes[i].entradas)
-                    if (partes_de(m_programacoes[i], lote, Q1) > 0)
-                        pendentes.push_back({ i, lote });
-        if (pendentes.empty())
+        QStringList com_estoque;
+        for (const QString& q : kQuarentenas)
+            if (m_modelo.saldo(P2, q) > 0)
+                com_estoque << q;
+        if (com_estoque.isEmpty())
             return producao();
-        const auto [i, lote] = um_de(pendentes);
-        Programacao& p = m_programacoes[i];
-        const Milesimos tem = partes_de(p, lote, Q1);
-        const Milesimos ha = m_modelo.saldo_lote(P2, lote, Q1);
-        const Milesimos q
-            = chance(12) ? tem + 1 + Milesimos(m_g.bounded(quint64(std::min<Milesimos>(tem, 5000)))) : parte_de(tem);
-        contar(u"liberação de %1 da programação %2 (%3 dela) lote %4 (%5 em Q1) de Q1 para PA"_s.arg(q3(q))
-                   .arg(p.numero)
-                   .arg(q3(tem), lote, q3(ha)));
-        const auto antes = digestos(m_db);
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000321"_s, P2, unidades(q), custo(), lote,
-                                                       {}, p.chave, PROR1, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q && tem >= q;
-        esperar(ok, esperado, u"a liberação"_s);
-        if (!esperado) {
-            nada_escrito(antes, u"a liberação"_s);
-            return;
+        const QString origem = um_de(com_estoque);
+        const int tipo = ate(100);
+        if (tipo < 38)
+            liberacao_da_programacao(origem, true);
+        else if (tipo < 55)
+            liberacao_da_programacao(origem, false);
+        else if (tipo < 78)
+            liberacao_do_lote(origem);
+        else if (tipo < 93)
+            liberacao_sem_dono(P2, origem);
+        else
+            liberacao_de_quem_nao_e(origem);
+    }
+
+    // A programming's goods released by its name, with its order or without it (as the wider
+    // suite may call), by one of its lots or by none: by a lot, no more than its goods of that
+    // lot there (and the lot's balance there); by none, no more than its goods outside lots
+    // there, since goods held in lots leave by their lot. Drawn around what it holds there and
+    // what the ledger rows naming it say, now and then beyond both.
+    void liberacao_da_programacao(const QString& origem, bool por_lote)
+    {
+        std::vector<size_t> com_bens;
+        for (size_t i = 0; i < m_programacoes.size(); ++i)
+            if (m_programacoes[i].viva && m_programacoes[i].nomeado_em(origem) > 0)
+                com_bens.push_back(i);
+        if (com_bens.empty())
+            return liberacao_do_lote(origem);
+        Programacao& p = m_programacoes[um_de(com_bens)];
+        const bool com_ordem = chance(55);
+        QString lote;
+        Milesimos q = 0;
+        bool esperado = false;
+        QString conta;
+        if (por_lote) {
+            QStringList seus;
+            for (const QString& l : p.lotes())
+                if (p.partes_de(l, origem) > 0)
+                    seus << l;
+            lote = seus.isEmpty() || chance(6) ? um_de(kLotesQ) : um_de(seus);
+            const Milesimos tem = p.partes_de(lote, origem);
+            const Milesimos seu = no_lote(p, lote, origem);
+            const Milesimos ha = m_modelo.saldo_lote(P2, lote, origem);
+            if (chance(12))
+                q = tem + 1 + Milesimos(m_g.bounded(quint64(std::clamp<Milesimos>(tem, 1, 5000))));
+            else
+                q = chance(40) && seu > 0 ? parte_de(seu) : parte_de(tem);
+            esperado = m_modelo.em_quarentena(P2) >= q && ha >= q && seu >= q;
+            conta = u"lote %1 (%2 nas suas partes, %3 seus, %4 no lote)"_s.arg(lote, q3(tem), q3(seu), q3(ha));
+        } else {
+            const Milesimos linhas = p.nomeado_em(origem);
+            const Milesimos fora = p.fora_dos_lotes(origem);
+            if (chance(10))
+                q = std::max(linhas, fora) + 1 + ate(9);
+            else
+                q = chance(45) && fora > 0 ? parte_de(fora) : parte_de(linhas);
+            esperado = m_modelo.em_quarentena(P2) >= q && fora >= q;
+            conta = u"sem lote (%1 no kardex, %2 fora de lotes)"_s.arg(q3(linhas), q3(fora));
         }
-        liberar_no_modelo(P2, lote, PA, q);
-        p.partes.push_back({ lote, Q1, -q });
-        p.partes.push_back({ lote, PA, q });
+        contar(u"liberação de %1 da programação %2 %3 %4 de %5 para PA"_s.arg(q3(q)).arg(p.numero).arg(
+            com_ordem ? u"com a ordem"_s : u"sem a ordem"_s, conta, origem));
+        if (!liberar(u"a liberação da programação"_s, P2, origem, PA, lote, q, esperado, {}, p.chave,
+                     com_ordem ? PROR1 : QString()))
+            return;
+        p.nomeado[origem] -= q;
+        p.nomeado[PA] += q;
+        if (!lote.isEmpty()) {
+            p.partes.push_back({ lote, origem, -q });
+            p.partes.push_back({ lote, PA, q });
+        }
+        p.liberado += q;
     }
 
     // A lot of the pool released naming no programming and no item (as the wider suite's callers
     // may): its goods and its lot go on to finished goods; the shares naming a programming or an
-    // item still count them, the lot no longer. Now and then more than the lot holds in
-    // quarantine, which is refused.
-    void liberacao_sem_programacao()
+    // item still count them, the lot no longer. Now and then more than the lot holds there,
+    // which is refused.
+    void liberacao_do_lote(const QString& origem)
     {
         QStringList com_saldo;
         for (const QString& l : kLotesQ)
-            if (m_modelo.saldo_lote(P2, l, Q1) > 0)
+            if (m_modelo.saldo_lote(P2, l, origem) > 0)
                 com_saldo << l;
         if (com_saldo.isEmpty())
-            return producao();
+            return liberacao_sem_dono(P2, origem);
         const QString lote = um_de(com_saldo);
-        const Milesimos ha = m_modelo.saldo_lote(P2, lote, Q1);
+        const Milesimos ha = m_modelo.saldo_lote(P2, lote, origem);
         const Milesimos q = chance(10) ? ha + 1 + ate(9) : parte_de(ha);
-        contar(u"liberação de %1 do lote %2 (%3 em Q1) sem programação de Q1 para PA"_s.arg(q3(q), lote, q3(ha)));
-        const auto antes = digestos(m_db);
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000322"_s, P2, unidades(q), custo(), lote,
-                                                       {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(P2) >= q && ha >= q;
-        esperar(ok, esperado, u"a liberação sem programação"_s);
-        if (!esperado) {
-            nada_escrito(antes, u"a liberação sem programação"_s);
-            return;
-        }
-        liberar_no_modelo(P2, lote, PA, q);
+        contar(u"liberação de %1 do lote %2 (%3 em %4) sem dono de %4 para PA"_s.arg(q3(q), lote, q3(ha), origem));
+        liberar(u"a liberação do lote"_s, P2, origem, PA, lote, q, m_modelo.em_quarentena(P2) >= q && ha >= q, {}, {},
+                {});
     }
 
-    // A received item's goods released by its name and lot into the invoice's warehouse; now
-    // and then more than it still has pending, which its lot shared with other goods would allow.
+    // Goods released naming nobody and no lot: no more than the warehouse's stock outside lots
+    // less what every item and programming still has outside lots there. Drawn around the stock
+    // outside lots, what of it is nobody's, and the whole stock there.
+    void liberacao_sem_dono(const QString& produto, const QString& origem)
+    {
+        const Milesimos saldo = m_modelo.saldo(produto, origem);
+        const Milesimos fora = saldo - nos_lotes(produto, origem);
+        const Milesimos livre = sem_dono(produto, origem);
+        Milesimos q = 0;
+        if (chance(45))
+            q = parte_de(fora);
+        else
+            q = chance(65) && livre > 0 ? parte_de(livre) : parte_de(saldo);
+        const QString destino = produto == P2 ? PA : A1;
+        contar(u"liberação de %1 de %2 sem dono nem lote (%3 em %4, %5 fora de lotes, %6 de ninguém) para %7"_s.arg(
+            q3(q), produto, q3(saldo), origem, q3(fora), q3(livre), destino));
+        liberar(u"a liberação sem dono nem lote"_s, produto, origem, destino, {}, q,
+                m_modelo.em_quarentena(produto) >= q && livre >= q, {}, {}, {});
+    }
+
+    // A release naming a programming that is no more, a key that names none, or a living
+    // programming with an order that is not its own: refused, nothing written.
+    void liberacao_de_quem_nao_e(const QString& origem)
+    {
+        std::vector<size_t> mortas;
+        std::vector<size_t> vivas;
+        for (size_t i = 0; i < m_programacoes.size(); ++i)
+            (m_programacoes[i].viva ? vivas : mortas).push_back(i);
+        QString programacao = chave_numerada(u"A9000000"_s, m_passo);
+        QString ordem = PROR1;
+        QString quem = u"uma chave que não é de programação"_s;
+        const int caso = ate(3);
+        if (caso == 0 && !mortas.empty()) {
+            const Programacao& p = m_programacoes[um_de(mortas)];
+            programacao = p.chave;
+            quem = u"a programação %1, excluída"_s.arg(p.numero);
+        } else if (caso == 1 && !vivas.empty()) {
+            const Programacao& p = m_programacoes[um_de(vivas)];
+            programacao = p.chave;
+            ordem = kOutraOrdem;
+            quem = u"a programação %1 com outra ordem"_s.arg(p.numero);
+        }
+        QStringList com_saldo;
+        for (const QString& l : kLotesQ)
+            if (m_modelo.saldo_lote(P2, l, origem) > 0)
+                com_saldo << l;
+        const QString lote = com_saldo.isEmpty() || chance(40) ? QString() : um_de(com_saldo);
+        const Milesimos q
+            = parte_de(lote.isEmpty() ? m_modelo.saldo(P2, origem) : m_modelo.saldo_lote(P2, lote, origem));
+        contar(u"liberação de %1%2 de %3 nomeando %4"_s.arg(q3(q), com_lote(lote), origem, quem));
+        liberar(u"a liberação de quem não é"_s, P2, origem, PA, lote, q, false, {}, programacao, ordem);
+    }
+
+    // A received item's goods released out of its quarantine into the invoice's warehouse: by
+    // the automatic release, or by its name with its lot, with none, or with a lot it is not in
+    // (an item received without lots mostly with none); now and then more than it still has,
+    // or naming an item whose invoice was cancelled. Or goods of the product naming nobody and
+    // no lot.
+    void liberacao_recebida()
+    {
+        const int tipo = ate(100);
+        if (tipo < 30)
+            return liberacao_automatica();
+        if (tipo < 38) {
+            std::vector<size_t> cancelados;
+            for (size_t i = 0; i < m_recebidos.size(); ++i)
+                if (!m_recebidos[i].vivo && m_recebidos[i].almx == Q1)
+                    cancelados.push_back(i);
+            if (!cancelados.empty())
+                return liberacao_do_cancelado(m_recebidos[um_de(cancelados)]);
+        }
+        if (tipo < 46) {
+            const QString produto = um_de(kProdutos);
+            return m_modelo.saldo(produto, Q1) > 0 ? liberacao_sem_dono(produto, Q1) : recebimento_pendente();
+        }
+        liberacao_do_item();
+    }
+
     void liberacao_do_item()
     {
         std::vector<size_t> em_quarentena;
@@ -562,27 +755,38 @@ private:
         if (em_quarentena.empty())
             return recebimento_pendente();
         Recebido& r = m_recebidos[um_de(em_quarentena)];
-        const Milesimos tem = r.entrou() - r.liberado;
-        const Milesimos ha = m_modelo.saldo_lote(r.produto, r.lote, Q1);
+        const int como = ate(100);
+        QString lote;
+        if (r.lote.isEmpty())
+            lote = como < 80 ? QString() : um_de(kLotesQ);
+        else
+            lote = como < 70 ? r.lote : como < 92 ? QString() : um_de(kLotesQ);
+        const Milesimos tem = r.tem();
+        const Milesimos ha = lote.isEmpty() ? m_modelo.saldo(r.produto, Q1) : m_modelo.saldo_lote(r.produto, lote, Q1);
         const Milesimos q = chance(15) || tem <= 0
             ? tem + 1 + Milesimos(m_g.bounded(quint64(std::clamp<Milesimos>(tem, 1, 5000))))
             : parte_de(tem);
-        contar(
-            u"liberação de %1 do item da nota recebida #%2 (%3 pendentes) lote %4 (%5 em Q1) de Q1 para A1"_s.arg(q3(q))
-                .arg(r.numero)
-                .arg(q3(tem), r.lote, q3(ha)));
-        const auto antes = digestos(m_db);
-        const bool ok = Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000323"_s, r.produto, unidades(q), custo(),
-                                                       r.lote, r.item, {}, {}, u"LIBERADO"_s, u"0000000007"_s);
-        const bool esperado = m_modelo.em_quarentena(r.produto) >= q && ha >= q && tem >= q;
-        esperar(ok, esperado, u"a liberação do item"_s);
-        if (!esperado) {
-            nada_escrito(antes, u"a liberação do item"_s);
+        const Milesimos seu = lote.isEmpty() ? r.fora_dos_lotes() : r.no_lote(lote);
+        contar(u"liberação de %1 do item da nota recebida #%2 (%3 pendentes%4)%5 (%6 em Q1, %7 seus) de Q1 para A1"_s
+                   .arg(q3(q))
+                   .arg(r.numero)
+                   .arg(q3(tem), r.lote.isEmpty() ? u", sem lote"_s : u" no lote "_s + r.lote,
+                        lote.isEmpty() ? u" sem lote"_s : u" lote "_s + lote, q3(ha), q3(seu)));
+        const bool esperado = m_modelo.em_quarentena(r.produto) >= q && ha >= q && seu >= q;
+        if (!liberar(u"a liberação do item"_s, r.produto, Q1, A1, lote, q, esperado, r.item, {}, {}))
             return;
-        }
-        liberar_no_modelo(r.produto, r.lote, A1, q);
         r.liberado += q;
         r.nomeado = true;
+    }
+
+    // A release naming an item whose invoice was cancelled: its goods left with the
+    // cancellation, so it has none to release, whatever its entry row still says.
+    void liberacao_do_cancelado(const Recebido& r)
+    {
+        const Milesimos q = parte_de(std::min(r.entrou(), m_modelo.saldo(r.produto, Q1)));
+        contar(u"liberação de %1 do item da nota recebida #%2, cancelada, sem lote de Q1 para A1"_s.arg(q3(q)).arg(
+            r.numero));
+        liberar(u"a liberação do item cancelado"_s, r.produto, Q1, A1, {}, q, false, r.item, {}, {});
     }
 
     // The automatic release of an invoice of an assured supplier: offered for an item received
@@ -598,10 +802,10 @@ private:
         if (em_quarentena.empty())
             return recebimento_pendente();
         Recebido& r = m_recebidos[um_de(em_quarentena)];
-        const bool oferecida = r.pendente == 0 && !r.nomeado;
+        const bool oferecida = r.pendente == 0 && !r.nomeado && !r.lote.isEmpty();
         const Milesimos q = r.entrou();
         contar(u"liberação automática da nota recebida #%1 (%2 no lote %3, %4 nele em Q1)%5"_s.arg(r.numero).arg(
-            q3(q), r.lote, q3(m_modelo.saldo_lote(r.produto, r.lote, Q1)),
+            q3(q), r.lote.isEmpty() ? u"nenhum"_s : r.lote, q3(m_modelo.saldo_lote(r.produto, r.lote, Q1)),
             oferecida ? QString() : u", não oferecida"_s));
         const int perguntas = m_anfitriao.perguntas;
         m_anfitriao.resposta = true;
@@ -610,36 +814,152 @@ private:
         esperar(m_anfitriao.perguntas > perguntas, oferecida, u"a pergunta da liberação automática"_s);
         if (!oferecida || m_modelo.em_quarentena(r.produto) < q || m_modelo.saldo_lote(r.produto, r.lote, Q1) < q)
             return;
-        liberar_no_modelo(r.produto, r.lote, A1, q);
+        m_modelo.mover(r.produto, Q1, -q, r.lote);
+        m_modelo.mover(r.produto, A1, q, r.lote);
         r.liberado += q;
         r.nomeado = true;
     }
 
     // ---- reversals
 
-    // The whole production of a programming taken back, as Estornar_Movimento and
-    // Delete_Moviment take it: components back into raw material, the goods out of where
-    // `origem_do_estorno` says.
-    void reverter_tudo(Programacao& p, DeOnde origem, const std::map<QString, Milesimos>& permitido,
-                       const LotesLidos& antes)
+    enum class Saida { Sai, Dividida, Quarentenas };
+
+    // Where the goods of a reversal leave from and what it may take there: each lot, and goods
+    // outside lots. Or why it is refused: goods split between quarantine and elsewhere (or
+    // fewer of the programming's own goods where it leaves than it takes), or goods that must
+    // leave a quarantine and no one quarantine holding them (told naming those that do).
+    struct Baixa
     {
-        if (p.produzido <= 0)
+        Saida saida = Saida::Sai;
+        QString almx;
+        std::map<QString, Milesimos> permitido;
+        Milesimos fora = 0;
+        QStringList quarentenas;
+    };
+
+    void permitir(Baixa& b, const Programacao& p, const QString& almx) const
+    {
+        b.almx = almx;
+        b.permitido.clear();
+        for (const QString& lote : p.lotes())
+            b.permitido[lote] = e_quarentena(almx)
+                ? no_lote(p, lote, almx)
+                : std::clamp<Milesimos>(m_modelo.saldo_lote(P2, lote, almx), 0, fora_do_lote(p, lote));
+        b.fora = p.fora_dos_lotes(almx);
+    }
+
+    // A reversal of g good units asked to leave `pedido`. A programming that never entered a
+    // quarantine leaves it as always. One that did leaves a quarantine while its goods are
+    // wholly pending (or exactly g of them): the quarantine `pedido` names, else its latest
+    // posting's, if that one alone holds g of them. Otherwise it leaves `pedido` with no more
+    // than its own goods there: in a quarantine, what it has pending there; elsewhere, what of
+    // each lot it has outside the quarantines (within the lot's balance there) and its goods
+    // outside lots there.
+    Baixa baixa_do_estorno(const Programacao& p, Milesimos g, const QString& pedido) const
+    {
+        Baixa b;
+        permitir(b, p, pedido);
+        if (g <= 0 || !p.entrou_em_quarentena())
+            return b;
+        const Milesimos pendente = pendente_de(p);
+        if (pendente > 0 && (pendente == g || pendente == p.boa())) {
+            const QString quarentena = e_quarentena(pedido) ? pedido : p.ultima_quarentena();
+            if (pendente_em(p, quarentena) < g) {
+                b.saida = Saida::Quarentenas;
+                for (const QString& q : kQuarentenas)
+                    if (pendente_em(p, q) > 0)
+                        b.quarentenas << q;
+                return b;
+            }
+            permitir(b, p, quarentena);
+            return b;
+        }
+        Milesimos proprios = b.fora;
+        for (const auto& [lote, q] : b.permitido)
+            proprios += q;
+        if (proprios < g)
+            b.saida = Saida::Dividida;
+        return b;
+    }
+
+    // A refusal told as the model expects: the split message, or one message naming every
+    // quarantine that holds the programming's pending goods (by its key or its name).
+    void conferir_aviso(const QStringList& ditos, const Baixa& b, const QString& o_que)
+    {
+        if (b.saida == Saida::Dividida) {
+            if (ditos != QStringList { kQuarentenaParcial })
+                falhar(u"%1 recusado não avisou da quarentena dividida: %2\n"_s.arg(o_que, ditos.join(u" / "_s)));
             return;
+        }
+        bool nomeia = ditos.size() == 1 && ditos[0] != kQuarentenaParcial;
+        for (const QString& q : b.quarentenas)
+            nomeia = nomeia && (ditos[0].contains(q) || ditos[0].contains(u"QUARENTENA "_s + q.mid(1)));
+        if (!nomeia)
+            falhar(u"%1 recusado devia avisar que os bens estão nas quarentenas %2: %3\n"_s.arg(
+                o_que, b.quarentenas.join(u", "_s), ditos.join(u" / "_s)));
+    }
+
+    // The lots a reversal of g good units moved: only lots where it leaves, each by no more than
+    // it may take of it; goods outside lots no more than it may take of them, so that the lots
+    // give at least the rest (a programming that never entered a quarantine may take the goods
+    // where it leaves without their lots). The programming's shares gain what was read back, the
+    // model takes the lots as they are.
+    void conferir_baixa(Programacao& p, const Baixa& b, Milesimos g, const LotesLidos& antes)
+    {
+        const LotesLidos depois = lotes_do_acabado();
+        std::set<std::pair<QString, QString>> chaves;
+        for (const auto& [k, v] : antes)
+            chaves.insert(k);
+        for (const auto& [k, v] : depois)
+            chaves.insert(k);
+        Milesimos tirado = 0;
+        Milesimos cabe = 0;
+        for (const auto& [lote, q] : b.permitido)
+            cabe += q;
+        for (const auto& k : chaves) {
+            const auto a = antes.find(k);
+            const auto d = depois.find(k);
+            const Milesimos dif = (d == depois.end() ? 0 : d->second) - (a == antes.end() ? 0 : a->second);
+            if (dif == 0)
+                continue;
+            const auto pode = b.permitido.find(k.first);
+            if (k.second != b.almx || pode == b.permitido.end() || dif > 0 || -dif > pode->second)
+                falhar(u"o estorno da programação %1 moveu o lote %2 em %3 de %4, e só podia tirar dele em %5 %6\n"_s
+                           .arg(p.numero)
+                           .arg(k.first, k.second, q3(dif), b.almx,
+                                pode == b.permitido.end() ? u"nada"_s : q3(pode->second)));
+            tirado -= dif;
+            p.estornado[k] -= dif;
+            p.partes.push_back({ k.first, k.second, dif });
+        }
+        const Milesimos minimo = p.entrou_em_quarentena() ? std::max<Milesimos>(0, g - b.fora) : 0;
+        const Milesimos maximo = std::min(g, cabe);
+        if (tirado < minimo || tirado > maximo)
+            falhar(u"o estorno da programação %1 tirou %2 dos seus lotes em %3, o modelo espera de %4 a %5\n"_s
+                       .arg(p.numero)
+                       .arg(q3(tirado), b.almx, q3(minimo), q3(maximo)));
+        adotar_lotes(depois);
+    }
+
+    // The goods of a reversal taken out where `b` says, the components back into raw material.
+    void reverter(Programacao& p, const Baixa& b, Milesimos r, Milesimos l, const LotesLidos& antes)
+    {
         if (p.linha && p.utilizado > 0)
             m_modelo.mover(P1, A1, p.utilizado, {});
         p.linha = false;
-        const Milesimos G = p.boa();
-        const QString almx = origem == DeOnde::Quarentena ? Q1 : PA;
-        if (G > 0)
-            m_modelo.mover(P2, almx, -G, {});
-        conferir_baixa(p, almx, G, permitido, antes);
-        p.produzido = 0;
-        p.perdido = 0;
+        const Milesimos g = r - l;
+        if (g > 0) {
+            m_modelo.mover(P2, b.almx, -g, {});
+            p.nomeado[b.almx] -= g;
+        }
+        conferir_baixa(p, b, g, antes);
+        p.produzido -= r;
+        p.perdido -= l;
     }
 
     // Estornar_Movimento or Delete_Moviment: refused, nothing written and the operator told,
-    // while the goods lie split between the quarantine and elsewhere, or what of them left the
-    // quarantine as the programming's is no longer there.
+    // while the goods lie split between the quarantines and elsewhere, or where the reversal
+    // that takes them back is refused.
     void estorno_inteiro()
     {
         std::vector<size_t> vivas;
@@ -651,41 +971,49 @@ private:
         Programacao& p = m_programacoes[um_de(vivas)];
         const bool excluir = chance(50);
         const Milesimos pendente = pendente_de(p);
-        contar(u"%1 da programação %2 (%3/%4, pendentes %5)"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
+        contar(u"%1 da programação %2 (%3/%4, pendentes %5: %6 em Q1, %7 em Q2)"_s
+                   .arg(excluir ? u"exclusão"_s : u"estorno"_s)
                    .arg(p.numero)
-                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente)));
-        std::map<QString, Milesimos> permitido;
-        DeOnde origem = DeOnde::Acabado;
-        if (p.produzido > 0)
-            origem = na_quarentena(p) && pendente > 0 && pendente != p.boa() ? DeOnde::Recusada
-                                                                             : origem_do_estorno(p, p.boa(), permitido);
-        const bool recusa = origem == DeOnde::Recusada;
+                   .arg(q3(p.produzido), q3(p.perdido), q3(pendente), q3(pendente_em(p, Q1)), q3(pendente_em(p, Q2))));
+        Baixa b;
+        if (p.produzido > 0) {
+            if (p.entrou_em_quarentena() && pendente > 0 && pendente != p.boa())
+                b.saida = Saida::Dividida;
+            else
+                b = baixa_do_estorno(p, p.boa(), PA);
+        }
+        const QString o_que = excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s;
         const auto antes = digestos(m_db);
         const LotesLidos lotes_antes = lotes_do_acabado();
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
         const bool ok
             = excluir ? Cls_OP().Delete_Moviment(agora, p.chave) : Cls_OP().Estornar_Movimento(agora, p.chave);
-        esperar(ok, !recusa, excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s);
-        if (recusa) {
+        esperar(ok, b.saida == Saida::Sai, o_que);
+        if (b.saida != Saida::Sai) {
             contar(ok ? u"  aceito, e o modelo espera a recusa"_s : u"  recusado, como o modelo espera"_s);
-            if (m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
-                falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
-            nada_escrito(antes, u"o estorno"_s);
+            conferir_aviso(m_avisos.mid(avisos), b, o_que);
+            nada_escrito(antes, o_que);
             return;
         }
-        reverter_tudo(p, origem, permitido, lotes_antes);
+        if (p.produzido > 0) {
+            contar(u"  de %1"_s.arg(b.almx));
+            reverter(p, b, p.produzido, p.perdido, lotes_antes);
+        }
         if (!excluir)
             return;
         // Its lot shares go where they net to nothing in a warehouse; where they do not, its
         // goods went on by a release that named no programming, and they stay.
         adotar_lotes(lotes_do_acabado());
         p.partes.clear();
+        p.nomeado.clear();
         p.viva = false;
     }
 
     // Produzir with negative quantities: no more than is posted, and the goods it takes out are
-    // exactly the good quantity the programming loses, out of where `origem_do_estorno` says.
+    // exactly the good quantity the programming loses, out of where `baixa_do_estorno` says for
+    // the warehouse it names: finished goods, either quarantine, or work in process, where the
+    // programming never has goods (one that never entered a quarantine names finished goods).
     void estorno_parcial()
     {
         std::vector<size_t> postadas;
@@ -711,37 +1039,38 @@ private:
             else
                 l = L + 1 + ate(9);
         }
-        contar(u"estorno parcial da programação %1 (%2/%3, pendentes %6): Produzir(-%4, -%5)"_s.arg(p.numero).arg(
-            q3(P), q3(L), q3(r), q3(l), q3(pendente_de(p))));
+        QString pedido = PA;
+        if (p.entrou_em_quarentena()) {
+            const int onde = ate(100);
+            pedido = onde < 45 ? PA : onde < 67 ? Q1 : onde < 85 ? Q2 : A2;
+        }
+        contar(u"estorno parcial da programação %1 (%2/%3, pendentes %6: %7 em Q1, %8 em Q2): Produzir(-%4, -%5, "
+               u"%9)"_s.arg(p.numero)
+                   .arg(q3(P), q3(L), q3(r), q3(l), q3(pendente_de(p)), q3(pendente_em(p, Q1)), q3(pendente_em(p, Q2)))
+                   .arg(pedido));
         const bool invalido = r > P || l > L || l > r || r - l > P - L;
-        std::map<QString, Milesimos> permitido;
-        const DeOnde origem = invalido ? DeOnde::Recusada : origem_do_estorno(p, r - l, permitido);
-        const bool recusa = origem == DeOnde::Recusada;
+        Baixa b;
+        if (invalido)
+            b.saida = Saida::Dividida;
+        else
+            b = baixa_do_estorno(p, r - l, pedido);
         const auto antes = digestos(m_db);
         const LotesLidos lotes_antes = lotes_do_acabado();
         const qsizetype avisos = m_avisos.size();
         const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
-        QString pa = PA;
+        QString pa = pedido;
         const bool ok = Cls_OP().Produzir(agora, p.chave, -unidades(r), -unidades(l), agora, 0, 2, A2, pa, 0);
-        esperar(ok, !recusa, u"o estorno parcial"_s);
-        if (recusa) {
+        esperar(ok, b.saida == Saida::Sai, u"o estorno parcial"_s);
+        if (b.saida != Saida::Sai) {
             contar(ok ? u"  aceito, e o modelo espera a recusa"_s : u"  recusado, como o modelo espera"_s);
-            if (!invalido && m_avisos.mid(avisos) != QStringList { kQuarentenaParcial })
-                falhar(u"a recusa não avisou da quarentena: %1\n"_s.arg(m_avisos.mid(avisos).join(u" / "_s)));
+            if (!invalido)
+                conferir_aviso(m_avisos.mid(avisos), b, u"o estorno parcial"_s);
             nada_escrito(antes, u"o estorno parcial"_s);
             return;
         }
-        if (p.linha && p.utilizado > 0)
-            m_modelo.mover(P1, A1, p.utilizado, {});
-        p.linha = false;
-        const QString almx = origem == DeOnde::Quarentena ? Q1 : PA;
-        if (r - l > 0)
-            m_modelo.mover(P2, almx, -(r - l), {});
-        conferir_baixa(p, almx, r - l, permitido, lotes_antes);
-        p.produzido -= r;
-        p.perdido -= l;
+        contar(u"  de %1"_s.arg(b.almx));
+        reverter(p, b, r, l, lotes_antes);
     }
-
     // A start at the terminal picks for a line the least of what the activity asks, what the
     // line still lacks and the raw-material warehouse's physical stock, moving it into work in
     // process.
@@ -881,8 +1210,8 @@ private:
     // An invoice of one item received with part of it still pending: only the rest came into
     // stock; the buy-order item it delivered counts the item's delivery. The item's and the
     // invoice's types as a plant's data has them; into finished goods, a free warehouse, one held
-    // for others, or the quarantine, there in one lot of the pool the programmings' goods share
-    // (and now and then with nothing pending, as the automatic release asks).
+    // for others, or the quarantine, there mostly in one lot of the pool the programmings' goods
+    // share, else in none (and now and then with nothing pending, as the automatic release asks).
     void recebimento_pendente()
     {
         static const std::pair<Milesimos, Milesimos> especiais[]
@@ -902,7 +1231,8 @@ private:
             r.pendente = Milesimos(m_g.bounded(quint64(r.qtde - 1)));
         }
         if (r.almx == Q1) {
-            r.lote = um_de(kLotesQ);
+            if (chance(75))
+                r.lote = um_de(kLotesQ);
             if (chance(50))
                 r.pendente = 0;
         }
@@ -1025,7 +1355,90 @@ private:
              ler(m_db, u"SELECT buoi_pkey || '|' || "_s + dez_mil(u"buoi_deli_qty"_s) + u" AS l FROM Buy_Order_Iten"_s))
             lido << u"pedido %1 entregue %2"_s.arg(c[0], q4_lido(c[1]));
         texto += diferenca(u"Buy_Order_Iten"_s, esperado, lido);
-        return texto + conferir_lotes();
+        return texto + conferir_donos() + conferir_lotes();
+    }
+
+    // Whom each release, posting and reversal named, where the measure of an owner's goods reads
+    // it: every living programming's and received item's net lot shares per lot and warehouse,
+    // its ledger rows per warehouse, and what releases naming it took out of quarantine as the
+    // history records it; no history row naming an item or a programming that is no more.
+    QString conferir_donos()
+    {
+        QStringList esperado;
+        const auto linhas
+            = [&esperado](const QString& dono, const std::map<std::pair<QString, QString>, Milesimos>& partes,
+                          const std::map<QString, Milesimos>& kardex, Milesimos liberado) {
+                  for (const auto& [k, q] : partes)
+                      if (q != 0)
+                          esperado << u"%1 parte %2/%3 %4"_s.arg(dono, k.first, k.second, q3(q));
+                  for (const auto& [almx, q] : kardex)
+                      if (q != 0)
+                          esperado << u"%1 kardex %2 %3"_s.arg(dono, almx, q3(q));
+                  if (liberado != 0)
+                      esperado << u"%1 histórico %2"_s.arg(dono, q3(liberado));
+              };
+        for (const Programacao& p : m_programacoes) {
+            if (!p.viva)
+                continue;
+            std::map<std::pair<QString, QString>, Milesimos> partes;
+            for (const Parte& parte : p.partes)
+                partes[{ parte.lote, parte.almx }] += parte.qtde;
+            linhas(p.chave, partes, p.nomeado, p.liberado);
+        }
+        for (const Recebido& r : m_recebidos) {
+            if (!r.vivo)
+                continue;
+            std::map<std::pair<QString, QString>, Milesimos> partes;
+            std::map<QString, Milesimos> kardex;
+            kardex[r.almx] += r.tem();
+            kardex[A1] += r.liberado;
+            if (!r.lote.isEmpty()) {
+                partes[{ r.lote, r.almx }] += r.tem();
+                partes[{ r.lote, A1 }] += r.liberado;
+            }
+            linhas(r.item, partes, kardex, r.liberado);
+        }
+
+        QStringList lido;
+        const QString sinal = u"SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END)"_s;
+        const QString efeito = u"SUM(CASE kard_tipo WHEN 'E' THEN kard_qtde WHEN 'S' THEN -kard_qtde ELSE CASE WHEN "
+                               u"moty_tipo = 'E' THEN -kard_qtde ELSE kard_qtde END END)"_s;
+        const QString partes = u"SELECT %1 || '|' || klot_lote_numero_fkey || '|' || IFNULL(kard_almx_fkey, '') || "
+                               u"'|' || "_s
+            + em_milesimos(sinal)
+            + u" AS l FROM Kardex_Lote INNER JOIN %2 LEFT JOIN Kardex ON klot_kard_fkey = kard_pkey GROUP BY %1, "
+              u"klot_lote_numero_fkey, kard_almx_fkey"_s;
+        const QString kardex = u"SELECT %1 || '|' || IFNULL(kard_almx_fkey, '') || '|' || "_s + em_milesimos(efeito)
+            + u" AS l FROM Kardex INNER JOIN %2 LEFT JOIN Moviment_Type ON kard_moty_fkey = moty_pkey WHERE "
+              u"kard_prod_fkey = %3 GROUP BY %1, kard_almx_fkey"_s;
+        const QString historico = u"SELECT %1 || '|' || "_s + em_milesimos(u"SUM(hsqr_qtde)"_s)
+            + u" AS l FROM Historico_Quarentena INNER JOIN %2 GROUP BY %1"_s;
+        const QString programacao = u"Production_Order_Moviment ON %1 = prom_pkey AND prom_id < 500"_s;
+        const QString item = u"Fiscal_Document_In_Item ON %1 = fiit_pkey"_s;
+        // A programming's rows of its components are not its goods.
+        for (const auto& [dono, coluna_lote, coluna_kardex, coluna_historico, tabela, produto] :
+             { std::tuple { u"prom_pkey"_s, u"klot_prom_fkey"_s, u"kard_prom_fkey"_s, u"hsqr_prom_fkey"_s, programacao,
+                            u"'%1'"_s.arg(P2) },
+               std::tuple { u"fiit_pkey"_s, u"klot_fiit_fkey"_s, u"kard_fiit_fkey"_s, u"hsqr_fiit_fkey"_s, item,
+                            u"fiit_prod_fkey"_s } }) {
+            for (const QStringList& c : ler(m_db, partes.arg(dono, tabela.arg(coluna_lote))))
+                if (c[3].toLongLong() != 0)
+                    lido << u"%1 parte %2/%3 %4"_s.arg(c[0], c[1], c[2], q3(c[3].toLongLong()));
+            for (const QStringList& c : ler(m_db, kardex.arg(dono, tabela.arg(coluna_kardex), produto)))
+                if (c[2].toLongLong() != 0)
+                    lido << u"%1 kardex %2 %3"_s.arg(c[0], c[1], q3(c[2].toLongLong()));
+            for (const QStringList& c : ler(m_db, historico.arg(dono, tabela.arg(coluna_historico))))
+                if (c[1].toLongLong() != 0)
+                    lido << u"%1 histórico %2"_s.arg(c[0], q3(c[1].toLongLong()));
+        }
+        for (const QStringList& c :
+             ler(m_db,
+                 u"SELECT IFNULL(hsqr_prom_fkey, '') || '|' || IFNULL(hsqr_fiit_fkey, '') AS l FROM "
+                 u"Historico_Quarentena WHERE (hsqr_prom_fkey IS NOT NULL AND hsqr_prom_fkey NOT IN (SELECT "
+                 u"prom_pkey FROM Production_Order_Moviment)) OR (hsqr_fiit_fkey IS NOT NULL AND hsqr_fiit_fkey "
+                 u"NOT IN (SELECT fiit_pkey FROM Fiscal_Document_In_Item))"_s))
+            lido << u"histórico de quem não é: %1%2"_s.arg(c[0], c[1]);
+        return diferenca(u"Os bens de cada dono"_s, esperado, lido);
     }
 
     // Beside what holds in any order (`invariantes`): where the model keeps a product's lot
@@ -1060,8 +1473,9 @@ private:
 const char* const kTerminal = "ESTRADA_TERMINAL";
 
 // What the terminals share: invoices of the assured supplier, each an item of the finished
-// product received into Q1 in a lot, two of them in one lot; programmings posted into Q1 in one
-// to three lots, shared with each other and with the receipts.
+// product received into Q1 in a lot (two of them in one lot) or in none; programmings posted in
+// one to three lots shared with each other and with the receipts, one into both quarantines, one
+// into Q1 then into finished goods, one into Q1 with no lots.
 struct NotaConcorrente
 {
     QString nota;
@@ -1069,24 +1483,34 @@ struct NotaConcorrente
     QString lote;
     double qtde;
 };
-struct ProgramacaoConcorrente
+struct PostagemConcorrente
 {
-    int numero;
+    QString almx;
     double produzido;
     double perdido;
     QList<QPair<QString, double>> lotes;
+};
+struct ProgramacaoConcorrente
+{
+    int numero;
+    QList<PostagemConcorrente> postagens;
 };
 const NotaConcorrente kNotas[] = {
     { chave_numerada(u"F3000000"_s, 1), chave_numerada(u"F3100000"_s, 1), u"LQ1"_s, 5 },
     { chave_numerada(u"F3000000"_s, 2), chave_numerada(u"F3100000"_s, 2), u"LQ1"_s, 5 },
     { chave_numerada(u"F3000000"_s, 3), chave_numerada(u"F3100000"_s, 3), u"LQ2"_s, 3.217 },
     { chave_numerada(u"F3000000"_s, 4), chave_numerada(u"F3100000"_s, 4), u"LQ3"_s, 4.5 },
+    { chave_numerada(u"F3000000"_s, 5), chave_numerada(u"F3100000"_s, 5), QString(), 5 },
+    { chave_numerada(u"F3000000"_s, 6), chave_numerada(u"F3100000"_s, 6), QString(), 2.5 },
 };
 const ProgramacaoConcorrente kProgramacoes[] = {
-    { 1, 10, 2, { { u"LQ1"_s, 8 } } },
-    { 2, 8.5, 0, { { u"LQ1"_s, 4.5 }, { u"LQ2"_s, 4 } } },
-    { 3, 12.345, 0.345, { { u"LQ2"_s, 6 }, { u"LQ3"_s, 6 } } },
-    { 4, 6, 1, { { u"LQ3"_s, 2 }, { u"LQ4"_s, 1.239 }, { u"LQ1"_s, 1.761 } } },
+    { 1, { { Q1, 10, 2, { { u"LQ1"_s, 8 } } } } },
+    { 2, { { Q1, 8.5, 0, { { u"LQ1"_s, 4.5 }, { u"LQ2"_s, 4 } } } } },
+    { 3, { { Q1, 12.345, 0.345, { { u"LQ2"_s, 6 }, { u"LQ3"_s, 6 } } } } },
+    { 4, { { Q1, 6, 1, { { u"LQ3"_s, 2 }, { u"LQ4"_s, 1.239 }, { u"LQ1"_s, 1.761 } } } } },
+    { 5, { { Q1, 8, 0, { { u"LQ1"_s, 8 } } }, { Q2, 4, 0, { { u"LQ2"_s, 4 } } } } },
+    { 6, { { Q1, 8, 0, { { u"LQ3"_s, 8 } } }, { PA, 4, 0, { { u"LQ4"_s, 4 } } } } },
+    { 7, { { Q1, 10, 0, {} } } },
 };
 
 QString chave_da_programacao(int numero)
@@ -1108,18 +1532,20 @@ void plantar_concorrencia(testsupport::SharedDatabase& db)
                 u"prom_regi_date, prom_qty_sequencia, prom_saida_almx_moty_fkey, prom_entrada_almx_moty_fkey) "
                 u"VALUES (%1, '%2', '%3', 20, '2026-03-10 08:00:00', '%1', 'SAI', 'ENT')"_s.arg(p.numero)
                     .arg(chave, PROR1));
-        QString q1 = Q1;
-        if (!Cls_OP().Produzir(t, chave, p.produzido, p.perdido, t, 7.5, 2, A2, q1, 0))
-            qFatal("produção recusada");
-        const QString entrada = db.raw_text(
-            u"SELECT CAST(prom_kard_fkey AS INTEGER) FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(
-                chave));
-        for (const auto& [numero, qtde] : p.lotes) {
-            QString lote = numero;
-            QString parte;
-            if (!Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, t, qtde, entrada, false, {}, {}, true, 0, 0, {},
-                                                parte))
-                qFatal("parte de lote recusada");
+        for (const PostagemConcorrente& postagem : p.postagens) {
+            QString almx = postagem.almx;
+            if (!Cls_OP().Produzir(t, chave, postagem.produzido, postagem.perdido, t, 7.5, 2, A2, almx, 0))
+                qFatal("produção recusada");
+            const QString entrada = db.raw_text(
+                u"SELECT CAST(prom_kard_fkey AS INTEGER) FROM Production_Order_Moviment WHERE prom_pkey = '%1'"_s.arg(
+                    chave));
+            for (const auto& [numero, qtde] : postagem.lotes) {
+                QString lote = numero;
+                QString parte;
+                if (!Cls_Stock().Make_Moviment_Lote(true, P2, lote, {}, t, qtde, entrada, false, {}, {}, true, 0, 0, {},
+                                                    parte))
+                    qFatal("parte de lote recusada");
+            }
         }
     }
 }
@@ -1144,16 +1570,14 @@ double parte_lida(QRandomGenerator& g, double ha)
     return double(1 + qint64(g.bounded(quint64(m)))) / 1000;
 }
 
-// One step of a terminal, its quantities read from the file before its transaction begins: the
-// automatic release of an invoice; a release naming an item, a programming, or only a lot; a
-// programming's reversal, deletion or partial reversal; a received invoice's cancellation.
-// A new invoice of the assured supplier, its item received into Q1 in a lot of the pool, as the
-// receipt writes it: the item, its entry row with its lot share, the item's link to the row.
+// A new invoice of the assured supplier, its item received into Q1 in a lot of the pool or in
+// none, as the receipt writes it: the item, its entry row with its lot share, the item's link to
+// the row.
 QString receber_na_estrada(QRandomGenerator& g, int numero)
 {
     const QString nota = chave_numerada(u"F4000000"_s, numero);
     const QString item = chave_numerada(u"F4100000"_s, numero);
-    QString lote = kLotesQ[g.bounded(int(kLotesQ.size()))];
+    QString lote = g.bounded(100) < 25 ? QString() : kLotesQ[g.bounded(int(kLotesQ.size()))];
     const double qtde = double(1 + g.bounded(9999)) / 1000;
     mod_Coletor::Executar_SQL(u"INSERT INTO Fiscal_Document_In (fiin_pkey, fiin_code, fiin_dist_fkey, fiin_almx_fkey, "
                               u"fiin_moty_fkey) VALUES (?, ?, 'D1', 'A1', 'ENT')"_s,
@@ -1169,9 +1593,23 @@ QString receber_na_estrada(QRandomGenerator& g, int numero)
         return u"recebimento de %1 no lote %2: recusado"_s.arg(qtde).arg(lote);
     mod_Coletor::Executar_SQL(u"UPDATE Fiscal_Document_In_Item SET fiit_kard_fkey = ? WHERE fiit_pkey = ?"_s, nullptr,
                               mod_Coletor::adExecuteNoRecords, { kard.toLongLong(), item });
-    return u"recebimento da nota %1: %2 no lote %3"_s.arg(nota).arg(qtde).arg(lote);
+    return u"recebimento da nota %1: %2 no lote %3"_s.arg(nota).arg(qtde).arg(lote.isEmpty() ? u"nenhum"_s : lote);
 }
 
+// Before a step that deletes the release history of what it removes: none released beyond what
+// it put in, as far as this terminal can read.
+void historico_antes_de_apagar()
+{
+    const QString acima = historico_acima_do_posto();
+    if (!acima.isEmpty())
+        throw std::runtime_error(("antes de apagar o histórico: " + acima).toStdString());
+}
+
+// One step of a terminal, its quantities read from the file before its transaction begins: a new
+// receipt; the automatic release of an invoice; a release naming an item (by its lot or by
+// none), a programming (with its order or without, by a lot or by none), only a lot, or nobody
+// and no lot; a programming's reversal, deletion or partial reversal out of finished goods,
+// either quarantine or work in process; a received invoice's cancellation.
 QString passo_concorrente(QRandomGenerator& g, int numero)
 {
     const int sorteio = int(g.bounded(100));
@@ -1180,7 +1618,7 @@ QString passo_concorrente(QRandomGenerator& g, int numero)
     std::vector<NotaConcorrente> notas;
     for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
              u"SELECT fiin_pkey, fiit_pkey, klot_lote_numero_fkey, fiit_qty FROM Fiscal_Document_In_Item INNER JOIN "
-             u"Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey INNER JOIN Kardex_Lote ON klot_kard_fkey = "
+             u"Fiscal_Document_In ON fiit_fiin_fkey = fiin_pkey LEFT JOIN Kardex_Lote ON klot_kard_fkey = "
              u"fiit_kard_fkey ORDER BY fiin_pkey"_s);
          rs.is_open() && !rs.eof(); rs.move_next())
         notas.push_back({ rs.fields(0).toString(), rs.fields(1).toString(), rs.fields(2).toString().trimmed(),
@@ -1192,6 +1630,10 @@ QString passo_concorrente(QRandomGenerator& g, int numero)
         return receber_na_estrada(g, numero);
     const ProgramacaoConcorrente& p = kProgramacoes[g.bounded(int(std::size(kProgramacoes)))];
     const QString prom = chave_da_programacao(p.numero);
+    const PostagemConcorrente& postagem = p.postagens[g.bounded(int(p.postagens.size()))];
+    const QString origem = e_quarentena(postagem.almx) ? postagem.almx : Q1;
+    const QString lote
+        = postagem.lotes.isEmpty() ? QString() : postagem.lotes[g.bounded(int(postagem.lotes.size()))].first;
     const QString soma_do_lote = u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM "
                                  u"Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
                                  u"klot_prod_fkey = ? AND klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s;
@@ -1201,32 +1643,65 @@ QString passo_concorrente(QRandomGenerator& g, int numero)
         Cls_Stock().Checar_Liberacao_Automatica_Quarentena(n.nota);
         return u"liberação automática da nota %1"_s.arg(n.nota);
     }
-    if (sorteio < 36) {
+    if (sorteio < 33) {
+        // By its lot, or by none (an item received without lots, and now and then one in a lot).
+        const QString seu = g.bounded(100) < 20 ? QString() : n.lote;
         const double q = parte_lida(g, n.qtde);
-        return u"liberação de %1 do item %2 lote %3: %4"_s.arg(q)
-            .arg(n.item, n.lote)
-            .arg(sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000401"_s, P2, q, 12.5, n.lote, n.item, {},
-                                                    {}, u"LIBERADO"_s, u"0000000007"_s)));
+        return u"liberação de %1 do item %2 %3: %4"_s.arg(q)
+            .arg(n.item, seu.isEmpty() ? u"sem lote"_s : u"lote "_s + seu)
+            .arg(sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, A1, u"000401"_s, P2, q, 12.5, seu, n.item, {}, {},
+                                                    u"LIBERADO"_s, u"0000000007"_s)));
     }
-    const QString lote = p.lotes[g.bounded(int(p.lotes.size()))].first;
-    if (sorteio < 48) {
-        const double q = parte_lida(g, lido(soma_do_lote, { P2, lote, Q1 }));
-        return u"liberação de %1 do lote %2: %3"_s.arg(q).arg(lote).arg(sim(Cls_Stock().Liberar_Quarentena(
-            QENT, QSAI, Q1, PA, u"000402"_s, P2, q, 7.5, lote, {}, {}, {}, u"LIBERADO"_s, u"0000000007"_s)));
+    if (sorteio < 41 && !lote.isEmpty()) {
+        const double q = parte_lida(g, lido(soma_do_lote, { P2, lote, origem }));
+        return u"liberação de %1 do lote %2 de %3: %4"_s.arg(q)
+            .arg(lote, origem)
+            .arg(sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, PA, u"000402"_s, P2, q, 7.5, lote, {}, {}, {},
+                                                    u"LIBERADO"_s, u"0000000007"_s)));
     }
-    if (sorteio < 64) {
+    if (sorteio < 46) {
+        // Naming nobody and no lot: what the quarantine holds outside lots, as a screen reads it.
         const double q = parte_lida(
             g,
-            lido(u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM Kardex_Lote "
-                 u"INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = ? AND "
-                 u"klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s,
-                 { prom, lote, Q1 }));
-        return u"liberação de %1 da programação %2 lote %3: %4"_s.arg(q).arg(p.numero).arg(lote).arg(
-            sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, Q1, PA, u"000403"_s, P2, q, 7.5, lote, {}, prom, PROR1,
+            lido(u"SELECT (SELECT ISNULL(SUM(stoc_actu_qty + stoc_lock_qty), 0) FROM Stock WHERE stoc_prod_fkey = ? "
+                 u"AND stoc_almx_fkey = ?) - (SELECT ISNULL(SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE "
+                 u"-klot_qtde END), 0) FROM Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE "
+                 u"klot_prod_fkey = ? AND kard_almx_fkey = ?) AS Fora"_s,
+                 { P2, origem, P2, origem }));
+        return u"liberação de %1 sem dono nem lote de %2: %3"_s.arg(q).arg(origem).arg(
+            sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, PA, u"000404"_s, P2, q, 7.5, {}, {}, {}, {},
                                                u"LIBERADO"_s, u"0000000007"_s)));
     }
-    if (sorteio < 76) {
+    if (sorteio < 62) {
+        // By one of its lots as its shares there read, or by none as its ledger rows there less
+        // its shares read; with its order or without.
+        const QString ordem = g.bounded(100) < 55 ? PROR1 : QString();
+        const QString por = g.bounded(100) < 20 ? QString() : lote;
+        const double q = por.isEmpty()
+            ? parte_lida(
+                g,
+                lido(
+                    u"SELECT (SELECT ISNULL(SUM(CASE WHEN kard_tipo = 'E' THEN kard_qtde ELSE -kard_qtde END), 0) FROM "
+                    u"Kardex WHERE kard_prom_fkey = ? AND kard_almx_fkey = ?) - (SELECT ISNULL(SUM(CASE WHEN "
+                    u"klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END), 0) FROM Kardex_Lote INNER JOIN Kardex ON "
+                    u"klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = ? AND kard_almx_fkey = ?) AS Fora"_s,
+                    { prom, origem, prom, origem }))
+            : parte_lida(g,
+                         lido(u"SELECT SUM(CASE WHEN klot_tipo = 'E' THEN klot_qtde ELSE -klot_qtde END) FROM "
+                              u"Kardex_Lote INNER JOIN Kardex ON klot_kard_fkey = kard_pkey WHERE klot_prom_fkey = ? "
+                              u"AND klot_lote_numero_fkey = ? AND kard_almx_fkey = ?"_s,
+                              { prom, por, origem }));
+        return u"liberação de %1 da programação %2 %3 %4 de %5: %6"_s.arg(q)
+            .arg(p.numero)
+            .arg(por.isEmpty() ? u"sem lote"_s : u"lote "_s + por,
+                 ordem.isEmpty() ? u"sem a ordem"_s : u"com a ordem"_s, origem)
+            .arg(sim(Cls_Stock().Liberar_Quarentena(QENT, QSAI, origem, PA, u"000403"_s, P2, q, 7.5, por, {}, prom,
+                                                    ordem, u"LIBERADO"_s, u"0000000007"_s)));
+    }
+    if (sorteio < 74) {
         const bool excluir = g.bounded(100) < 40;
+        if (excluir)
+            historico_antes_de_apagar();
         return u"%1 da programação %2: %3"_s.arg(excluir ? u"exclusão"_s : u"estorno"_s)
             .arg(p.numero)
             .arg(sim(excluir ? Cls_OP().Delete_Moviment(agora, prom) : Cls_OP().Estornar_Movimento(agora, prom)));
@@ -1238,10 +1713,13 @@ QString passo_concorrente(QRandomGenerator& g, int numero)
         if (boa <= 0)
             return u"programação %1 sem produção a estornar"_s.arg(p.numero);
         const double r = parte_lida(g, boa);
-        QString pa = PA;
-        return u"estorno parcial de %1 da programação %2: %3"_s.arg(r).arg(p.numero).arg(
+        const int onde = int(g.bounded(100));
+        QString pa = onde < 55 ? PA : onde < 75 ? Q1 : onde < 85 ? Q2 : A2;
+        const QString pedido = pa;
+        return u"estorno parcial de %1 da programação %2 pedindo %3: %4"_s.arg(r).arg(p.numero).arg(pedido).arg(
             sim(Cls_OP().Produzir(agora, prom, -r, 0, agora, 0, 2, A2, pa, 0)));
     }
+    historico_antes_de_apagar();
     return u"cancelamento da nota %1: %2"_s.arg(n.nota, sim(Cls_Stock().Document_In_Cancel(n.nota, {})));
 }
 
