@@ -92,13 +92,6 @@ struct QuarentenasDaProgramacao
             soma += q.medida.do_lote(numero);
         return soma;
     }
-    qint64 pendente_fora_de_lotes() const
-    {
-        qint64 soma = 0;
-        for (const QuarentenaDaProgramacao& q : entradas)
-            soma += q.medida.fora_de_lotes;
-        return soma;
-    }
     const QuarentenaDaProgramacao* em(const QString& almoxarifado) const
     {
         for (const QuarentenaDaProgramacao& q : entradas)
