@@ -935,6 +935,8 @@ private slots:
             << true << 0LL << 0LL << 1 << quarentenas << QString() << QString();
         QTest::newRow("nada liberado, Produzir(-4)")
             << true << 0LL << 0LL << 3 << QString() << u"QUB"_s << u"L1@QUA=8.000"_s;
+        QTest::newRow("nada liberado, Produzir(-5)")
+            << true << 0LL << 0LL << 2 << QString() << u"QUA"_s << u"L1@QUA=3.000 L2@QUB=4.000"_s;
         QTest::newRow("nada liberado, Produzir(-4), depois Estornar_Movimento")
             << true << 0LL << 0LL << 4 << QString() << u"QUB"_s << QString();
         QTest::newRow("uma quarentena, nada liberado, Estornar_Movimento")
@@ -950,9 +952,9 @@ private slots:
     // releases by its name some of them into finished goods. Goods released whole from both are
     // its own in finished goods: reversed and deleted there, in whole or in part. Goods pending
     // in one quarantine and released from the other are split. Goods wholly pending in two
-    // quarantines leave one of them only when it alone holds what is reversed; otherwise the
-    // operator is told where they are. Every refusal writes nothing; no lot ever reads above
-    // or below its stock.
+    // quarantines leave one of them only when it alone holds what is reversed (the latest
+    // posting's, else the other): otherwise the operator is told where they are. Every refusal writes nothing; no lot
+    // ever reads above or below its stock.
     void duas_quarentenas()
     {
         QFETCH(bool, duas);
