@@ -961,8 +961,8 @@ private:
     }
 
     // Estornar_Movimento or Delete_Moviment: refused, nothing written and the operator told,
-    // while the goods lie split between the quarantines and elsewhere, or where the reversal
-    // that takes them back is refused.
+    // while the goods lie split between the quarantines and elsewhere (also with nothing left
+    // posted), or where the reversal that takes them back is refused.
     void estorno_inteiro()
     {
         std::vector<size_t> vivas;
@@ -978,13 +978,15 @@ private:
                    .arg(excluir ? u"exclusão"_s : u"estorno"_s)
                    .arg(p.numero)
                    .arg(q3(p.produzido), q3(p.perdido), q3(pendente), q3(pendente_em(p, Q1)), q3(pendente_em(p, Q2))));
+        // Goods pending other than all its good goods are split, whatever it still records as
+        // posted: with nothing posted, any of its goods the measure still finds in a quarantine
+        // (a lot it shares with another programming, emptied there by a release naming nobody,
+        // reads as its own again once the other's goods enter it) refuses it all the same.
         Baixa b;
-        if (p.produzido > 0) {
-            if (p.entrou_em_quarentena() && pendente > 0 && pendente != p.boa())
-                b.saida = Saida::Dividida;
-            else
-                b = baixa_do_estorno(p, p.boa(), PA);
-        }
+        if (p.entrou_em_quarentena() && pendente > 0 && pendente != p.boa())
+            b.saida = Saida::Dividida;
+        else if (p.produzido > 0)
+            b = baixa_do_estorno(p, p.boa(), PA);
         const QString o_que = excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s;
         const auto antes = digestos(m_db);
         const LotesLidos lotes_antes = lotes_do_acabado();
