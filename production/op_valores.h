@@ -92,13 +92,6 @@ struct QuarentenasDaProgramacao
             soma += q.medida.do_lote(numero);
         return soma;
     }
-    qint64 pendente_fora_de_lotes() const
-    {
-        qint64 soma = 0;
-        for (const QuarentenaDaProgramacao& q : entradas)
-            soma += q.medida.fora_de_lotes;
-        return soma;
-    }
     const QuarentenaDaProgramacao* em(const QString& almoxarifado) const
     {
         for (const QuarentenaDaProgramacao& q : entradas)
@@ -167,11 +160,12 @@ struct LoteDaProgramacao
 // A programming's goods as a reversal out of a warehouse that is no quarantine may take them:
 // its entry lots, each counted by itself (a lot shared with another programming or a received
 // item, or lowered by a release that named no programming, lends it nothing of the others'
-// goods), and its goods outside lots that are its own outside the quarantines (posted outside
-// lots, less what reversals took outside lots, less what is pending outside lots). Every share
-// of its entry lots is read under the server's lock hints, in the reversal's level, so that an
-// entry lot is known even where it holds nothing; the lot is read from its shares, not from its
-// balance per warehouse, which only a lot refresh rebuilds.
+// goods), and its goods outside lots in that very warehouse, by the one measure of an owner's
+// goods there (its ledger rows there less what its lot shares there account for): goods outside
+// lots move only under its name, so what it has of them elsewhere is not there to take. Every
+// share of its entry lots is read under the server's lock hints, in the reversal's level, so
+// that an entry lot is known even where it holds nothing; the lot is read from its shares, not
+// from its balance per warehouse, which only a lot refresh rebuilds.
 struct MercadoriaDaProgramacao
 {
     std::vector<LoteDaProgramacao> lotes;
@@ -189,8 +183,6 @@ inline MercadoriaDaProgramacao mercadoria_da_programacao(const QString& produto,
             + QStringLiteral(" ELSE 0 END), 0) AS ") + nome;
     };
     MercadoriaDaProgramacao mercadoria;
-    qint64 em_lotes_postados = 0;
-    qint64 em_lotes_estornados = 0;
     for (platform::db::Recordset rs = mod_Coletor::Executar_SQL(
              QStringLiteral("SELECT klot_lote_numero_fkey, ")
                  // The programming's own entries are its postings, not the entries of its releases.
@@ -213,33 +205,22 @@ inline MercadoriaDaProgramacao mercadoria_da_programacao(const QString& produto,
         lote.numero = core::texto(rs.fields(0));
         lote.fora = std::max<qint64>(campo(1) - campo(2) - quarentenas.pendente_do_lote(lote.numero), 0);
         lote.saldo = campo(3);
-        em_lotes_postados += campo(1);
-        em_lotes_estornados += campo(2);
         mercadoria.lotes.push_back(lote);
     }
     // Goods outside lots are weighed only for a programming that entered a quarantine: the others
     // keep the reversal's own rule, which takes from the caller's warehouse what it is told.
-    if (!quarentenas.entrou())
-        return mercadoria;
-    const platform::db::Recordset razao = mod_Coletor::Executar_SQL(
-        QStringLiteral("SELECT ")
-            + soma(QStringLiteral("kard_tipo = 'E' AND kard_transf_almx_chave IS NULL"), QStringLiteral("kard_qtde"),
-                   QStringLiteral("Postado, "))
-            + soma(QStringLiteral("kard_tipo = 'C'"), QStringLiteral("kard_qtde"), QStringLiteral("Estornado"))
-            + QStringLiteral(" FROM Kardex WHERE kard_prom_fkey = ? AND kard_prod_fkey = ?"),
-        nullptr, mod_Coletor::adOptionUnspecified, { programacao, produto });
-    if (razao.is_open() && !razao.eof())
-        mercadoria.fora_sem_lote = std::max<qint64>((milesimos(tres_casas(razao.fields(0))) - em_lotes_postados)
-                                                        - (milesimos(tres_casas(razao.fields(1))) - em_lotes_estornados)
-                                                        - quarentenas.pendente_fora_de_lotes(),
-                                                    0);
+    if (quarentenas.entrou())
+        mercadoria.fora_sem_lote
+            = stock::medida_do_dono({ stock::DonoDaMercadoria::Tipo::Programacao, programacao }, produto, almoxarifado)
+                  .fora_de_lotes;
     return mercadoria;
 }
 
 // What a reversal may take out of the warehouse it leaves from, in whole thousandths: lot by
 // lot in lot order, then outside lots. Out of a quarantine the programming entered, what the one
 // measure counts as its own there; out of any other warehouse, what of each lot is its own
-// outside the quarantines, never more than the lot holds there, and its own goods outside lots.
+// outside the quarantines, never more than the lot holds there, and its own goods outside lots
+// there.
 struct Tomavel
 {
     std::vector<std::pair<QString, qint64>> lotes;

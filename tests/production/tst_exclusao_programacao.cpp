@@ -935,6 +935,8 @@ private slots:
             << true << 0LL << 0LL << 1 << quarentenas << QString() << QString();
         QTest::newRow("nada liberado, Produzir(-4)")
             << true << 0LL << 0LL << 3 << QString() << u"QUB"_s << u"L1@QUA=8.000"_s;
+        QTest::newRow("nada liberado, Produzir(-5)")
+            << true << 0LL << 0LL << 2 << QString() << u"QUA"_s << u"L1@QUA=3.000 L2@QUB=4.000"_s;
         QTest::newRow("nada liberado, Produzir(-4), depois Estornar_Movimento")
             << true << 0LL << 0LL << 4 << QString() << u"QUB"_s << QString();
         QTest::newRow("uma quarentena, nada liberado, Estornar_Movimento")
@@ -950,9 +952,9 @@ private slots:
     // releases by its name some of them into finished goods. Goods released whole from both are
     // its own in finished goods: reversed and deleted there, in whole or in part. Goods pending
     // in one quarantine and released from the other are split. Goods wholly pending in two
-    // quarantines leave one of them only when it alone holds what is reversed; otherwise the
-    // operator is told where they are. Every refusal writes nothing; no lot ever reads above
-    // or below its stock.
+    // quarantines leave one of them only when it alone holds what is reversed (the latest
+    // posting's, else the other): otherwise the operator is told where they are. Every refusal writes nothing; no lot
+    // ever reads above or below its stock.
     void duas_quarentenas()
     {
         QFETCH(bool, duas);
@@ -1023,6 +1025,54 @@ private slots:
         QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
         QCOMPARE(tudo(), antes);
         QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+    }
+
+    void estorno_parcial_fora_de_lotes_data()
+    {
+        QTest::addColumn<QString>("nomeado"); // the warehouse Produzir's reversal of 4 names
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("nomeando o processo") << WIP << false;
+        QTest::newRow("nomeando outro almoxarifado") << X3 << false;
+        QTest::newRow("nomeando o acabado") << u"PA"_s << true;
+    }
+    // A programming posts 8 into the quarantine in L1, then 4 into finished goods outside lots;
+    // work in process and another warehouse hold 10 of the product each that are nobody's of it.
+    // A partial reversal of 4 takes goods outside lots only where the programming has them:
+    // naming finished goods it takes its 4 there; naming any other warehouse it is refused with
+    // the operator told and nothing written, and the 10 there stay.
+    void estorno_parcial_fora_de_lotes()
+    {
+        QFETCH(QString, nomeado);
+        QFETCH(bool, aceito);
+        estrada_da_quarentena();
+        for (const QString& almx : { WIP, X3 }) {
+            QString kardex, documento, lote;
+            QVERIFY(Cls_Stock().Make_Moviment_New(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), u"ENT"_s, u"PA01"_s, {},
+                                                  {}, {}, {}, {}, {}, {}, {}, {}, {}, kardex, 10, documento, 4,
+                                                  u"carga"_s, almx, {}, {}, {}, {}, lote, {}, {}, false));
+        }
+        const QString p1 = postada_em_lotes(1, 8, 0, { { u"L1"_s, 8 } });
+        QVERIFY(!p1.isEmpty());
+        QVERIFY(postar_em_lotes(p1, 4, 0, {}, u"PA"_s));
+        const QString antes = tudo();
+        const QDateTime agora = mod_Coletor::Data_Hora_Servidor();
+        QString pa = nomeado;
+        QCOMPARE(Cls_OP().Produzir(agora, p1, -4, 0, agora, 0, 2, WIP, pa, 0), aceito);
+        QVERIFY(!mod_Coletor::gbTransacao_Aberta);
+        QCOMPARE(milesimos_de_pa(WIP), 10000);
+        QCOMPARE(milesimos_de_pa(X3), 10000);
+        if (!aceito) {
+            QCOMPARE(avisos, QStringList { production::kQuarentenaParcial });
+            QCOMPARE(tudo(), antes);
+            return;
+        }
+        QVERIFY(avisos.isEmpty());
+        QCOMPARE(milesimos_de_pa(u"PA"_s), 0);
+        QCOMPARE(lotes_por_almoxarifado(), u"L1@QUA=8.000"_s);
+        // What is left lies wholly in the quarantine, and leaves it.
+        QVERIFY(Cls_OP().Estornar_Movimento(agora, p1));
+        QCOMPARE(milesimos_de_pa(u"QUA"_s), 0);
+        QCOMPARE(lotes_fora_do_estoque(), QString());
     }
 
     void quarentena_sem_lotes_data() { linhas_estorno_ou_exclusao(); }

@@ -130,13 +130,14 @@ struct Programacao
     {
         return std::any_of(postagens.begin(), postagens.end(), [](const Postagem& p) { return e_quarentena(p.almx); });
     }
-    // The quarantine of its latest posting into one.
-    QString ultima_quarentena() const
+    // The quarantines its postings entered, the latest posting's first.
+    QStringList quarentenas_recentes() const
     {
+        QStringList q;
         for (auto it = postagens.rbegin(); it != postagens.rend(); ++it)
-            if (e_quarentena(it->almx))
-                return it->almx;
-        return {};
+            if (e_quarentena(it->almx) && !q.contains(it->almx))
+                q << it->almx;
+        return q;
     }
     // The lots its goods entered in, wherever they entered.
     QStringList lotes() const
@@ -851,10 +852,10 @@ private:
     // A reversal of g good units asked to leave `pedido`. A programming that never entered a
     // quarantine leaves it as always. One that did leaves a quarantine while its goods are
     // wholly pending (or exactly g of them): the quarantine `pedido` names, else its latest
-    // posting's, if that one alone holds g of them. Otherwise it leaves `pedido` with no more
-    // than its own goods there: in a quarantine, what it has pending there; elsewhere, what of
-    // each lot it has outside the quarantines (within the lot's balance there) and its goods
-    // outside lots there.
+    // posting's, else another it entered (latest posting first), the first that alone holds g of
+    // them and has g available. Otherwise it leaves `pedido` with no more than its own goods
+    // there: in a quarantine, what it has pending there; elsewhere, what of each lot it has
+    // outside the quarantines (within the lot's balance there) and its goods outside lots there.
     Baixa baixa_do_estorno(const Programacao& p, Milesimos g, const QString& pedido) const
     {
         Baixa b;
@@ -863,15 +864,17 @@ private:
             return b;
         const Milesimos pendente = pendente_de(p);
         if (pendente > 0 && (pendente == g || pendente == p.boa())) {
-            const QString quarentena = e_quarentena(pedido) ? pedido : p.ultima_quarentena();
-            if (pendente_em(p, quarentena) < g) {
-                b.saida = Saida::Quarentenas;
-                for (const QString& q : kQuarentenas)
-                    if (pendente_em(p, q) > 0)
-                        b.quarentenas << q;
-                return b;
+            for (const QString& q : e_quarentena(pedido) ? QStringList { pedido } : p.quarentenas_recentes()) {
+                const auto linha = m_modelo.estoque.find({ P2, q });
+                if (pendente_em(p, q) >= g && linha != m_modelo.estoque.end() && linha->second.disponivel >= g) {
+                    permitir(b, p, q);
+                    return b;
+                }
             }
-            permitir(b, p, quarentena);
+            b.saida = Saida::Quarentenas;
+            for (const QString& q : kQuarentenas)
+                if (pendente_em(p, q) > 0)
+                    b.quarentenas << q;
             return b;
         }
         Milesimos proprios = b.fora;
@@ -958,8 +961,8 @@ private:
     }
 
     // Estornar_Movimento or Delete_Moviment: refused, nothing written and the operator told,
-    // while the goods lie split between the quarantines and elsewhere, or where the reversal
-    // that takes them back is refused.
+    // while the goods lie split between the quarantines and elsewhere (also with nothing left
+    // posted), or where the reversal that takes them back is refused.
     void estorno_inteiro()
     {
         std::vector<size_t> vivas;
@@ -975,13 +978,15 @@ private:
                    .arg(excluir ? u"exclusão"_s : u"estorno"_s)
                    .arg(p.numero)
                    .arg(q3(p.produzido), q3(p.perdido), q3(pendente), q3(pendente_em(p, Q1)), q3(pendente_em(p, Q2))));
+        // Goods pending other than all its good goods are split, whatever it still records as
+        // posted: with nothing posted, any of its goods the measure still finds in a quarantine
+        // (a lot it shares with another programming, emptied there by a release naming nobody,
+        // reads as its own again once the other's goods enter it) refuses it all the same.
         Baixa b;
-        if (p.produzido > 0) {
-            if (p.entrou_em_quarentena() && pendente > 0 && pendente != p.boa())
-                b.saida = Saida::Dividida;
-            else
-                b = baixa_do_estorno(p, p.boa(), PA);
-        }
+        if (p.entrou_em_quarentena() && pendente > 0 && pendente != p.boa())
+            b.saida = Saida::Dividida;
+        else if (p.produzido > 0)
+            b = baixa_do_estorno(p, p.boa(), PA);
         const QString o_que = excluir ? u"Delete_Moviment"_s : u"Estornar_Movimento"_s;
         const auto antes = digestos(m_db);
         const LotesLidos lotes_antes = lotes_do_acabado();
