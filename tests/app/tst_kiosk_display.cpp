@@ -80,6 +80,20 @@ class TestKioskDisplay : public QObject
 
     int visible_windows() { return int(coletor_windows().size()); }
 
+    // The running terminal's window (its database choice) and every other copy's box, as they stand.
+    template <typename IsTheTerminals>
+    void choice_and_boxes(IsTheTerminals is_the_terminals, QString& choice, QStringList& boxes)
+    {
+        choice.clear();
+        boxes.clear();
+        for (const QString& window : coletor_windows()) {
+            if (is_the_terminals(window))
+                choice = window;
+            else
+                boxes << window;
+        }
+    }
+
     // The dialog that follows another in a flow: as many windows as before, but the one that
     // asked has gone. Counting alone would take the first dialog, still open while the terminal
     // works (a sign-in's password check on a busy machine), for the next one.
@@ -1000,14 +1014,8 @@ private slots:
         QStringList boxes;
         QVERIFY2(wait_until(
                      [&] {
-                         choice.clear();
-                         boxes.clear();
-                         for (const QString& window : coletor_windows()) {
-                             if (pid_of(window) == pids[holder])
-                                 choice = window;
-                             else
-                                 boxes << window;
-                         }
+                         choice_and_boxes([&](const QString& window) { return pid_of(window) == pids[holder]; }, choice,
+                                          boxes);
                          return !choice.isEmpty() && boxes.size() == 2;
                      },
                      60000),
@@ -1148,14 +1156,8 @@ private slots:
         QStringList boxes;
         QVERIFY2(wait_until(
                      [&] {
-                         choice.clear();
-                         boxes.clear();
-                         for (const QString& window : coletor_windows()) {
-                             if (process_of(window) == terminal)
-                                 choice = window;
-                             else
-                                 boxes << window;
-                         }
+                         choice_and_boxes([&](const QString& window) { return process_of(window) == terminal; }, choice,
+                                          boxes);
                          return !choice.isEmpty() && boxes.size() == qsizetype(programs.size()) - 1;
                      },
                      30000),
