@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -85,6 +86,14 @@ class TestSchema : public QObject
 
     QTemporaryDir m_ours_dir;
     QString m_ours; // a database of this build, made once and copied
+    std::unique_ptr<platform::db::Connection> m_fresh; // made once, for the rows that only read its schema
+
+    platform::db::Connection& fresh_schema()
+    {
+        if (!m_fresh)
+            m_fresh = database::create_database(QStringLiteral(":memory:"));
+        return *m_fresh;
+    }
 
 private slots:
     void collations_follow_the_declared_type()
@@ -409,8 +418,8 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(QString, column);
-        auto c = database::create_database(QStringLiteral(":memory:"));
-        QCOMPARE(sqlite3_table_column_metadata(sqlite_handle(*c), nullptr, table.toUtf8().constData(),
+        platform::db::Connection& c = fresh_schema();
+        QCOMPARE(sqlite3_table_column_metadata(sqlite_handle(c), nullptr, table.toUtf8().constData(),
                                                column.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
                                                nullptr),
                  SQLITE_OK);
@@ -436,9 +445,9 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(bool, unique);
-        auto c = database::create_database(QStringLiteral(":memory:"));
+        platform::db::Connection& c = fresh_schema();
         sqlite3_stmt* stmt = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(sqlite_handle(*c),
+        QCOMPARE(sqlite3_prepare_v2(sqlite_handle(c),
                                     "SELECT MAX(il.\"unique\") FROM pragma_index_list(?1) il "
                                     "JOIN pragma_index_info(il.name) ii WHERE ii.seqno = 0 AND ii.name = ?2",
                                     -1, &stmt, nullptr),

@@ -8,6 +8,13 @@
 #include "platform/db/sqlite_functions.h"
 #include "platform/db/tsql_translate.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace testsupport {
@@ -89,19 +96,78 @@ QDateTime default_now()
 
 namespace {
 
-// Building the schema is most of a small test's time: it is built once per test program and
-// each fresh database is a page copy of it.
-std::unique_ptr<platform::db::Connection> copia_do_esquema()
+bool copiar_paginas(sqlite3* destino, sqlite3* origem)
 {
-    static const std::unique_ptr<platform::db::Connection> modelo
-        = database::create_database(QStringLiteral(":memory:"));
-    auto conexao = platform::db::open_embedded(QStringLiteral(":memory:"), platform::db::EmbeddedOpen::CreateIfMissing);
-    sqlite3_backup* copia = sqlite3_backup_init(platform::db::sqlite_handle(*conexao), "main",
-                                                platform::db::sqlite_handle(*modelo), "main");
+    sqlite3_backup* copia = sqlite3_backup_init(destino, "main", origem, "main");
     bool copiado = copia && sqlite3_backup_step(copia, -1) == SQLITE_DONE;
     if (copia)
         copiado = sqlite3_backup_finish(copia) == SQLITE_OK && copiado;
-    if (!copiado)
+    return copiado;
+}
+
+// The schema a build makes is named by the statements it runs: a changed migration, or a change
+// in how they are rewritten for SQLite, names another file.
+QString arquivo_do_esquema()
+{
+#ifdef COLETOR_TEST_CACHE_DIR
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QDirIterator migracoes(QStringLiteral(":/database/schema"), QDir::Files);
+    QStringList nomes;
+    while (migracoes.hasNext())
+        nomes << migracoes.next();
+    nomes.sort();
+    for (const QString& nome : nomes) {
+        QFile arquivo(nome);
+        if (!arquivo.open(QIODevice::ReadOnly))
+            return {};
+        hash.addData(nome.toUtf8());
+        hash.addData(database::with_collations(QString::fromUtf8(arquivo.readAll())).toUtf8());
+    }
+    return QDir(QStringLiteral(COLETOR_TEST_CACHE_DIR))
+        .filePath(QStringLiteral("esquema-%1.db").arg(QString::fromLatin1(hash.result().toHex().left(16))));
+#else
+    return {};
+#endif
+}
+
+// Building the schema is most of a small test's time (SQLite reads the whole schema again after
+// each added column): it is built once per build, kept whole beside the tests, and each test
+// program loads it once; each fresh database is a page copy of that. The file is only a
+// shortcut: one that cannot be read or written leaves the schema built here, as before.
+std::unique_ptr<platform::db::Connection> esquema_montado()
+{
+    auto modelo = platform::db::open_embedded(QStringLiteral(":memory:"), platform::db::EmbeddedOpen::CreateIfMissing);
+    const QString arquivo = arquivo_do_esquema();
+    if (arquivo.isEmpty())
+        return database::create_database(QStringLiteral(":memory:"));
+    sqlite3* guardado = nullptr;
+    const bool lido
+        = sqlite3_open_v2(QFile::encodeName(arquivo).constData(), &guardado, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && copiar_paginas(platform::db::sqlite_handle(*modelo), guardado);
+    sqlite3_close(guardado);
+    if (lido && database::stored_version(*modelo) == database::schema_version())
+        return modelo;
+
+    auto feito = database::create_database(QStringLiteral(":memory:"));
+    // Written under a name of its own and renamed: programs started at once each write a whole
+    // file, and a reader never meets half of one.
+    QDir().mkpath(QFileInfo(arquivo).path());
+    const QString parcial = arquivo + QStringLiteral(".%1.parcial").arg(QCoreApplication::applicationPid());
+    QFile::remove(parcial);
+    QString literal = parcial;
+    literal.replace(u'\'', QStringLiteral("''"));
+    const QByteArray vacuum = ("VACUUM INTO '" + literal + u'\'').toUtf8();
+    if (sqlite3_exec(platform::db::sqlite_handle(*feito), vacuum.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+        || std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(arquivo).constData()) != 0)
+        QFile::remove(parcial);
+    return feito;
+}
+
+std::unique_ptr<platform::db::Connection> copia_do_esquema()
+{
+    static const std::unique_ptr<platform::db::Connection> modelo = esquema_montado();
+    auto conexao = platform::db::open_embedded(QStringLiteral(":memory:"), platform::db::EmbeddedOpen::CreateIfMissing);
+    if (!copiar_paginas(platform::db::sqlite_handle(*conexao), platform::db::sqlite_handle(*modelo)))
         throw platform::Error(-1, QStringLiteral("SharedDatabase"), QStringLiteral("schema copy failed"));
     database::prepare_embedded(*conexao, database::NewDatabase::Refuse);
     return conexao;
