@@ -373,7 +373,9 @@ echo $? >"$saida/2.status"
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("causa"); // empty: accepted
-        QTest::addColumn<QString>("token"); // empty: a new one
+        // Accepted: the token read, empty for a new one. Refused: the one the set-up sees in the file,
+        // which the terminal does not read (empty: none to check).
+        QTest::addColumn<QString>("token");
 
         const QByteArray t1 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
         const QByteArray t2 = "Z9Y8X7W6V5U4T3S2R1Q0PONMLKJIHGFEDCB";
@@ -409,6 +411,31 @@ echo $? >"$saida/2.status"
         // The backslash carries the token's line into the note's value: the file holds no token.
         QTest::newRow("a line carried over the token's") << "[conector]\nnota=x\\\ntoken=" + t1 + "\n"
                                                          << QString() << QString();
+
+        // The terminal reads "\" and %2F in a section's name as "/", and looks for its token only
+        // in the last section, in name order, up to "conector/token": one named "conector/" and
+        // more, sorting before "token", hides [conector] and any token put there.
+        const QString escondida = u"faz o terminal não achar o token da seção [conector]"_s;
+        QTest::newRow("[conector/] holding the token") << "[conector/]\ntoken=" + t1 + "\n" << escondida << QString();
+        QTest::newRow("[conector\\] holding the token") << "[conector\\]\ntoken=" + t1 + "\n" << escondida << QString();
+        QTest::newRow("an empty [conector//] before [conector]")
+            << "[portas]\nLPT1=/dev/lp0\n[conector//]\n[conector]\ntoken=" + t1 + "\n"
+            << escondida << QString::fromLatin1(t1);
+        QTest::newRow("an empty [conector/] after [conector]") << "[conector]\ntoken=" + t1 + "\n[conector/]\n"
+                                                               << escondida << QString::fromLatin1(t1);
+        QTest::newRow("an empty [conector\\] after [conector], the token empty")
+            << QByteArray("[conector]\ntoken=\n\n[conector\\]\n") << escondida << QString();
+        QTest::newRow("an empty [conector//] after [conector]") << "[conector]\ntoken=" + t1 + "\n[conector//]\n"
+                                                                << escondida << QString::fromLatin1(t1);
+        QTest::newRow("[conector%2F] beside [conector]") << "[conector]\ntoken=" + t1 + "\n[conector%2F]\nk=v\n"
+                                                         << escondida << QString::fromLatin1(t1);
+        QTest::newRow("[conector/a] beside [conector]") << "[conector]\ntoken=" + t1 + "\n[conector/a]\nk=v\n"
+                                                        << escondida << QString::fromLatin1(t1);
+        // Controls: sections the terminal keeps apart from [conector], whose token is not the one read.
+        QTest::newRow("[/conector] beside [conector]") << "[/conector]\ntoken=" + t2 + "\n[conector]\ntoken=" + t1
+                + "\n" << QString() << QString::fromLatin1(t1);
+        QTest::newRow("[conector/x] beside [conector]") << "[conector]\ntoken=" + t1 + "\n[conector/x]\ntoken=" + t2
+                + "\n" << QString() << QString::fromLatin1(t1);
     }
 
     void the_settings_are_read_alike()
@@ -432,6 +459,8 @@ echo $? >"$saida/2.status"
             QCOMPARE(read_file(m.config()), ini);
             QVERIFY(!QFileInfo::exists(m.conf()));
             QCOMPARE(r.out, QString());
+            if (!token.isEmpty())
+                QVERIFY(terminal_token(m) != token);
             return;
         }
         QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
