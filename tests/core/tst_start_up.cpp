@@ -741,8 +741,10 @@ private slots:
         QTest::addColumn<QString>("lock");
         QTest::addColumn<int>("age"); // its modification time, in s from now
         QTest::addColumn<bool>("lock_held"); // its own lock held by a live process (this test)
-        // The guard beside it: none, "empty", "killed" (what a copy killed as it wrote it left) or
-        // "written, held" (the lines of a copy that ended, 1 h old, its own lock held by this test).
+        // The guard beside it: none, "empty", "killed" (what a copy killed as it wrote it left),
+        // "dead copy" (the lines of a copy that ended) with an empty guard of its own beside it, as
+        // QLockFile's takeover of a guard leaves it, or "written, held" (the lines of a copy that
+        // ended, 1 h old, its own lock held by this test).
         QTest::addColumn<QString>("guard");
         QTest::addColumn<bool>("taken"); // one of the three takes it; else all three are refused
         QTest::newRow("a dead copy's lock") << "dead copy" << 0 << false << QString() << true;
@@ -754,6 +756,8 @@ private slots:
         QTest::newRow("an empty guard beside a dead copy's lock") << "dead copy" << 0 << false << "empty" << true;
         QTest::newRow("an empty guard left by a copy killed as it wrote it, beside a dead copy's lock")
             << "dead copy" << 0 << false << "killed" << true;
+        QTest::newRow("a dead copy's guard, its own guard empty, beside a dead copy's lock")
+            << "dead copy" << 0 << false << "dead copy" << true;
         QTest::newRow("control: a lock cut in its first line") << "cut" << 0 << false << QString() << true;
         QTest::newRow("control: an empty lock held by a live process") << "empty" << 0 << true << QString() << false;
         QTest::newRow("control: an empty lock held by a live process, 1 h old")
@@ -808,6 +812,10 @@ private slots:
         if (guard == QLatin1String("written, held"))
             QVERIFY(write_lock(guard_path, a_pid_that_ended(), QSysInfo::machineHostName())
                     && written_at(guard_path, -3600));
+        const QString guards_guard = guard_path + QStringLiteral(".rmlock");
+        if (guard == QLatin1String("dead copy"))
+            QVERIFY(write_lock(guard_path, a_pid_that_ended(), QSysInfo::machineHostName())
+                    && QFile(guards_guard).open(QIODevice::WriteOnly));
         if (guard == QLatin1String("killed")) {
             const QString why = kill_a_copy_as_it_writes(folder, d.filePath(QStringLiteral("alone")), guard_path);
             if (why.contains(QLatin1String("strace:")))
@@ -874,9 +882,9 @@ private slots:
         QFile now(lock_path);
         QVERIFY(now.open(QIODevice::ReadOnly));
         QCOMPARE(now.readLine().trimmed().toLongLong(), holder);
-        // Nothing of the takeover stays beside it.
+        // Nothing of the takeover stays beside it; a guard of the guard that was there is left.
         QVERIFY(!QFileInfo::exists(guard_path));
-        QVERIFY(!QFileInfo::exists(guard_path + QStringLiteral(".rmlock")));
+        QCOMPARE(QFileInfo::exists(guards_guard), guard == QLatin1String("dead copy"));
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
