@@ -1,5 +1,6 @@
 #include "platform/os/single_instance.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -9,18 +10,23 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::os {
@@ -75,6 +81,24 @@ std::optional<LockContent> read_lock(const QString& path)
     lock.machine = line();
     lock.boot = line();
     return lock;
+}
+
+// A file as the system knows it: a path removed and made again names another one.
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> file_id(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId { st.st_dev, st.st_ino };
 }
 
 // Whether the process runs a program of another file name than the lock's, as QLockFile compares
@@ -136,32 +160,194 @@ bool its_own_lock_is_held(const QString& path)
     return held;
 }
 
-// How long a copy waits for another one that is taking over an ended copy's lock: the other
-// holds the guard while it removes one file and makes another.
-constexpr int kTakeOverWaitMs = 2000;
-
-// An ended copy's lock that `lock` (whose first try found the file there) removes and takes in
-// its place; false when the lock is another's, or stays.
-bool take_over_an_ended_copys_lock(QLockFile& lock, const QString& path)
+// Whether this process has the file the path names open. A lock a copy made stays open in it, with
+// the file's own lock, until the copy lets it go; a file another copy made in its place after it
+// was removed is not. Where the system does not tell (no /proc), it is taken for open.
+bool open_here(const QString& path)
 {
-    if (lock.error() != QLockFile::LockFailedError || !left_by_a_copy_that_ended(path))
+    const std::optional<FileId> named = file_id(path);
+    if (!named)
         return false;
-    // The guard QLockFile's own takeover uses: copies starting at the same moment remove the old
-    // lock one at a time, and none removes the lock another has just taken in its place.
-    QLockFile guard(path + QStringLiteral(".rmlock"));
-    if (!guard.tryLock(kTakeOverWaitMs))
-        return false;
-    // Read again under the guard. A file that cannot be read now is gone, or being written by a
-    // copy that is starting: only the lock itself can tell.
-    if (const std::optional<LockContent> now = read_lock(path); now) {
-        if (!left_by_a_copy_that_ended(*now))
-            return false;
-        // Through the file's own lock, which the system frees when its holder ends: a holder the
-        // content does not show (on another computer, in another process namespace) keeps it.
-        if (!lock.removeStaleLockFile())
-            return false;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return true;
+    bool open = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat st
+        {
+        };
+        if (end != entry->d_name && *end == '\0' && ::fstat(int(fd), &st) == 0
+            && FileId { st.st_dev, st.st_ino } == *named) {
+            open = true;
+            break;
+        }
     }
-    return lock.tryLock(0);
+    ::closedir(fds);
+    return open;
+}
+
+// How long a file that names no process must have been seen so before it is taken for an ended
+// copy's. A copy makes its lock file, takes the file's own lock an instant later and writes its id
+// an instant after that: only a copy killed in between (a watchdog's or a user's SIGKILL, the
+// out-of-memory killer) leaves the file so for longer.
+constexpr int kGraceMs = 2000;
+// How often a file that may be an ended copy's is looked at again.
+constexpr int kLookAgainMs = 100;
+// How long a removal refused because the file's own lock is busy is tried again: another copy
+// looking whether it is held takes that lock for an instant.
+constexpr int kRemoveForMs = 200;
+// How long a start may spend on an ended copy's lock before it answers: the grace of a file that
+// names no process, and the wait for the guard that another copy holds while it takes the lock
+// over, or that a copy which ended left.
+constexpr int kTakeOverWithinMs = 6000;
+
+// How long ago the file was last written; none for a time in the future.
+qint64 age_ms(const QString& path)
+{
+    const QDateTime written = QFileInfo(path).lastModified();
+    return written.isValid() ? written.msecsTo(QDateTime::currentDateTime()) : 0;
+}
+
+// What a copy makes of a lock file (or of its guard) it found.
+enum class Found {
+    Nothing, // no file at the path now
+    Running, // a running copy's
+    Ended, // an ended copy's
+    Unsure, // it names no process, not yet for the grace
+};
+
+struct Judged
+{
+    Found found = Found::Nothing;
+    FileId file; // the file judged
+};
+
+// A file that names no process, as a copy has seen it: which file, and since when on this copy's
+// own monotonic clock (the computer's clock may be set meanwhile).
+struct Watch
+{
+    std::optional<FileId> file;
+    QElapsedTimer since;
+};
+
+// A file whose own lock is held is a running copy's, whatever it says and however old it is: the
+// system frees that lock when its holder ends. One that names a process is judged by it. One that
+// names none (empty, or cut before its first line ended) is an ended copy's once this copy has
+// seen it so for the grace, as the same file, with its own lock free; one written at least the
+// grace ago needs no wait. Such a file names no computer: this holds in a shared folder too.
+Judged judge(const QString& path, Watch& watch)
+{
+    const std::optional<FileId> id = file_id(path);
+    if (!id)
+        return {};
+    if (its_own_lock_is_held(path) || !QFileInfo(path).isReadable()) {
+        watch.file.reset();
+        return { Found::Running, *id };
+    }
+    if (const std::optional<LockContent> lock = read_lock(path)) {
+        watch.file.reset();
+        return { left_by_a_copy_that_ended(*lock) ? Found::Ended : Found::Running, *id };
+    }
+    if (watch.file != id) {
+        watch.file = id;
+        watch.since.start();
+    }
+    if (watch.since.elapsed() >= kGraceMs || age_ms(path) >= kGraceMs)
+        return { Found::Ended, *id };
+    return { Found::Unsure, *id };
+}
+
+// Removes an ended copy's file through its own lock (`lock` names the path and does not hold it),
+// while the path still names the file judged; true once no file is there.
+bool remove_through_its_own_lock(QLockFile& lock, const QString& path, const FileId& judged)
+{
+    QElapsedTimer trying;
+    trying.start();
+    for (;;) {
+        const std::optional<FileId> now = file_id(path);
+        if (!now)
+            return true;
+        if (*now != judged)
+            return false;
+        if (lock.removeStaleLockFile())
+            return true;
+        if (trying.elapsed() >= kRemoveForMs)
+            return false;
+        QThread::msleep(10);
+    }
+}
+
+// Lets go of a lock this copy took. Unlocking removes the file by name: once another copy has
+// removed this one's file and made its own in its place, that would remove the other's. Such a lock
+// is dropped as it is instead (QLockFile lets go of nothing otherwise): its descriptor, on a file no
+// path names, stays open and unused until the process ends, one for each such race lost.
+void let_go(std::unique_ptr<QLockFile>& lock, const QString& path)
+{
+    if (lock && lock->isLocked() && !open_here(path))
+        (void)lock.release();
+    lock.reset();
+}
+
+// Takes the guard of a takeover (`guard`, at `path`). A guard that an ended copy left (an empty one
+// when it was killed as it made it) is judged as a lock is, and removed through its own lock; Qt's
+// own rule would take 30 s over an empty one, and would take a running copy's guard for stale
+// after 30 s, when only its own lock tells. False once the deadline has passed with the guard still
+// a running copy's, or when it cannot be made.
+bool take_the_guard(QLockFile& guard, const QString& path, const QDeadlineTimer& deadline)
+{
+    Watch watch;
+    for (;;) {
+        if (guard.tryLock(0))
+            return true;
+        if (guard.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        const Judged found = judge(path, watch);
+        if (found.found == Found::Nothing
+            || (found.found == Found::Ended && remove_through_its_own_lock(guard, path, found.file)))
+            continue;
+        QThread::msleep(kLookAgainMs);
+    }
+}
+
+enum class TakeOver {
+    Taken,
+    Running, // the lock is a running copy's
+    Stays, // an ended copy's lock that stays: the guard could not be made, or not had in time
+    Again, // the lock changed meanwhile: it is judged again
+};
+
+// Removes an ended copy's lock (judged so by `watch`) and takes it in its place with `lock`.
+TakeOver take_over_an_ended_copys_lock(QLockFile& lock, const QString& path, Watch& watch,
+                                       const QDeadlineTimer& deadline)
+{
+    // The guard QLockFile's own takeover uses: copies starting at the same moment remove the old
+    // lock one at a time, and none removes the lock another has just taken in its place. Its age
+    // is never a reason to take it: Qt's rule by age is off.
+    const QString guard_path = path + QStringLiteral(".rmlock");
+    auto guard = std::make_unique<QLockFile>(guard_path);
+    guard->setStaleLockTime(0);
+    const auto drop = qScopeGuard([&] { let_go(guard, guard_path); });
+    if (!take_the_guard(*guard, guard_path, deadline))
+        return TakeOver::Stays;
+    // Judged again under the guard, as the same file. A lock that another copy has taken over and
+    // written meanwhile is a running copy's; one it has just made, and not written yet, its own
+    // lock tells.
+    const Judged now = judge(path, watch);
+    if (now.found == Found::Running)
+        return TakeOver::Running;
+    if (now.found == Found::Unsure)
+        return TakeOver::Again;
+    // Only while the guard is still this copy's: a copy stopped between making the guard and
+    // taking its own lock for longer than the grace may have seen it removed.
+    if (!open_here(guard_path))
+        return TakeOver::Again;
+    // Through the file's own lock, which the system frees when its holder ends: a holder the
+    // content does not show (on another computer, in another process namespace) keeps it.
+    if (now.found == Found::Ended && !remove_through_its_own_lock(lock, path, now.file))
+        return TakeOver::Running;
+    return lock.tryLock(0) ? TakeOver::Taken : TakeOver::Again;
 }
 
 // The system's reason why a file cannot be made in the folder: a file larger than a lock file is
@@ -226,21 +412,58 @@ SingleInstance::Lock SingleInstance::acquire()
     if (m_lock && m_lock->isLocked())
         return Lock::Taken;
     m_reason.clear();
-    m_lock = std::make_unique<QLockFile>(m_path);
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0) || take_over_an_ended_copys_lock(*m_lock, m_path)) {
+    const QDeadlineTimer deadline(kTakeOverWithinMs);
+    Watch watch;
+    TakeOver outcome = TakeOver::Running;
+    for (;;) {
+        if (!m_lock) {
+            m_lock = std::make_unique<QLockFile>(m_path);
+            m_lock->setStaleLockTime(0);
+        }
+        if (m_lock->tryLock(0)) {
+            outcome = TakeOver::Taken;
+        } else if (m_lock->error() != QLockFile::LockFailedError) {
+            break;
+        } else {
+            switch (const Judged found = judge(m_path, watch); found.found) {
+            case Found::Nothing:
+                outcome = TakeOver::Again;
+                break;
+            case Found::Running:
+                outcome = TakeOver::Running;
+                break;
+            case Found::Unsure:
+                outcome = TakeOver::Again;
+                QThread::msleep(kLookAgainMs);
+                break;
+            case Found::Ended:
+                outcome = take_over_an_ended_copys_lock(*m_lock, m_path, watch, deadline);
+                break;
+            }
+        }
+        if (outcome == TakeOver::Taken) {
+            // Read back: a copy that removed this one's file an instant after it was made (it
+            // judged the file an ended copy's) has made its own in its place.
+            if (open_here(m_path))
+                break;
+            let_go(m_lock, m_path);
+            outcome = TakeOver::Again;
+        }
+        if (outcome != TakeOver::Again || deadline.hasExpired())
+            break;
+    }
+    if (outcome == TakeOver::Taken) {
         listen();
         return Lock::Taken;
     }
-    const bool held = m_lock->error() == QLockFile::LockFailedError;
-    if (!held || left_by_a_copy_that_ended(m_path)) {
+    // A lock let go after a race lost is another copy's.
+    const bool held = !m_lock || m_lock->error() == QLockFile::LockFailedError;
+    if (!held || outcome == TakeOver::Stays) {
         m_reason = why_the_folder_takes_no_file(folder());
         if (!m_reason.isEmpty())
             return Lock::NotTaken;
         // The folder takes files after all. An ended copy's lock that stays was then kept by a
-        // process its content does not name, which holds the file's own lock (a copy on another
-        // computer sharing the folder, or in another process namespace), or by a copy taking it
-        // over at the same moment: either runs.
+        // copy taking it over at the same moment, which holds the guard: it runs.
         if (!held) {
             m_reason = QStringLiteral("o sistema não informou o motivo");
             return Lock::NotTaken;

@@ -34,9 +34,11 @@ public:
         HeldByAnother, // another copy holds it
         NotTaken, // the lock file could not be made (a full or read-only folder, a size limit)
     };
-    // Takes the lock when it can. A copy refused because another one holds the lock makes itself
-    // known to the running one and stays known until it is destroyed. Not heard at once, it knocks
-    // again every kKnockAgainMs while the event loop turns, until it is.
+    // Takes the lock when it can. A lock file that names no copy is watched for a moment before it
+    // is taken over, and a takeover may wait for another copy's: this answers within a few seconds
+    // (docs/kiosk.md says how long), blocking. A copy refused because another one holds the lock
+    // makes itself known to the running one and stays known until it is destroyed. Not heard at
+    // once, it knocks again every kKnockAgainMs while the event loop turns, until it is.
     Lock acquire();
     // In a copy refused because another one holds the lock, before it shows its box: waits,
     // knocking, until the running copy has heard it, or has ended (its lock gone, or left by a

@@ -220,23 +220,27 @@ bool write_lock_of_a_copy_that_ended(const QString& path, const QByteArray& mach
 constexpr char kWaiting[] = "TST_START_UP_WAITING";
 
 // Set in copies of this program that only try the lock, several at once: the lock's folder, the
-// folder where they meet to start together and the file whose coming ends them, joined by '|'.
+// folder where they meet to start together, the file whose coming ends them and how many meet
+// (3 when left out), joined by '|'.
 constexpr char kCopy[] = "TST_START_UP_COPY";
 
-// One copy's try: what acquire() answered, on the output; it holds what it got until the test
-// lays the end file, so that the copies after it find it held.
+// One copy's try: what acquire() answered and how long it took, in ms, on the output; it holds
+// what it got until the test lays the end file, so that the copies after it find it held.
 int run_as_a_copy(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList folders = qEnvironmentVariable(kCopy).split(u'|');
     try {
-        testsupport::Barreira(folders.at(1), 3).esperar();
+        testsupport::Barreira(folders.at(1), folders.size() > 3 ? folders.at(3).toInt() : 3).esperar();
         platform::os::SingleInstance copy(QStringLiteral("tst-coletor"), folders.at(0));
+        QElapsedTimer clock;
+        clock.start();
         const platform::os::SingleInstance::Lock lock = copy.acquire();
-        std::fprintf(stdout, "%s\n",
+        std::fprintf(stdout, "%s %lld\n",
                      lock == platform::os::SingleInstance::Lock::Taken               ? "Taken"
                          : lock == platform::os::SingleInstance::Lock::HeldByAnother ? "HeldByAnother"
-                                                                                     : "NotTaken");
+                                                                                     : "NotTaken",
+                     static_cast<long long>(clock.elapsed()));
         std::fflush(stdout);
         testsupport::esperar_largada(folders.at(2));
     } catch (const std::exception& error) {
@@ -244,6 +248,42 @@ int run_as_a_copy(int argc, char* argv[])
         return 1;
     }
     return 0;
+}
+
+// A copy of this program, trying the lock in `folder` alone, killed by strace as it writes `file`
+// (the lock, or its guard): the file is left made and empty, as a copy killed between making it and
+// writing its id leaves it. Empty when that is done, else what went otherwise.
+QString kill_a_copy_as_it_writes(const QString& folder, const QString& meeting, const QString& file)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kCopy),
+               QStringList { folder, meeting, meeting + QStringLiteral(".end"), QStringLiteral("1") }.join(u'|'));
+    QProcess copy;
+    testsupport::die_with_parent(copy);
+    copy.setProcessEnvironment(env);
+    copy.start(QStringLiteral("strace"),
+               { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                 QStringLiteral("-P"), file, QStringLiteral("-e"), QStringLiteral("trace=write"), QStringLiteral("-e"),
+                 QStringLiteral("inject=write:signal=KILL"), QCoreApplication::applicationFilePath() });
+    if (!copy.waitForFinished(30000)) {
+        copy.kill();
+        copy.waitForFinished();
+        return QStringLiteral("the copy was not killed within 30 s");
+    }
+    const QString said = QString::fromLocal8Bit(copy.readAllStandardOutput() + copy.readAllStandardError());
+    if (copy.exitStatus() != QProcess::CrashExit)
+        return QStringLiteral("status %1: %2").arg(copy.exitCode()).arg(said);
+    if (!QFileInfo::exists(file) || QFileInfo(file).size() != 0)
+        return QStringLiteral("killed, but %1 is not an empty file: %2").arg(file, said);
+    return {};
+}
+
+// A file's modification time set `seconds` from now.
+bool written_at(const QString& path, qint64 seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime);
 }
 
 } // namespace
@@ -555,7 +595,8 @@ private slots:
     {
         // The process the lock names: one that ended (its file locked or not), one alive as
         // another program (a `sleep`), one alive as this program (a copy of this test that
-        // waits), or this very process (a copy started again that got the same id).
+        // waits), or this very process (a copy started again that got the same id); or none, in an
+        // empty file, where the other columns tell nothing.
         QTest::addColumn<QString>("process");
         QTest::addColumn<QString>("host"); // "this" or another
         QTest::addColumn<QString>("machine"); // "this" machine's id, "0" (000…0) or "f" (fff…f)
@@ -602,6 +643,16 @@ private slots:
                                                                           << "this"
                                                                           << "0"
                                                                           << "this" << false;
+        // An empty file, as a copy killed between making it and writing into it leaves it: it names
+        // no computer, and only its own lock tells whether its copy runs.
+        QTest::newRow("none (an empty file)") << "none"
+                                              << "-"
+                                              << "-"
+                                              << "-" << true;
+        QTest::newRow("none (an empty file), its file locked") << "none, file locked"
+                                                               << "-"
+                                                               << "-"
+                                                               << "-" << false;
     }
 
     // A lock whose copy cannot be running on this computer (its host name or its machine id are
@@ -644,9 +695,12 @@ private slots:
         const QByteArray booted = boot == QLatin1String("this") ? QSysInfo::bootUniqueId()
                                                                 : QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
         const QString lock = platform::os::SingleInstance(QStringLiteral("tst-coletor"), folder).lock_path();
-        QVERIFY(write_lock(lock, pid,
-                           host == QLatin1String("this") ? QSysInfo::machineHostName() : QStringLiteral("outro-posto"),
-                           ids, booted));
+        if (process.startsWith(QLatin1String("none")))
+            QVERIFY(QFile(lock).open(QIODevice::WriteOnly));
+        else
+            QVERIFY(write_lock(
+                lock, pid, host == QLatin1String("this") ? QSysInfo::machineHostName() : QStringLiteral("outro-posto"),
+                ids, booted));
         QFile written(lock);
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray before = written.readAll();
@@ -679,16 +733,109 @@ private slots:
         }
     }
 
-    // Three copies started at the same instant on the lock of a copy that ended under machine id
-    // 000…0: one takes it over, the other two find it held by that one.
+    void three_copies_on_a_dead_copys_lock_make_one_terminal_data()
+    {
+        // What the lock file holds: the lines of a copy that ended under machine id 000…0 ("dead
+        // copy"), nothing ("empty"), or its first line cut ("12", no newline); or what a copy
+        // killed as it wrote it left ("killed", by strace).
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<int>("age"); // its modification time, in s from now
+        QTest::addColumn<bool>("lock_held"); // its own lock held by a live process (this test)
+        // The guard beside it: none, "empty", "killed" (what a copy killed as it wrote it left),
+        // "dead copy" (the lines of a copy that ended) with an empty guard of its own beside it, as
+        // QLockFile's takeover of a guard leaves it, or "written, held" (the lines of a copy that
+        // ended, 1 h old, its own lock held by this test).
+        QTest::addColumn<QString>("guard");
+        QTest::addColumn<bool>("taken"); // one of the three takes it; else all three are refused
+        QTest::newRow("a dead copy's lock") << "dead copy" << 0 << false << QString() << true;
+        QTest::newRow("an empty lock") << "empty" << 0 << false << QString() << true;
+        QTest::newRow("an empty lock, 1 h old") << "empty" << -3600 << false << QString() << true;
+        QTest::newRow("an empty lock, 1 h ahead") << "empty" << 3600 << false << QString() << true;
+        QTest::newRow("an empty lock left by a copy killed as it wrote it")
+            << "killed" << 0 << false << QString() << true;
+        QTest::newRow("an empty guard beside a dead copy's lock") << "dead copy" << 0 << false << "empty" << true;
+        QTest::newRow("an empty guard left by a copy killed as it wrote it, beside a dead copy's lock")
+            << "dead copy" << 0 << false << "killed" << true;
+        QTest::newRow("a dead copy's guard, its own guard empty, beside a dead copy's lock")
+            << "dead copy" << 0 << false << "dead copy" << true;
+        QTest::newRow("control: a lock cut in its first line") << "cut" << 0 << false << QString() << true;
+        QTest::newRow("control: an empty lock held by a live process") << "empty" << 0 << true << QString() << false;
+        QTest::newRow("control: an empty lock held by a live process, 1 h old")
+            << "empty" << -3600 << true << QString() << false;
+        QTest::newRow("control: a written guard held by a live process, 1 h old, beside a dead copy's lock")
+            << "dead copy" << 0 << false << "written, held" << false;
+    }
+
+    // Three copies started at the same instant on a lock that names no running copy: one takes it
+    // over, the other two find it held by that one, each within the delay docs/kiosk.md states. A
+    // file whose own lock a live process holds is a running copy's, whatever it holds and however
+    // old it is: all three are refused and leave it as it was.
     void three_copies_on_a_dead_copys_lock_make_one_terminal()
     {
+        QFETCH(QString, lock);
+        QFETCH(int, age);
+        QFETCH(bool, lock_held);
+        QFETCH(QString, guard);
+        QFETCH(bool, taken);
+        // The longest a start spends on an ended copy's lock and its guard.
+        constexpr qint64 kStatedDelayMs = 6000;
+        if ((lock == QLatin1String("killed") || guard == QLatin1String("killed"))
+            && QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("strace is missing: scripts/install-deps installs it");
+            QSKIP("strace not installed (scripts/install-deps installs it)");
+        }
         QTemporaryDir here;
         const QDir d(here.path());
         const QString folder = d.filePath(QStringLiteral("run"));
         QVERIFY(d.mkpath(QStringLiteral("run")));
-        const QString lock = platform::os::SingleInstance(QStringLiteral("tst-coletor"), folder).lock_path();
-        QVERIFY(write_lock_of_a_copy_that_ended(lock, QByteArray(32, '0')));
+        const QString lock_path = platform::os::SingleInstance(QStringLiteral("tst-coletor"), folder).lock_path();
+        const QString guard_path = lock_path + QStringLiteral(".rmlock");
+        if (lock == QLatin1String("dead copy"))
+            QVERIFY(write_lock_of_a_copy_that_ended(lock_path, QByteArray(32, '0')));
+        if (lock == QLatin1String("empty"))
+            QVERIFY(QFile(lock_path).open(QIODevice::WriteOnly));
+        if (lock == QLatin1String("cut")) {
+            QFile cut(lock_path);
+            QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write("12") == 2);
+        }
+        if (lock == QLatin1String("killed")) {
+            const QString why = kill_a_copy_as_it_writes(folder, d.filePath(QStringLiteral("alone")), lock_path);
+            if (why.contains(QLatin1String("strace:")))
+                QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") + why));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        if (age != 0)
+            QVERIFY(written_at(lock_path, age));
+        if (guard == QLatin1String("empty"))
+            QVERIFY(QFile(guard_path).open(QIODevice::WriteOnly));
+        if (guard == QLatin1String("written, held"))
+            QVERIFY(write_lock(guard_path, a_pid_that_ended(), QSysInfo::machineHostName())
+                    && written_at(guard_path, -3600));
+        const QString guards_guard = guard_path + QStringLiteral(".rmlock");
+        if (guard == QLatin1String("dead copy"))
+            QVERIFY(write_lock(guard_path, a_pid_that_ended(), QSysInfo::machineHostName())
+                    && QFile(guards_guard).open(QIODevice::WriteOnly));
+        if (guard == QLatin1String("killed")) {
+            const QString why = kill_a_copy_as_it_writes(folder, d.filePath(QStringLiteral("alone")), guard_path);
+            if (why.contains(QLatin1String("strace:")))
+                QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") + why));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        // A live process that holds a file's own lock, as QLockFile takes it.
+        QFile held_lock(lock_path);
+        if (lock_held)
+            QVERIFY(held_lock.open(QIODevice::ReadOnly) && ::flock(int(held_lock.handle()), LOCK_EX | LOCK_NB) == 0);
+        QFile held_guard(guard_path);
+        if (guard == QLatin1String("written, held"))
+            QVERIFY(held_guard.open(QIODevice::ReadOnly) && ::flock(int(held_guard.handle()), LOCK_EX | LOCK_NB) == 0);
+        const auto bytes = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(file.readAll()) : std::nullopt;
+        };
+        const std::optional<QByteArray> lock_before = bytes(lock_path);
+        const std::optional<QByteArray> guard_before = bytes(guard_path);
+
         const QString end = d.filePath(QStringLiteral("end"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kCopy),
@@ -705,18 +852,39 @@ private slots:
             copy.start(QCoreApplication::applicationFilePath(), {});
         }
         QStringList answers;
+        qint64 holder = 0;
         for (QProcess& copy : copies) {
             QVERIFY(copy.waitForStarted());
             QElapsedTimer clock;
             clock.start();
             while (!copy.canReadLine() && copy.state() == QProcess::Running && clock.elapsed() < 30000)
                 copy.waitForReadyRead(100);
-            answers << QString::fromUtf8(copy.readLine()).trimmed() + QString::fromUtf8(copy.readAllStandardError());
+            const QStringList answer = QString::fromUtf8(copy.readLine()).trimmed().split(u' ');
+            QVERIFY2(answer.size() == 2,
+                     qPrintable(answer.join(u' ') + QString::fromUtf8(copy.readAllStandardError())));
+            answers << answer.at(0);
+            // Each answers within the delay; a grain more for a copy the test machine is slow to run.
+            QVERIFY2(answer.at(1).toLongLong() <= kStatedDelayMs + 1000,
+                     qPrintable(QStringLiteral("answered after %1 ms").arg(answer.at(1))));
+            if (answer.at(0) == QLatin1String("Taken"))
+                holder = copy.processId();
         }
         answers.sort();
+        if (!taken) {
+            QCOMPARE(answers, QStringList(3, QStringLiteral("HeldByAnother")));
+            QCOMPARE(bytes(lock_path), lock_before);
+            QCOMPARE(bytes(guard_path), guard_before);
+            return;
+        }
         QCOMPARE(answers,
                  (QStringList { QStringLiteral("HeldByAnother"), QStringLiteral("HeldByAnother"),
                                 QStringLiteral("Taken") }));
+        QFile now(lock_path);
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readLine().trimmed().toLongLong(), holder);
+        // Nothing of the takeover stays beside it; a guard of the guard that was there is left.
+        QVERIFY(!QFileInfo::exists(guard_path));
+        QCOMPARE(QFileInfo::exists(guards_guard), guard == QLatin1String("dead copy"));
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
