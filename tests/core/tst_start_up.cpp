@@ -31,6 +31,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,37 @@ public:
 protected:
     void listen() override { }
 };
+
+// A copy whose look at its lock, due every 10 s, a test may also make at once.
+class LooksWhenTold : public platform::os::SingleInstance
+{
+public:
+    using SingleInstance::SingleInstance;
+    void look_now() { look_again(); }
+};
+
+// A file as it is seen now: which file the system knows by its path, and what it holds (nothing
+// read from a socket). Not there, nothing.
+struct Seen
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray bytes;
+    bool operator==(const Seen&) const = default;
+};
+
+std::optional<Seen> seen(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    Seen file { st.st_dev, st.st_ino, {} };
+    if (QFile f(path); S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly))
+        file.bytes = f.readAll();
+    return file;
+}
 
 // A terminal run as a child, its run-control file in `folder`: off screen, dates day first, the
 // system's messages in English.
@@ -719,6 +751,108 @@ private slots:
                                 QStringLiteral("Taken") }));
     }
 
+    void a_cleaned_runtime_folder_gives_no_second_terminal_data()
+    {
+        QTest::addColumn<QString>("cleaning"); // what befalls the terminal's folder once it runs
+        QTest::addColumn<bool>("on_its_timer"); // the look awaited, not made at once
+        QTest::newRow("the folder removed and made again, at the look 10 s on") << "made again" << true;
+        QTest::newRow("the runtime folder removed for good: Qt's fallback folder") << "fallback" << false;
+        QTest::newRow("another copy took the lock before the look") << "taken" << false;
+        QTest::newRow("nothing (control)") << "nothing" << false;
+    }
+
+    // The terminal's runtime folder emptied or removed while it runs (the user's last session
+    // ended; the system cleaned the temporary folder): within a look the lock and socket are made
+    // again where a start looks for them, and the next start is refused and heard. Where another
+    // copy took the lock first, that copy's files are left to it, even at the terminal's end.
+    void a_cleaned_runtime_folder_gives_no_second_terminal()
+    {
+        QFETCH(QString, cleaning);
+        QFETCH(bool, on_its_timer);
+        QTemporaryDir here;
+        const QDir d(here.path());
+        // Qt's runtime folder (at <here>/parent/run, by XDG_RUNTIME_DIR) and its fallback (under
+        // <here>/tmp, by TMPDIR) in the fallback row; a folder given in the others.
+        const bool runtime = cleaning == QLatin1String("fallback");
+        const QString given = runtime ? QString() : d.filePath(QStringLiteral("run"));
+        QVERIFY(d.mkpath(QStringLiteral("parent")) && d.mkpath(QStringLiteral("tmp")));
+        QVERIFY(runtime || d.mkpath(QStringLiteral("run")));
+        const auto kept = [](const char* name) { return std::pair { qEnvironmentVariableIsSet(name), qgetenv(name) }; };
+        const auto runtime_before = kept("XDG_RUNTIME_DIR");
+        const auto tmp_before = kept("TMPDIR");
+        const auto restored = qScopeGuard([&] {
+            for (const auto& [name, before] :
+                 { std::pair { "XDG_RUNTIME_DIR", runtime_before }, std::pair { "TMPDIR", tmp_before } })
+                before.first ? qputenv(name, before.second) : qunsetenv(name);
+        });
+        if (runtime) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(d.filePath(QStringLiteral("parent/run"))));
+            qputenv("TMPDIR", QFile::encodeName(d.filePath(QStringLiteral("tmp"))));
+        }
+
+        auto first = std::make_unique<LooksWhenTold>(QStringLiteral("tst-coletor"), given);
+        QCOMPARE(first->acquire(), platform::os::SingleInstance::Lock::Taken);
+        const QString folder = first->folder();
+        QCOMPARE(folder, d.filePath(runtime ? QStringLiteral("parent/run") : QStringLiteral("run")));
+        const std::optional<Seen> lock_before = seen(first->lock_path());
+        const std::optional<Seen> socket_before = seen(first->socket_path());
+        QVERIFY(lock_before && socket_before);
+
+        if (cleaning != QLatin1String("nothing")) {
+            QVERIFY(QDir(folder).removeRecursively());
+            if (runtime) {
+                // Qt can make the runtime folder no more: its parent is a file now. (A parent
+                // that may not be written would not stop root.)
+                QVERIFY(QDir(d.filePath(QStringLiteral("parent"))).removeRecursively());
+                QFile parent(d.filePath(QStringLiteral("parent")));
+                QVERIFY(parent.open(QIODevice::WriteOnly));
+            } else {
+                QVERIFY(d.mkpath(QStringLiteral("run")));
+            }
+        }
+        // The copy that took the lock while the terminal's was gone, and its files as it made them.
+        std::unique_ptr<platform::os::SingleInstance> other;
+        std::optional<Seen> others_lock;
+        std::optional<Seen> others_socket;
+        if (cleaning == QLatin1String("taken")) {
+            other = std::make_unique<platform::os::SingleInstance>(QStringLiteral("tst-coletor"), given);
+            QCOMPARE(other->acquire(), platform::os::SingleInstance::Lock::Taken);
+            others_lock = seen(other->lock_path());
+            others_socket = seen(other->socket_path());
+            QVERIFY(others_lock && others_socket);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^O arquivo de controle de execução %1 é agora de "
+                                                                   "outra cópia do programa \\(processo %2\\)")
+                                                        .arg(QRegularExpression::escape(other->lock_path()))
+                                                        .arg(::getpid())));
+        }
+
+        if (on_its_timer)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first->lock_path()) && QFileInfo::exists(first->socket_path()),
+                                     platform::os::SingleInstance::kListenAgainMs + 1000);
+        else
+            first->look_now();
+        if (cleaning == QLatin1String("nothing")) {
+            QVERIFY(seen(first->lock_path()) == lock_before);
+            QVERIFY(seen(first->socket_path()) == socket_before);
+        }
+        if (other) {
+            first.reset();
+            QVERIFY2(seen(other->lock_path()) == others_lock, "the other copy's lock was touched");
+            QVERIFY2(seen(other->socket_path()) == others_socket, "the other copy's socket was touched");
+        }
+
+        const platform::os::SingleInstance& holder = other ? *other : *first;
+        platform::os::SingleInstance next(QStringLiteral("tst-coletor"), given);
+        if (runtime) {
+            QVERIFY2(next.folder().startsWith(d.filePath(QStringLiteral("tmp/runtime-"))), qPrintable(next.folder()));
+            QCOMPARE(holder.folder(), next.folder());
+        }
+        QCOMPARE(next.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
+        QVERIFY(next.wait_to_be_heard());
+        QTRY_COMPARE(holder.refused_copies(), QList<qint64> { ::getpid() });
+    }
+
     // Under a file-size limit below the lock file's size the program itself is not ended by the
     // signal: the write fails, and the operator reads why. Its box then waits for an answer that
     // does not come off screen; the test ends it.
@@ -905,8 +1039,8 @@ private slots:
         }
     }
 
-    // With no descriptor left for the connection it accepts, Qt's server closes itself and
-    // removes its socket: once the descriptors are free again the running copy listens again,
+    // With no descriptor left for the connection it accepts, Qt's server closes itself: nobody
+    // answers on its socket. Once the descriptors are free again the running copy listens again,
     // and the next refused copy's end still reaches it.
     void the_running_copy_listens_again_after_its_server_closed()
     {
@@ -956,7 +1090,7 @@ private slots:
             if (const int fd = connect_client(); fd >= 0) {
                 clients << fd;
                 QTest::qWait(20); // the server accepts it, or fails to
-            } else if (errno == ENOENT) {
+            } else if (errno == ECONNREFUSED || errno == ENOENT) {
                 closed = true;
             } else if (spare >= 0) {
                 ::close(spare);
@@ -971,9 +1105,8 @@ private slots:
         for (int fd : std::as_const(clients))
             ::close(fd);
         clients.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first.socket_path()), 2000);
-        const int next = connect_client();
-        QVERIFY2(next >= 0, std::strerror(errno));
+        int next = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((next = connect_client()) >= 0, 2000);
         ::close(next);
         QTest::qWait(100);
         ended = 0;
