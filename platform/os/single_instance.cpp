@@ -301,10 +301,8 @@ std::optional<FileId> listen_at(QLocalServer& server, const QString& path)
     QByteArray made;
     bool bound = false;
     for (int attempt = 0; attempt < 16 && !bound; ++attempt) {
-        // No longer than the socket's own file name, so it fits wherever the path does.
+        // No longer than the path itself (its file name has 8 characters at least), so it fits.
         made = folder + "/." + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (std::size_t(made.size()) >= sizeof address.sun_path)
-            break;
         address = {};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, made.constData(), std::size_t(made.size()));

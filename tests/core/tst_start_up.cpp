@@ -753,30 +753,39 @@ private slots:
 
     void a_cleaned_runtime_folder_gives_no_second_terminal_data()
     {
-        QTest::addColumn<QString>("cleaning"); // what befalls the terminal's folder once it runs
+        QTest::addColumn<QString>("change"); // what befalls the terminal's folder once it runs
         QTest::addColumn<bool>("on_its_timer"); // the look awaited, not made at once
         QTest::newRow("the folder removed and made again, at the look 10 s on") << "made again" << true;
-        QTest::newRow("the runtime folder removed for good: Qt's fallback folder") << "fallback" << false;
+        QTest::newRow("the runtime folder removed for good: Qt's fallback folder") << "gone" << false;
+        QTest::newRow("the runtime folder back after a start in Qt's fallback folder") << "back" << false;
         QTest::newRow("another copy took the lock before the look") << "taken" << false;
         QTest::newRow("nothing (control)") << "nothing" << false;
     }
 
     // The terminal's runtime folder emptied or removed while it runs (the user's last session
-    // ended; the system cleaned the temporary folder): within a look the lock and socket are made
-    // again where a start looks for them, and the next start is refused and heard. Where another
-    // copy took the lock first, that copy's files are left to it, even at the terminal's end.
+    // ended; the system cleaned the temporary folder), or made again: within a look the lock and
+    // socket are where a start looks for them, and the next start is refused and heard. Where
+    // another copy took the lock first, that copy's files are left to it, even at the terminal's
+    // end.
     void a_cleaned_runtime_folder_gives_no_second_terminal()
     {
-        QFETCH(QString, cleaning);
+        QFETCH(QString, change);
         QFETCH(bool, on_its_timer);
         QTemporaryDir here;
         const QDir d(here.path());
-        // Qt's runtime folder (at <here>/parent/run, by XDG_RUNTIME_DIR) and its fallback (under
-        // <here>/tmp, by TMPDIR) in the fallback row; a folder given in the others.
-        const bool runtime = cleaning == QLatin1String("fallback");
-        const QString given = runtime ? QString() : d.filePath(QStringLiteral("run"));
-        QVERIFY(d.mkpath(QStringLiteral("parent")) && d.mkpath(QStringLiteral("tmp")));
-        QVERIFY(runtime || d.mkpath(QStringLiteral("run")));
+        // Qt's runtime folder at <here>/parent/run (XDG_RUNTIME_DIR) and its fallback under
+        // <here>/tmp (TMPDIR) where the folder moves; a folder given elsewhere. Where Qt cannot make
+        // the runtime folder, its parent is a file: a parent that may not be written would not stop
+        // root.
+        const bool moves = change == QLatin1String("gone") || change == QLatin1String("back");
+        const QString given = moves ? QString() : d.filePath(QStringLiteral("run"));
+        const QString parent = d.filePath(QStringLiteral("parent"));
+        const auto parent_is_a_file = [&parent] {
+            QFile file(parent);
+            return QDir(parent).removeRecursively() && file.open(QIODevice::WriteOnly);
+        };
+        const auto parent_is_a_folder = [&parent] { return QFile::remove(parent) && QDir().mkpath(parent); };
+        QVERIFY(d.mkpath(QStringLiteral("tmp")) && d.mkpath(QStringLiteral("run")) && QDir().mkpath(parent));
         const auto kept = [](const char* name) { return std::pair { qEnvironmentVariableIsSet(name), qgetenv(name) }; };
         const auto runtime_before = kept("XDG_RUNTIME_DIR");
         const auto tmp_before = kept("TMPDIR");
@@ -785,69 +794,75 @@ private slots:
                  { std::pair { "XDG_RUNTIME_DIR", runtime_before }, std::pair { "TMPDIR", tmp_before } })
                 before.first ? qputenv(name, before.second) : qunsetenv(name);
         });
-        if (runtime) {
+        if (moves) {
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(d.filePath(QStringLiteral("parent/run"))));
             qputenv("TMPDIR", QFile::encodeName(d.filePath(QStringLiteral("tmp"))));
         }
+        if (change == QLatin1String("back"))
+            QVERIFY(parent_is_a_file());
 
         auto first = std::make_unique<LooksWhenTold>(QStringLiteral("tst-coletor"), given);
         QCOMPARE(first->acquire(), platform::os::SingleInstance::Lock::Taken);
         const QString folder = first->folder();
-        QCOMPARE(folder, d.filePath(runtime ? QStringLiteral("parent/run") : QStringLiteral("run")));
-        const std::optional<Seen> lock_before = seen(first->lock_path());
-        const std::optional<Seen> socket_before = seen(first->socket_path());
+        if (change == QLatin1String("back"))
+            QVERIFY2(folder.startsWith(d.filePath(QStringLiteral("tmp/runtime-"))), qPrintable(folder));
+        else
+            QCOMPARE(folder, moves ? d.filePath(QStringLiteral("parent/run")) : given);
+        const QString lock = first->lock_path();
+        const QString socket = first->socket_path();
+        const std::optional<Seen> lock_before = seen(lock);
+        const std::optional<Seen> socket_before = seen(socket);
         QVERIFY(lock_before && socket_before);
 
-        if (cleaning != QLatin1String("nothing")) {
-            QVERIFY(QDir(folder).removeRecursively());
-            if (runtime) {
-                // Qt can make the runtime folder no more: its parent is a file now. (A parent
-                // that may not be written would not stop root.)
-                QVERIFY(QDir(d.filePath(QStringLiteral("parent"))).removeRecursively());
-                QFile parent(d.filePath(QStringLiteral("parent")));
-                QVERIFY(parent.open(QIODevice::WriteOnly));
-            } else {
-                QVERIFY(d.mkpath(QStringLiteral("run")));
-            }
-        }
+        if (change == QLatin1String("made again") || change == QLatin1String("taken"))
+            QVERIFY(QDir(folder).removeRecursively() && d.mkpath(QStringLiteral("run")));
+        if (change == QLatin1String("gone"))
+            QVERIFY(parent_is_a_file());
+        if (change == QLatin1String("back"))
+            QVERIFY(parent_is_a_folder());
         // The copy that took the lock while the terminal's was gone, and its files as it made them.
         std::unique_ptr<platform::os::SingleInstance> other;
         std::optional<Seen> others_lock;
         std::optional<Seen> others_socket;
-        if (cleaning == QLatin1String("taken")) {
+        if (change == QLatin1String("taken")) {
             other = std::make_unique<platform::os::SingleInstance>(QStringLiteral("tst-coletor"), given);
             QCOMPARE(other->acquire(), platform::os::SingleInstance::Lock::Taken);
-            others_lock = seen(other->lock_path());
-            others_socket = seen(other->socket_path());
+            others_lock = seen(lock);
+            others_socket = seen(socket);
             QVERIFY(others_lock && others_socket);
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(QStringLiteral("^O arquivo de controle de execução %1 é agora de "
                                                                    "outra cópia do programa \\(processo %2\\)")
-                                                        .arg(QRegularExpression::escape(other->lock_path()))
+                                                        .arg(QRegularExpression::escape(lock))
                                                         .arg(::getpid())));
         }
 
         if (on_its_timer)
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(first->lock_path()) && QFileInfo::exists(first->socket_path()),
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock) && QFileInfo::exists(socket),
                                      platform::os::SingleInstance::kListenAgainMs + 1000);
         else
             first->look_now();
-        if (cleaning == QLatin1String("nothing")) {
-            QVERIFY(seen(first->lock_path()) == lock_before);
-            QVERIFY(seen(first->socket_path()) == socket_before);
+        if (change == QLatin1String("nothing")) {
+            QVERIFY(seen(lock) == lock_before);
+            QVERIFY(seen(socket) == socket_before);
         }
+        // Moved back, it leaves nothing in the fallback folder.
+        if (change == QLatin1String("back"))
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList());
         if (other) {
             first.reset();
-            QVERIFY2(seen(other->lock_path()) == others_lock, "the other copy's lock was touched");
-            QVERIFY2(seen(other->socket_path()) == others_socket, "the other copy's socket was touched");
+            QVERIFY2(seen(lock) == others_lock, "the other copy's lock was touched");
+            QVERIFY2(seen(socket) == others_socket, "the other copy's socket was touched");
         }
 
         const platform::os::SingleInstance& holder = other ? *other : *first;
         platform::os::SingleInstance next(QStringLiteral("tst-coletor"), given);
-        if (runtime) {
+        if (change == QLatin1String("gone"))
             QVERIFY2(next.folder().startsWith(d.filePath(QStringLiteral("tmp/runtime-"))), qPrintable(next.folder()));
-            QCOMPARE(holder.folder(), next.folder());
-        }
+        if (change == QLatin1String("back"))
+            QCOMPARE(next.folder(), d.filePath(QStringLiteral("parent/run")));
+        QCOMPARE(holder.folder(), next.folder());
         QCOMPARE(next.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
         QVERIFY(next.wait_to_be_heard());
         QTRY_COMPARE(holder.refused_copies(), QList<qint64> { ::getpid() });
