@@ -9,16 +9,20 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -27,11 +31,14 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform::os {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcInstancia, "coletor.instancia")
 
 // The process at the other end of a local connection, as the kernel saw it connect; 0 where the
 // system does not tell.
@@ -279,14 +286,21 @@ bool remove_through_its_own_lock(QLockFile& lock, const QString& path, const Fil
     }
 }
 
-// Lets go of a lock this copy took. Unlocking removes the file by name: once another copy has
-// removed this one's file and made its own in its place, that would remove the other's. Such a lock
-// is dropped as it is instead (QLockFile lets go of nothing otherwise): its descriptor, on a file no
-// path names, stays open and unused until the process ends, one for each such race lost.
+// A lock whose path names another file now (its own removed, and maybe another copy's made there)
+// is let go of without unlock(), which would remove that other file by name; QLockFile has no
+// other way to close. So the object is kept, never freed, until the process ends: its descriptor
+// holds a file no path names, and its flock nothing anyone asks for. One is kept for each lock lost.
+void keep_until_the_end(std::unique_ptr<QLockFile> lock)
+{
+    static_cast<void>(lock.release());
+}
+
+// Lets go of a lock this copy took a moment ago: unlocked (its file removed) while the path still
+// names the file this process holds, kept as it is otherwise (a race lost).
 void let_go(std::unique_ptr<QLockFile>& lock, const QString& path)
 {
     if (lock && lock->isLocked() && !open_here(path))
-        (void)lock.release();
+        keep_until_the_end(std::move(lock));
     lock.reset();
 }
 
@@ -350,6 +364,21 @@ TakeOver take_over_an_ended_copys_lock(QLockFile& lock, const QString& path, Wat
     return lock.tryLock(0) ? TakeOver::Taken : TakeOver::Again;
 }
 
+// How long a look of the running copy may spend on an ended copy's lock where a start would look
+// for it now. The look runs on the event loop, so it waits for no grace: the next look, 10 s on,
+// finds a file that names no copy older than the grace.
+constexpr int kLookTakeOverMs = 300;
+
+// The lock taken at a look, as a start takes it but without its waits.
+bool take_at_a_look(QLockFile& lock, const QString& path, Watch& watch)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError || judge(path, watch).found != Found::Ended)
+        return false;
+    return take_over_an_ended_copys_lock(lock, path, watch, QDeadlineTimer(kLookTakeOverMs)) == TakeOver::Taken;
+}
+
 // The system's reason why a file cannot be made in the folder: a file larger than a lock file is
 // written there, synced (a full disk may tell only then) and removed. Empty when it could be.
 QString why_the_folder_takes_no_file(const QString& folder)
@@ -381,30 +410,149 @@ QString why_the_folder_takes_no_file(const QString& folder)
     return {};
 }
 
+// Whether the path still names the file this copy made there.
+bool names(const QString& path, const std::optional<FileId>& own)
+{
+    return own && file_id(path) == own;
+}
+
+// The folder that holds the lock where none is given, as a copy starting now works it out: Qt's
+// runtime folder (which Qt makes again where it is missing, or replaces by its own fallback,
+// `<tmp>/runtime-<user>`, where it cannot be made or is not the user's alone), else the temporary
+// folder.
+QString runtime_folder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+// While a look works the runtime folder out again, Qt's warnings on the way (no XDG_RUNTIME_DIR, a
+// runtime folder it cannot make, the fallback it takes instead) are left out: a start gave them
+// once already, and every 10 s they would fill the log. Other messages, and other threads', pass.
+thread_local bool t_quiet = false;
+std::atomic<QtMessageHandler> g_passed_on { nullptr };
+
+void leave_runtime_folder_warnings_out(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (t_quiet && text.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (const QtMessageHandler next = g_passed_on.load())
+        next(type, context, text);
+    else // in the instant before the handler it stands in for is known
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+QString runtime_folder_quietly()
+{
+    t_quiet = true;
+    const QtMessageHandler before = qInstallMessageHandler(leave_runtime_folder_warnings_out);
+    g_passed_on = before;
+    const QString folder = runtime_folder();
+    qInstallMessageHandler(before);
+    t_quiet = false;
+    return folder;
+}
+
+// The lock's and the socket's paths in a folder. The runtime folder is per user already; the user
+// name keeps a shared temp folder apart.
+QString run_control_path(const QString& folder, const QString& program, QLatin1String suffix)
+{
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return QDir(folder).filePath(QStringLiteral("%1-%2.%3").arg(program, user, suffix));
+}
+
+// Listens on a socket made at a name of this copy's own beside `path` and then moved to `path`.
+// Qt's server removes, when it closes (at its end, or by itself when no descriptor is left), the
+// file at the name its socket was made at, which by then is no file of anyone's: the file at
+// `path` is removed by this copy, and only while the path still names it. The socket is the
+// user's alone, as Qt makes it. Gives the file made, as the system knows it; none when the server
+// does not listen.
+std::optional<FileId> listen_at(QLocalServer& server, const QString& path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    sockaddr_un address {};
+    // A path too long for a local socket is reached by no client.
+    if (std::size_t(target.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
+    QByteArray made;
+    bool bound = false;
+    for (int attempt = 0; attempt < 16 && !bound; ++attempt) {
+        // No longer than the path itself (its file name has 8 characters at least), so it fits.
+        made = folder + "/." + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, made.constData(), std::size_t(made.size()));
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (!bound && errno != EADDRINUSE)
+            break;
+    }
+    const auto fail = [&]() -> std::optional<FileId> {
+        if (bound)
+            ::unlink(made.constData());
+        ::close(fd);
+        return std::nullopt;
+    };
+    // Nobody can connect before it listens, nor, once it does, anybody but the user.
+    if (!bound || ::chmod(made.constData(), S_IRWXU) != 0 || ::listen(fd, server.listenBacklogSize()) != 0)
+        return fail();
+    const std::optional<FileId> id = file_id(QFile::decodeName(made));
+    if (!id || ::rename(made.constData(), target.constData()) != 0)
+        return fail();
+    if (!server.listen(qintptr(fd))) {
+        if (names(path, id))
+            ::unlink(target.constData());
+        ::close(fd);
+        return std::nullopt;
+    }
+    return id;
+}
+
 } // namespace
 
+struct SingleInstance::OwnFiles
+{
+    std::optional<FileId> lock;
+    std::optional<FileId> socket;
+    // What the looks that found the lock not this copy's told the log last: each change is told once.
+    enum class Told { Nothing, HeldByAnother, NotMade } told = Told::Nothing;
+    // A lock at the place a start would look for it that names no copy, as the looks have seen it.
+    Watch watch;
+};
+
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
-    : m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
+    : m_program(program_name)
+    , m_given_folder(folder)
+    , m_own(std::make_unique<OwnFiles>())
+    , m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
     , m_refused_copy_connected(std::make_shared<std::function<void(const QList<qint64>&)>>())
 {
-    QString dir = folder;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    // The runtime folder is per user already; the user name keeps a shared temp folder apart.
-    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-    m_path = QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(program_name, user));
-    m_socket_path = QDir(dir).filePath(QStringLiteral("%1-%2.socket").arg(program_name, user));
+    const QString dir = folder.isEmpty() ? runtime_folder() : folder;
+    m_path = run_control_path(dir, m_program, QLatin1String("lock"));
+    m_socket_path = run_control_path(dir, m_program, QLatin1String("socket"));
 }
 
 SingleInstance::~SingleInstance()
 {
     // The socket goes before the lock, so a copy that finds the lock free never finds the old
-    // copy still listening.
+    // copy still listening. Each is removed only while its path still names this copy's own file:
+    // another copy may have made its own there since.
+    if (m_server) {
+        // Looked at while the server still holds its socket's file, which no other file can then
+        // share its id with.
+        const bool own = names(m_socket_path, m_own->socket);
+        m_server->close();
+        if (own)
+            ::unlink(QFile::encodeName(m_socket_path).constData());
+    }
     m_server.reset();
     m_knocking.reset();
     m_knock.reset();
+    if (m_lock && m_lock->isLocked() && !names(m_path, m_own->lock))
+        keep_until_the_end(std::move(m_lock));
 }
 
 SingleInstance::Lock SingleInstance::acquire()
@@ -442,6 +590,7 @@ SingleInstance::Lock SingleInstance::acquire()
             }
         }
         if (outcome == TakeOver::Taken) {
+            m_own->lock = file_id(m_path);
             // Read back: a copy that removed this one's file an instant after it was made (it
             // judged the file an ended copy's) has made its own in its place.
             if (open_here(m_path))
@@ -453,6 +602,7 @@ SingleInstance::Lock SingleInstance::acquire()
             break;
     }
     if (outcome == TakeOver::Taken) {
+        m_own->lock = file_id(m_path);
         listen();
         return Lock::Taken;
     }
@@ -525,7 +675,6 @@ void SingleInstance::listen()
     if (m_server)
         return;
     m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer* server = m_server.get();
     const std::weak_ptr<std::function<void(const QList<qint64>&)>> hook = m_refused_copy_ended;
     const std::weak_ptr<std::function<void(const QList<qint64>&)>> connected = m_refused_copy_connected;
@@ -548,26 +697,101 @@ void SingleInstance::listen()
         listen_again();
     });
     // A server that cannot accept a connection (no descriptor left: a thousand clients of the same
-    // user holding the socket) closes itself and removes its socket file, and tells nobody. It is
-    // looked at after each connection that comes or goes, and now and then, and listens again
-    // once it can.
+    // user holding the socket) closes itself and tells nobody. It is looked at after each
+    // connection that comes or goes, and at each look, and listens again once it can.
     auto* again = new QTimer(server);
     again->setInterval(kListenAgainMs);
-    QObject::connect(again, &QTimer::timeout, server, [this] { listen_again(); });
+    QObject::connect(again, &QTimer::timeout, server, [this] { look_again(); });
     again->start();
+    listen_again();
+}
+
+void SingleInstance::look_again()
+{
+    if (!m_server)
+        return;
+    const QString folder = m_given_folder.isEmpty() ? runtime_folder_quietly() : m_given_folder;
+    if (run_control_path(folder, m_program, QLatin1String("lock")) == m_path && names(m_path, m_own->lock)) {
+        m_own->told = OwnFiles::Told::Nothing;
+        listen_again();
+        return;
+    }
+    take_the_lock_again(folder);
+}
+
+void SingleInstance::take_the_lock_again(const QString& folder)
+{
+    // As a start would take it, where a start would look for it now.
+    const QString path = run_control_path(folder, m_program, QLatin1String("lock"));
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    bool taken = take_at_a_look(*lock, path, m_own->watch);
+    // Read back, as a start does: another copy may have removed it an instant after it was made.
+    if (taken && !open_here(path)) {
+        let_go(lock, path);
+        taken = false;
+    }
+    if (!taken) {
+        // Held: another copy started while this one's lock was missing, and runs; its lock and
+        // socket are its own to its end. Not made: a folder given that is gone. Either is told
+        // once, and this copy goes on looking, and takes the lock once it can.
+        const bool held = !lock || lock->error() == QLockFile::LockFailedError;
+        const OwnFiles::Told now = held ? OwnFiles::Told::HeldByAnother : OwnFiles::Told::NotMade;
+        if (m_own->told != now) {
+            m_own->told = now;
+            if (held) {
+                const std::optional<LockContent> other = read_lock(path);
+                qCWarning(lcInstancia).noquote()
+                    << QStringLiteral("O arquivo de controle de execução %1 é agora de outra cópia do programa "
+                                      "(processo %2): esta não o remove e volta a olhar a cada %3 s.")
+                           .arg(path, other ? QString::number(other->pid) : QStringLiteral("desconhecido"))
+                           .arg(kListenAgainMs / 1000);
+            } else {
+                qCWarning(lcInstancia).noquote()
+                    << QStringLiteral("O arquivo de controle de execução %1 sumiu e não pôde ser feito de novo; "
+                                      "volta a tentar a cada %2 s.")
+                           .arg(path)
+                           .arg(kListenAgainMs / 1000);
+            }
+        }
+        return;
+    }
+    // Only now is the old lock given up: removed where it is still this copy's own (the runtime
+    // folder moved), let go of where its path names another file.
+    if (path != m_path && names(m_path, m_own->lock))
+        m_lock.reset();
+    else
+        keep_until_the_end(std::move(m_lock));
+    m_lock = std::move(lock);
+    m_own->lock = file_id(path);
+    m_own->told = OwnFiles::Told::Nothing;
+    // The server stops listening (its close removes nothing at the socket's path), and listens
+    // beside the new lock; an old socket file still this copy's own in another folder goes.
+    const QString socket = run_control_path(folder, m_program, QLatin1String("socket"));
+    const bool old_socket_goes = socket != m_socket_path && names(m_socket_path, m_own->socket);
+    m_server->close();
+    if (old_socket_goes)
+        ::unlink(QFile::encodeName(m_socket_path).constData());
+    m_own->socket.reset();
+    m_path = path;
+    m_socket_path = socket;
+    qCInfo(lcInstancia).noquote()
+        << QStringLiteral("O arquivo de controle de execução foi feito de novo em %1.").arg(path);
     listen_again();
 }
 
 void SingleInstance::listen_again()
 {
-    if (!m_server || m_server->isListening())
+    // Only while the lock is this copy's own is the socket's path nobody else's.
+    if (!m_server || !names(m_path, m_own->lock))
+        return;
+    if (m_server->isListening() && names(m_socket_path, m_own->socket))
         return;
     m_server->close();
-    // A socket file left by a copy that died, or by this server's own end; the lock is ours, so
-    // nobody else listens there. Without it only the hand-back after a refused copy is lost,
-    // until the next try.
-    QLocalServer::removeServer(m_socket_path);
-    m_server->listen(m_socket_path);
+    // The new socket takes the place of whatever is at the path (a file left by a copy that died,
+    // or by this server once it closed itself) at once. Without it only the hand-back after a
+    // refused copy is lost, until the next try.
+    m_own->socket = listen_at(*m_server, m_socket_path);
 }
 
 void SingleInstance::knock()

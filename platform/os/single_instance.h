@@ -70,7 +70,8 @@ public:
     // the hook of when_a_refused_copy_connects called, before the answer.
     QList<qint64> refused_copies_now();
 
-    // How often the copy that holds the lock looks whether it still listens.
+    // How often the copy that holds the lock looks whether its lock is still its own where a copy
+    // starting now would look for it, and whether it still listens.
     static constexpr int kListenAgainMs = 10000;
     // How often a refused copy that was not heard knocks again, and how long it waits to be heard
     // before it shows its box all the same.
@@ -81,8 +82,12 @@ protected:
     // In the copy that has just taken the lock: starts to listen. A copy listens a moment after it
     // took the lock; a test may widen that moment.
     virtual void listen();
+    // In the copy that holds the lock and listens: the look made every kListenAgainMs. A test may
+    // look sooner.
+    void look_again();
 
 private:
+    void take_the_lock_again(const QString& folder);
     void listen_again();
     void knock();
     void knock_again();
@@ -90,8 +95,13 @@ private:
     void heard();
     bool holder_has_ended() const;
 
+    QString m_program;
+    QString m_given_folder; // empty where the runtime folder is worked out as a start does
     QString m_path;
     QString m_socket_path;
+    // The lock and socket files this copy made, as the system knows them.
+    struct OwnFiles;
+    std::unique_ptr<OwnFiles> m_own;
     QString m_reason;
     std::unique_ptr<QLockFile> m_lock;
     // Each refused copy's connection and process id, in the order they came.

@@ -31,6 +31,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,37 @@ public:
 protected:
     void listen() override { }
 };
+
+// A copy whose look at its lock, due every 10 s, a test may also make at once.
+class LooksWhenTold : public platform::os::SingleInstance
+{
+public:
+    using SingleInstance::SingleInstance;
+    void look_now() { look_again(); }
+};
+
+// A file as it is seen now: which file the system knows by its path, and what it holds (nothing
+// read from a socket). Not there, nothing.
+struct Seen
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    QByteArray bytes;
+    bool operator==(const Seen&) const = default;
+};
+
+std::optional<Seen> seen(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    Seen file { st.st_dev, st.st_ino, {} };
+    if (QFile f(path); S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly))
+        file.bytes = f.readAll();
+    return file;
+}
 
 // A terminal run as a child, its run-control file in `folder`: off screen, dates day first, the
 // system's messages in English.
@@ -887,6 +919,123 @@ private slots:
         QCOMPARE(QFileInfo::exists(guards_guard), guard == QLatin1String("dead copy"));
     }
 
+    void a_cleaned_runtime_folder_gives_no_second_terminal_data()
+    {
+        QTest::addColumn<QString>("change"); // what befalls the terminal's folder once it runs
+        QTest::addColumn<bool>("on_its_timer"); // the look awaited, not made at once
+        QTest::newRow("the folder removed and made again, at the look 10 s on") << "made again" << true;
+        QTest::newRow("the runtime folder removed for good: Qt's fallback folder") << "gone" << false;
+        QTest::newRow("the runtime folder back after a start in Qt's fallback folder") << "back" << false;
+        QTest::newRow("another copy took the lock before the look") << "taken" << false;
+        QTest::newRow("nothing (control)") << "nothing" << false;
+    }
+
+    // The terminal's runtime folder emptied or removed while it runs (the user's last session
+    // ended; the system cleaned the temporary folder), or made again: within a look the lock and
+    // socket are where a start looks for them, and the next start is refused and heard. Where
+    // another copy took the lock first, that copy's files are left to it, even at the terminal's
+    // end.
+    void a_cleaned_runtime_folder_gives_no_second_terminal()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, on_its_timer);
+        QTemporaryDir here;
+        const QDir d(here.path());
+        // Qt's runtime folder at <here>/parent/run (XDG_RUNTIME_DIR) and its fallback under
+        // <here>/tmp (TMPDIR) where the folder moves; a folder given elsewhere. Where Qt cannot make
+        // the runtime folder, its parent is a file: a parent that may not be written would not stop
+        // root.
+        const bool moves = change == QLatin1String("gone") || change == QLatin1String("back");
+        const QString given = moves ? QString() : d.filePath(QStringLiteral("run"));
+        const QString parent = d.filePath(QStringLiteral("parent"));
+        const auto parent_is_a_file = [&parent] {
+            QFile file(parent);
+            return QDir(parent).removeRecursively() && file.open(QIODevice::WriteOnly);
+        };
+        const auto parent_is_a_folder = [&parent] { return QFile::remove(parent) && QDir().mkpath(parent); };
+        QVERIFY(d.mkpath(QStringLiteral("tmp")) && d.mkpath(QStringLiteral("run")) && QDir().mkpath(parent));
+        const auto kept = [](const char* name) { return std::pair { qEnvironmentVariableIsSet(name), qgetenv(name) }; };
+        const auto runtime_before = kept("XDG_RUNTIME_DIR");
+        const auto tmp_before = kept("TMPDIR");
+        const auto restored = qScopeGuard([&] {
+            for (const auto& [name, before] :
+                 { std::pair { "XDG_RUNTIME_DIR", runtime_before }, std::pair { "TMPDIR", tmp_before } })
+                before.first ? qputenv(name, before.second) : qunsetenv(name);
+        });
+        if (moves) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(d.filePath(QStringLiteral("parent/run"))));
+            qputenv("TMPDIR", QFile::encodeName(d.filePath(QStringLiteral("tmp"))));
+        }
+        if (change == QLatin1String("back"))
+            QVERIFY(parent_is_a_file());
+
+        auto first = std::make_unique<LooksWhenTold>(QStringLiteral("tst-coletor"), given);
+        QCOMPARE(first->acquire(), platform::os::SingleInstance::Lock::Taken);
+        const QString folder = first->folder();
+        if (change == QLatin1String("back"))
+            QVERIFY2(folder.startsWith(d.filePath(QStringLiteral("tmp/runtime-"))), qPrintable(folder));
+        else
+            QCOMPARE(folder, moves ? d.filePath(QStringLiteral("parent/run")) : given);
+        const QString lock = first->lock_path();
+        const QString socket = first->socket_path();
+        const std::optional<Seen> lock_before = seen(lock);
+        const std::optional<Seen> socket_before = seen(socket);
+        QVERIFY(lock_before && socket_before);
+
+        if (change == QLatin1String("made again") || change == QLatin1String("taken"))
+            QVERIFY(QDir(folder).removeRecursively() && d.mkpath(QStringLiteral("run")));
+        if (change == QLatin1String("gone"))
+            QVERIFY(parent_is_a_file());
+        if (change == QLatin1String("back"))
+            QVERIFY(parent_is_a_folder());
+        // The copy that took the lock while the terminal's was gone, and its files as it made them.
+        std::unique_ptr<platform::os::SingleInstance> other;
+        std::optional<Seen> others_lock;
+        std::optional<Seen> others_socket;
+        if (change == QLatin1String("taken")) {
+            other = std::make_unique<platform::os::SingleInstance>(QStringLiteral("tst-coletor"), given);
+            QCOMPARE(other->acquire(), platform::os::SingleInstance::Lock::Taken);
+            others_lock = seen(lock);
+            others_socket = seen(socket);
+            QVERIFY(others_lock && others_socket);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^O arquivo de controle de execução %1 é agora de "
+                                                                   "outra cópia do programa \\(processo %2\\)")
+                                                        .arg(QRegularExpression::escape(lock))
+                                                        .arg(::getpid())));
+        }
+
+        if (on_its_timer)
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock) && QFileInfo::exists(socket),
+                                     platform::os::SingleInstance::kListenAgainMs + 1000);
+        else
+            first->look_now();
+        if (change == QLatin1String("nothing")) {
+            QVERIFY(seen(lock) == lock_before);
+            QVERIFY(seen(socket) == socket_before);
+        }
+        // Moved back, it leaves nothing in the fallback folder.
+        if (change == QLatin1String("back"))
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList());
+        if (other) {
+            first.reset();
+            QVERIFY2(seen(lock) == others_lock, "the other copy's lock was touched");
+            QVERIFY2(seen(socket) == others_socket, "the other copy's socket was touched");
+        }
+
+        const platform::os::SingleInstance& holder = other ? *other : *first;
+        platform::os::SingleInstance next(QStringLiteral("tst-coletor"), given);
+        if (change == QLatin1String("gone"))
+            QVERIFY2(next.folder().startsWith(d.filePath(QStringLiteral("tmp/runtime-"))), qPrintable(next.folder()));
+        if (change == QLatin1String("back"))
+            QCOMPARE(next.folder(), d.filePath(QStringLiteral("parent/run")));
+        QCOMPARE(holder.folder(), next.folder());
+        QCOMPARE(next.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
+        QVERIFY(next.wait_to_be_heard());
+        QTRY_COMPARE(holder.refused_copies(), QList<qint64> { ::getpid() });
+    }
+
     // Under a file-size limit below the lock file's size the program itself is not ended by the
     // signal: the write fails, and the operator reads why. Its box then waits for an answer that
     // does not come off screen; the test ends it.
@@ -1073,8 +1222,8 @@ private slots:
         }
     }
 
-    // With no descriptor left for the connection it accepts, Qt's server closes itself and
-    // removes its socket: once the descriptors are free again the running copy listens again,
+    // With no descriptor left for the connection it accepts, Qt's server closes itself: nobody
+    // answers on its socket. Once the descriptors are free again the running copy listens again,
     // and the next refused copy's end still reaches it.
     void the_running_copy_listens_again_after_its_server_closed()
     {
@@ -1124,7 +1273,7 @@ private slots:
             if (const int fd = connect_client(); fd >= 0) {
                 clients << fd;
                 QTest::qWait(20); // the server accepts it, or fails to
-            } else if (errno == ENOENT) {
+            } else if (errno == ECONNREFUSED || errno == ENOENT) {
                 closed = true;
             } else if (spare >= 0) {
                 ::close(spare);
@@ -1139,9 +1288,8 @@ private slots:
         for (int fd : std::as_const(clients))
             ::close(fd);
         clients.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first.socket_path()), 2000);
-        const int next = connect_client();
-        QVERIFY2(next >= 0, std::strerror(errno));
+        int next = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((next = connect_client()) >= 0, 2000);
         ::close(next);
         QTest::qWait(100);
         ended = 0;
