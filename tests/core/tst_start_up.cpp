@@ -927,6 +927,9 @@ private slots:
         QTest::newRow("the runtime folder removed for good: Qt's fallback folder") << "gone" << false;
         QTest::newRow("the runtime folder back after a start in Qt's fallback folder") << "back" << false;
         QTest::newRow("another copy took the lock before the look") << "taken" << false;
+        // What a copy that ended meanwhile in the folder made again left there: it is taken over.
+        QTest::newRow("the folder made again with a dead copy's lock") << "dead copy's lock" << false;
+        QTest::newRow("the folder made again with an empty lock a minute old") << "empty lock" << false;
         QTest::newRow("nothing (control)") << "nothing" << false;
     }
 
@@ -982,8 +985,16 @@ private slots:
         const std::optional<Seen> socket_before = seen(socket);
         QVERIFY(lock_before && socket_before);
 
-        if (change == QLatin1String("made again") || change == QLatin1String("taken"))
+        const bool left = change == QLatin1String("dead copy's lock") || change == QLatin1String("empty lock");
+        if (change == QLatin1String("made again") || change == QLatin1String("taken") || left)
             QVERIFY(QDir(folder).removeRecursively() && d.mkpath(QStringLiteral("run")));
+        if (change == QLatin1String("dead copy's lock"))
+            QVERIFY(write_lock_of_a_copy_that_ended(lock));
+        if (change == QLatin1String("empty lock")) {
+            QFile empty(lock);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
         if (change == QLatin1String("gone"))
             QVERIFY(parent_is_a_file());
         if (change == QLatin1String("back"))
@@ -1010,6 +1021,12 @@ private slots:
                                      platform::os::SingleInstance::kListenAgainMs + 1000);
         else
             first->look_now();
+        if (left) {
+            QFile now(lock);
+            QVERIFY(now.open(QIODevice::ReadOnly));
+            QCOMPARE(now.readLine().trimmed().toLongLong(), qint64(::getpid()));
+            QVERIFY(QFileInfo::exists(socket));
+        }
         if (change == QLatin1String("nothing")) {
             QVERIFY(seen(lock) == lock_before);
             QVERIFY(seen(socket) == socket_before);
