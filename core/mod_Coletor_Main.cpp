@@ -189,7 +189,9 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     case platform::os::SingleInstance::Lock::HeldByAnother:
         // The box shows once the running copy has heard of it: that copy keeps it above its own
         // windows and takes the keyboard back when it goes. Unheard after a while (a copy that
-        // cannot listen), the box shows all the same and the copy goes on knocking.
+        // cannot listen, another computer's lock), the box shows all the same and the copy goes
+        // on knocking; heard or not, the box takes the keys whenever nobody has them, and hands
+        // them to another copy's box when it is answered.
         instancia.wait_to_be_heard();
         platform::os::take_x_keyboard_when_shown();
         qCWarning(lcInicio).noquote() << kMensagemInstancia;

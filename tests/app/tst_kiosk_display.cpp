@@ -1322,8 +1322,9 @@ private slots:
             // Looked at once the previous box has gone, without waiting: the keys went from box
             // to box.
             const QString with = focused_window();
-            QVERIFY2(boxes.contains(with),
-                     qPrintable(QStringLiteral("%1 has the keyboard while %2 boxes stand").arg(with).arg(left)));
+            QVERIFY2(
+                boxes.contains(with),
+                qPrintable(QStringLiteral("%1 has the keyboard, none of the boxes: %2").arg(with, boxes.join(u' '))));
             const qint64 answered = pid_of(with);
             key(QStringLiteral("Return"));
             // waitForFinished reaps the copy that ended; a state read alone is not told of it.
