@@ -1034,6 +1034,15 @@ private slots:
                 QThread::msleep(50);
             }
             const QString with = focused_window();
+            // The worker sees the box the keys answer: it lies above the other boxes and the
+            // terminal's window.
+            const auto on_top = [&] {
+                for (const QString& other : coletor_windows())
+                    if (other != with && !above(with, other))
+                        return false;
+                return true;
+            };
+            QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
             const qint64 answered = pid_of(with);
             key(QStringLiteral("Return"));
             // waitForFinished reaps the copy that ended; a state read alone is not told of it.
@@ -1325,6 +1334,15 @@ private slots:
             QVERIFY2(
                 boxes.contains(with),
                 qPrintable(QStringLiteral("%1 has the keyboard, none of the boxes: %2").arg(with, boxes.join(u' '))));
+            // The worker sees the box the keys answer: it lies above the other boxes and the
+            // terminal's window.
+            const auto on_top = [&] {
+                for (const QString& other : coletor_windows())
+                    if (other != with && !above(with, other))
+                        return false;
+                return true;
+            };
+            QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
             const qint64 answered = pid_of(with);
             key(QStringLiteral("Return"));
             // waitForFinished reaps the copy that ended; a state read alone is not told of it.
