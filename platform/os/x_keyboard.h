@@ -71,6 +71,9 @@ bool may_ask_for_x_keyboard();
 //   waiting window of another copy of this program (told by its mark and its _NET_WM_PID), raised
 //   above every other.
 void take_x_keyboard_when_shown();
+
+// How often a waiting program, and the program beside which it waits, look where the keyboard is:
+// the server tells neither of a window that goes elsewhere and leaves the keys to nobody.
 constexpr int kLookForTheKeyboardMs = 200;
 
 // In the program beside which others may wait, on an X server without a window manager: when no
