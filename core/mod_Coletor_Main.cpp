@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <memory>
@@ -104,6 +105,25 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
         [] { return viva.expired() ? QList<qint64> {} : atual->refused_copies_now(); });
     instancia.when_a_refused_copy_connects(
         [token](const QList<qint64>&) { platform::os::give_x_keyboard_to_waiting(); });
+    // A copy refused while this one cannot listen (a socket path too long for the system, a
+    // socket lost) is never heard: its box takes the keyboard all the same, and nobody gives it
+    // back when the last such box goes. So, while no heard copy is connected (those keep the
+    // rule below), this program looks as often as a box does, and takes the keyboard back when
+    // no window has it and no other copy's box shows: never from a window that has it, so a box
+    // and this program never take it from each other in turn.
+    static QPointer<QTimer> olhando;
+    if (!olhando) {
+        olhando = new QTimer(qApp);
+        olhando->setInterval(platform::os::kLookForTheKeyboardMs);
+        QObject::connect(olhando, &QTimer::timeout, olhando, [] {
+            if (viva.expired() || !atual->refused_copies().isEmpty())
+                return;
+            if (QWindow* janela = janela_para_o_teclado(ultima);
+                janela && platform::os::take_x_keyboard_nobody_has(*janela))
+                janela->requestActivate();
+        });
+        olhando->start();
+    }
     instancia.when_a_refused_copy_ends([token](const QList<qint64>& copias_abertas) {
         QWindow* janela = janela_para_o_teclado(ultima);
         if (!janela)
@@ -169,7 +189,9 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     case platform::os::SingleInstance::Lock::HeldByAnother:
         // The box shows once the running copy has heard of it: that copy keeps it above its own
         // windows and takes the keyboard back when it goes. Unheard after a while (a copy that
-        // cannot listen), the box shows all the same and the copy goes on knocking.
+        // cannot listen, another computer's lock), the box shows all the same and the copy goes
+        // on knocking; heard or not, the box takes the keys whenever nobody has them, and hands
+        // them to another copy's box when it is answered.
         instancia.wait_to_be_heard();
         platform::os::take_x_keyboard_when_shown();
         qCWarning(lcInicio).noquote() << kMensagemInstancia;

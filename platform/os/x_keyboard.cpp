@@ -1,16 +1,21 @@
 #include "platform/os/x_keyboard.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #if defined(COLETOR_HAVE_XCB) && QT_CONFIG(xcb)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -47,13 +52,28 @@ bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
     return child != XCB_NONE && supporting_wm_check(c, child, atom->atom) == child;
 }
 
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the program's
+// name: the boxes of the program's other copies are told from any other window by it and by
+// their _NET_WM_PID, whether or not the program beside which they wait knows of them.
+constexpr char kWaitingMark[] = "_COLETOR_WAITING_WINDOW";
+
 // The window itself or the top-level window it lies in: the child of the root among its
 // ancestors. XCB_NONE for the root itself, PointerRoot, none, or a window that is gone.
 xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
 {
     // PointerRoot (1) and None (0) are no windows.
     for (int depth = 0; window > 1 && window != root && depth < 64; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        // A window gone meanwhile answers with an error, taken here so that it reaches no log.
+        xcb_generic_error_t* gone = nullptr;
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &gone));
+        std::free(gone);
         if (!tree)
             return XCB_NONE;
         if (tree->parent == root)
@@ -63,30 +83,49 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window, xcb_window_t
     return XCB_NONE;
 }
 
-// The shown top-level windows of the waiting programs, told by their _NET_WM_PID: the latest
-// program's first, and of one program the topmost first. Without a window manager the top-level
-// windows are the root's children, listed from the bottom of the stack up.
-std::vector<xcb_window_t> shown_windows_of(xcb_connection_t* c, xcb_window_t root, const QList<qint64>& waiting)
+// The top-level window that has the keyboard now, or XCB_NONE when none has it; nullopt when the
+// server does not answer.
+std::optional<xcb_window_t> keyboard_holder(xcb_connection_t* c, xcb_window_t root)
 {
-    std::vector<xcb_window_t> shown;
-    if (waiting.isEmpty())
-        return shown;
-    static constexpr char kPid[] = "_NET_WM_PID";
-    const Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kPid - 1, kPid), nullptr));
+    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return std::nullopt;
+    return top_level_of(c, focus->focus, root);
+}
+
+// A shown top-level window: its program (_NET_WM_PID, 0 when it names none), whether it is a
+// waiting window of a copy of this program, and whether it stands apart from the stacking of
+// ordinary windows (a menu or a tooltip, override-redirect).
+struct Shown
+{
+    xcb_window_t window;
+    qint64 pid;
+    bool waiting_copy;
+    bool transient;
+};
+
+// The shown top-level windows: without a window manager the root's children, listed from the
+// bottom of the stack up.
+std::vector<Shown> shown_top_levels(xcb_connection_t* c, xcb_window_t root)
+{
+    std::vector<Shown> shown;
+    const xcb_atom_t pid_atom = intern(c, "_NET_WM_PID");
+    const xcb_atom_t mark_atom = intern(c, kWaitingMark);
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    if (!atom || atom->atom == XCB_NONE || !tree)
+    if (pid_atom == XCB_NONE || mark_atom == XCB_NONE || !tree)
         return shown;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const auto count = std::size_t(std::max(0, xcb_query_tree_children_length(tree.get())));
+    const QByteArray program = QCoreApplication::applicationName().toUtf8();
     // Every question sent before the first answer is read: one round trip for them all.
     std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
     std::vector<xcb_get_property_cookie_t> pids(count);
+    std::vector<xcb_get_property_cookie_t> marks(count);
     for (std::size_t i = 0; i < count; ++i) {
         attributes[i] = xcb_get_window_attributes(c, children[i]);
-        pids[i] = xcb_get_property(c, 0, children[i], atom->atom, XCB_ATOM_CARDINAL, 0, 1);
+        pids[i] = xcb_get_property(c, 0, children[i], pid_atom, XCB_ATOM_CARDINAL, 0, 1);
+        marks[i] = xcb_get_property(c, 0, children[i], mark_atom, XCB_ATOM_STRING, 0, 64);
     }
-    std::vector<std::pair<qint64, xcb_window_t>> viewable;
     for (std::size_t i = 0; i < count; ++i) {
         // A window gone in between answers with an error, taken here so that it reaches no one
         // else's log, and is left out.
@@ -96,14 +135,41 @@ std::vector<xcb_window_t> shown_windows_of(xcb_connection_t* c, xcb_window_t roo
         gone = nullptr;
         const Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, pids[i], &gone));
         std::free(gone);
-        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && p && p->type == XCB_ATOM_CARDINAL && p->format == 32
-            && xcb_get_property_value_length(p.get()) >= 4)
-            viewable.emplace_back(*static_cast<const uint32_t*>(xcb_get_property_value(p.get())), children[i]);
+        gone = nullptr;
+        const Reply<xcb_get_property_reply_t> m(xcb_get_property_reply(c, marks[i], &gone));
+        std::free(gone);
+        if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        qint64 pid = 0;
+        if (p && p->type == XCB_ATOM_CARDINAL && p->format == 32 && xcb_get_property_value_length(p.get()) >= 4)
+            pid = *static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
+        const bool marked = m && m->type == XCB_ATOM_STRING && m->format == 8
+            && QByteArray::fromRawData(static_cast<const char*>(xcb_get_property_value(m.get())),
+                                       xcb_get_property_value_length(m.get()))
+                == program;
+        shown.push_back({ children[i], pid, marked, a->override_redirect != 0 });
     }
+    return shown;
+}
+
+// A waiting window of another copy of this program.
+bool another_copys_waiting_window(const Shown& shown)
+{
+    return shown.waiting_copy && shown.pid > 0 && shown.pid != qint64(::getpid());
+}
+
+// The shown top-level windows of the waiting programs, told by their _NET_WM_PID: the latest
+// program's first, and of one program the topmost first.
+std::vector<xcb_window_t> shown_windows_of(xcb_connection_t* c, xcb_window_t root, const QList<qint64>& waiting)
+{
+    std::vector<xcb_window_t> shown;
+    if (waiting.isEmpty())
+        return shown;
+    const std::vector<Shown> viewable = shown_top_levels(c, root);
     for (auto program = waiting.crbegin(); program != waiting.crend(); ++program)
         for (auto window = viewable.crbegin(); window != viewable.crend(); ++window)
-            if (*program > 0 && window->first == *program)
-                shown.push_back(window->second);
+            if (*program > 0 && window->pid == *program)
+                shown.push_back(window->window);
     return shown;
 }
 
@@ -194,6 +260,7 @@ struct Watch
     std::function<QList<qint64>()> waiting;
     bool take_when_shown = false;
     bool keeping_scheduled = false;
+    bool looking_scheduled = false;
 };
 
 Watch& watch()
@@ -218,10 +285,78 @@ void keep_keyboard_with_waiting(bool renew = false)
     const xcb_window_t root = root_window(c);
     if (root == XCB_NONE || window_manager_runs(c, root))
         return;
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!focus)
+    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    if (!holder)
         return;
-    hand_to_waiting(c, shown_windows_of(c, root, waiting), top_level_of(c, focus->focus, root), renew);
+    hand_to_waiting(c, shown_windows_of(c, root, waiting), *holder, renew);
+}
+
+// A waiting program's window is marked before it maps, so that the other copies and the program
+// beside which it waits tell it from any other window from the moment it shows.
+void mark_as_waiting(QWindow& window)
+{
+    xcb_connection_t* c = x_connection();
+    const xcb_atom_t mark = c ? intern(c, kWaitingMark) : XCB_NONE;
+    if (mark == XCB_NONE)
+        return;
+    const QByteArray program = QCoreApplication::applicationName().toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), mark, XCB_ATOM_STRING, 8,
+                        uint32_t(program.size()), program.constData());
+}
+
+// In a waiting program, on an X server without a window manager: nobody gives the keys back
+// when a window that had them goes (another copy's box answered, a window killed), and the
+// server then sends them to whatever lies under the pointer. So the program's topmost shown
+// window takes them whenever no window has them. It never takes them from a window that has
+// them: two windows that did would take them from each other in turn. The window that has them
+// raises itself when another program's window lies above it, so the worker sees what the keys
+// answer; a window without them never raises itself, so two of them never raise each other.
+void keep_keyboard_while_shown()
+{
+    xcb_connection_t* c = x_connection();
+    const xcb_window_t root = c ? root_window(c) : XCB_NONE;
+    if (root == XCB_NONE)
+        return;
+    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    if (!holder || (*holder != XCB_NONE && !is_own_top_level(*holder)) || window_manager_runs(c, root))
+        return;
+    const std::vector<Shown> shown = shown_top_levels(c, root);
+    if (*holder == XCB_NONE) {
+        for (auto window = shown.crbegin(); window != shown.crend(); ++window)
+            if (is_own_top_level(window->window)) {
+                raise_and_give_keyboard(c, window->window);
+                return;
+            }
+        return;
+    }
+    const auto own = std::find_if(shown.cbegin(), shown.cend(), [&](const Shown& s) { return s.window == *holder; });
+    // Menus and tooltips come and go above everything: they are no reason to raise.
+    if (own != shown.cend() && std::any_of(std::next(own), shown.cend(), [](const Shown& s) {
+            return !s.transient && !is_own_top_level(s.window);
+        }))
+        raise(c, *holder);
+}
+
+// A waiting window that closes hands the keyboard it has (or that nobody has, once it has
+// unmapped) to the topmost waiting window of another copy that still shows, raised above every
+// window, before it unmaps: the next key answers that window, and none reaches whatever lies under
+// the pointer meanwhile. Left to the other copies' own looks, a key typed in that moment would
+// be lost.
+void hand_over_on_closing(xcb_window_t closing)
+{
+    xcb_connection_t* c = x_connection();
+    const xcb_window_t root = c ? root_window(c) : XCB_NONE;
+    if (root == XCB_NONE)
+        return;
+    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    if (!holder || (*holder != XCB_NONE && *holder != closing) || window_manager_runs(c, root))
+        return;
+    const std::vector<Shown> shown = shown_top_levels(c, root);
+    // A window that went since it was listed refuses the keyboard; the next one is tried.
+    for (auto window = shown.crbegin(); window != shown.crend(); ++window)
+        if (window->window != closing && another_copys_waiting_window(*window)
+            && raise_and_give_keyboard(c, window->window))
+            return;
 }
 
 // A window of this program mapped (event and window are one for the window's own StructureNotify)
@@ -232,14 +367,35 @@ void keep_keyboard_with_waiting(bool renew = false)
 class Watcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    // Before one of the program's top-level windows is mapped (it exists already, on top of the
-    // stack): a waiting program's shown window is raised above it, so it never shows over that
-    // window, not even for the moment the program takes to hear of its map.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWindowType() && static_cast<QWindow*>(watched)->isTopLevel()
-            && watch().waiting)
-            keep_keyboard_with_waiting();
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Close && type != QEvent::Hide) || !watched->isWindowType()
+            || !static_cast<QWindow*>(watched)->isTopLevel())
+            return false;
+        auto* window = static_cast<QWindow*>(watched);
+        switch (type) {
+        case QEvent::Show:
+            if (watch().take_when_shown)
+                mark_as_waiting(*window);
+            // Before one of the program's top-level windows is mapped (it exists already, on top
+            // of the stack): a waiting program's shown window is raised above it, so it never
+            // shows over that window, not even for the moment the program takes to hear of its
+            // map.
+            if (watch().waiting)
+                keep_keyboard_with_waiting();
+            break;
+        // A window closes before it unmaps (Qt closes a dialog that is answered), and hides
+        // after: the keyboard is handed over at the first, or, for a window hidden without
+        // closing, at the second.
+        case QEvent::Close:
+        case QEvent::Hide:
+            if (watch().take_when_shown && window->handle())
+                hand_over_on_closing(xcb_window_t(window->winId()));
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -259,6 +415,16 @@ public:
             const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
             if (watch().waiting && focus->detail != XCB_NOTIFY_DETAIL_POINTER && is_own_top_level(focus->event))
                 keep_keyboard_with_waiting();
+            // A waiting window that lost the keys, or is lent them by the pointer, looks at once
+            // whether anybody has them.
+            if (watch().take_when_shown && is_own_top_level(focus->event))
+                schedule_looking();
+            break;
+        }
+        case XCB_FOCUS_OUT: {
+            const auto* focus = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if (watch().take_when_shown && is_own_top_level(focus->event))
+                schedule_looking();
             break;
         }
         default:
@@ -277,6 +443,21 @@ public:
             [] {
                 watch().keeping_scheduled = false;
                 keep_keyboard_with_waiting();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The look is made once the event loop is free, once for the events of a turn.
+    static void schedule_looking()
+    {
+        if (watch().looking_scheduled || !qGuiApp)
+            return;
+        watch().looking_scheduled = true;
+        QMetaObject::invokeMethod(
+            qGuiApp,
+            [] {
+                watch().looking_scheduled = false;
+                keep_keyboard_while_shown();
             },
             Qt::QueuedConnection);
     }
@@ -322,10 +503,10 @@ XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting)
     if (window_manager_runs(c, root))
         return XKeyboard::WindowManager;
 
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!focus)
+    const std::optional<xcb_window_t> found = keyboard_holder(c, root);
+    if (!found)
         return XKeyboard::Refused;
-    const xcb_window_t holder = top_level_of(c, focus->focus, root);
+    const xcb_window_t holder = *found;
     if (const std::optional<XKeyboard> handed = hand_to_waiting(c, shown_windows_of(c, root, waiting), holder))
         return *handed;
     if (holder != XCB_NONE)
@@ -360,10 +541,37 @@ bool may_ask_for_x_keyboard()
     return shown_windows_of(c, root, waiting).empty();
 }
 
+bool take_x_keyboard_nobody_has(QWindow& window)
+{
+    xcb_connection_t* c = x_connection();
+    if (!c || !window.handle())
+        return false;
+    const auto own = xcb_window_t(window.winId());
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr));
+    if (!geometry)
+        return false;
+    const xcb_window_t root = geometry->root;
+    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    if (!holder || *holder != XCB_NONE || window_manager_runs(c, root))
+        return false;
+    const std::vector<Shown> shown = shown_top_levels(c, root);
+    if (std::any_of(shown.cbegin(), shown.cend(), another_copys_waiting_window))
+        return false;
+    return give_keyboard(c, own);
+}
+
 void take_x_keyboard_when_shown()
 {
     watch().take_when_shown = true;
     install_watcher();
+    // A window gone elsewhere tells this program nothing: it looks as well at this pace.
+    static QPointer<QTimer> looking;
+    if (looking || !qGuiApp)
+        return;
+    looking = new QTimer(qGuiApp);
+    looking->setInterval(kLookForTheKeyboardMs);
+    QObject::connect(looking, &QTimer::timeout, looking, [] { keep_keyboard_while_shown(); });
+    looking->start();
 }
 
 } // namespace platform::os
@@ -385,6 +593,11 @@ bool may_ask_for_x_keyboard()
 }
 
 void give_x_keyboard_to_waiting() { }
+
+bool take_x_keyboard_nobody_has(QWindow&)
+{
+    return false;
+}
 
 void take_x_keyboard_when_shown() { }
 

@@ -58,6 +58,28 @@ bool may_ask_for_x_keyboard();
 // takes the keyboard, with the server's current time, once it is mapped (on an X server without a
 // window manager), whatever the other program last did: X stacks a window where it was made, so a
 // window made before the other program's and mapped after it would otherwise show below it.
+//
+// From here on, on such a server, the program's windows are marked as waiting windows of this
+// program (by its application name) before they map, and while one shows it keeps the keys the
+// worker is to answer it with, whether or not the program beside which it waits knows of it:
+// - when no window has the keyboard (the root, PointerRoot, none, or a window that is gone), its
+//   topmost shown window is raised above every other and takes it; it looks on its own focus
+//   events and every kLookForTheKeyboardMs. It never takes the keys from a window that has them;
+// - the window that has them raises itself when another program's window lies above it (a window
+//   without them never does, so two waiting programs never raise each other in turn);
+// - a window that closes with the keyboard gives it, before it unmaps, to the topmost shown
+//   waiting window of another copy of this program (told by its mark and its _NET_WM_PID), raised
+//   above every other.
 void take_x_keyboard_when_shown();
+
+// How often a waiting program, and the program beside which it waits, look where the keyboard is:
+// the server tells neither of a window that goes elsewhere and leaves the keys to nobody.
+constexpr int kLookForTheKeyboardMs = 200;
+
+// In the program beside which others may wait, on an X server without a window manager: when no
+// window has the keyboard (as above) and no waiting window of another copy of this program shows,
+// the window takes it, with the server's current time; true when it did. Anything else (a window
+// that has the keys, a copy's box that shows, a window manager, off X) leaves it where it is.
+bool take_x_keyboard_nobody_has(QWindow& window);
 
 } // namespace platform::os

@@ -1034,6 +1034,15 @@ private slots:
                 QThread::msleep(50);
             }
             const QString with = focused_window();
+            // The worker sees the box the keys answer: it lies above the other boxes and the
+            // terminal's window.
+            const auto on_top = [&] {
+                for (const QString& other : coletor_windows())
+                    if (other != with && !above(with, other))
+                        return false;
+                return true;
+            };
+            QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
             const qint64 answered = pid_of(with);
             key(QStringLiteral("Return"));
             // waitForFinished reaps the copy that ended; a state read alone is not told of it.
@@ -1212,6 +1221,158 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         the_terminal_answers(*terminal, main, QStringLiteral("space Tab Tab space"));
+    }
+
+    void boxes_nobody_hears_answer_to_the_keys_data()
+    {
+        QTest::addColumn<bool>("terminal"); // a terminal that cannot listen runs; else another computer's lock
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("terminal_takes_the_keys"); // its window takes them while the box stands
+        QTest::newRow("3 copies refused by another computer's lock") << false << 3 << false;
+        QTest::newRow("2 copies beside a terminal that cannot listen") << true << 2 << false;
+        QTest::newRow("control: one box beside a terminal window that took the keys") << true << 1 << true;
+    }
+
+    // Copies refused while no terminal hears them show their boxes after 5 s: the lock is another
+    // computer's (a folder shared over the network), or the terminal cannot listen (its runtime
+    // folder's path is too long for a local socket). Each Enter answers the box that has the
+    // keyboard, which hands it to another box before it goes: no key typed between two boxes is
+    // lost. Once no box stands, the terminal has the keyboard again, not through the pointer. A
+    // window of the terminal that takes the keys from a box keeps them: the two never take them
+    // from each other in turn.
+    void boxes_nobody_hears_answer_to_the_keys()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(int, copies);
+        QFETCH(bool, terminal_takes_the_keys);
+        const QProcessEnvironment saved = env;
+        const auto restored = qScopeGuard([&] { env = saved; });
+        const QString user = env.value(QStringLiteral("USER"), env.value(QStringLiteral("USERNAME")));
+        const QString lock = QDir(root.path()).filePath(QStringLiteral("run/Orvenar-Coletor-%1.lock").arg(user));
+        const QByteArray another_computer
+            = "4242\ncoletor\nanother-computer\n" + QByteArray(32, 'f') + "\n5d0c1e6a-3f7b-4c2d-9e8a-0b1c2d3e4f50\n";
+        QProcess deaf;
+        QString choice;
+        if (terminal) {
+            // Longer than a local socket's path may be (107 bytes): the terminal takes its lock
+            // there, but cannot listen.
+            const QString folder = QDir(root.path()).filePath(QStringLiteral("run-") + QString(110, u'x'));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+            start_terminal(deaf);
+            if (QTest::currentTestFailed())
+                return;
+            choice = coletor_windows().value(0);
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+            // Beside the database choice: where the keys go to no window when a box goes.
+            const QRect janela = geometry(choice);
+            pointer_to({ janela.right() + 40, janela.bottom() - 20 });
+        } else {
+            QVERIFY(!QFileInfo::exists(lock) || QFile::remove(lock));
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(another_computer), another_computer.size());
+        }
+        QProcess started[3];
+        const std::span<QProcess> refused(started, std::size_t(copies));
+        const auto cleared = qScopeGuard([&] {
+            for (QProcess& copy : started) {
+                copy.kill();
+                copy.waitForFinished(5000);
+            }
+            deaf.kill();
+            deaf.waitForFinished(5000);
+            if (!terminal)
+                QFile::remove(lock);
+        });
+        start_at_once(refused);
+        if (QTest::currentTestFailed())
+            return;
+        std::vector<qint64> pids;
+        for (const QProcess& copy : refused)
+            pids.push_back(copy.processId());
+        const auto pid_of = [this](const QString& window) {
+            return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
+        };
+        QStringList boxes;
+        QVERIFY2(wait_until(
+                     [&] {
+                         boxes = coletor_windows();
+                         boxes.removeOne(choice);
+                         return boxes.size() == copies && boxes.contains(focused_window());
+                     },
+                     30000),
+                 "the boxes did not show, one of them with the keyboard");
+
+        if (terminal_takes_the_keys) {
+            // As a window the terminal opens may take them: it asks with a time of its own.
+            xdotool({ QStringLiteral("windowfocus"), choice });
+            QStringList holders;
+            QElapsedTimer sampled;
+            sampled.start();
+            while (sampled.elapsed() < 2000) {
+                const QString with = focused_window();
+                if (holders.isEmpty() || holders.last() != with) {
+                    QVERIFY2(!holders.contains(with),
+                             qPrintable(QStringLiteral("the keyboard went back and forth: %1, then %2")
+                                            .arg(holders.join(QStringLiteral(", ")), with)));
+                    holders << with;
+                }
+                QThread::msleep(50);
+            }
+            QCOMPARE(focused_window(), choice);
+            QCOMPARE(coletor_windows().size(), 1 + copies);
+            return;
+        }
+
+        for (int left = copies; left > 0; --left) {
+            // Looked at once the previous box has gone, without waiting: the keys went from box
+            // to box.
+            const QString with = focused_window();
+            QVERIFY2(
+                boxes.contains(with),
+                qPrintable(QStringLiteral("%1 has the keyboard, none of the boxes: %2").arg(with, boxes.join(u' '))));
+            // The worker sees the box the keys answer: it lies above the other boxes and the
+            // terminal's window.
+            const auto on_top = [&] {
+                for (const QString& other : coletor_windows())
+                    if (other != with && !above(with, other))
+                        return false;
+                return true;
+            };
+            QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
+            const qint64 answered = pid_of(with);
+            key(QStringLiteral("Return"));
+            // waitForFinished reaps the copy that ended; a state read alone is not told of it.
+            int ended = -1;
+            QElapsedTimer clock;
+            clock.start();
+            while (ended < 0 && clock.elapsed() < 15000)
+                for (int i = 0; i < copies && ended < 0; ++i)
+                    if (refused[i].state() != QProcess::NotRunning && refused[i].waitForFinished(50))
+                        ended = i;
+            QVERIFY2(ended >= 0, "Enter closed no box");
+            QCOMPARE(pids[ended], answered);
+            QCOMPARE(refused[ended].exitStatus(), QProcess::NormalExit);
+            QCOMPARE(refused[ended].exitCode(), 1);
+            QVERIFY(QString::fromUtf8(refused[ended].readAllStandardError())
+                        .contains(QStringLiteral("já está sendo Executado")));
+            boxes.removeOne(with);
+        }
+        for (QProcess& copy : refused)
+            QCOMPARE(copy.state(), QProcess::NotRunning);
+        if (terminal) {
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+            nothing_opens({ choice });
+            QCOMPARE(deaf.state(), QProcess::Running);
+        } else {
+            QCOMPARE(coletor_windows(), QStringList());
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), another_computer);
+        }
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()
