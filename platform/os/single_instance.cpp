@@ -148,12 +148,6 @@ bool left_by_a_copy_that_ended(const LockContent& lock)
     return runs_another_program(lock.pid, lock.program);
 }
 
-bool left_by_a_copy_that_ended(const QString& path)
-{
-    const std::optional<LockContent> lock = read_lock(path);
-    return lock && left_by_a_copy_that_ended(*lock);
-}
-
 // Whether some process holds the lock file's own lock (QLockFile takes it with flock): a live
 // holder does, even one the content does not name or one in this very process, and the system
 // frees it when its holder ends.
@@ -330,6 +324,8 @@ enum class TakeOver {
     Running, // the lock is a running copy's
     Stays, // an ended copy's lock that stays: the guard could not be made, or not had in time
     Again, // the lock changed meanwhile: it is judged again
+    Waiting, // the lock names no process, not yet for the grace: it is looked at again
+    NotMade, // the lock file cannot be made (a full or read-only folder, a size limit)
 };
 
 // Removes an ended copy's lock (judged so by `watch`) and takes it in its place with `lock`.
@@ -364,20 +360,44 @@ TakeOver take_over_an_ended_copys_lock(QLockFile& lock, const QString& path, Wat
     return lock.tryLock(0) ? TakeOver::Taken : TakeOver::Again;
 }
 
+// One try at the lock at `path`, as a start and the running copy's look both make it: free, it is
+// taken; an ended copy's, it is taken over (within the deadline). Once taken it is read back: a
+// copy that removed this one's file an instant after it was made (it judged the file an ended
+// copy's) has made its own in its place, and this one's is let go of. `lock` is made when missing,
+// and is missing again after a race lost.
+TakeOver try_the_lock(std::unique_ptr<QLockFile>& lock, const QString& path, Watch& watch,
+                      const QDeadlineTimer& deadline)
+{
+    if (!lock) {
+        lock = std::make_unique<QLockFile>(path);
+        lock->setStaleLockTime(0);
+    }
+    TakeOver outcome = TakeOver::Taken;
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            return TakeOver::NotMade;
+        switch (const Judged found = judge(path, watch); found.found) {
+        case Found::Nothing:
+            return TakeOver::Again;
+        case Found::Running:
+            return TakeOver::Running;
+        case Found::Unsure:
+            return TakeOver::Waiting;
+        case Found::Ended:
+            outcome = take_over_an_ended_copys_lock(*lock, path, watch, deadline);
+            break;
+        }
+    }
+    if (outcome != TakeOver::Taken || open_here(path))
+        return outcome;
+    let_go(lock, path);
+    return TakeOver::Again;
+}
+
 // How long a look of the running copy may spend on an ended copy's lock where a start would look
 // for it now. The look runs on the event loop, so it waits for no grace: the next look, 10 s on,
 // finds a file that names no copy older than the grace.
 constexpr int kLookTakeOverMs = 300;
-
-// The lock taken at a look, as a start takes it but without its waits.
-bool take_at_a_look(QLockFile& lock, const QString& path, Watch& watch)
-{
-    if (lock.tryLock(0))
-        return true;
-    if (lock.error() != QLockFile::LockFailedError || judge(path, watch).found != Found::Ended)
-        return false;
-    return take_over_an_ended_copys_lock(lock, path, watch, QDeadlineTimer(kLookTakeOverMs)) == TakeOver::Taken;
-}
 
 // The system's reason why a file cannot be made in the folder: a file larger than a lock file is
 // written there, synced (a full disk may tell only then) and removed. Empty when it could be.
@@ -562,52 +582,18 @@ SingleInstance::Lock SingleInstance::acquire()
     m_reason.clear();
     const QDeadlineTimer deadline(kTakeOverWithinMs);
     Watch watch;
-    TakeOver outcome = TakeOver::Running;
-    for (;;) {
-        if (!m_lock) {
-            m_lock = std::make_unique<QLockFile>(m_path);
-            m_lock->setStaleLockTime(0);
-        }
-        if (m_lock->tryLock(0)) {
-            outcome = TakeOver::Taken;
-        } else if (m_lock->error() != QLockFile::LockFailedError) {
-            break;
-        } else {
-            switch (const Judged found = judge(m_path, watch); found.found) {
-            case Found::Nothing:
-                outcome = TakeOver::Again;
-                break;
-            case Found::Running:
-                outcome = TakeOver::Running;
-                break;
-            case Found::Unsure:
-                outcome = TakeOver::Again;
-                QThread::msleep(kLookAgainMs);
-                break;
-            case Found::Ended:
-                outcome = take_over_an_ended_copys_lock(*m_lock, m_path, watch, deadline);
-                break;
-            }
-        }
-        if (outcome == TakeOver::Taken) {
-            m_own->lock = file_id(m_path);
-            // Read back: a copy that removed this one's file an instant after it was made (it
-            // judged the file an ended copy's) has made its own in its place.
-            if (open_here(m_path))
-                break;
-            let_go(m_lock, m_path);
-            outcome = TakeOver::Again;
-        }
-        if (outcome != TakeOver::Again || deadline.hasExpired())
-            break;
+    TakeOver outcome = try_the_lock(m_lock, m_path, watch, deadline);
+    while ((outcome == TakeOver::Again || outcome == TakeOver::Waiting) && !deadline.hasExpired()) {
+        if (outcome == TakeOver::Waiting)
+            QThread::msleep(kLookAgainMs);
+        outcome = try_the_lock(m_lock, m_path, watch, deadline);
     }
     if (outcome == TakeOver::Taken) {
         m_own->lock = file_id(m_path);
         listen();
         return Lock::Taken;
     }
-    // A lock let go after a race lost is another copy's.
-    const bool held = !m_lock || m_lock->error() == QLockFile::LockFailedError;
+    const bool held = outcome != TakeOver::NotMade;
     if (!held || outcome == TakeOver::Stays) {
         m_reason = why_the_folder_takes_no_file(folder());
         if (!m_reason.isEmpty())
@@ -723,19 +709,13 @@ void SingleInstance::take_the_lock_again(const QString& folder)
 {
     // As a start would take it, where a start would look for it now.
     const QString path = run_control_path(folder, m_program, QLatin1String("lock"));
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);
-    bool taken = take_at_a_look(*lock, path, m_own->watch);
-    // Read back, as a start does: another copy may have removed it an instant after it was made.
-    if (taken && !open_here(path)) {
-        let_go(lock, path);
-        taken = false;
-    }
-    if (!taken) {
+    std::unique_ptr<QLockFile> lock;
+    const TakeOver outcome = try_the_lock(lock, path, m_own->watch, QDeadlineTimer(kLookTakeOverMs));
+    if (outcome != TakeOver::Taken) {
         // Held: another copy started while this one's lock was missing, and runs; its lock and
         // socket are its own to its end. Not made: a folder given that is gone. Either is told
         // once, and this copy goes on looking, and takes the lock once it can.
-        const bool held = !lock || lock->error() == QLockFile::LockFailedError;
+        const bool held = outcome != TakeOver::NotMade;
         const OwnFiles::Told now = held ? OwnFiles::Told::HeldByAnother : OwnFiles::Told::NotMade;
         if (m_own->told != now) {
             m_own->told = now;
@@ -843,8 +823,11 @@ void SingleInstance::knock_again()
 
 bool SingleInstance::holder_has_ended() const
 {
-    // As the takeover judges it: the content says its copy is gone, and nothing holds the file.
-    return !QFileInfo::exists(m_path) || (left_by_a_copy_that_ended(m_path) && !its_own_lock_is_held(m_path));
+    // As a start judges it. A file that names no copy is an ended copy's here only once written
+    // the grace ago: this look is not watched from one time to the next.
+    Watch unwatched;
+    const Found found = judge(m_path, unwatched).found;
+    return found == Found::Nothing || found == Found::Ended;
 }
 
 bool SingleInstance::wait_to_be_heard(int within_ms)

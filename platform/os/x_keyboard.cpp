@@ -29,6 +29,13 @@ struct FreeReply
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
 // The window named by a window's _NET_SUPPORTING_WM_CHECK property, or none.
 xcb_window_t supporting_wm_check(xcb_connection_t* c, xcb_window_t window, xcb_atom_t check)
 {
@@ -43,20 +50,11 @@ xcb_window_t supporting_wm_check(xcb_connection_t* c, xcb_window_t window, xcb_a
 // names itself: a property left behind by one that ended names a window that is gone.
 bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
 {
-    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-    const Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr));
-    if (!atom || atom->atom == XCB_NONE)
+    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_NONE)
         return false;
-    const xcb_window_t child = supporting_wm_check(c, root, atom->atom);
-    return child != XCB_NONE && supporting_wm_check(c, child, atom->atom) == child;
-}
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
+    const xcb_window_t child = supporting_wm_check(c, root, check);
+    return child != XCB_NONE && supporting_wm_check(c, child, check) == child;
 }
 
 // Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the program's
@@ -435,34 +433,29 @@ public:
 
     static void schedule_keeping()
     {
-        if (!watch().waiting || watch().keeping_scheduled || !qGuiApp)
-            return;
-        watch().keeping_scheduled = true;
-        QMetaObject::invokeMethod(
-            qGuiApp,
-            [] {
-                watch().keeping_scheduled = false;
-                keep_keyboard_with_waiting();
-            },
-            Qt::QueuedConnection);
+        if (watch().waiting)
+            once_the_loop_is_free(watch().keeping_scheduled, [] { keep_keyboard_with_waiting(); });
     }
 
-    // The look is made once the event loop is free, once for the events of a turn.
-    static void schedule_looking()
-    {
-        if (watch().looking_scheduled || !qGuiApp)
-            return;
-        watch().looking_scheduled = true;
-        QMetaObject::invokeMethod(
-            qGuiApp,
-            [] {
-                watch().looking_scheduled = false;
-                keep_keyboard_while_shown();
-            },
-            Qt::QueuedConnection);
-    }
+    static void schedule_looking() { once_the_loop_is_free(watch().looking_scheduled, keep_keyboard_while_shown); }
 
 private:
+    // The look is made once the event loop is free, once for all the events of a turn (`scheduled`
+    // tells that it is awaited).
+    static void once_the_loop_is_free(bool& scheduled, void (*look)())
+    {
+        if (scheduled || !qGuiApp)
+            return;
+        scheduled = true;
+        QMetaObject::invokeMethod(
+            qGuiApp,
+            [&scheduled, look] {
+                scheduled = false;
+                look();
+            },
+            Qt::QueuedConnection);
+    }
+
     // Only on its own map: were it raised on another window's too, two waiting programs' windows
     // would raise each other in turn.
     static void mapped(xcb_window_t window)

@@ -314,6 +314,44 @@ class TestKioskDisplay : public QObject
                  qPrintable(QStringLiteral("the terminal opened a window: %1").arg(coletor_windows().join(u' '))));
     }
 
+    // The process that shows the window.
+    qint64 pid_of(const QString& window) { return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong(); }
+
+    // Enter answers the box that has the keyboard (`with`), which lies above the terminal's
+    // windows: the copy that ends is the one whose box it was, with status 1 and the refusal on its
+    // error output. `ended` is its place among `copies` (started with the process ids `pids`);
+    // `terminal`, the place of a copy that is no refused one (-1 for none). The caller looks at
+    // QTest::currentTestFailed() after it.
+    void answer_the_box_with_the_keys(const QString& with, std::span<QProcess> copies, std::span<const qint64> pids,
+                                      int terminal, int& ended)
+    {
+        ended = -1;
+        // The worker sees the box the keys answer: it lies above the other boxes and the
+        // terminal's window.
+        const auto on_top = [&] {
+            for (const QString& other : coletor_windows())
+                if (other != with && !above(with, other))
+                    return false;
+            return true;
+        };
+        QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
+        const qint64 answered = pid_of(with);
+        key(QStringLiteral("Return"));
+        // waitForFinished reaps the copy that ended; a state read alone is not told of it.
+        QElapsedTimer clock;
+        clock.start();
+        while (ended < 0 && clock.elapsed() < 15000)
+            for (int i = 0; i < int(copies.size()) && ended < 0; ++i)
+                if (i != terminal && copies[i].state() != QProcess::NotRunning && copies[i].waitForFinished(50))
+                    ended = i;
+        QVERIFY2(ended >= 0, "Enter closed no box");
+        QCOMPARE(pids[ended], answered);
+        QCOMPARE(copies[ended].exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copies[ended].exitCode(), 1);
+        QVERIFY(QString::fromUtf8(copies[ended].readAllStandardError())
+                    .contains(QStringLiteral("já está sendo Executado")));
+    }
+
     QRect screen()
     {
         const QStringList size = xdotool({ QStringLiteral("getdisplaygeometry") }).split(u' ');
@@ -416,7 +454,7 @@ class TestKioskDisplay : public QObject
                      30000),
                  "the two boxes did not show, one of them with the keyboard");
         const QString without = boxes.at(boxes.at(0) == with ? 1 : 0);
-        const qint64 pid = xdotool({ QStringLiteral("getwindowpid"), with }).toLongLong();
+        const qint64 pid = pid_of(with);
         QVERIFY(pid == copies[0].processId() || pid == copies[1].processId());
         QProcess& holder = copies[pid == copies[0].processId() ? 0 : 1];
         QProcess& other = copies[pid == copies[0].processId() ? 1 : 0];
@@ -905,8 +943,7 @@ private slots:
             copy.start(program, {});
             QVERIFY(copy.waitForStarted());
             QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 30000), "the box did not show");
-            QCOMPARE(xdotool({ QStringLiteral("getwindowpid"), coletor_windows().first() }).toLongLong(),
-                     copy.processId());
+            QCOMPARE(pid_of(coletor_windows().first()), copy.processId());
             QFile::remove(hold);
         } else {
             QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 60000), "the database choice did not show");
@@ -922,8 +959,7 @@ private slots:
                      },
                      60000),
                  "the box and the database choice did not both show");
-        const bool first_is_box
-            = xdotool({ QStringLiteral("getwindowpid"), both.first() }).toLongLong() == copy.processId();
+        const bool first_is_box = pid_of(both.first()) == copy.processId();
         const QString box = both.at(first_is_box ? 0 : 1);
         const QString choice = both.at(first_is_box ? 1 : 0);
         QVERIFY2(above(box, choice), "the database choice shows over the box");
@@ -992,9 +1028,6 @@ private slots:
         qint64 pids[3] = {};
         for (int i = 0; i < 3; ++i)
             pids[i] = copies[i].processId();
-        const auto pid_of = [this](const QString& window) {
-            return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
-        };
         // The copy that took the lock over, once it listens.
         int holder = -1;
         QVERIFY2(wait_until(
@@ -1020,7 +1053,6 @@ private slots:
                      },
                      60000),
                  "the database choice and two boxes did not show");
-        QList<int> refused;
         for (int left = 2; left > 0; --left) {
             // A box takes the keyboard as it shows, and the other one once the first has gone.
             QVERIFY2(wait_until([&] { return boxes.contains(focused_window()); }, 2000), "no box has the keyboard");
@@ -1034,32 +1066,10 @@ private slots:
                 QThread::msleep(50);
             }
             const QString with = focused_window();
-            // The worker sees the box the keys answer: it lies above the other boxes and the
-            // terminal's window.
-            const auto on_top = [&] {
-                for (const QString& other : coletor_windows())
-                    if (other != with && !above(with, other))
-                        return false;
-                return true;
-            };
-            QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
-            const qint64 answered = pid_of(with);
-            key(QStringLiteral("Return"));
-            // waitForFinished reaps the copy that ended; a state read alone is not told of it.
             int ended = -1;
-            QElapsedTimer clock;
-            clock.start();
-            while (ended < 0 && clock.elapsed() < 15000)
-                for (int i = 0; i < 3 && ended < 0; ++i)
-                    if (i != holder && !refused.contains(i) && copies[i].waitForFinished(50))
-                        ended = i;
-            QVERIFY2(ended >= 0, "Enter closed no box");
-            refused << ended;
-            QCOMPARE(pids[ended], answered);
-            QCOMPARE(copies[ended].exitStatus(), QProcess::NormalExit);
-            QCOMPARE(copies[ended].exitCode(), 1);
-            QVERIFY(QString::fromUtf8(copies[ended].readAllStandardError())
-                        .contains(QStringLiteral("já está sendo Executado")));
+            answer_the_box_with_the_keys(with, copies, pids, holder, ended);
+            if (QTest::currentTestFailed())
+                return;
             boxes.removeOne(with);
             // The box that had the keyboard went, and it alone.
             QStringList standing = boxes + QStringList { choice };
@@ -1155,7 +1165,7 @@ private slots:
                      30000),
                  "none of the programs took the lock");
         const auto process_of = [&](const QString& window) -> QProcess* {
-            const qint64 pid = xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
+            const qint64 pid = pid_of(window);
             for (const auto& one : programs)
                 if (one->processId() == pid)
                     return one.get();
@@ -1293,9 +1303,6 @@ private slots:
         std::vector<qint64> pids;
         for (const QProcess& copy : refused)
             pids.push_back(copy.processId());
-        const auto pid_of = [this](const QString& window) {
-            return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong();
-        };
         QStringList boxes;
         QVERIFY2(wait_until(
                      [&] {
@@ -1334,31 +1341,10 @@ private slots:
             QVERIFY2(
                 boxes.contains(with),
                 qPrintable(QStringLiteral("%1 has the keyboard, none of the boxes: %2").arg(with, boxes.join(u' '))));
-            // The worker sees the box the keys answer: it lies above the other boxes and the
-            // terminal's window.
-            const auto on_top = [&] {
-                for (const QString& other : coletor_windows())
-                    if (other != with && !above(with, other))
-                        return false;
-                return true;
-            };
-            QVERIFY2(wait_until(on_top, 2000), "the box with the keyboard lies under another window");
-            const qint64 answered = pid_of(with);
-            key(QStringLiteral("Return"));
-            // waitForFinished reaps the copy that ended; a state read alone is not told of it.
             int ended = -1;
-            QElapsedTimer clock;
-            clock.start();
-            while (ended < 0 && clock.elapsed() < 15000)
-                for (int i = 0; i < copies && ended < 0; ++i)
-                    if (refused[i].state() != QProcess::NotRunning && refused[i].waitForFinished(50))
-                        ended = i;
-            QVERIFY2(ended >= 0, "Enter closed no box");
-            QCOMPARE(pids[ended], answered);
-            QCOMPARE(refused[ended].exitStatus(), QProcess::NormalExit);
-            QCOMPARE(refused[ended].exitCode(), 1);
-            QVERIFY(QString::fromUtf8(refused[ended].readAllStandardError())
-                        .contains(QStringLiteral("já está sendo Executado")));
+            answer_the_box_with_the_keys(with, refused, pids, -1, ended);
+            if (QTest::currentTestFailed())
+                return;
             boxes.removeOne(with);
         }
         for (QProcess& copy : refused)
