@@ -165,6 +165,17 @@ class TestSetupScripts : public QObject
 
     static QString script(const char* name) { return QStringLiteral(SOURCE_DIR "/scripts/") + QLatin1String(name); }
 
+    // A start refused over the file at `path`: status 1, the file and the cause named, the file as
+    // it was, and the terminal not started.
+    static void check_refused(const Run& r, const QString& path, const QString& causa, const QByteArray& antes)
+    {
+        QVERIFY2(r.status == 1, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        QVERIFY2(r.err.contains(path) && r.err.contains(causa) && r.err.contains(u"O arquivo não foi alterado."_s),
+                 qPrintable(r.err));
+        QCOMPARE(read_file(path), antes);
+        QCOMPARE(r.out, QString());
+    }
+
     QString demo_line(const Machine& m) const { return u"Demonstração|embedded:%1/demo.db|DEMO||"_s.arg(m.data()); }
 
 private slots:
@@ -436,6 +447,19 @@ echo $? >"$saida/2.status"
                 + "\n" << QString() << QString::fromLatin1(t1);
         QTest::newRow("[conector/x] beside [conector]") << "[conector]\ntoken=" + t1 + "\n[conector/x]\ntoken=" + t2
                 + "\n" << QString() << QString::fromLatin1(t1);
+
+        // A NUL byte anywhere, which bash drops from what the set-up captures of the file: the
+        // first line that holds one is named.
+        const QString nulo = u"a linha %1 contém um byte nulo"_s;
+        QTest::newRow("a NUL in a second [conector]'s name")
+            << "[conector]\ntoken=\n[conector\0]\ntoken=\n"_ba << nulo.arg(3) << QString();
+        QTest::newRow("a NUL in the token's key") << "[conector]\ntok\0en=\n"_ba << nulo.arg(2) << QString();
+        QTest::newRow("a NUL in a comment") << "[conector]\n; o do conector\0\ntoken=\n"_ba << nulo.arg(2) << QString();
+        QTest::newRow("a NUL in another section")
+            << "[portas]\r\nLPT1=/dev/lp0\r\n\r\n[relatorios]\r\npasta_rede=/srv/rel\0atorios\r\n[conector]\r\ntoken=\r\n"_ba
+            << nulo.arg(5) << QString();
+        QTest::newRow("NULs on the first line and a later one")
+            << "[pin]\0\nsupervisor=1234\0\n[conector]\ntoken=\n"_ba << nulo.arg(1) << QString();
     }
 
     void the_settings_are_read_alike()
@@ -452,13 +476,10 @@ echo $? >"$saida/2.status"
 
         const Run r = run(m, script("run"), {});
         if (!causa.isEmpty()) {
-            QVERIFY2(r.status == 1, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
-            QVERIFY2(r.err.contains(m.config()) && r.err.contains(causa)
-                         && r.err.contains(u"O arquivo não foi alterado."_s),
-                     qPrintable(r.err));
-            QCOMPARE(read_file(m.config()), ini);
+            check_refused(r, m.config(), causa, ini);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(!QFileInfo::exists(m.conf()));
-            QCOMPARE(r.out, QString());
             if (!token.isEmpty())
                 QVERIFY(terminal_token(m) != token);
             return;
@@ -474,6 +495,38 @@ echo $? >"$saida/2.status"
         }
         // The terminal, asking with it, is offered the demo database.
         QCOMPARE(r.out, demo_line(m) + u"\r\n"_s);
+    }
+
+    // The connector's list holding a NUL byte stops the start like the settings do, naming the
+    // first line that holds one, and stays byte for byte: what the set-up captured of it would
+    // lose the byte, and a line that is no token's for it could become one.
+    void a_list_with_a_nul_byte_is_refused_data()
+    {
+        QTest::addColumn<QByteArray>("lista");
+        QTest::addColumn<int>("linha");
+        QTest::newRow("in a token's key after the databases")
+            << "database=Um|embedded:/srv/um.db|UM||\nto\0ken=VELHO\n"_ba << 2;
+        QTest::newRow("in a comment on the first line, and in a database")
+            << "# a f\0brica\ndatabase=Um\0|embedded:/srv/um.db|UM||\n"_ba << 1;
+    }
+
+    void a_list_with_a_nul_byte_is_refused()
+    {
+        QFETCH(QByteArray, lista);
+        QFETCH(int, linha);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+        const QByteArray ini = "[conector]\ntoken=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678\n";
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        write_file(m.config(), ini, owner_only);
+        write_file(m.conf(), lista, owner_only);
+
+        const Run r = run(m, script("run"), {});
+        check_refused(r, m.conf(), u"a linha %1 contém um byte nulo"_s.arg(linha), lista);
+        QCOMPARE(read_file(m.config()), ini);
     }
 
     // The usage of its header, before anything is installed or built and whether or not there is
