@@ -234,10 +234,12 @@ struct Watch
 };
 
 // A file whose own lock is held is a running copy's, whatever it says and however old it is: the
-// system frees that lock when its holder ends. One that names a process is judged by it. One that
-// names none (empty, or cut before its first line ended) is an ended copy's once this copy has
-// seen it so for the grace, as the same file, with its own lock free; one written at least the
-// grace ago needs no wait. Such a file names no computer: this holds in a shared folder too.
+// system frees that lock when its holder ends. One that names a process is judged by it, one cut
+// inside its first line too (by the number it holds: it names no program, so no process runs it).
+// One that names none (empty, or no number before its first line's end) is an ended copy's once
+// this copy has seen it so for the grace, as the same file, with its own lock free; one written at
+// least the grace ago needs no wait. Such a file names no computer: this holds in a shared folder
+// too.
 Judged judge(const QString& path, Watch& watch)
 {
     const std::optional<FileId> id = file_id(path);

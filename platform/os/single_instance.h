@@ -19,8 +19,9 @@ namespace platform::os {
 //
 // A refused copy also tells the running one, through a local socket beside the lock that it
 // holds open until it ends, so the running copy knows when the refused copy's box has gone. The
-// running copy listens a moment after it took the lock (and not at all while something else holds
-// the socket's path): a copy refused in that moment knocks again until it is heard.
+// running copy listens a moment after it took the lock, on a socket that then takes the place of
+// whatever file stands at the socket's path (a socket a copy that died left, a FIFO, a link; not a
+// folder): a copy refused in that moment knocks again until it is heard.
 class SingleInstance
 {
 public:
