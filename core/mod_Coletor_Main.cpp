@@ -198,8 +198,9 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
         return nullptr;
     case platform::os::SingleInstance::Lock::NotTaken: {
-        // The lock file could not be made at all (a full or read-only folder, a size limit): a
-        // terminal that went on could not refuse a second copy.
+        // The lock file could not be made at all (a full or read-only folder, a size limit, no
+        // folder of the user's own, something other than a file at its path, named in the reason):
+        // a terminal that went on could not refuse a second copy.
         const QString texto = QStringLiteral("Não foi possível criar o arquivo de controle de execução em %1: %2")
                                   .arg(instancia.folder(), instancia.reason());
         qCWarning(lcInicio).noquote() << texto;

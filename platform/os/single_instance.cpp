@@ -14,11 +14,9 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -28,11 +26,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::os {
 
@@ -67,11 +67,32 @@ struct LockContent
     QByteArray boot;
 };
 
+// Opens a run-control file to read it: never through a link, and only a regular file. Whatever
+// else stands at its path (a FIFO would hold an open until somebody writes into it) is not read.
+// -1 where it cannot be opened so.
+int open_run_control_file(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st
+    {
+    };
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::optional<LockContent> read_lock(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const int fd = open_run_control_file(path);
+    if (fd < 0)
         return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     const auto line = [&file] {
         QByteArray text = file.readLine();
         if (text.endsWith('\n'))
@@ -153,7 +174,7 @@ bool left_by_a_copy_that_ended(const LockContent& lock)
 // frees it when its holder ends.
 bool its_own_lock_is_held(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open_run_control_file(path);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -217,6 +238,7 @@ enum class Found {
     Running, // a running copy's
     Ended, // an ended copy's
     Unsure, // it names no process, not yet for the grace
+    NotAFile, // something other than a regular file: no copy's, and never read nor removed
 };
 
 struct Judged
@@ -234,30 +256,94 @@ struct Watch
 };
 
 // A file whose own lock is held is a running copy's, whatever it says and however old it is: the
-// system frees that lock when its holder ends. One that names a process is judged by it. One that
-// names none (empty, or cut before its first line ended) is an ended copy's once this copy has
-// seen it so for the grace, as the same file, with its own lock free; one written at least the
-// grace ago needs no wait. Such a file names no computer: this holds in a shared folder too.
+// system frees that lock when its holder ends. One that names a process is judged by it, one cut
+// inside its first line too (by the number it holds: it names no program, so no process runs it).
+// One that names none (empty, or no number before its first line's end) is an ended copy's once
+// this copy has seen it so for the grace, as the same file, with its own lock free; one written at
+// least the grace ago needs no wait. Such a file names no computer: this holds in a shared folder
+// too. Anything but a regular file is no copy's.
 Judged judge(const QString& path, Watch& watch)
 {
-    const std::optional<FileId> id = file_id(path);
-    if (!id)
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
+    const FileId id { st.st_dev, st.st_ino };
+    if (!S_ISREG(st.st_mode)) {
+        watch.file.reset();
+        return { Found::NotAFile, id };
+    }
     if (its_own_lock_is_held(path) || !QFileInfo(path).isReadable()) {
         watch.file.reset();
-        return { Found::Running, *id };
+        return { Found::Running, id };
     }
     if (const std::optional<LockContent> lock = read_lock(path)) {
         watch.file.reset();
-        return { left_by_a_copy_that_ended(*lock) ? Found::Ended : Found::Running, *id };
+        return { left_by_a_copy_that_ended(*lock) ? Found::Ended : Found::Running, id };
     }
     if (watch.file != id) {
         watch.file = id;
         watch.since.start();
     }
     if (watch.since.elapsed() >= kGraceMs || age_ms(path) >= kGraceMs)
-        return { Found::Ended, *id };
-    return { Found::Unsure, *id };
+        return { Found::Ended, id };
+    return { Found::Unsure, id };
+}
+
+// What lstat shows at a path, in words for the operator's box.
+QString what_stands_there(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return QStringLiteral("um arquivo comum");
+    case S_IFDIR:
+        return QStringLiteral("um diretório");
+    case S_IFIFO:
+        return QStringLiteral("um FIFO");
+    case S_IFSOCK:
+        return QStringLiteral("um soquete");
+    case S_IFLNK:
+        return QStringLiteral("um link simbólico");
+    case S_IFCHR:
+        return QStringLiteral("um dispositivo de caracteres");
+    case S_IFBLK:
+        return QStringLiteral("um dispositivo de blocos");
+    default:
+        return QStringLiteral("algo que não é um arquivo");
+    }
+}
+
+// Something other than a regular file at a run-control path, and what it is.
+struct InTheWay
+{
+    QString path;
+    QString what;
+};
+
+// QLockFile's try at a file that looks an ended copy's goes on to its guard, `<file>.rmlock`, and
+// from a guard that looks so to the guard's own: it reads each, and opens it to remove it, and a
+// FIFO at any of them holds it for good. So before a try the path is looked at, and each guard
+// beyond it as long as a regular file stands before it.
+std::optional<InTheWay> in_the_way(const QString& path)
+{
+    for (QString at = path;; at += QStringLiteral(".rmlock")) {
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0)
+            return std::nullopt;
+        if (!S_ISREG(st.st_mode))
+            return InTheWay { at, what_stands_there(st.st_mode) };
+    }
+}
+
+// Why the run-control file at `path` cannot be made, in words for the operator's box.
+QString not_a_file(const QString& path)
+{
+    const std::optional<InTheWay> found = in_the_way(path);
+    return found ? QStringLiteral("%1 é %2, e não um arquivo comum").arg(found->path, found->what)
+                 : QStringLiteral("%1 não é um arquivo comum").arg(path);
 }
 
 // Removes an ended copy's file through its own lock (`lock` names the path and does not hold it),
@@ -307,11 +393,15 @@ bool take_the_guard(QLockFile& guard, const QString& path, const QDeadlineTimer&
 {
     Watch watch;
     for (;;) {
+        if (in_the_way(path))
+            return false;
         if (guard.tryLock(0))
             return true;
         if (guard.error() != QLockFile::LockFailedError || deadline.hasExpired())
             return false;
         const Judged found = judge(path, watch);
+        if (found.found == Found::NotAFile)
+            return false;
         if (found.found == Found::Nothing
             || (found.found == Found::Ended && remove_through_its_own_lock(guard, path, found.file)))
             continue;
@@ -326,6 +416,7 @@ enum class TakeOver {
     Again, // the lock changed meanwhile: it is judged again
     Waiting, // the lock names no process, not yet for the grace: it is looked at again
     NotMade, // the lock file cannot be made (a full or read-only folder, a size limit)
+    NotAFile, // something other than a regular file at the lock's path or a guard's (in_the_way)
 };
 
 // Removes an ended copy's lock (judged so by `watch`) and takes it in its place with `lock`.
@@ -340,11 +431,13 @@ TakeOver take_over_an_ended_copys_lock(QLockFile& lock, const QString& path, Wat
     guard->setStaleLockTime(0);
     const auto drop = qScopeGuard([&] { let_go(guard, guard_path); });
     if (!take_the_guard(*guard, guard_path, deadline))
-        return TakeOver::Stays;
+        return in_the_way(guard_path) ? TakeOver::NotAFile : TakeOver::Stays;
     // Judged again under the guard, as the same file. A lock that another copy has taken over and
     // written meanwhile is a running copy's; one it has just made, and not written yet, its own
     // lock tells.
     const Judged now = judge(path, watch);
+    if (now.found == Found::NotAFile)
+        return TakeOver::NotAFile;
     if (now.found == Found::Running)
         return TakeOver::Running;
     if (now.found == Found::Unsure)
@@ -357,6 +450,8 @@ TakeOver take_over_an_ended_copys_lock(QLockFile& lock, const QString& path, Wat
     // content does not show (on another computer, in another process namespace) keeps it.
     if (now.found == Found::Ended && !remove_through_its_own_lock(lock, path, now.file))
         return TakeOver::Running;
+    if (in_the_way(path))
+        return TakeOver::NotAFile;
     return lock.tryLock(0) ? TakeOver::Taken : TakeOver::Again;
 }
 
@@ -372,11 +467,17 @@ TakeOver try_the_lock(std::unique_ptr<QLockFile>& lock, const QString& path, Wat
         lock = std::make_unique<QLockFile>(path);
         lock->setStaleLockTime(0);
     }
+    // Nothing but a file is waited on, judged or removed here: only the user or an administrator can
+    // put anything else in the user's own folder, and they are told.
+    if (in_the_way(path))
+        return TakeOver::NotAFile;
     TakeOver outcome = TakeOver::Taken;
     if (!lock->tryLock(0)) {
         if (lock->error() != QLockFile::LockFailedError)
             return TakeOver::NotMade;
         switch (const Judged found = judge(path, watch); found.found) {
+        case Found::NotAFile:
+            return TakeOver::NotAFile;
         case Found::Nothing:
             return TakeOver::Again;
         case Found::Running:
@@ -406,7 +507,7 @@ QString why_the_folder_takes_no_file(const QString& folder)
     const QByteArray path
         = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".single-instance-%1.test").arg(::getpid())));
     // Never through a link another user left in a shared temporary folder.
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     const QByteArray bytes(1024, '\n');
@@ -436,48 +537,97 @@ bool names(const QString& path, const std::optional<FileId>& own)
     return own && file_id(path) == own;
 }
 
-// The folder that holds the lock where none is given, as a copy starting now works it out: Qt's
-// runtime folder (which Qt makes again where it is missing, or replaces by its own fallback,
-// `<tmp>/runtime-<user>`, where it cannot be made or is not the user's alone), else the temporary
-// folder.
-QString runtime_folder()
+// Why a folder cannot hold the user's run-control files, judged as Qt judges its runtime folder:
+// one that is missing is made, mode 0700; one that stands must be a directory, not a link, the
+// user's, and nobody else's to enter, read or write (mode 0700). Empty when it can.
+QString why_not_the_users_own(const QString& folder)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), S_IRWXU) == 0)
+        return {};
+    if (errno != EEXIST)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat st
+    {
+    };
+    if (::lstat(name.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("não é um diretório, mas %1").arg(what_stands_there(st.st_mode));
+    // The user a program runs as stays the same while it runs.
+    static const uid_t user = ::geteuid();
+    if (st.st_uid != user)
+        return QStringLiteral("pertence a outro usuário (UID %1)").arg(st.st_uid);
+    // The bits Qt compares: a set-group-id bit that a folder made in the temporary folder may
+    // inherit from it lets nobody in.
+    if ((st.st_mode & 0777) != S_IRWXU)
+        return QStringLiteral("não é só deste usuário (modo %1, e não 0700)").arg(st.st_mode & 0777, 4, 8, QChar(u'0'));
+    return {};
 }
 
-// While a look works the runtime folder out again, Qt's warnings on the way (no XDG_RUNTIME_DIR, a
-// runtime folder it cannot make, the fallback it takes instead) are left out: a start gave them
-// once already, and every 10 s they would fill the log. Other messages, and other threads', pass.
-thread_local bool t_quiet = false;
-std::atomic<QtMessageHandler> g_passed_on { nullptr };
-
-void leave_runtime_folder_warnings_out(QtMsgType type, const QMessageLogContext& context, const QString& text)
+// The user's name as Qt puts it in its fallback folder's name: the effective user's, from the user
+// database (empty where it has none). It cannot change while the program runs, and reading it may
+// take a dozen system calls: it is read once.
+QString users_name_as_qt_gives_it()
 {
-    if (t_quiet && text.startsWith(QLatin1String("QStandardPaths: ")))
-        return;
-    if (const QtMessageHandler next = g_passed_on.load())
-        next(type, context, text);
-    else // in the instant before the handler it stands in for is known
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    static const QString name = [] {
+        const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? std::size_t(size) : 1024);
+        passwd entry {};
+        passwd* found = nullptr;
+        ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+        return found ? QFile::decodeName(found->pw_name) : QString();
+    }();
+    return name;
 }
 
-QString runtime_folder_quietly()
+// Where the run-control files go when no folder is given, and, where that folder cannot be had,
+// why (the start is then refused).
+struct WhereToRun
 {
-    t_quiet = true;
-    const QtMessageHandler before = qInstallMessageHandler(leave_runtime_folder_warnings_out);
-    g_passed_on = before;
-    const QString folder = runtime_folder();
-    qInstallMessageHandler(before);
-    t_quiet = false;
-    return folder;
+    QString folder;
+    QString problem;
+};
+
+// The folders tried in turn where none is given: XDG_RUNTIME_DIR (where it is set), Qt's fallback
+// `<tmp>/runtime-<user>`, and last the program's own, `<tmp>/<program>-<uid>`. Named once: the
+// program's environment and user do not change while it runs.
+QStringList folders_to_try(const QString& program)
+{
+    QStringList folders;
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        folders << runtime;
+    const QString tmp = QDir::tempPath();
+    folders << tmp + QStringLiteral("/runtime-") + users_name_as_qt_gives_it()
+            << QStringLiteral("%1/%2-%3").arg(tmp, program).arg(::geteuid());
+    return folders;
+}
+
+// Qt's rule for the runtime folder (XDG_RUNTIME_DIR where it is the user's own, else
+// `<tmp>/runtime-<user>` where that is), and where Qt gives none, a folder of the program's own in
+// the temporary folder, judged by the same rule, that another user cannot have made first without
+// being seen; never the temporary folder itself, where any user may put anything at the lock's
+// path. The start tells the log why it passed a folder over; a look tells nothing (it would every
+// 10 s), and costs a couple of system calls a folder.
+WhereToRun work_out_the_folder(const QStringList& folders, bool tell)
+{
+    QString problem;
+    for (const QString& folder : folders) {
+        problem = why_not_the_users_own(folder);
+        if (problem.isEmpty())
+            return { folder, {} };
+        if (tell && &folder != &folders.last())
+            qCWarning(lcInstancia).noquote()
+                << QStringLiteral("A pasta %1 não serve para os arquivos de controle de execução: %2.")
+                       .arg(folder, problem);
+    }
+    return { folders.last(), problem };
 }
 
 // The lock's and the socket's paths in a folder. The runtime folder is per user already; the user
-// name keeps a shared temp folder apart.
-QString run_control_path(const QString& folder, const QString& program, QLatin1String suffix)
+// name keeps a shared folder apart.
+QString run_control_path(const QString& folder, const QString& program, const QString& user, QLatin1String suffix)
 {
-    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
     return QDir(folder).filePath(QStringLiteral("%1-%2.%3").arg(program, user, suffix));
 }
 
@@ -538,7 +688,9 @@ struct SingleInstance::OwnFiles
     std::optional<FileId> lock;
     std::optional<FileId> socket;
     // What the looks that found the lock not this copy's told the log last: each change is told once.
-    enum class Told { Nothing, HeldByAnother, NotMade } told = Told::Nothing;
+    enum class Told { Nothing, HeldByAnother, NotMade, NotAFile, NoFolder } told = Told::Nothing;
+    // Whether `now` is news to the log.
+    bool news(Told now) { return std::exchange(told, now) != now; }
     // A lock at the place a start would look for it that names no copy, as the looks have seen it.
     Watch watch;
 };
@@ -546,13 +698,20 @@ struct SingleInstance::OwnFiles
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
     : m_program(program_name)
     , m_given_folder(folder)
+    , m_folders(folder.isEmpty() ? folders_to_try(program_name) : QStringList())
+    , m_user(qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")))
     , m_own(std::make_unique<OwnFiles>())
     , m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
     , m_refused_copy_connected(std::make_shared<std::function<void(const QList<qint64>&)>>())
 {
-    const QString dir = folder.isEmpty() ? runtime_folder() : folder;
-    m_path = run_control_path(dir, m_program, QLatin1String("lock"));
-    m_socket_path = run_control_path(dir, m_program, QLatin1String("socket"));
+    QString dir = folder;
+    if (dir.isEmpty()) {
+        const WhereToRun where = work_out_the_folder(m_folders, true);
+        dir = where.folder;
+        m_no_folder = where.problem;
+    }
+    m_path = run_control_path(dir, m_program, m_user, QLatin1String("lock"));
+    m_socket_path = run_control_path(dir, m_program, m_user, QLatin1String("socket"));
 }
 
 SingleInstance::~SingleInstance()
@@ -579,7 +738,9 @@ SingleInstance::Lock SingleInstance::acquire()
 {
     if (m_lock && m_lock->isLocked())
         return Lock::Taken;
-    m_reason.clear();
+    m_reason = m_no_folder;
+    if (!m_reason.isEmpty())
+        return Lock::NotTaken;
     const QDeadlineTimer deadline(kTakeOverWithinMs);
     Watch watch;
     TakeOver outcome = try_the_lock(m_lock, m_path, watch, deadline);
@@ -592,6 +753,11 @@ SingleInstance::Lock SingleInstance::acquire()
         m_own->lock = file_id(m_path);
         listen();
         return Lock::Taken;
+    }
+    // Refused at once, whatever stands there left as it is: no copy's, and nothing to wait for.
+    if (outcome == TakeOver::NotAFile) {
+        m_reason = not_a_file(m_path);
+        return Lock::NotTaken;
     }
     const bool held = outcome != TakeOver::NotMade;
     if (!held || outcome == TakeOver::Stays) {
@@ -696,8 +862,20 @@ void SingleInstance::look_again()
 {
     if (!m_server)
         return;
-    const QString folder = m_given_folder.isEmpty() ? runtime_folder_quietly() : m_given_folder;
-    if (run_control_path(folder, m_program, QLatin1String("lock")) == m_path && names(m_path, m_own->lock)) {
+    const WhereToRun where
+        = m_given_folder.isEmpty() ? work_out_the_folder(m_folders, false) : WhereToRun { m_given_folder, {} };
+    // Where no folder of the user's own can be had now, the lock stays where it is.
+    if (!where.problem.isEmpty()) {
+        if (m_own->news(OwnFiles::Told::NoFolder))
+            qCWarning(lcInstancia).noquote()
+                << QStringLiteral("A pasta %1 não serve para os arquivos de controle de execução: %2; volta a olhar a "
+                                  "cada %3 s.")
+                       .arg(where.folder, where.problem)
+                       .arg(kListenAgainMs / 1000);
+        return;
+    }
+    const QString& folder = where.folder;
+    if (run_control_path(folder, m_program, m_user, QLatin1String("lock")) == m_path && names(m_path, m_own->lock)) {
         m_own->told = OwnFiles::Told::Nothing;
         listen_again();
         return;
@@ -708,31 +886,38 @@ void SingleInstance::look_again()
 void SingleInstance::take_the_lock_again(const QString& folder)
 {
     // As a start would take it, where a start would look for it now.
-    const QString path = run_control_path(folder, m_program, QLatin1String("lock"));
+    const QString path = run_control_path(folder, m_program, m_user, QLatin1String("lock"));
     std::unique_ptr<QLockFile> lock;
     const TakeOver outcome = try_the_lock(lock, path, m_own->watch, QDeadlineTimer(kLookTakeOverMs));
     if (outcome != TakeOver::Taken) {
         // Held: another copy started while this one's lock was missing, and runs; its lock and
-        // socket are its own to its end. Not made: a folder given that is gone. Either is told
-        // once, and this copy goes on looking, and takes the lock once it can.
-        const bool held = outcome != TakeOver::NotMade;
-        const OwnFiles::Told now = held ? OwnFiles::Told::HeldByAnother : OwnFiles::Told::NotMade;
-        if (m_own->told != now) {
-            m_own->told = now;
-            if (held) {
-                const std::optional<LockContent> other = read_lock(path);
-                qCWarning(lcInstancia).noquote()
-                    << QStringLiteral("O arquivo de controle de execução %1 é agora de outra cópia do programa "
-                                      "(processo %2): esta não o remove e volta a olhar a cada %3 s.")
-                           .arg(path, other ? QString::number(other->pid) : QStringLiteral("desconhecido"))
-                           .arg(kListenAgainMs / 1000);
-            } else {
-                qCWarning(lcInstancia).noquote()
-                    << QStringLiteral("O arquivo de controle de execução %1 sumiu e não pôde ser feito de novo; "
-                                      "volta a tentar a cada %2 s.")
-                           .arg(path)
-                           .arg(kListenAgainMs / 1000);
-            }
+        // socket are its own to its end. Not made: a folder given that is gone. Not a file: what
+        // the user or an administrator put at the lock's path, or a guard's, stays there. Each is
+        // told once, and this copy goes on looking, and takes the lock once it can.
+        const OwnFiles::Told now = outcome == TakeOver::NotMade ? OwnFiles::Told::NotMade
+            : outcome == TakeOver::NotAFile                     ? OwnFiles::Told::NotAFile
+                                                                : OwnFiles::Told::HeldByAnother;
+        if (!m_own->news(now))
+            return;
+        if (now == OwnFiles::Told::HeldByAnother) {
+            const std::optional<LockContent> other = read_lock(path);
+            qCWarning(lcInstancia).noquote()
+                << QStringLiteral("O arquivo de controle de execução %1 é agora de outra cópia do programa "
+                                  "(processo %2): esta não o remove e volta a olhar a cada %3 s.")
+                       .arg(path, other ? QString::number(other->pid) : QStringLiteral("desconhecido"))
+                       .arg(kListenAgainMs / 1000);
+        } else if (now == OwnFiles::Told::NotAFile) {
+            qCWarning(lcInstancia).noquote()
+                << QStringLiteral("O arquivo de controle de execução não pôde ser feito de novo: %1; nada é removido, "
+                                  "e volta a olhar a cada %2 s.")
+                       .arg(not_a_file(path))
+                       .arg(kListenAgainMs / 1000);
+        } else {
+            qCWarning(lcInstancia).noquote()
+                << QStringLiteral("O arquivo de controle de execução %1 sumiu e não pôde ser feito de novo; "
+                                  "volta a tentar a cada %2 s.")
+                       .arg(path)
+                       .arg(kListenAgainMs / 1000);
         }
         return;
     }
@@ -747,7 +932,7 @@ void SingleInstance::take_the_lock_again(const QString& folder)
     m_own->told = OwnFiles::Told::Nothing;
     // The server stops listening (its close removes nothing at the socket's path), and listens
     // beside the new lock; an old socket file still this copy's own in another folder goes.
-    const QString socket = run_control_path(folder, m_program, QLatin1String("socket"));
+    const QString socket = run_control_path(folder, m_program, m_user, QLatin1String("socket"));
     const bool old_socket_goes = socket != m_socket_path && names(m_socket_path, m_own->socket);
     m_server->close();
     if (old_socket_goes)
@@ -827,7 +1012,8 @@ bool SingleInstance::holder_has_ended() const
     // the grace ago: this look is not watched from one time to the next.
     Watch unwatched;
     const Found found = judge(m_path, unwatched).found;
-    return found == Found::Nothing || found == Found::Ended;
+    // Anything but a file at the path is no copy's lock.
+    return found == Found::Nothing || found == Found::Ended || found == Found::NotAFile;
 }
 
 bool SingleInstance::wait_to_be_heard(int within_ms)

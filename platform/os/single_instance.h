@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -19,8 +20,13 @@ namespace platform::os {
 //
 // A refused copy also tells the running one, through a local socket beside the lock that it
 // holds open until it ends, so the running copy knows when the refused copy's box has gone. The
-// running copy listens a moment after it took the lock (and not at all while something else holds
-// the socket's path): a copy refused in that moment knocks again until it is heard.
+// running copy listens a moment after it took the lock, on a socket that then takes the place of
+// whatever file stands at the socket's path (a socket a copy that died left, a FIFO, a link; not a
+// folder): a copy refused in that moment knocks again until it is heard.
+//
+// Where no folder is given, the lock lies in the user's runtime folder as Qt works it out
+// (XDG_RUNTIME_DIR, else `<tmp>/runtime-<user>`), else in `<tmp>/<program>-<uid>`: never in a folder
+// other users can write, where anybody could put something at the lock's path.
 class SingleInstance
 {
 public:
@@ -32,7 +38,8 @@ public:
     enum class Lock {
         Taken, // this copy now holds the lock: no other copy is running
         HeldByAnother, // another copy holds it
-        NotTaken, // the lock file could not be made (a full or read-only folder, a size limit)
+        NotTaken, // the lock file could not be made (a full or read-only folder, a size limit, no
+                  // folder of the user's own, something other than a file at its path)
     };
     // Takes the lock when it can. A lock file that names no copy is watched for a moment before it
     // is taken over, and a takeover may wait for another copy's: this answers within a few seconds
@@ -45,8 +52,10 @@ public:
     // process that is gone), or within_ms have passed. True once heard. Unheard, it goes on
     // knocking while its box stands, so that a running copy that listens late still hears it.
     bool wait_to_be_heard(int within_ms = kHeardWithinMs);
-    // After NotTaken: the system's reason (QLockFile gives none), found by writing a small file
-    // in the lock's folder; a text of this program's when that file could be written after all.
+    // After NotTaken: why the folder is not the user's own, or which run-control path holds what
+    // instead of a file; else the system's reason (QLockFile gives none), found by writing a small
+    // file in the lock's folder, or a text of this program's when that file could be written after
+    // all.
     QString reason() const { return m_reason; }
     // The folder that holds the lock file.
     QString folder() const;
@@ -97,6 +106,11 @@ private:
 
     QString m_program;
     QString m_given_folder; // empty where the runtime folder is worked out as a start does
+    // Where no folder is given: the folders tried in turn, named once, and why the last one, where
+    // the start came to it, cannot be had (the start is then refused).
+    QStringList m_folders;
+    QString m_no_folder;
+    QString m_user; // in the run-control files' names
     QString m_path;
     QString m_socket_path;
     // The lock and socket files this copy made, as the system knows them.

@@ -24,16 +24,19 @@
 #include <QUuid>
 #include <QWindow>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::ui;
@@ -318,6 +321,111 @@ bool written_at(const QString& path, qint64 seconds)
         && file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime);
 }
 
+// Something other than a regular file made at `path`: "FIFO", "directory", "socket" (bound, nobody
+// listening), or "link" (to `other`, a regular file of the user's).
+bool make_a_non_file(const QString& kind, const QString& path, const QString& other)
+{
+    const QByteArray at = QFile::encodeName(path);
+    if (kind == QLatin1String("FIFO"))
+        return ::mkfifo(at.constData(), 0600) == 0;
+    if (kind == QLatin1String("directory"))
+        return QDir().mkdir(path);
+    if (kind == QLatin1String("link"))
+        return QFile::link(other, path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(at.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, at.constData(), std::size_t(at.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// Every entry of a folder as it is seen now, by name.
+QMap<QString, std::optional<Seen>> seen_in(const QString& folder)
+{
+    QMap<QString, std::optional<Seen>> entries;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        entries.insert(name, seen(QDir(folder).filePath(name)));
+    return entries;
+}
+
+// While it stands, a FIFO at `path` on which this process waits for longer than `after_ms` to open
+// it (for a writer to come, or for a reader) is opened at its other end, once and again, so the
+// wait ends and the test can tell it happened, instead of waiting for good.
+class FifoWaitEnder
+{
+public:
+    FifoWaitEnder(const QString& path, int after_ms)
+        : m_path(QFile::encodeName(path))
+        , m_thread([this, after_ms] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (clock.elapsed() < after_ms)
+                    continue;
+                // Opened without waiting: each end succeeds only where the other end waits, or
+                // (to read) always, which ends a wait to write.
+                for (const int flags : { O_WRONLY, O_RDONLY })
+                    if (const int fd = ::open(m_path.constData(), flags | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+                        ::close(fd);
+                        m_ended = m_ended || flags == O_WRONLY;
+                    }
+            }
+        })
+    {
+    }
+    ~FifoWaitEnder()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoWaitEnder(const FifoWaitEnder&) = delete;
+    FifoWaitEnder& operator=(const FifoWaitEnder&) = delete;
+    // Whether a wait to read had to be ended.
+    bool ended() const { return m_ended; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_ended { false };
+    std::thread m_thread;
+};
+
+// Environment variables set (or unset, for an empty value) while it stands, and then put back.
+class EnvironmentFor
+{
+public:
+    explicit EnvironmentFor(const QList<std::pair<const char*, QString>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_before.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+            value.isEmpty() ? qunsetenv(name) : qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~EnvironmentFor()
+    {
+        for (const Before& before : m_before)
+            before.set ? qputenv(before.name, before.value) : qunsetenv(before.name);
+    }
+    EnvironmentFor(const EnvironmentFor&) = delete;
+    EnvironmentFor& operator=(const EnvironmentFor&) = delete;
+
+private:
+    struct Before
+    {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Before> m_before;
+};
+
 } // namespace
 
 class TestStartUp : public QObject
@@ -487,6 +595,225 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         if (kind == QLatin1String("another copy"))
             QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+    }
+
+    void nothing_but_a_file_at_a_run_control_path_data()
+    {
+        QTest::addColumn<QString>("at"); // "lock", or "guard" beside a dead copy's lock
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what"); // as the box names it
+        const std::pair<const char*, const char*> kinds[] = { { "FIFO", "um FIFO" },
+                                                              { "directory", "um diretório" },
+                                                              { "socket", "um soquete" },
+                                                              { "link", "um link simbólico" } };
+        for (const char* at : { "lock", "guard" })
+            for (const auto& [kind, what] : kinds)
+                QTest::addRow("%s at the %s's path", kind, at) << at << kind << what;
+    }
+
+    // What the user or an administrator left at the lock's path, or at its guard's beside a dead
+    // copy's lock, that is not a regular file never hangs a start, nor passes for a running copy:
+    // the terminal (run as a child, ended if it hangs) is refused at once with the path and what
+    // stands there, status 1, and leaves everything as it was.
+    void nothing_but_a_file_at_a_run_control_path()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        QTemporaryDir here;
+        const QString folder = here.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString other = here.filePath(QStringLiteral("other"));
+        QFile other_file(other);
+        QVERIFY(other_file.open(QIODevice::WriteOnly) && other_file.write("12\n") == 3);
+        other_file.close();
+        const QString lock = platform::os::SingleInstance(QStringLiteral("Orvenar-Coletor"), folder).lock_path();
+        QString path = lock;
+        if (at == QLatin1String("guard")) {
+            QVERIFY(write_lock_of_a_copy_that_ended(lock));
+            path += QStringLiteral(".rmlock");
+        }
+        QVERIFY(make_a_non_file(kind, path, other));
+        const auto before = seen_in(folder);
+        const std::optional<Seen> other_before = seen(other);
+        const QString expected
+            = QStringLiteral("Não foi possível criar o arquivo de controle de execução em %1: %2 é %3, e não um "
+                             "arquivo comum")
+                  .arg(folder, path, what);
+
+        QProcessEnvironment env = terminal_environment(folder);
+        env.insert(QString::fromLatin1(kTerminal), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess terminal;
+        terminal.setProcessEnvironment(env);
+        terminal.start(QCoreApplication::applicationFilePath());
+        if (!terminal.waitForFinished(30000)) {
+            terminal.kill();
+            terminal.waitForFinished();
+            QFAIL("the start hung: ended after 30 s");
+        }
+        const QString said = QString::fromUtf8(terminal.readAllStandardError());
+        QVERIFY2(terminal.exitStatus() == QProcess::NormalExit && terminal.exitCode() == 1, qPrintable(said));
+        QCOMPARE(QString::fromUtf8(terminal.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList { expected });
+        QVERIFY2(said.contains(expected), qPrintable(said));
+        QVERIFY(seen_in(folder) == before);
+        QVERIFY(seen(other) == other_before);
+
+        // At once: no grace is waited for what no copy made.
+        platform::os::SingleInstance copy(QStringLiteral("Orvenar-Coletor"), folder);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(copy.acquire(), platform::os::SingleInstance::Lock::NotTaken);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("refused after %1 ms").arg(clock.elapsed())));
+        QVERIFY(seen_in(folder) == before);
+    }
+
+    void the_run_control_folder_is_the_users_own_data()
+    {
+        QTest::addColumn<QString>("runtime"); // Qt's fallback <tmp>/runtime-<user>: "" none, "0755"
+        QTest::addColumn<QString>("own"); // <tmp>/tst-coletor-<uid> before the start: "" none, "0755",
+                                          // "another user's", "link"
+        QTest::addColumn<QString>("reason"); // the refusal's; empty: taken in the program's own folder
+        QTest::newRow("Qt's fallback another user's: the program's own folder, made 0700")
+            << "0755" << QString() << QString();
+        QTest::newRow("Qt's fallback another user's, the program's own folder not the user's alone")
+            << "0755"
+            << "0755"
+            << "não é só deste usuário (modo 0755, e não 0700)";
+        QTest::newRow("Qt's fallback another user's, the program's own folder made by another user")
+            << "0755"
+            << "another user's"
+            << "pertence a outro usuário (UID 65534)";
+        QTest::newRow("Qt's fallback another user's, the program's own folder a link to one of the user's")
+            << "0755"
+            << "link"
+            << "não é um diretório, mas um link simbólico";
+        QTest::newRow("control: Qt's fallback, made 0700") << QString() << QString() << QString();
+    }
+
+    // With no XDG_RUNTIME_DIR and Qt's fallback folder made by another user (Qt then gives no
+    // runtime folder; its mode stands for the other user here, as root goes through modes), the
+    // run-control files go in a folder of the program's own, made 0700, where the terminal's look
+    // finds them too; never in the temporary folder itself. A folder of that name that is not the
+    // user's alone refuses the start, naming it and why, and is left as it was.
+    void the_run_control_folder_is_the_users_own()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, own);
+        QFETCH(QString, reason);
+        QTemporaryDir here;
+        const QString tmp = here.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(tmp));
+        const passwd* user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString qts_fallback = tmp + QStringLiteral("/runtime-") + QFile::decodeName(user->pw_name);
+        const QString programs = tmp + QStringLiteral("/tst-coletor-%1").arg(::geteuid());
+        if (!runtime.isEmpty())
+            QVERIFY(QDir().mkdir(qts_fallback) && ::chmod(QFile::encodeName(qts_fallback).constData(), 0755) == 0);
+        if (own == QLatin1String("0755"))
+            QVERIFY(QDir().mkdir(programs) && ::chmod(QFile::encodeName(programs).constData(), 0755) == 0);
+        if (own == QLatin1String("another user's")) {
+            QVERIFY(QDir().mkdir(programs) && ::chmod(QFile::encodeName(programs).constData(), 0700) == 0);
+            if (::chown(QFile::encodeName(programs).constData(), 65534, 65534) != 0)
+                QSKIP("only root makes a folder another user's");
+        }
+        if (own == QLatin1String("link")) {
+            const QString elsewhere = here.filePath(QStringLiteral("elsewhere"));
+            QVERIFY(QDir().mkdir(elsewhere) && ::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
+            QVERIFY(QFile::link(elsewhere, programs));
+        }
+        const EnvironmentFor environment({ { "XDG_RUNTIME_DIR", QString() }, { "TMPDIR", tmp } });
+        const auto tmp_before = seen_in(tmp);
+        const auto programs_before = seen_in(programs);
+
+        LooksWhenTold copy(QStringLiteral("tst-coletor"));
+        if (!reason.isEmpty()) {
+            QCOMPARE(copy.acquire(), platform::os::SingleInstance::Lock::NotTaken);
+            QCOMPARE(copy.folder(), programs);
+            ModalScript script;
+            script.answer(press(QMessageBox::Ok));
+            QVERIFY(
+                !mod_Coletor::Iniciar(QLocale(QLocale::Portuguese, QLocale::Brazil), copy, [] { return new QWidget; }));
+            QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown().first().text,
+                     QStringLiteral("Não foi possível criar o arquivo de controle de execução em %1: %2")
+                         .arg(programs, reason));
+            QVERIFY(seen_in(tmp) == tmp_before);
+            QVERIFY(seen_in(programs) == programs_before);
+            return;
+        }
+        QCOMPARE(copy.acquire(), platform::os::SingleInstance::Lock::Taken);
+        const QString folder = runtime.isEmpty() ? qts_fallback : programs;
+        QCOMPARE(copy.folder(), folder);
+        struct stat st
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        if (!runtime.isEmpty()) {
+            QVERIFY(::lstat(QFile::encodeName(qts_fallback).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0755));
+        }
+        // The look works the folder out by the same rule: the lock stays where it is.
+        const std::optional<Seen> lock = seen(copy.lock_path());
+        QVERIFY(lock);
+        copy.look_now();
+        QVERIFY(seen(copy.lock_path()) == lock);
+        // Nothing in the temporary folder itself.
+        QStringList folders { QFileInfo(qts_fallback).fileName() };
+        if (folder != qts_fallback)
+            folders << QFileInfo(folder).fileName();
+        folders.sort();
+        QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), folders);
+    }
+
+    void the_look_leaves_what_is_not_a_file_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("FIFO") << "FIFO"
+                              << "um FIFO";
+        QTest::newRow("directory") << "directory"
+                                   << "um diretório";
+    }
+
+    // The running terminal whose lock was removed and replaced by something other than a file
+    // says so once, neither waits on it (the event loop would stand still) nor removes it, and
+    // takes the lock again once it is gone.
+    void the_look_leaves_what_is_not_a_file()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        QTemporaryDir here;
+        LooksWhenTold first(QStringLiteral("tst-coletor"), here.path());
+        QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
+        const QString lock = first.lock_path();
+        QVERIFY(QFile::remove(lock) && make_a_non_file(kind, lock, {}));
+        const std::optional<Seen> put = seen(lock);
+        const QRegularExpression told(
+            QStringLiteral("^O arquivo de controle de execução não pôde ser feito de novo: %1 é %2, e não um arquivo "
+                           "comum")
+                .arg(QRegularExpression::escape(lock), what));
+        QTest::ignoreMessage(QtWarningMsg, told);
+        QTest::failOnWarning(told);
+        {
+            const FifoWaitEnder ender(lock, 5000);
+            first.look_now();
+            first.look_now();
+            QVERIFY2(!ender.ended(), "the look waited on the FIFO");
+        }
+        QVERIFY(seen(lock) == put);
+        QVERIFY(kind == QLatin1String("FIFO") ? QFile::remove(lock) : QDir().rmdir(lock));
+        first.look_now();
+        QFile now(lock);
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readLine().trimmed().toLongLong(), qint64(::getpid()));
     }
 
     // Where the folder takes files, the lock a copy left when it ended is no refusal: it is
