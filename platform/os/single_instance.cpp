@@ -17,17 +17,20 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -182,6 +185,202 @@ bool its_own_lock_is_held(const QString& path)
     return held;
 }
 
+// What a copy lets go of, and what copies that were killed leave behind.
+
+// The descriptors this process has open, as /proc/self/fd lists them; none where the system does
+// not tell.
+std::optional<std::vector<int>> descriptors_listed()
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return std::nullopt;
+    std::vector<int> listed;
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0')
+            listed.push_back(int(fd));
+    }
+    ::closedir(fds);
+    return listed;
+}
+
+// Closes this process's descriptor on a lock file that no path names any more: the file `lost`
+// where it is known, else the file /proc/self/fd shows as `path` removed. Only a regular file with
+// no name left is one, so no file a copy made since, nor any other, is touched; and only when a
+// single descriptor holds it, as the QLockFile that made it does.
+void close_the_descriptor_of(const std::optional<FileId>& lost, const QString& path)
+{
+    // The name the system shows for the file once removed: its folder, links resolved.
+    const QFileInfo named(path);
+    const QString folder = QFileInfo(named.path()).canonicalFilePath();
+    const QByteArray removed
+        = folder.isEmpty() ? QByteArray() : QFile::encodeName(QDir(folder).filePath(named.fileName())) + " (deleted)";
+    const auto holds_it = [&](int fd) {
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 0)
+            return false;
+        if (lost)
+            return FileId { st.st_dev, st.st_ino } == *lost;
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(link.constData(), target.data(), std::size_t(target.size()));
+        return !removed.isEmpty() && size == removed.size() && target.startsWith(removed);
+    };
+    std::optional<std::vector<int>> fds = descriptors_listed();
+    if (!fds && lost) {
+        // Without /proc each number is asked, up to the process's limit.
+        rlimit limit {};
+        const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::min<rlim_t>(limit.rlim_cur, 65536) : 1024;
+        fds.emplace();
+        for (int fd = 0; rlim_t(fd) < top; ++fd)
+            fds->push_back(fd);
+    }
+    if (!fds)
+        return;
+    std::optional<int> found;
+    for (const int fd : *fds) {
+        if (!holds_it(fd))
+            continue;
+        if (found)
+            return;
+        found = fd;
+    }
+    if (found)
+        ::close(*found);
+}
+
+// The name a copy binds its socket at before it moves it onto the socket's path: this mark and
+// kMadeUpLetters random base-36 characters, 15 bytes. The socket's own file name,
+// `<program>-<user>.socket`, has 8 bytes beside the program's name, so it is never shorter for a
+// program name of 7 bytes or more ("Orvenar-Coletor" has 15): the made-up path then fits wherever
+// the socket's path fits.
+constexpr char kMadeUpMark[] = ".coletor-";
+constexpr std::size_t kMadeUpLetters = 6;
+constexpr char kBase36[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+QByteArray made_up_name()
+{
+    QByteArray name(kMadeUpMark);
+    for (std::size_t letter = 0; letter < kMadeUpLetters; ++letter)
+        name += kBase36[QRandomGenerator::global()->bounded(36)];
+    return name;
+}
+
+// Whether `name` is `prefix` followed by `least` to `most` base-36 characters.
+bool of_shape(const char* name, const char* prefix, std::size_t least, std::size_t most)
+{
+    const std::size_t marked = std::strlen(prefix);
+    if (std::strncmp(name, prefix, marked) != 0)
+        return false;
+    const std::size_t letters = std::strlen(name + marked);
+    return letters >= least && letters <= most && std::strspn(name + marked, kBase36) == letters;
+}
+
+// Names a copy made its socket at: this program's, and the one copies made before it carried the
+// mark (`.` and up to 7 characters, the form of many another program's hidden files too).
+bool a_made_up_name(const char* name)
+{
+    return of_shape(name, kMadeUpMark, kMadeUpLetters, kMadeUpLetters) || of_shape(name, ".", 1, 7);
+}
+
+// How long ago a file left by a copy must have been made (by the system's clock, as its inode tells)
+// before it is taken for an ended copy's: a copy binds its socket and moves it an instant later,
+// refusing connections in between; QLockFile makes a file and takes its own lock an instant later.
+constexpr qint64 kLeftForMs = 10000;
+
+bool made_long_ago(const struct stat& st)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ms = [](const timespec& at) { return qint64(at.tv_sec) * 1000 + at.tv_nsec / 1000000; };
+    return ms(now) - std::max(ms(st.st_ctim), ms(st.st_mtim)) > kLeftForMs;
+}
+
+// The address of a local socket at `path`; none for a path too long for one.
+std::optional<sockaddr_un> local_address(const QByteArray& path)
+{
+    sockaddr_un address {};
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    return address;
+}
+
+// Whether a connection to the local socket at `path` is refused: nobody listens on it.
+bool refused(const QByteArray& path)
+{
+    const std::optional<sockaddr_un> address = local_address(path);
+    if (!address)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool no
+        = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return no;
+}
+
+// Removes the file `name` in the folder `dir` while it is still `seen` and its own lock is free,
+// holding that lock meanwhile.
+void remove_if_its_own_lock_is_free(int dir, const char* name, const struct stat& seen)
+{
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened
+    {
+    };
+    struct stat now
+    {
+    };
+    const auto same = [&seen](const struct stat& st) { return st.st_dev == seen.st_dev && st.st_ino == seen.st_ino; };
+    if (::fstat(fd, &opened) == 0 && same(opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same(now))
+        ::unlinkat(dir, name, 0);
+    ::close(fd);
+}
+
+// In the folder of the lock this copy holds: removes, in one read of the folder, what copies killed
+// on their way left there for good. The socket a copy made under a name of its own, killed before
+// it moved it onto the socket's path; and `<lock>.rmlock.rmlock`, which QLockFile makes while it
+// takes the guard over, of a copy killed then. Only such a name that is the user's, made more than
+// kLeftForMs ago, and a socket nobody listens on, or a file whose own lock is free; never through a
+// link. What the deadline leaves is for the next look.
+void clear_what_killed_copies_left(const QString& lock_path, const QDeadlineTimer& deadline)
+{
+    const QFileInfo lock(lock_path);
+    const QByteArray folder = QFile::encodeName(lock.path());
+    const QByteArray guards_guard = QFile::encodeName(lock.fileName()) + ".rmlock.rmlock";
+    DIR* entries = ::opendir(folder.constData());
+    if (!entries)
+        return;
+    const int dir = ::dirfd(entries);
+    while (const dirent* entry = ::readdir(entries)) {
+        const bool socket = a_made_up_name(entry->d_name);
+        const bool guard = !socket && guards_guard == entry->d_name;
+        if (!socket && !guard)
+            continue;
+        if (deadline.hasExpired())
+            break;
+        struct stat st
+        {
+        };
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid()
+            || !made_long_ago(st))
+            continue;
+        if (socket && S_ISSOCK(st.st_mode) && refused(folder + '/' + entry->d_name))
+            ::unlinkat(dir, entry->d_name, 0);
+        else if (guard && S_ISREG(st.st_mode))
+            remove_if_its_own_lock_is_free(dir, entry->d_name, st);
+    }
+    ::closedir(entries);
+}
+
 // Whether this process has the file the path names open. A lock a copy made stays open in it, with
 // the file's own lock, until the copy lets it go; a file another copy made in its place after it
 // was removed is not. Where the system does not tell (no /proc), it is taken for open.
@@ -190,24 +389,15 @@ bool open_here(const QString& path)
     const std::optional<FileId> named = file_id(path);
     if (!named)
         return false;
-    DIR* fds = ::opendir("/proc/self/fd");
+    const std::optional<std::vector<int>> fds = descriptors_listed();
     if (!fds)
         return true;
-    bool open = false;
-    while (const dirent* entry = ::readdir(fds)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
+    return std::any_of(fds->begin(), fds->end(), [&named](int fd) {
         struct stat st
         {
         };
-        if (end != entry->d_name && *end == '\0' && ::fstat(int(fd), &st) == 0
-            && FileId { st.st_dev, st.st_ino } == *named) {
-            open = true;
-            break;
-        }
-    }
-    ::closedir(fds);
-    return open;
+        return ::fstat(fd, &st) == 0 && FileId { st.st_dev, st.st_ino } == *named;
+    });
 }
 
 // How long a file that names no process must have been seen so before it is taken for an ended
@@ -368,10 +558,16 @@ bool remove_through_its_own_lock(QLockFile& lock, const QString& path, const Fil
 
 // A lock whose path names another file now (its own removed, and maybe another copy's made there)
 // is let go of without unlock(), which would remove that other file by name; QLockFile has no
-// other way to close. So the object is kept, never freed, until the process ends: its descriptor
-// holds a file no path names, and its flock nothing anyone asks for. One is kept for each lock lost.
-void keep_until_the_end(std::unique_ptr<QLockFile> lock)
+// other way to close. Its descriptor is closed here instead, found by its file (`lost`, where
+// known), and the object is never unlocked nor destroyed, not even at exit: Qt would close the same
+// number again, by then another file's, and remove the path by name. So it is leaked on purpose, a
+// few hundred bytes for each lock lost, and nothing that could free it (a container, a smart
+// pointer, an exit hook) may ever hold it. Where its file still has a name (its folder moved) or
+// cannot be told apart, the descriptor stays open with it.
+void keep_until_the_end(std::unique_ptr<QLockFile> lock, const std::optional<FileId>& lost, const QString& path)
 {
+    if (lock && lock->isLocked())
+        close_the_descriptor_of(lost, path);
     static_cast<void>(lock.release());
 }
 
@@ -380,7 +576,7 @@ void keep_until_the_end(std::unique_ptr<QLockFile> lock)
 void let_go(std::unique_ptr<QLockFile>& lock, const QString& path)
 {
     if (lock && lock->isLocked() && !open_here(path))
-        keep_until_the_end(std::move(lock));
+        keep_until_the_end(std::move(lock), std::nullopt, path);
     lock.reset();
 }
 
@@ -640,9 +836,8 @@ QString run_control_path(const QString& folder, const QString& program, const QS
 std::optional<FileId> listen_at(QLocalServer& server, const QString& path)
 {
     const QByteArray target = QFile::encodeName(path);
-    sockaddr_un address {};
     // A path too long for a local socket is reached by no client.
-    if (std::size_t(target.size()) >= sizeof address.sun_path)
+    if (!local_address(target))
         return std::nullopt;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -651,12 +846,13 @@ std::optional<FileId> listen_at(QLocalServer& server, const QString& path)
     QByteArray made;
     bool bound = false;
     for (int attempt = 0; attempt < 16 && !bound; ++attempt) {
-        // No longer than the path itself (its file name has 8 characters at least), so it fits.
-        made = folder + "/." + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        address = {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, made.constData(), std::size_t(made.size()));
-        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        made = folder + '/' + made_up_name();
+        // Never longer than the path itself for this program (made_up_name says why); a program
+        // name shorter than 7 bytes might make it too long.
+        const std::optional<sockaddr_un> address = local_address(made);
+        if (!address)
+            break;
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
         if (!bound && errno != EADDRINUSE)
             break;
     }
@@ -731,7 +927,7 @@ SingleInstance::~SingleInstance()
     m_knocking.reset();
     m_knock.reset();
     if (m_lock && m_lock->isLocked() && !names(m_path, m_own->lock))
-        keep_until_the_end(std::move(m_lock));
+        keep_until_the_end(std::move(m_lock), m_own->lock, m_path);
 }
 
 SingleInstance::Lock SingleInstance::acquire()
@@ -751,6 +947,7 @@ SingleInstance::Lock SingleInstance::acquire()
     }
     if (outcome == TakeOver::Taken) {
         m_own->lock = file_id(m_path);
+        clear_what_killed_copies_left(m_path, QDeadlineTimer(kLookTakeOverMs));
         listen();
         return Lock::Taken;
     }
@@ -853,6 +1050,9 @@ void SingleInstance::listen()
     // connection that comes or goes, and at each look, and listens again once it can.
     auto* again = new QTimer(server);
     again->setInterval(kListenAgainMs);
+    // Never early, as a coarse timer may be by up to 5 %: the first look then finds what copies
+    // killed before this start left old enough to go.
+    again->setTimerType(Qt::PreciseTimer);
     QObject::connect(again, &QTimer::timeout, server, [this] { look_again(); });
     again->start();
     listen_again();
@@ -878,9 +1078,11 @@ void SingleInstance::look_again()
     if (run_control_path(folder, m_program, m_user, QLatin1String("lock")) == m_path && names(m_path, m_own->lock)) {
         m_own->told = OwnFiles::Told::Nothing;
         listen_again();
-        return;
+    } else {
+        take_the_lock_again(folder);
     }
-    take_the_lock_again(folder);
+    if (names(m_path, m_own->lock))
+        clear_what_killed_copies_left(m_path, QDeadlineTimer(kLookTakeOverMs));
 }
 
 void SingleInstance::take_the_lock_again(const QString& folder)
@@ -926,7 +1128,7 @@ void SingleInstance::take_the_lock_again(const QString& folder)
     if (path != m_path && names(m_path, m_own->lock))
         m_lock.reset();
     else
-        keep_until_the_end(std::move(m_lock));
+        keep_until_the_end(std::move(m_lock), m_own->lock, m_path);
     m_lock = std::move(lock);
     m_own->lock = file_id(path);
     m_own->told = OwnFiles::Told::Nothing;

@@ -285,10 +285,10 @@ int run_as_a_copy(int argc, char* argv[])
     return 0;
 }
 
-// A copy of this program, trying the lock in `folder` alone, killed by strace as it writes `file`
-// (the lock, or its guard): the file is left made and empty, as a copy killed between making it and
-// writing its id leaves it. Empty when that is done, else what went otherwise.
-QString kill_a_copy_as_it_writes(const QString& folder, const QString& meeting, const QString& file)
+// A copy of this program, trying the lock in `folder` alone, killed by strace at its first call of
+// `calls` (system calls, joined by commas) on `file`, or at its first call of them at all where no
+// file is named. Empty when that is done, else what went otherwise.
+QString kill_a_copy_at(const QString& calls, const QString& folder, const QString& meeting, const QString& file)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kCopy),
@@ -296,10 +296,14 @@ QString kill_a_copy_as_it_writes(const QString& folder, const QString& meeting, 
     QProcess copy;
     testsupport::die_with_parent(copy);
     copy.setProcessEnvironment(env);
-    copy.start(QStringLiteral("strace"),
-               { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                 QStringLiteral("-P"), file, QStringLiteral("-e"), QStringLiteral("trace=write"), QStringLiteral("-e"),
-                 QStringLiteral("inject=write:signal=KILL"), QCoreApplication::applicationFilePath() });
+    const QStringList on_file = file.isEmpty() ? QStringList() : QStringList { QStringLiteral("-P"), file };
+    copy.start(
+        QStringLiteral("strace"),
+        QStringList { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null") }
+            + on_file
+            + QStringList { QStringLiteral("-e"), QStringLiteral("trace=") + calls, QStringLiteral("-e"),
+                            QStringLiteral("inject=%1:signal=KILL").arg(calls),
+                            QCoreApplication::applicationFilePath() });
     if (!copy.waitForFinished(30000)) {
         copy.kill();
         copy.waitForFinished();
@@ -308,9 +312,47 @@ QString kill_a_copy_as_it_writes(const QString& folder, const QString& meeting, 
     const QString said = QString::fromLocal8Bit(copy.readAllStandardOutput() + copy.readAllStandardError());
     if (copy.exitStatus() != QProcess::CrashExit)
         return QStringLiteral("status %1: %2").arg(copy.exitCode()).arg(said);
-    if (!QFileInfo::exists(file) || QFileInfo(file).size() != 0)
-        return QStringLiteral("killed, but %1 is not an empty file: %2").arg(file, said);
     return {};
+}
+
+// The same, killed as it writes `file` (the lock, or its guard): the file is left made and empty,
+// as a copy killed between making it and writing its id leaves it.
+QString kill_a_copy_as_it_writes(const QString& folder, const QString& meeting, const QString& file)
+{
+    if (const QString why = kill_a_copy_at(QStringLiteral("write"), folder, meeting, file); !why.isEmpty())
+        return why;
+    if (!QFileInfo::exists(file) || QFileInfo(file).size() != 0)
+        return QStringLiteral("killed, but %1 is not an empty file").arg(file);
+    return {};
+}
+
+// How many descriptors this process has open now.
+int descriptors_open()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// A local socket bound at `path`, as a copy leaves it when killed after binding it (closed), or
+// listened on: its descriptor then, else 0; -1 where it could not be made.
+int bound_socket(const QString& path, bool listening)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    if (std::size_t(name.size()) >= sizeof address.sun_path)
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || (listening && ::listen(fd, 4) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    if (listening)
+        return fd;
+    ::close(fd);
+    return 0;
 }
 
 // A file's modification time set `seconds` from now.
@@ -1378,6 +1420,99 @@ private slots:
         QCOMPARE(next.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
         QVERIFY(next.wait_to_be_heard());
         QTRY_COMPARE(holder.refused_copies(), QList<qint64> { ::getpid() });
+    }
+
+    // The terminal's lock removed again and again while it runs (its folder cleaned), each time
+    // found by the look and taken again: the lost lock's descriptor is closed, never what the
+    // terminal holds now: the lock taken last is still its own, and the next copy is refused and
+    // heard.
+    void a_lost_lock_leaves_no_descriptor_open()
+    {
+        QTemporaryDir here;
+        LooksWhenTold terminal(QStringLiteral("tst-coletor"), here.path());
+        QCOMPARE(terminal.acquire(), platform::os::SingleInstance::Lock::Taken);
+        const QString lock = terminal.lock_path();
+        const int before = descriptors_open();
+        for (int loss = 0; loss < 20; ++loss) {
+            const std::optional<Seen> lost = seen(lock);
+            QVERIFY(QFile::remove(lock));
+            terminal.look_now();
+            QVERIFY(seen(lock) && seen(lock) != lost);
+        }
+        QVERIFY2(descriptors_open() <= before + 1,
+                 qPrintable(QStringLiteral("%1 descriptors before, %2 after").arg(before).arg(descriptors_open())));
+        const std::optional<Seen> held = seen(lock);
+        platform::os::SingleInstance next(QStringLiteral("tst-coletor"), here.path());
+        QCOMPARE(next.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
+        QVERIFY(next.wait_to_be_heard());
+        QVERIFY(seen(lock) == held);
+    }
+
+    // Two copies killed as they moved their socket onto its path, each leaving the name it bound it
+    // at, then a terminal's start: within 15 s only the lock and the socket are left of them. So
+    // also for a socket of the shape copies made before (`.` and up to 7 characters) and a
+    // guard's guard, `<lock>.rmlock.rmlock`, left free. What is not such a leftover stays: a
+    // socket of that older shape someone listens on, a file of that shape, another program's socket
+    // nobody listens on, and a guard's guard whose own lock is held (beside another terminal, as
+    // there is one such name in a folder).
+    void what_killed_copies_left_is_cleared()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("strace is missing: scripts/install-deps installs it");
+            QSKIP("strace not installed (scripts/install-deps installs it)");
+        }
+        QTemporaryDir here;
+        const QDir d(here.path());
+        QVERIFY(d.mkpath(QStringLiteral("run")) && d.mkpath(QStringLiteral("held")));
+        const QDir run(d.filePath(QStringLiteral("run")));
+        const QDir held(d.filePath(QStringLiteral("held")));
+        const platform::os::SingleInstance named(QStringLiteral("tst-coletor"), run.path());
+        const QString lock = QFileInfo(named.lock_path()).fileName();
+        const QString socket = QFileInfo(named.socket_path()).fileName();
+        for (const QString& meeting : { QStringLiteral("first"), QStringLiteral("second") }) {
+            // Its one rename is the socket's (strace matches no path given to rename).
+            const QString why
+                = kill_a_copy_at(QStringLiteral("rename,renameat,renameat2"), run.path(), d.filePath(meeting), {});
+            if (why.contains(QLatin1String("strace:")))
+                QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") + why));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        QVERIFY(!QFileInfo::exists(named.socket_path()));
+        const QString guards_guard = lock + QStringLiteral(".rmlock.rmlock");
+        QCOMPARE(bound_socket(run.filePath(QStringLiteral(".q3x9z")), false), 0);
+        QVERIFY(QFile(run.filePath(guards_guard)).open(QIODevice::WriteOnly));
+        QCOMPARE(bound_socket(held.filePath(QStringLiteral(".coletor-a1b2c3")), false), 0);
+        const int listened = bound_socket(run.filePath(QStringLiteral(".k2j4h")), true);
+        QVERIFY(listened > 0);
+        const auto closed = qScopeGuard([listened] { ::close(listened); });
+        QVERIFY(QFile(run.filePath(QStringLiteral(".abc"))).open(QIODevice::WriteOnly));
+        QCOMPARE(bound_socket(run.filePath(QStringLiteral(".s.PGSQL.5432")), false), 0);
+        QFile held_guard(held.filePath(guards_guard));
+        QVERIFY(held_guard.open(QIODevice::WriteOnly) && ::flock(int(held_guard.handle()), LOCK_EX | LOCK_NB) == 0);
+        const auto listing = [](const QDir& folder) {
+            QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            names.sort();
+            return names.join(u' ');
+        };
+        // Each killed copy left a name of its own, beside its lock and what the test made.
+        QStringList of_the_copies = listing(run).split(u' ');
+        for (const QString& made : { lock, guards_guard, QStringLiteral(".q3x9z"), QStringLiteral(".k2j4h"),
+                                     QStringLiteral(".abc"), QStringLiteral(".s.PGSQL.5432") })
+            of_the_copies.removeOne(made);
+        QCOMPARE(of_the_copies.size(), 2);
+
+        platform::os::SingleInstance terminal(QStringLiteral("tst-coletor"), run.path());
+        QCOMPARE(terminal.acquire(), platform::os::SingleInstance::Lock::Taken);
+        platform::os::SingleInstance beside(QStringLiteral("tst-coletor"), held.path());
+        QCOMPARE(beside.acquire(), platform::os::SingleInstance::Lock::Taken);
+        QStringList stays
+            = { lock, socket, QStringLiteral(".k2j4h"), QStringLiteral(".abc"), QStringLiteral(".s.PGSQL.5432") };
+        stays.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(listing(run), stays.join(u' '), 15000);
+        QStringList stays_beside = { lock, socket, guards_guard };
+        stays_beside.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(listing(held), stays_beside.join(u' '), 5000);
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
