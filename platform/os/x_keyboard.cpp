@@ -10,6 +10,7 @@
 
 #if defined(COLETOR_HAVE_XCB) && QT_CONFIG(xcb)
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -387,18 +388,22 @@ xcb_window_t watch_the_root(xcb_connection_t* c)
     return root;
 }
 
-// The root window's event about one of its children: told to the root, of a window not the root.
-template <typename Event> bool about_a_child(xcb_window_t root, const xcb_generic_event_t* event)
-{
-    const auto* e = reinterpret_cast<const Event*>(event);
-    return e->event == root && e->window != root;
-}
-
 enum class RootNews {
     None, // no event of the watched root's
     Prompt, // the focus came to the root, or a child mapped, unmapped or went: a look is due
     Withheld, // a child moved, restacked, was made or reparented: nothing for anyone here
 };
+
+// The events the root window gets about its children name the window told (the parent, for one
+// made) and then the child, in the same places: the protocol lays them out alike.
+using AboutAChild = xcb_destroy_notify_event_t;
+template <typename Event>
+constexpr bool laid_out_alike = offsetof(Event, event) == offsetof(AboutAChild, event)
+    && offsetof(Event, window) == offsetof(AboutAChild, window);
+static_assert(
+    laid_out_alike<
+        xcb_map_notify_event_t> && laid_out_alike<xcb_unmap_notify_event_t> && laid_out_alike<xcb_configure_notify_event_t> && laid_out_alike<xcb_reparent_notify_event_t> && laid_out_alike<xcb_gravity_notify_event_t> && laid_out_alike<xcb_circulate_notify_event_t> && offsetof(xcb_create_notify_event_t, parent) == offsetof(AboutAChild, event)
+    && offsetof(xcb_create_notify_event_t, window) == offsetof(AboutAChild, window));
 
 // What an event tells of the watched root. Qt 6 takes every ConfigureNotify the root gets for a
 // change of the screens and asks the server for them all again: those of its children are
@@ -408,30 +413,28 @@ enum class RootNews {
 // and grabs send their own.
 RootNews root_news(xcb_window_t root, const xcb_generic_event_t* event)
 {
+    bool prompt = false;
     switch (event->response_type & 0x7F) {
     case XCB_FOCUS_IN:
         return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == root ? RootNews::Prompt : RootNews::None;
     case XCB_MAP_NOTIFY:
-        return about_a_child<xcb_map_notify_event_t>(root, event) ? RootNews::Prompt : RootNews::None;
     case XCB_UNMAP_NOTIFY:
-        return about_a_child<xcb_unmap_notify_event_t>(root, event) ? RootNews::Prompt : RootNews::None;
     case XCB_DESTROY_NOTIFY:
-        return about_a_child<xcb_destroy_notify_event_t>(root, event) ? RootNews::Prompt : RootNews::None;
+        prompt = true;
+        break;
     case XCB_CONFIGURE_NOTIFY:
-        return about_a_child<xcb_configure_notify_event_t>(root, event) ? RootNews::Withheld : RootNews::None;
+    case XCB_CREATE_NOTIFY:
     case XCB_REPARENT_NOTIFY:
-        return about_a_child<xcb_reparent_notify_event_t>(root, event) ? RootNews::Withheld : RootNews::None;
     case XCB_GRAVITY_NOTIFY:
-        return about_a_child<xcb_gravity_notify_event_t>(root, event) ? RootNews::Withheld : RootNews::None;
     case XCB_CIRCULATE_NOTIFY:
-        return about_a_child<xcb_circulate_notify_event_t>(root, event) ? RootNews::Withheld : RootNews::None;
-    case XCB_CREATE_NOTIFY: {
-        const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(event);
-        return made->parent == root && made->window != root ? RootNews::Withheld : RootNews::None;
-    }
+        break;
     default:
         return RootNews::None;
     }
+    const auto* about = reinterpret_cast<const AboutAChild*>(event);
+    if (about->event != root || about->window == root)
+        return RootNews::None;
+    return prompt ? RootNews::Prompt : RootNews::Withheld;
 }
 
 // A waiting window that closes hands the keyboard it has (or that nobody has, once it has
