@@ -72,8 +72,9 @@ bool may_ask_for_x_keyboard();
 //   above every other.
 void take_x_keyboard_when_shown();
 
-// How often a waiting program looks where the keyboard is while its window shows: the server
-// tells it nothing of a window that goes elsewhere and leaves the keys to nobody.
+// How often a waiting program looks where the keyboard is while its window shows, beside its own
+// focus events: it shows only until a person answers it. The program beside which it waits looks
+// only when the X server tells it of a change (take_x_keyboard_nobody_has).
 constexpr int kLookForTheKeyboardMs = 200;
 
 // In the program beside which others may wait, on an X server without a window manager (when it
