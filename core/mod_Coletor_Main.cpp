@@ -18,7 +18,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <memory>
@@ -108,22 +107,13 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
     // A copy refused while this one cannot listen (a socket path too long for the system, a
     // socket lost) is never heard: its box takes the keyboard all the same, and nobody gives it
     // back when the last such box goes. So, while no heard copy is connected (those keep the
-    // rule below), this program looks as often as a box does, and takes the keyboard back when
-    // no window has it and no other copy's box shows: never from a window that has it, so a box
-    // and this program never take it from each other in turn.
-    static QPointer<QTimer> olhando;
-    if (!olhando) {
-        olhando = new QTimer(qApp);
-        olhando->setInterval(platform::os::kLookForTheKeyboardMs);
-        QObject::connect(olhando, &QTimer::timeout, olhando, [] {
-            if (viva.expired() || !atual->refused_copies().isEmpty())
-                return;
-            if (QWindow* janela = janela_para_o_teclado(ultima);
-                janela && platform::os::take_x_keyboard_nobody_has(*janela))
-                janela->requestActivate();
-        });
-        olhando->start();
-    }
+    // rule below), this program takes the keyboard back when no window has it and no other
+    // copy's box shows, as the X server tells it of such a change.
+    platform::os::take_x_keyboard_nobody_has([]() -> QWindow* {
+        if (viva.expired() || !atual->refused_copies().isEmpty())
+            return nullptr;
+        return janela_para_o_teclado(ultima);
+    });
     instancia.when_a_refused_copy_ends([token](const QList<qint64>& copias_abertas) {
         QWindow* janela = janela_para_o_teclado(ultima);
         if (!janela)

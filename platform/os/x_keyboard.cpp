@@ -10,6 +10,7 @@
 
 #if defined(COLETOR_HAVE_XCB) && QT_CONFIG(xcb)
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +260,11 @@ struct Watch
     bool take_when_shown = false;
     bool keeping_scheduled = false;
     bool looking_scheduled = false;
+    // The window that is to have the keys nobody has (take_x_keyboard_nobody_has), and the root
+    // window watched for it (XCB_NONE while none is).
+    std::function<QWindow*()> for_the_keys;
+    xcb_window_t watched_root = XCB_NONE;
+    bool taking_scheduled = false;
 };
 
 Watch& watch()
@@ -335,6 +341,102 @@ void keep_keyboard_while_shown()
         raise(c, *holder);
 }
 
+// When no window has the keyboard and no waiting window of another copy of this program shows,
+// the window named for the keys takes it. Never from a window that has it: a box and this
+// program would take it from each other in turn.
+void take_keyboard_nobody_has()
+{
+    QWindow* window = watch().for_the_keys ? watch().for_the_keys() : nullptr;
+    xcb_connection_t* c = window && window->handle() ? x_connection() : nullptr;
+    if (!c)
+        return;
+    const auto own = xcb_window_t(window->winId());
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr));
+    if (!geometry)
+        return;
+    const xcb_window_t root = geometry->root;
+    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    if (!holder || *holder != XCB_NONE || window_manager_runs(c, root))
+        return;
+    const std::vector<Shown> shown = shown_top_levels(c, root);
+    if (std::any_of(shown.cbegin(), shown.cend(), another_copys_waiting_window))
+        return;
+    // Qt activates the window when the server's focus event arrives; asked here as well, so that
+    // its focused control wears the frame and its mnemonics answer at once.
+    if (give_keyboard(c, own))
+        window->requestActivate();
+}
+
+// The server tells nobody of a window that goes and leaves the keys to nobody, but it tells the
+// root window's listeners: the root gets a focus event whenever the focus comes to it, to
+// PointerRoot or to none (a focused window unmapped included), and its children's maps, unmaps
+// and ends. Those are added to what this client asks of the root already (Qt's own selection),
+// never put in its place. The root watched, or XCB_NONE.
+xcb_window_t watch_the_root(xcb_connection_t* c)
+{
+    const xcb_window_t root = root_window(c);
+    if (root == XCB_NONE || window_manager_runs(c, root))
+        return XCB_NONE;
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
+    if (!attributes)
+        return XCB_NONE;
+    const uint32_t mask
+        = attributes->your_event_mask | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    return root;
+}
+
+enum class RootNews {
+    None, // no event of the watched root's
+    Prompt, // the focus came to the root, or a child mapped, unmapped or went: a look is due
+    Withheld, // a child moved, restacked, was made or reparented: nothing for anyone here
+};
+
+// The events the root window gets about its children name the window told (the parent, for one
+// made) and then the child, in the same places: the protocol lays them out alike.
+using AboutAChild = xcb_destroy_notify_event_t;
+template <typename Event>
+constexpr bool laid_out_alike = offsetof(Event, event) == offsetof(AboutAChild, event)
+    && offsetof(Event, window) == offsetof(AboutAChild, window);
+static_assert(
+    laid_out_alike<
+        xcb_map_notify_event_t> && laid_out_alike<xcb_unmap_notify_event_t> && laid_out_alike<xcb_configure_notify_event_t> && laid_out_alike<xcb_reparent_notify_event_t> && laid_out_alike<xcb_gravity_notify_event_t> && laid_out_alike<xcb_circulate_notify_event_t> && offsetof(xcb_create_notify_event_t, parent) == offsetof(AboutAChild, event)
+    && offsetof(xcb_create_notify_event_t, window) == offsetof(AboutAChild, window));
+
+// What an event tells of the watched root. Qt 6 takes every ConfigureNotify the root gets for a
+// change of the screens and asks the server for them all again: those of its children are
+// withheld from it (the root's own, whose window is the root, still reaches it, and RandR tells
+// of a change of the screens by the root's own), and with them the child events Qt ignores. A
+// focus event is only a prompt: the root gets one as well when a window takes the focus from it,
+// and grabs send their own.
+RootNews root_news(xcb_window_t root, const xcb_generic_event_t* event)
+{
+    bool prompt = false;
+    switch (event->response_type & 0x7F) {
+    case XCB_FOCUS_IN:
+        return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == root ? RootNews::Prompt : RootNews::None;
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_DESTROY_NOTIFY:
+        prompt = true;
+        break;
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_CREATE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        break;
+    default:
+        return RootNews::None;
+    }
+    const auto* about = reinterpret_cast<const AboutAChild*>(event);
+    if (about->event != root || about->window == root)
+        return RootNews::None;
+    return prompt ? RootNews::Prompt : RootNews::Withheld;
+}
+
 // A waiting window that closes hands the keyboard it has (or that nobody has, once it has
 // unmapped) to the topmost waiting window of another copy that still shows, raised above every
 // window, before it unmaps: the next key answers that window, and none reaches whatever lies under
@@ -402,6 +504,16 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (watch().watched_root != XCB_NONE)
+            switch (root_news(watch().watched_root, event)) {
+            case RootNews::Prompt:
+                schedule_taking();
+                return false;
+            case RootNews::Withheld:
+                return true;
+            case RootNews::None:
+                break;
+            }
         switch (event->response_type & 0x7F) {
         case XCB_MAP_NOTIFY: {
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
@@ -438,6 +550,8 @@ public:
     }
 
     static void schedule_looking() { once_the_loop_is_free(watch().looking_scheduled, keep_keyboard_while_shown); }
+
+    static void schedule_taking() { once_the_loop_is_free(watch().taking_scheduled, take_keyboard_nobody_has); }
 
 private:
     // The look is made once the event loop is free, once for all the events of a turn (`scheduled`
@@ -534,23 +648,19 @@ bool may_ask_for_x_keyboard()
     return shown_windows_of(c, root, waiting).empty();
 }
 
-bool take_x_keyboard_nobody_has(QWindow& window)
+void take_x_keyboard_nobody_has(std::function<QWindow*()> window)
 {
+    watch().for_the_keys = std::move(window);
     xcb_connection_t* c = x_connection();
-    if (!c || !window.handle())
-        return false;
-    const auto own = xcb_window_t(window.winId());
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr));
-    if (!geometry)
-        return false;
-    const xcb_window_t root = geometry->root;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
-    if (!holder || *holder != XCB_NONE || window_manager_runs(c, root))
-        return false;
-    const std::vector<Shown> shown = shown_top_levels(c, root);
-    if (std::any_of(shown.cbegin(), shown.cend(), another_copys_waiting_window))
-        return false;
-    return give_keyboard(c, own);
+    if (!c)
+        return;
+    if (watch().watched_root == XCB_NONE) {
+        install_watcher();
+        watch().watched_root = watch_the_root(c);
+    }
+    // Once now: nothing may tell of a keyboard nobody has had since before the program started.
+    if (watch().watched_root != XCB_NONE)
+        Watcher::schedule_taking();
 }
 
 void take_x_keyboard_when_shown()
@@ -587,10 +697,7 @@ bool may_ask_for_x_keyboard()
 
 void give_x_keyboard_to_waiting() { }
 
-bool take_x_keyboard_nobody_has(QWindow&)
-{
-    return false;
-}
+void take_x_keyboard_nobody_has(std::function<QWindow*()>) { }
 
 void take_x_keyboard_when_shown() { }
 

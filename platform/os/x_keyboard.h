@@ -72,14 +72,20 @@ bool may_ask_for_x_keyboard();
 //   above every other.
 void take_x_keyboard_when_shown();
 
-// How often a waiting program, and the program beside which it waits, look where the keyboard is:
-// the server tells neither of a window that goes elsewhere and leaves the keys to nobody.
+// How often a waiting program looks where the keyboard is while its window shows, beside its own
+// focus events: it shows only until a person answers it. The program beside which it waits looks
+// only when the X server tells it of a change (take_x_keyboard_nobody_has).
 constexpr int kLookForTheKeyboardMs = 200;
 
-// In the program beside which others may wait, on an X server without a window manager: when no
-// window has the keyboard (as above) and no waiting window of another copy of this program shows,
-// the window takes it, with the server's current time; true when it did. Anything else (a window
-// that has the keys, a copy's box that shows, a window manager, off X) leaves it where it is.
-bool take_x_keyboard_nobody_has(QWindow& window);
+// In the program beside which others may wait, on an X server without a window manager (when it
+// is called): when no window has the keyboard (as above) and no waiting window of another copy of
+// this program shows, the window that `window` names takes it, with the server's current time, and
+// is activated; nullptr names none (a heard copy's box keeps the rule of keep_x_keyboard_for_waiting).
+// Never from a window that has the keys: a box and this program never take them from each other
+// in turn. It looks once now and whenever the server tells the root window that the focus came
+// to it, to PointerRoot or to none, or that one of its children mapped, unmapped or went; all the
+// events of one turn of the event loop make one look, and nothing else does: a program at rest
+// makes no request. Off X, or with a window manager, nothing is done.
+void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
 
 } // namespace platform::os

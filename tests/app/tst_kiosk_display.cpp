@@ -515,12 +515,16 @@ class TestKioskDisplay : public QObject
             qFatal("the demo database could not be put back");
     }
 
-    void start_terminal(QProcess& terminal)
+    // The terminal, or the tool (with its arguments) that starts it as its child (launcher).
+    void start_terminal(QProcess& terminal, const QStringList& launcher = {})
     {
         terminal.setProcessEnvironment(env);
         terminal.setWorkingDirectory(root.path());
         die_with_parent(terminal);
-        terminal.start(program, {});
+        if (launcher.isEmpty())
+            terminal.start(program, {});
+        else
+            terminal.start(launcher.first(), launcher.mid(1) << program);
         QVERIFY(terminal.waitForStarted());
         // The database choice is the first window. waitForFinished reaps the child, so a terminal
         // that ends before showing it is told at once, with what it said.
@@ -1238,9 +1242,14 @@ private slots:
         QTest::addColumn<bool>("terminal"); // a terminal that cannot listen runs; else another computer's lock
         QTest::addColumn<int>("copies");
         QTest::addColumn<bool>("terminal_takes_the_keys"); // its window takes them while the box stands
-        QTest::newRow("3 copies refused by another computer's lock") << false << 3 << false;
-        QTest::newRow("2 copies beside a terminal that cannot listen") << true << 2 << false;
-        QTest::newRow("control: one box beside a terminal window that took the keys") << true << 1 << true;
+        QTest::addColumn<bool>("main_window"); // the terminal past its database choice, at rest
+        QTest::newRow("3 copies refused by another computer's lock") << false << 3 << false << false;
+        QTest::newRow("2 copies beside a terminal that cannot listen") << true << 2 << false << false;
+        QTest::newRow("control: one box beside a terminal window that took the keys") << true << 1 << true << false;
+        // Nothing but the box's end tells the terminal that the keys went to nobody: no window of
+        // its own opens or closes, and nothing it shows changes.
+        QTest::newRow("one box over the idle main window of a terminal that cannot listen")
+            << true << 1 << false << true;
     }
 
     // Copies refused while no terminal hears them show their boxes after 5 s: the lock is another
@@ -1255,6 +1264,7 @@ private slots:
         QFETCH(bool, terminal);
         QFETCH(int, copies);
         QFETCH(bool, terminal_takes_the_keys);
+        QFETCH(bool, main_window);
         const QProcessEnvironment saved = env;
         const auto restored = qScopeGuard([&] { env = saved; });
         const QString user = env.value(QStringLiteral("USER"), env.value(QStringLiteral("USERNAME")));
@@ -1276,9 +1286,18 @@ private slots:
                 return;
             choice = coletor_windows().value(0);
             QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
-            // Beside the database choice: where the keys go to no window when a box goes.
-            const QRect janela = geometry(choice);
-            pointer_to({ janela.right() + 40, janela.bottom() - 20 });
+            if (main_window) {
+                choose_the_database(choice);
+                if (QTest::currentTestFailed())
+                    return;
+                // On the main window, off the box: its keys would reach the window only through
+                // the pointer.
+                pointer_to({ 20, 20 });
+            } else {
+                // Beside the database choice: where the keys go to no window when a box goes.
+                const QRect janela = geometry(choice);
+                pointer_to({ janela.right() + 40, janela.bottom() - 20 });
+            }
         } else {
             QVERIFY(!QFileInfo::exists(lock) || QFile::remove(lock));
             QFile file(lock);
@@ -1359,6 +1378,93 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), another_computer);
         }
+    }
+
+    // At rest at its idle page (the database chosen, no appointment under way: no blinking prompt,
+    // no text field with the focus) the terminal waits on events: in a minute all its threads make
+    // at most 150 system calls, its run-control looks and its clock's minute included. It runs as
+    // strace's child; only the calls begun within that minute count. Run by an entry of its own.
+    void an_idle_terminal_makes_few_system_calls()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QFAIL("strace is missing: scripts/install-deps installs it");
+        {
+            QProcess probe;
+            probe.start(strace, { QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true") });
+            QVERIFY(probe.waitForFinished(30000));
+            if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+                QFAIL(qPrintable(QStringLiteral("the system refuses tracing (ptrace not permitted?): the idle "
+                                                "terminal's system calls cannot be counted: %1")
+                                     .arg(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed())));
+        }
+        const QString trace = QDir(root.path()).filePath(QStringLiteral("idle.strace"));
+        QProcess traced;
+        const auto ended = qScopeGuard([&] {
+            // The terminal is ended by its own id first: strace ended by a signal may leave it running.
+            for (const QString& window : coletor_windows())
+                if (const qint64 pid = pid_of(window); pid > 0 && pid != traced.processId())
+                    ::kill(pid_t(pid), SIGKILL);
+            traced.kill();
+            traced.waitForFinished(15000);
+        });
+        start_terminal(traced,
+                       { strace, QStringLiteral("-f"), QStringLiteral("-ttt"), QStringLiteral("-qq"),
+                         QStringLiteral("-o"), trace });
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        // What the choice's closing set going (repaints, the last focus events) is over.
+        QThread::sleep(5);
+        const qint64 from = QDateTime::currentMSecsSinceEpoch();
+        QThread::sleep(60);
+        const qint64 to = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(traced.state(), QProcess::Running);
+        QCOMPARE(focused_window(), main);
+        // strace writes out what it holds and ends once its child has ended.
+        const qint64 terminal = pid_of(main);
+        QVERIFY(terminal > 0 && terminal != traced.processId());
+        QCOMPARE(::kill(pid_t(terminal), SIGKILL), 0);
+        QVERIFY(traced.waitForFinished(15000));
+
+        // "<pid> <seconds.micro> <call>(...": a call that blocks is written again when it returns
+        // ("<... poll resumed>"), and counts where it began.
+        // Kept beside the screenshots, to tell which code made the calls.
+        const QString kept = QDir::current().filePath(QStringLiteral("kiosk-idle.strace"));
+        QFile::remove(kept);
+        QFile::copy(trace, kept);
+        QFile file(trace);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, int> by_call;
+        QMap<QString, int> by_thread;
+        int calls = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() < 3 || fields.at(2).startsWith(u'<') || !fields.at(2).contains(u'('))
+                continue;
+            const auto at = qint64(fields.at(1).toDouble() * 1000);
+            if (at < from || at >= to)
+                continue;
+            ++calls;
+            ++by_call[fields.at(2).section(u'(', 0, 0)];
+            ++by_thread[fields.at(0)];
+        }
+        QStringList counted;
+        for (auto call = by_call.cbegin(); call != by_call.cend(); ++call)
+            counted << QStringLiteral("%1 %2").arg(call.key()).arg(call.value());
+        QStringList threads;
+        for (auto thread = by_thread.cbegin(); thread != by_thread.cend(); ++thread)
+            threads << QStringLiteral("%1: %2").arg(thread.key()).arg(thread.value());
+        const QString told = QStringLiteral("%1 system calls in %2 s at the idle page (by call: %3; by thread: %4)")
+                                 .arg(calls)
+                                 .arg((to - from) / 1000.0, 0, 'f', 1)
+                                 .arg(counted.join(QStringLiteral(", ")), threads.join(QStringLiteral(", ")));
+        qInfo("%s", qPrintable(told));
+        QVERIFY2(calls <= 150, qPrintable(QStringLiteral("more than 150: ") + told));
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()
