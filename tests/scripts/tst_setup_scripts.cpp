@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,40 +73,58 @@ class TestSetupScripts : public QObject
     Q_OBJECT
     QTemporaryDir modelo_dir;
     QString demo_modelo; // a finished demo database, copied where a row needs one already made
+    // What no row changes, made once: the stand-ins (bin/), the terminal's stand-in and a copy of
+    // the connector, which each machine links to.
+    QTemporaryDir comum_dir;
 
-    // A machine of its own under `home`: the stand-ins, a build folder holding the connector, the
-    // demo tool and the terminal's stand-in, and empty configuration and data folders.
+    // A machine of its own under `home`: the stand-ins in PATH, a build folder holding the
+    // connector, the demo tool and the terminal's stand-in, and empty configuration and data
+    // folders.
     struct Machine
     {
         QTemporaryDir home;
+        QString bin; // the stand-ins, shared by every machine
         QString config() const { return home.filePath(u"config/Orvenar/Coletor.ini"_s); }
         QString orbek() const { return home.filePath(u"build/ORBEK"_s); }
         QString conf() const { return orbek() + u"/nuvralink.conf"_s; }
         QString data() const { return home.filePath(u"data"_s); }
     };
 
-    static void prepare(Machine& m)
+    // The stand-ins and the terminal's stand-in in `dir`, and a copy of the connector there.
+    static void make_stand_ins(const QString& dir)
     {
-        QVERIFY(m.home.isValid());
-        const QString bin = m.home.filePath(u"bin"_s);
+        const QString bin = dir + u"/bin"_s;
         // Every package installed, the locale generated; a build that has nothing to do. The tools
         // that install something must not be reached. Each says on the error output that it ran.
-        const QByteArray record = "echo \"stand-in: $(basename \"$0\") $*\" >&2\n";
+        const QByteArray record = "echo \"stand-in: ${0##*/} $*\" >&2\n";
         write_file(bin + u"/dpkg-query"_s, "#!/bin/sh\n" + record + "printf 'install ok installed'\n", kExecutable);
         write_file(bin + u"/locale"_s, "#!/bin/sh\n" + record + "echo C.utf8; echo pt_BR.utf8\n", kExecutable);
         write_file(bin + u"/cmake"_s, "#!/bin/sh\n" + record, kExecutable);
         for (const QString& tool : { u"apt-get"_s, u"sudo"_s, u"locale-gen"_s })
             write_file(bin + u'/' + tool, "#!/bin/sh\n" + record + "exit 99\n", kExecutable);
 
-        // The terminal: the connector's answer to the token the terminal reads.
-        write_file(m.home.filePath(u"build/app/coletor"_s),
+        // The terminal: the connector's answer to the token the terminal reads. Linked from each
+        // machine's build folder, it finds the connector beside the link.
+        write_file(dir + u"/coletor"_s,
                    "#!/bin/sh\ntoken=$(" + QByteArray(kLerToken) + "=1 '"
                        + QFile::encodeName(QCoreApplication::applicationFilePath())
                        + "') || exit 97\nexec \"$(dirname \"$0\")/../ORBEK/NUVRALINK.EXE\" \"/msgid:GET_DBS_$token\"\n",
                    kExecutable);
+        QVERIFY(QFile::copy(QStringLiteral(CONNECTOR_EXE), dir + u"/NUVRALINK.EXE"_s));
+    }
+
+    void prepare(Machine& m) const
+    {
+        QVERIFY(m.home.isValid());
+        m.bin = comum_dir.filePath(u"bin"_s);
+        QVERIFY(QDir().mkpath(m.home.filePath(u"build/app"_s)));
+        QVERIFY(QFile::link(comum_dir.filePath(u"coletor"_s), m.home.filePath(u"build/app/coletor"_s)));
         QVERIFY(QDir().mkpath(m.orbek()));
-        // A copy: the connector reads its configuration beside its own file.
-        QVERIFY(QFile::copy(QStringLiteral(CONNECTOR_EXE), m.orbek() + u"/NUVRALINK.EXE"_s));
+        // A hard link, not a symbolic one: the connector reads its configuration beside the path
+        // it was started by.
+        QCOMPARE(::link(QFile::encodeName(comum_dir.filePath(u"NUVRALINK.EXE"_s)).constData(),
+                        QFile::encodeName(m.orbek() + u"/NUVRALINK.EXE"_s).constData()),
+                 0);
         QVERIFY(QDir().mkpath(m.home.filePath(u"build/database"_s)));
         QVERIFY(QFile::link(QStringLiteral(MAKE_DEMO_DB_PATH), m.home.filePath(u"build/database/make-demo-db"_s)));
         QVERIFY(QDir().mkpath(m.data()));
@@ -114,7 +133,7 @@ class TestSetupScripts : public QObject
     static QProcessEnvironment environment(const Machine& m)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"PATH"_s, m.home.filePath(u"bin"_s) + u':' + env.value(u"PATH"_s));
+        env.insert(u"PATH"_s, m.bin + u':' + env.value(u"PATH"_s));
         env.insert(u"HOME"_s, m.home.path());
         env.insert(u"XDG_CONFIG_HOME"_s, m.home.filePath(u"config"_s));
         env.remove(u"XDG_DATA_HOME"_s);
@@ -184,6 +203,8 @@ private slots:
         QVERIFY(modelo_dir.isValid());
         demo_modelo = modelo_dir.filePath(u"demo.db"_s);
         QCOMPARE(QProcess::execute(QStringLiteral(MAKE_DEMO_DB_PATH), { demo_modelo }), 0);
+        QVERIFY(comum_dir.isValid());
+        make_stand_ins(comum_dir.path());
     }
 
     // What a start leaves in the two files, from what the user had there (no file: a null text).
