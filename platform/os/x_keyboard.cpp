@@ -400,10 +400,11 @@ using AboutAChild = xcb_destroy_notify_event_t;
 template <typename Event>
 constexpr bool laid_out_alike = offsetof(Event, event) == offsetof(AboutAChild, event)
     && offsetof(Event, window) == offsetof(AboutAChild, window);
-static_assert(
-    laid_out_alike<
-        xcb_map_notify_event_t> && laid_out_alike<xcb_unmap_notify_event_t> && laid_out_alike<xcb_configure_notify_event_t> && laid_out_alike<xcb_reparent_notify_event_t> && laid_out_alike<xcb_gravity_notify_event_t> && laid_out_alike<xcb_circulate_notify_event_t> && offsetof(xcb_create_notify_event_t, parent) == offsetof(AboutAChild, event)
-    && offsetof(xcb_create_notify_event_t, window) == offsetof(AboutAChild, window));
+static_assert(laid_out_alike<xcb_map_notify_event_t> && laid_out_alike<xcb_unmap_notify_event_t>);
+static_assert(laid_out_alike<xcb_configure_notify_event_t> && laid_out_alike<xcb_reparent_notify_event_t>);
+static_assert(laid_out_alike<xcb_gravity_notify_event_t> && laid_out_alike<xcb_circulate_notify_event_t>);
+static_assert(offsetof(xcb_create_notify_event_t, parent) == offsetof(AboutAChild, event)
+              && offsetof(xcb_create_notify_event_t, window) == offsetof(AboutAChild, window));
 
 // What an event tells of the watched root. Qt 6 takes every ConfigureNotify the root gets for a
 // change of the screens and asks the server for them all again: those of its children are
