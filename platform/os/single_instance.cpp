@@ -1,5 +1,6 @@
 #include "platform/os/single_instance.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -291,12 +293,13 @@ bool a_made_up_name(const char* name)
 // refusing connections in between; QLockFile makes a file and takes its own lock an instant later.
 constexpr qint64 kLeftForMs = 10000;
 
-bool made_long_ago(const struct stat& st)
+// How long until the file was made more than kLeftForMs ago; 0 once it was.
+qint64 until_left_long_enough(const struct stat& st)
 {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const auto ms = [](const timespec& at) { return qint64(at.tv_sec) * 1000 + at.tv_nsec / 1000000; };
-    return ms(now) - std::max(ms(st.st_ctim), ms(st.st_mtim)) > kLeftForMs;
+    return std::max<qint64>(0, kLeftForMs + 1 - (ms(now) - std::max(ms(st.st_ctim), ms(st.st_mtim))));
 }
 
 // The address of a local socket at `path`; none for a path too long for one.
@@ -350,35 +353,44 @@ void remove_if_its_own_lock_is_free(int dir, const char* name, const struct stat
 // it moved it onto the socket's path; and `<lock>.rmlock.rmlock`, which QLockFile makes while it
 // takes the guard over, of a copy killed then. Only such a name that is the user's, made more than
 // kLeftForMs ago, and a socket nobody listens on, or a file whose own lock is free; never through a
-// link. What the deadline leaves is for the next look.
-void clear_what_killed_copies_left(const QString& lock_path, const QDeadlineTimer& deadline)
+// link. Gives how long until the youngest such name left is old enough to be judged (none when no
+// name waits for that), or until the folder is read again where the deadline passed first.
+std::optional<qint64> clear_what_killed_copies_left(const QString& lock_path, const QDeadlineTimer& deadline)
 {
     const QFileInfo lock(lock_path);
     const QByteArray folder = QFile::encodeName(lock.path());
     const QByteArray guards_guard = QFile::encodeName(lock.fileName()) + ".rmlock.rmlock";
     DIR* entries = ::opendir(folder.constData());
     if (!entries)
-        return;
+        return std::nullopt;
     const int dir = ::dirfd(entries);
+    std::optional<qint64> again;
+    const auto read_again_in = [&again](qint64 ms) { again = std::min(again.value_or(ms), ms); };
     while (const dirent* entry = ::readdir(entries)) {
         const bool socket = a_made_up_name(entry->d_name);
         const bool guard = !socket && guards_guard == entry->d_name;
         if (!socket && !guard)
             continue;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            read_again_in(kLeftForMs / 100); // the rest a moment later, the event loop served between
             break;
+        }
         struct stat st
         {
         };
-        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid()
-            || !made_long_ago(st))
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
             continue;
+        if (const qint64 wait = until_left_long_enough(st); wait > 0) {
+            read_again_in(wait);
+            continue;
+        }
         if (socket && S_ISSOCK(st.st_mode) && refused(folder + '/' + entry->d_name))
             ::unlinkat(dir, entry->d_name, 0);
         else if (guard && S_ISREG(st.st_mode))
             remove_if_its_own_lock_is_free(dir, entry->d_name, st);
     }
     ::closedir(entries);
+    return again;
 }
 
 // Whether this process has the file the path names open. A lock a copy made stays open in it, with
@@ -877,6 +889,111 @@ std::optional<FileId> listen_at(QLocalServer& server, const QString& path)
     return id;
 }
 
+// What killed copies leave in the folder of the lock this copy holds is cleared when there is
+// something to clear, not on a timer: once when the copy takes the lock there, again whenever the
+// system tells (inotify) of a name of their shape made in the folder, and once more when such a
+// name, too young to be judged yet, comes of age. While no such name is there nothing runs. Where
+// the system does not tell, the 10 s look clears instead.
+class LitterWatch
+{
+public:
+    LitterWatch() = default;
+    LitterWatch(const LitterWatch&) = delete;
+    LitterWatch& operator=(const LitterWatch&) = delete;
+    ~LitterWatch()
+    {
+        m_news.reset();
+        if (m_inotify >= 0)
+            ::close(m_inotify);
+    }
+
+    // The lock is now this copy's at `lock_path`: its folder is watched (in place of any other)
+    // and cleared once.
+    void follow(const QString& lock_path)
+    {
+        m_lock_path = lock_path;
+        m_guards_guard = QFile::encodeName(QFileInfo(lock_path).fileName()) + ".rmlock.rmlock";
+        watch(QFile::encodeName(QFileInfo(lock_path).path()));
+        clear();
+    }
+
+    // At the copy's look: only where the system tells nothing of the folder.
+    void look()
+    {
+        if (!m_lock_path.isEmpty() && m_watch < 0)
+            clear();
+    }
+
+private:
+    void watch(const QByteArray& folder)
+    {
+        if (m_inotify < 0 && QCoreApplication::instance()) {
+            m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (m_inotify >= 0) {
+                m_news = std::make_unique<QSocketNotifier>(m_inotify, QSocketNotifier::Read);
+                QObject::connect(m_news.get(), &QSocketNotifier::activated, m_news.get(), [this] { read_news(); });
+            }
+        }
+        if (m_inotify < 0)
+            return;
+        if (m_watch >= 0)
+            ::inotify_rm_watch(m_inotify, m_watch);
+        m_watch = ::inotify_add_watch(m_inotify, folder.constData(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+    }
+
+    void clear()
+    {
+        if (const std::optional<qint64> again
+            = clear_what_killed_copies_left(m_lock_path, QDeadlineTimer(kLookTakeOverMs)))
+            clear_in(*again);
+    }
+
+    void clear_in(qint64 ms)
+    {
+        if (!m_due) {
+            m_due = std::make_unique<QTimer>();
+            m_due->setSingleShot(true);
+            m_due->setTimerType(Qt::PreciseTimer);
+            QObject::connect(m_due.get(), &QTimer::timeout, m_due.get(), [this] { clear(); });
+        }
+        if (!m_due->isActive() || m_due->remainingTime() > ms)
+            m_due->start(int(std::min<qint64>(ms, kLeftForMs + 1)));
+    }
+
+    // A name of a killed copy's shape made in the folder is cleared (or its coming of age awaited);
+    // any other name made there (the copy's own socket, moved onto its path already) costs no look.
+    void read_news()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool look = false;
+        for (;;) {
+            const ssize_t size = ::read(m_inotify, buffer, sizeof buffer);
+            if (size <= 0)
+                break;
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW)
+                    look = true;
+                else if (event->wd == m_watch && (event->mask & IN_IGNORED))
+                    m_watch = -1; // the folder went: the look takes the lock again, and follows it
+                else if (event->wd == m_watch && event->len > 0
+                         && (a_made_up_name(event->name) || m_guards_guard == event->name))
+                    look = true;
+            }
+        }
+        if (look)
+            clear();
+    }
+
+    QString m_lock_path;
+    QByteArray m_guards_guard;
+    int m_inotify = -1;
+    int m_watch = -1;
+    std::unique_ptr<QSocketNotifier> m_news;
+    std::unique_ptr<QTimer> m_due;
+};
+
 } // namespace
 
 struct SingleInstance::OwnFiles
@@ -889,6 +1006,7 @@ struct SingleInstance::OwnFiles
     bool news(Told now) { return std::exchange(told, now) != now; }
     // A lock at the place a start would look for it that names no copy, as the looks have seen it.
     Watch watch;
+    LitterWatch litter;
 };
 
 SingleInstance::SingleInstance(const QString& program_name, const QString& folder)
@@ -947,7 +1065,7 @@ SingleInstance::Lock SingleInstance::acquire()
     }
     if (outcome == TakeOver::Taken) {
         m_own->lock = file_id(m_path);
-        clear_what_killed_copies_left(m_path, QDeadlineTimer(kLookTakeOverMs));
+        m_own->litter.follow(m_path);
         listen();
         return Lock::Taken;
     }
@@ -1082,7 +1200,7 @@ void SingleInstance::look_again()
         take_the_lock_again(folder);
     }
     if (names(m_path, m_own->lock))
-        clear_what_killed_copies_left(m_path, QDeadlineTimer(kLookTakeOverMs));
+        m_own->litter.look();
 }
 
 void SingleInstance::take_the_lock_again(const QString& folder)
@@ -1142,6 +1260,7 @@ void SingleInstance::take_the_lock_again(const QString& folder)
     m_own->socket.reset();
     m_path = path;
     m_socket_path = socket;
+    m_own->litter.follow(m_path);
     qCInfo(lcInstancia).noquote()
         << QStringLiteral("O arquivo de controle de execução foi feito de novo em %1.").arg(path);
     listen_again();

@@ -80,9 +80,8 @@ public:
     QList<qint64> refused_copies_now();
 
     // How often the copy that holds the lock looks whether its lock is still its own where a copy
-    // starting now would look for it, and whether it still listens; it then also clears what
-    // copies killed on their way left in its folder (docs/kiosk.md), as it does once it takes the
-    // lock.
+    // starting now would look for it, and whether it still listens. What copies killed on their way
+    // left in its folder is cleared when the system tells of it, not at this look (docs/kiosk.md).
     static constexpr int kListenAgainMs = 10000;
     // How often a refused copy that was not heard knocks again, and how long it waits to be heard
     // before it shows its box all the same.

@@ -1515,6 +1515,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(listing(held), stays_beside.join(u' '), 5000);
     }
 
+    // A leftover that appears while the copy holds the lock (a copy elsewhere that shares the folder,
+    // killed there) is cleared once it is old enough with no look behind it: the copy hears of the
+    // name from the system and awaits its age, and does nothing while no such name is there.
+    void a_leftover_made_while_it_runs_is_cleared_without_a_look()
+    {
+        QTemporaryDir here;
+        // It never listens, so it never makes the 10 s look.
+        ListensLate terminal(here.path());
+        QCOMPARE(terminal.acquire(), platform::os::SingleInstance::Lock::Taken);
+        const QString left = QDir(here.path()).filePath(QStringLiteral(".coletor-z9y8x7"));
+        QCOMPARE(bound_socket(left, false), 0);
+        const QString guards_guard = terminal.lock_path() + QStringLiteral(".rmlock.rmlock");
+        QVERIFY(QFile(guards_guard).open(QIODevice::WriteOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left) && !QFileInfo::exists(guards_guard), 15000);
+        QVERIFY(QFileInfo::exists(terminal.lock_path()));
+    }
+
     // Under a file-size limit below the lock file's size the program itself is not ended by the
     // signal: the write fails, and the operator reads why. Its box then waits for an answer that
     // does not come off screen; the test ends it.
