@@ -913,7 +913,8 @@ public:
     {
         m_lock_path = lock_path;
         m_guards_guard = QFile::encodeName(QFileInfo(lock_path).fileName()) + ".rmlock.rmlock";
-        watch(QFile::encodeName(QFileInfo(lock_path).path()));
+        m_folder = QFile::encodeName(QFileInfo(lock_path).path());
+        watch(m_folder);
         clear();
     }
 
@@ -961,7 +962,8 @@ private:
     }
 
     // A name of a killed copy's shape made in the folder is cleared (or its coming of age awaited);
-    // any other name made there (the copy's own socket, moved onto its path already) costs no look.
+    // any other name made there, or one gone again (the copy's own made-up name, its socket moved
+    // onto its path already), costs no look.
     void read_news()
     {
         alignas(inotify_event) char buffer[4096];
@@ -979,14 +981,23 @@ private:
                     m_watch = -1; // the folder went: the look takes the lock again, and follows it
                 else if (event->wd == m_watch && event->len > 0
                          && (a_made_up_name(event->name) || m_guards_guard == event->name))
-                    look = true;
+                    look = look || still_there(event->name);
             }
         }
         if (look)
             clear();
     }
 
+    bool still_there(const char* name) const
+    {
+        struct stat st
+        {
+        };
+        return ::lstat((m_folder + '/' + name).constData(), &st) == 0;
+    }
+
     QString m_lock_path;
+    QByteArray m_folder;
     QByteArray m_guards_guard;
     int m_inotify = -1;
     int m_watch = -1;
