@@ -261,7 +261,9 @@ int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
         return 2;
     }
     QApplication app(argc, argv);
-    tela.close();
+    // Qt has its own connection now: the probe's, on the same display, is where the keyboard rule
+    // hears the root window's news without touching what Qt hears.
+    platform::os::keep_x_connection_for_the_root(tela.release());
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));

@@ -1,6 +1,7 @@
 #include "platform/os/x_display.h"
 
 #include <QByteArray>
+#include <utility>
 #ifdef COLETOR_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
@@ -63,6 +64,15 @@ bool XDisplayProbe::reachable() const
     // Qt would abort on it all the same.
     return m_screen >= 0 && m_screen < xcb_setup_roots_length(xcb_get_setup(m_connection));
 #endif
+}
+
+xcb_connection_t* XDisplayProbe::release()
+{
+#ifdef COLETOR_HAVE_XCB
+    if (m_connection && xcb_connection_has_error(m_connection) != 0)
+        close();
+#endif
+    return std::exchange(m_connection, nullptr);
 }
 
 void XDisplayProbe::close()

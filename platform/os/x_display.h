@@ -26,6 +26,9 @@ public:
     // The display as given ("-display" or DISPLAY), for the message.
     QString name() const { return m_name; }
     void close();
+    // The connection, now the caller's to keep or disconnect (nullptr when there is none or it
+    // broke); the probe holds none after it.
+    xcb_connection_t* release();
 
 private:
     bool m_applies = false;

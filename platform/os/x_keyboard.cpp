@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
@@ -23,6 +25,8 @@
 namespace platform::os {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTeclado, "coletor.teclado")
 
 struct FreeReply
 {
@@ -265,6 +269,11 @@ struct Watch
     std::function<QWindow*()> for_the_keys;
     xcb_window_t watched_root = XCB_NONE;
     bool taking_scheduled = false;
+    // The connection the root's news come on (keep_x_connection_for_the_root), apart from Qt's,
+    // and what tells that it has something to read. Once it is lost the rule is given up.
+    xcb_connection_t* listening = nullptr;
+    QPointer<QSocketNotifier> news;
+    bool given_up = false;
 };
 
 Watch& watch()
@@ -367,75 +376,32 @@ void take_keyboard_nobody_has()
         window->requestActivate();
 }
 
-// The server tells nobody of a window that goes and leaves the keys to nobody, but it tells the
-// root window's listeners: the root gets a focus event whenever the focus comes to it, to
-// PointerRoot or to none (a focused window unmapped included), and its children's maps, unmaps
-// and ends. Those are added to what this client asks of the root already (Qt's own selection),
-// never put in its place. The root watched, or XCB_NONE.
-xcb_window_t watch_the_root(xcb_connection_t* c)
+// Whether an event the root window got about one of its children names that child.
+template <typename Event> bool about_a_child_of(xcb_window_t root, const xcb_generic_event_t* event)
 {
-    const xcb_window_t root = root_window(c);
-    if (root == XCB_NONE || window_manager_runs(c, root))
-        return XCB_NONE;
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
-    if (!attributes)
-        return XCB_NONE;
-    const uint32_t mask
-        = attributes->your_event_mask | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-    return root;
+    const auto* about = reinterpret_cast<const Event*>(event);
+    return about->event == root && about->window != root;
 }
 
-enum class RootNews {
-    None, // no event of the watched root's
-    Prompt, // the focus came to the root, or a child mapped, unmapped or went: a look is due
-    Withheld, // a child moved, restacked, was made or reparented: nothing for anyone here
-};
-
-// The events the root window gets about its children name the window told (the parent, for one
-// made) and then the child, in the same places: the protocol lays them out alike.
-using AboutAChild = xcb_destroy_notify_event_t;
-template <typename Event>
-constexpr bool laid_out_alike = offsetof(Event, event) == offsetof(AboutAChild, event)
-    && offsetof(Event, window) == offsetof(AboutAChild, window);
-static_assert(laid_out_alike<xcb_map_notify_event_t> && laid_out_alike<xcb_unmap_notify_event_t>);
-static_assert(laid_out_alike<xcb_configure_notify_event_t> && laid_out_alike<xcb_reparent_notify_event_t>);
-static_assert(laid_out_alike<xcb_gravity_notify_event_t> && laid_out_alike<xcb_circulate_notify_event_t>);
-static_assert(offsetof(xcb_create_notify_event_t, parent) == offsetof(AboutAChild, event)
-              && offsetof(xcb_create_notify_event_t, window) == offsetof(AboutAChild, window));
-
-// What an event tells of the watched root. Qt 6 takes every ConfigureNotify the root gets for a
-// change of the screens and asks the server for them all again: those of its children are
-// withheld from it (the root's own, whose window is the root, still reaches it, and RandR tells
-// of a change of the screens by the root's own), and with them the child events Qt ignores. A
-// focus event is only a prompt: the root gets one as well when a window takes the focus from it,
-// and grabs send their own.
-RootNews root_news(xcb_window_t root, const xcb_generic_event_t* event)
+// Whether an event of the watched root's calls for a look: the focus came to the root, or a child
+// mapped, unmapped or went. A focus event is only a prompt: the root gets one as well when a
+// window takes the focus from it, and grabs send their own; the look asks where the keys are. A
+// child moved, restacked, made or reparented (a window manager framing its windows) changes
+// nobody's keys, and costs nothing.
+bool prompts_a_look(xcb_window_t root, const xcb_generic_event_t* event)
 {
-    bool prompt = false;
     switch (event->response_type & 0x7F) {
     case XCB_FOCUS_IN:
-        return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == root ? RootNews::Prompt : RootNews::None;
+        return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == root;
     case XCB_MAP_NOTIFY:
+        return about_a_child_of<xcb_map_notify_event_t>(root, event);
     case XCB_UNMAP_NOTIFY:
+        return about_a_child_of<xcb_unmap_notify_event_t>(root, event);
     case XCB_DESTROY_NOTIFY:
-        prompt = true;
-        break;
-    case XCB_CONFIGURE_NOTIFY:
-    case XCB_CREATE_NOTIFY:
-    case XCB_REPARENT_NOTIFY:
-    case XCB_GRAVITY_NOTIFY:
-    case XCB_CIRCULATE_NOTIFY:
-        break;
+        return about_a_child_of<xcb_destroy_notify_event_t>(root, event);
     default:
-        return RootNews::None;
+        return false;
     }
-    const auto* about = reinterpret_cast<const AboutAChild*>(event);
-    if (about->event != root || about->window == root)
-        return RootNews::None;
-    return prompt ? RootNews::Prompt : RootNews::Withheld;
 }
 
 // A waiting window that closes hands the keyboard it has (or that nobody has, once it has
@@ -505,16 +471,6 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if (watch().watched_root != XCB_NONE)
-            switch (root_news(watch().watched_root, event)) {
-            case RootNews::Prompt:
-                schedule_taking();
-                return false;
-            case RootNews::Withheld:
-                return true;
-            case RootNews::None:
-                break;
-            }
         switch (event->response_type & 0x7F) {
         case XCB_MAP_NOTIFY: {
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
@@ -596,6 +552,73 @@ void install_watcher()
     qGuiApp->installEventFilter(watcher);
 }
 
+// The connection the root's news came on is lost (the server went, or broke it off): said once,
+// and the rule goes on as off X. Its descriptor would read as ready for ever, so nothing is left
+// listening to it; nor is Qt's connection used instead (keep_x_connection_for_the_root says why).
+void give_up_listening()
+{
+    Watch& w = watch();
+    qCWarning(lcTeclado).noquote() << QStringLiteral(
+        "A conexão própria com a tela X foi perdida: o terminal deixa de retomar o teclado que ficar sem janela.");
+    if (w.news) {
+        w.news->setEnabled(false);
+        w.news->deleteLater();
+    }
+    xcb_disconnect(w.listening);
+    w.listening = nullptr;
+    w.watched_root = XCB_NONE;
+    w.given_up = true;
+}
+
+// Everything the connection holds is read: the notifier fires only for what reaches the socket,
+// not for what xcb has queued already. The errors of its one request are nobody's news. All the
+// events read at once make at most one look.
+void read_the_roots_news()
+{
+    Watch& w = watch();
+    if (!w.listening)
+        return;
+    bool prompted = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(w.listening)) {
+        prompted = prompted || prompts_a_look(w.watched_root, event);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(w.listening) != 0) {
+        give_up_listening();
+        return;
+    }
+    if (prompted)
+        Watcher::schedule_taking();
+}
+
+// The server tells nobody of a window that goes and leaves the keys to nobody, but it tells the
+// root window's listeners: the root gets a focus event whenever the focus comes to it, to
+// PointerRoot or to none (a focused window unmapped included), and its children's maps, unmaps
+// and ends, a window manager's own windows included. They are asked for on the rule's own
+// connection, whatever runs now: a window manager may end later and leave the keys to nobody.
+// The root watched, or XCB_NONE.
+xcb_window_t listen_to_the_root(xcb_connection_t* qt)
+{
+    Watch& w = watch();
+    if (!w.listening || !qGuiApp)
+        return XCB_NONE;
+    if (xcb_connection_has_error(w.listening) != 0) {
+        give_up_listening();
+        return XCB_NONE;
+    }
+    const xcb_window_t root = root_window(qt);
+    if (root == XCB_NONE)
+        return XCB_NONE;
+    // A connection of its own selects nothing else on the root: nothing to keep.
+    const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(w.listening, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(w.listening);
+    w.watched_root = root;
+    w.news = new QSocketNotifier(qintptr(xcb_get_file_descriptor(w.listening)), QSocketNotifier::Read, qGuiApp);
+    QObject::connect(w.news, &QSocketNotifier::activated, w.news, [] { read_the_roots_news(); });
+    return root;
+}
+
 } // namespace
 
 XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting)
@@ -649,16 +672,26 @@ bool may_ask_for_x_keyboard()
     return shown_windows_of(c, root, waiting).empty();
 }
 
+void keep_x_connection_for_the_root(xcb_connection_t* connection)
+{
+    if (!connection)
+        return;
+    Watch& w = watch();
+    if (w.listening || w.given_up) {
+        xcb_disconnect(connection);
+        return;
+    }
+    w.listening = connection;
+}
+
 void take_x_keyboard_nobody_has(std::function<QWindow*()> window)
 {
     watch().for_the_keys = std::move(window);
     xcb_connection_t* c = x_connection();
     if (!c)
         return;
-    if (watch().watched_root == XCB_NONE) {
-        install_watcher();
-        watch().watched_root = watch_the_root(c);
-    }
+    if (watch().watched_root == XCB_NONE)
+        listen_to_the_root(c);
     // Once now: nothing may tell of a keyboard nobody has had since before the program started.
     if (watch().watched_root != XCB_NONE)
         Watcher::schedule_taking();
@@ -682,6 +715,10 @@ void take_x_keyboard_when_shown()
 
 #else
 
+#ifdef COLETOR_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
 namespace platform::os {
 
 XKeyboard take_back_x_keyboard(QWindow&, const QList<qint64>&)
@@ -697,6 +734,16 @@ bool may_ask_for_x_keyboard()
 }
 
 void give_x_keyboard_to_waiting() { }
+
+void keep_x_connection_for_the_root(xcb_connection_t* connection)
+{
+#ifdef COLETOR_HAVE_XCB
+    if (connection)
+        xcb_disconnect(connection);
+#else
+    Q_UNUSED(connection);
+#endif
+}
 
 void take_x_keyboard_nobody_has(std::function<QWindow*()>) { }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace platform::os {
 
@@ -77,15 +78,27 @@ void take_x_keyboard_when_shown();
 // only when the X server tells it of a change (take_x_keyboard_nobody_has).
 constexpr int kLookForTheKeyboardMs = 200;
 
-// In the program beside which others may wait, on an X server without a window manager (when it
-// is called): when no window has the keyboard (as above) and no waiting window of another copy of
-// this program shows, the window that `window` names takes it, with the server's current time, and
-// is activated; nullptr names none (a heard copy's box keeps the rule of keep_x_keyboard_for_waiting).
-// Never from a window that has the keys: a box and this program never take them from each other
-// in turn. It looks once now and whenever the server tells the root window that the focus came
-// to it, to PointerRoot or to none, or that one of its children mapped, unmapped or went; all the
-// events of one turn of the event loop make one look, and nothing else does: a program at rest
-// makes no request. Off X, or with a window manager, nothing is done.
+// In the program beside which others may wait, on an X server without a window manager: when no
+// window has the keyboard (as above) and no waiting window of another copy of this program shows,
+// the window that `window` names takes it, with the server's current time, and is activated;
+// nullptr names none (a heard copy's box keeps the rule of keep_x_keyboard_for_waiting). Never
+// from a window that has the keys: a box and this program never take them from each other in turn.
+// It looks once now and whenever the server tells the root window that the focus came to it, to
+// PointerRoot or to none, or that one of its children mapped, unmapped or went; all the events of
+// one turn of the event loop make one look, and nothing else does: a program at rest makes no
+// request. The root is watched whatever runs at the start, and each look asks whether a window
+// manager runs then: while one runs the look does nothing, and once it has gone (its windows'
+// ends reach the root) the rule holds again, for a manager started after the program and one
+// that comes and goes alike. A child moved, restacked, made or reparented (a manager framing its
+// windows) prompts nothing. Off X, or without the connection below, nothing is done.
 void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
+
+// The connection to the X display of the program's windows on which take_x_keyboard_nobody_has
+// hears the root window's news (taken over; nullptr for none), apart from Qt's: events asked for
+// on Qt's connection reach Qt's queue as well, and Qt 6.4 drops the root's own ConfigureNotify
+// (its only prompt to read the screens again) when another top-level's follows it there, before
+// any filter sees them. Its looks' requests stay on Qt's connection, after Qt's own (a dialog's
+// map, its focus). Kept for the process's life; lost, the rule is given up with a line in the log.
+void keep_x_connection_for_the_root(xcb_connection_t* connection);
 
 } // namespace platform::os

@@ -250,6 +250,38 @@ class TestKioskDisplay : public QObject
         return amber > 1000;
     }
 
+    // The test's own stage on the X server (support/x_stage.cpp): its status.
+    int x_stage(const QString& what)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("X_STAGE_PATH"), { what });
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return -1;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            qWarning("x-stage %s: %s", qPrintable(what), p.readAllStandardError().constData());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // A stand-in window manager, running until its standard input is closed.
+    void start_a_window_manager(QProcess& manager)
+    {
+        manager.setProcessEnvironment(env);
+        die_with_parent(manager);
+        manager.start(qEnvironmentVariable("X_STAGE_PATH"), { QStringLiteral("manager") });
+        QVERIFY(manager.waitForStarted());
+        QVERIFY(wait_until(
+            [&] {
+                manager.waitForReadyRead(50);
+                return manager.canReadLine();
+            },
+            10000));
+        QCOMPARE(manager.readLine().trimmed(), QByteArray("ready"));
+    }
+
     // The window that has the keyboard, as the X server answers.
     QString focused_window() { return xdotool({ QStringLiteral("getwindowfocus") }); }
 
@@ -1465,6 +1497,104 @@ private slots:
                                  .arg(counted.join(QStringLiteral(", ")), threads.join(QStringLiteral(", ")));
         qInfo("%s", qPrintable(told));
         QVERIFY2(calls <= 150, qPrintable(QStringLiteral("more than 150: ") + told));
+    }
+
+    void a_window_manager_that_ends_leaves_the_keys_to_the_terminal_data()
+    {
+        QTest::addColumn<bool>("at_the_start"); // the manager runs when the terminal starts
+        QTest::newRow("a manager at the start, gone once the main window shows") << true;
+        QTest::newRow("control: a manager started once the main window shows, then gone") << false;
+    }
+
+    // A window manager gives the keys while it runs; once it has gone, nobody does: the terminal
+    // takes back the keys that went to no window, whatever ran when it started, and a badge typed
+    // next reaches its field. Nobody clicks on a kiosk worked by scanner and keyboard.
+    void a_window_manager_that_ends_leaves_the_keys_to_the_terminal()
+    {
+        QFETCH(bool, at_the_start);
+        QProcess manager;
+        QProcess terminal;
+        const auto ended = qScopeGuard([&] {
+            for (QProcess* p : { &terminal, &manager }) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        });
+        if (at_the_start)
+            start_a_window_manager(manager);
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        if (!at_the_start)
+            start_a_window_manager(manager);
+        // Taken down: its window goes, and the root tells of it.
+        manager.closeWriteChannel();
+        QVERIFY(manager.waitForFinished(10000));
+        QCOMPARE(manager.exitCode(), 0);
+        // As a window that had the keys with RevertToNone leaves them when it closes.
+        QCOMPARE(x_stage(QStringLiteral("focus-none")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(terminal);
+    }
+
+    void a_change_of_the_screens_is_read_again_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<bool>("held"); // the terminal's events wait meanwhile, as a busy loop holds them
+        QTest::newRow("another window moves in the same flush")
+            << QStringLiteral("screens-changed-and-a-move") << false;
+        QTest::newRow("another window moves while the terminal is held")
+            << QStringLiteral("screens-changed-and-a-move") << true;
+        QTest::newRow("control: the change alone") << QStringLiteral("screens-changed") << false;
+    }
+
+    // A monitor swapped, plugged or set to another resolution reaches Qt as the root window's own
+    // ConfigureNotify, its only prompt to read the screens again; another window that moves in
+    // the same moment (a box, another program, a manager framing) must not hide it. Ten trials:
+    // the event and the move arrive together only in some of them.
+    void a_change_of_the_screens_is_read_again()
+    {
+        QFETCH(QString, stage);
+        QFETCH(bool, held);
+        const QProcessEnvironment saved = env;
+        const auto restored = qScopeGuard([&] { env = saved; });
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.screen*=true"));
+        QProcess terminal;
+        const auto ended = qScopeGuard([&] {
+            ::kill(pid_t(terminal.processId()), SIGCONT);
+            terminal.kill();
+            terminal.waitForFinished(5000);
+        });
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        QByteArray said;
+        const auto reads = [&] {
+            terminal.waitForReadyRead(50);
+            said += terminal.readAllStandardError();
+            return said.count("initializeScreens");
+        };
+        QVERIFY2(reads() > 0 || wait_until([&] { return reads() > 0; }, 5000),
+                 "Qt's screen log says nothing: the count below would mean nothing");
+        for (int trial = 1; trial <= 10; ++trial) {
+            // What the last read still says is said before this trial starts.
+            QThread::msleep(300);
+            const qsizetype before = reads();
+            if (held)
+                QCOMPARE(::kill(pid_t(terminal.processId()), SIGSTOP), 0);
+            const int staged = x_stage(stage);
+            if (held)
+                QCOMPARE(::kill(pid_t(terminal.processId()), SIGCONT), 0);
+            QCOMPARE(staged, 0);
+            QVERIFY2(wait_until([&] { return reads() > before; }, 5000),
+                     qPrintable(QStringLiteral("trial %1: the screens were not read again").arg(trial)));
+        }
+        QCOMPARE(terminal.state(), QProcess::Running);
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()
