@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@ namespace {
 
 // Set: this program prints the connector's token as the terminal reads it, and ends.
 constexpr char kLerToken[] = "TST_SETUP_LER_TOKEN";
+
+// A token of the terminal's kind.
+const QByteArray kToken = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
 
 void write_file(const QString& path, const QByteArray& content, QFileDevice::Permissions mode = {})
 {
@@ -57,6 +61,53 @@ int mode_of(const QString& path)
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// What tells a file left as it was from one replaced, written, or changed in kind or mode, found
+// without opening it (a FIFO would hold the reader, a file of mode 000 cannot be read); a link,
+// and what it leads to.
+QString state_of(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return u"none"_s;
+    QString state = u"%1 %2 %3 %4.%5"_s.arg(st.st_mode, 0, 8)
+                        .arg(st.st_ino)
+                        .arg(st.st_size)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec);
+    if (S_ISLNK(st.st_mode))
+        state += u" -> "_s + QFile::symLinkTarget(path) + u' ' + state_of(QFile::symLinkTarget(path));
+    return state;
+}
+
+// Root reads a file whatever its bits say: the set-up then runs without the two capabilities
+// that let it, and the bits bind it as they bind a user.
+QStringList bound_by_the_bits()
+{
+    if (::geteuid() != 0)
+        return {};
+    return { u"setpriv"_s, u"--bounding-set=-dac_override,-dac_read_search"_s };
+}
+
+// Whether `path` can be read by a command that `prefix` starts (true also where it cannot start).
+bool readable_under(const QStringList& prefix, const QString& path)
+{
+    const QStringList command = prefix + QStringList { u"cat"_s, path };
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(command.first(), command.mid(1));
+    return !p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() == 0;
+}
+
+// Lets go whatever a script left waiting at the FIFO `path` for a writer.
+void release_readers(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 struct Run
@@ -184,15 +235,21 @@ class TestSetupScripts : public QObject
 
     static QString script(const char* name) { return QStringLiteral(SOURCE_DIR "/scripts/") + QLatin1String(name); }
 
-    // A start refused over the file at `path`: status 1, the file and the cause named, the file as
-    // it was, and the terminal not started.
-    static void check_refused(const Run& r, const QString& path, const QString& causa, const QByteArray& antes)
+    // A start refused over the file at `path`: status 1, the file and the cause named, and the
+    // terminal not started.
+    static void check_refusal_said(const Run& r, const QString& path, const QString& causa)
     {
         QVERIFY2(r.status == 1, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
         QVERIFY2(r.err.contains(path) && r.err.contains(causa) && r.err.contains(u"O arquivo não foi alterado."_s),
                  qPrintable(r.err));
-        QCOMPARE(read_file(path), antes);
         QCOMPARE(r.out, QString());
+    }
+
+    // The same, and the file as it was.
+    static void check_refused(const Run& r, const QString& path, const QString& causa, const QByteArray& antes)
+    {
+        check_refusal_said(r, path, causa);
+        QCOMPARE(read_file(path), antes);
     }
 
     QString demo_line(const Machine& m) const { return u"Demonstração|embedded:%1/demo.db|DEMO||"_s.arg(m.data()); }
@@ -409,7 +466,7 @@ echo $? >"$saida/2.status"
         // which the terminal does not read (empty: none to check).
         QTest::addColumn<QString>("token");
 
-        const QByteArray t1 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
+        const QByteArray t1 = kToken;
         const QByteArray t2 = "Z9Y8X7W6V5U4T3S2R1Q0PONMLKJIHGFEDCB";
         const QString duas_secoes = u"a seção [conector] aparece mais de uma vez"_s;
         QTest::newRow("a token in each of two sections")
@@ -481,6 +538,9 @@ echo $? >"$saida/2.status"
             << nulo.arg(5) << QString();
         QTest::newRow("NULs on the first line and a later one")
             << "[pin]\0\nsupervisor=1234\0\n[conector]\ntoken=\n"_ba << nulo.arg(1) << QString();
+        // Lines counted as the terminal counts them: a CR alone ends one.
+        QTest::newRow("a NUL on the fourth of lines ended by CR alone")
+            << "[pin]\rsupervisor=1234\r\r[conector]\0\rtoken=\r"_ba << nulo.arg(4) << QString();
     }
 
     void the_settings_are_read_alike()
@@ -529,6 +589,9 @@ echo $? >"$saida/2.status"
             << "database=Um|embedded:/srv/um.db|UM||\nto\0ken=VELHO\n"_ba << 2;
         QTest::newRow("in a comment on the first line, and in a database")
             << "# a f\0brica\ndatabase=Um\0|embedded:/srv/um.db|UM||\n"_ba << 1;
+        // The connector ends a line at LF alone.
+        QTest::newRow("control: lines ended by CR alone are one")
+            << "database=Um|embedded:/srv/um.db|UM||\r# a f\0brica\r"_ba << 1;
     }
 
     void a_list_with_a_nul_byte_is_refused()
@@ -540,7 +603,7 @@ echo $? >"$saida/2.status"
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
-        const QByteArray ini = "[conector]\ntoken=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678\n";
+        const QByteArray ini = "[conector]\ntoken=" + kToken + "\n";
         constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         write_file(m.config(), ini, owner_only);
         write_file(m.conf(), lista, owner_only);
@@ -548,6 +611,106 @@ echo $? >"$saida/2.status"
         const Run r = run(m, script("run"), {});
         check_refused(r, m.conf(), u"a linha %1 contém um byte nulo"_s.arg(linha), lista);
         QCOMPARE(read_file(m.config()), ini);
+    }
+
+    // A settings file or a connector list that is there but is no regular file, or cannot be read,
+    // stops the start with status 1, naming it, and is left as it was found; only one with nothing
+    // but blanks in it, or unreadable and empty, gets the default: a NUL is no blank. A link to a
+    // regular file is read through, as the terminal and the connector read it, and stays a link
+    // (settings kept elsewhere, in a folder of one's own files, stay there). A FIFO held the
+    // set-up for good: the run's wait bounds it, and whatever waits at the FIFO is let go. As
+    // root, which reads whatever the bits say, the set-up runs without the capabilities that let
+    // it; a row of mode 000 is skipped only where those cannot be dropped.
+    void a_file_it_cannot_read_is_refused_not_replaced_data()
+    {
+        QTest::addColumn<bool>("lista"); // the file under test: the connector's list, else the settings
+        QTest::addColumn<QString>("forma"); // file, 000, fifo, folder, link, link to fifo, dangling link
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("causa"); // empty: taken
+
+        const QByteArray lista = "token=" + kToken + "\ndatabase=Um|embedded:/srv/um.db|UM||\n";
+        const QByteArray ini = "[portas]\nLPT1=/dev/lp0\n[conector]\ntoken=" + kToken + "\n";
+        const QString ilegivel = u"não foi possível lê-lo: Permission denied"_s;
+        QTest::newRow("an unreadable list") << true << u"000"_s << lista << ilegivel;
+        QTest::newRow("unreadable settings") << false << u"000"_s << ini << ilegivel;
+        QTest::newRow("a FIFO for the list") << true << u"fifo"_s << QByteArray() << u"é um FIFO"_s;
+        QTest::newRow("a FIFO for the settings") << false << u"fifo"_s << QByteArray() << u"é um FIFO"_s;
+        QTest::newRow("a folder for the list") << true << u"folder"_s << QByteArray() << u"é uma pasta"_s;
+        QTest::newRow("a link to a FIFO for the settings")
+            << false << u"link to fifo"_s << QByteArray() << u"é um link para um FIFO"_s;
+        // What it led to may be on a disk not mounted yet: a new file there would hide it.
+        QTest::newRow("a link to nothing for the list")
+            << true << u"dangling link"_s << QByteArray() << u"que não existe"_s;
+        QTest::newRow("a list of NULs and blanks")
+            << true << u"file"_s << " \0\n\t\0\n"_ba << u"a linha 1 contém um byte nulo"_s;
+        QTest::newRow("control: settings of NULs and blanks")
+            << false << u"file"_s << "\r\n\0 \n"_ba << u"a linha 2 contém um byte nulo"_s;
+
+        QTest::newRow("control: an unreadable empty list counts as empty")
+            << true << u"000"_s << QByteArray() << QString();
+        QTest::newRow("control: unreadable empty settings count as empty")
+            << false << u"000"_s << QByteArray() << QString();
+        QTest::newRow("control: a list kept") << true << u"file"_s << lista << QString();
+        QTest::newRow("control: a link to settings kept") << false << u"link"_s << ini << QString();
+    }
+
+    void a_file_it_cannot_read_is_refused_not_replaced()
+    {
+        QFETCH(bool, lista);
+        QFETCH(QString, forma);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, causa);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QByteArray ini = "[conector]\ntoken=" + kToken + "\n";
+        if (lista)
+            write_file(m.config(), ini, owner_only);
+        const QString path = lista ? m.conf() : m.config();
+        const QString alvo = m.home.filePath(u"alvo"_s); // what a link leads to
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (forma == u"file" || forma == u"000")
+            write_file(path, conteudo, owner_only);
+        if (forma == u"000")
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        if (forma == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (forma == u"link to fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(alvo).constData(), 0600), 0);
+        if (forma == u"folder")
+            QVERIFY(QDir().mkpath(path + u"/guardado"_s));
+        if (forma == u"link")
+            write_file(alvo, conteudo, owner_only);
+        if (forma.startsWith(u"link") || forma == u"dangling link")
+            QVERIFY(QFile::link(alvo, path));
+        const QStringList antes = { state_of(path), state_of(m.config()), state_of(m.conf()) };
+        const QStringList prefixo = bound_by_the_bits();
+        if (forma == u"000" && readable_under(prefixo, path))
+            QSKIP("a file of mode 000 cannot be made unreadable for the set-up here");
+
+        const Run r = run(m, prefixo.value(0, script("run")), prefixo.mid(1) + QStringList { script("run") });
+        if (forma.endsWith(u"fifo"))
+            release_readers(forma == u"fifo" ? path : alvo);
+        if (!causa.isEmpty()) {
+            check_refusal_said(r, path, causa);
+            // Nothing written: the file as it was, and the other one too.
+            QCOMPARE((QStringList { state_of(path), state_of(m.config()), state_of(m.conf()) }), antes);
+            return;
+        }
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        if (!conteudo.isEmpty())
+            QCOMPARE(state_of(path), antes.first());
+        // The terminal, asking the connector with its token, is offered the list's databases.
+        QCOMPARE(list_tokens(m), QStringList { terminal_token(m) });
+        QString bancos;
+        for (const QByteArray& l : read_file(m.conf()).split('\n'))
+            if (l.trimmed().startsWith("database="))
+                bancos += QString::fromUtf8(l.trimmed().mid(9)) + u"\r\n"_s;
+        QCOMPARE(r.out, bancos);
+        QVERIFY(!bancos.isEmpty());
     }
 
     // The usage of its header, before anything is installed or built and whether or not there is
