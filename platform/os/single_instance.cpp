@@ -917,8 +917,9 @@ constexpr int kClearOnAfterMs = 100;
 // What killed copies leave in the folder of the lock this copy holds is cleared when there is
 // something to clear, not on a timer: the folder is read whole once when the copy takes the lock
 // there; then each name of their shape the system tells of (inotify) as made in the folder is
-// judged alone, and once more when such a name, too young to be judged yet, comes of age. While no
-// such name is there nothing runs. Where the system does not tell, the 10 s look clears instead.
+// judged alone, and one too young to be judged yet has the folder read again when it comes of age
+// (nothing is kept of it to judge it alone then). While no such name is there nothing runs. Where
+// the system does not tell, the 10 s look clears instead.
 //
 // A pass over the folder works for kClearForAtMostMs at most, and goes on from where it stopped
 // kClearOnAfterMs later: a folder full of names that are never removed (another program of the

@@ -292,6 +292,7 @@ int run_as_a_copy(int argc, char* argv[])
 // own), joined by '|'.
 constexpr char kHolding[] = "TST_START_UP_HOLDING";
 
+// A copy whose passes over its folder work for `ms` at most before its event loop turns.
 class ClearsForAtMost : public platform::os::SingleInstance
 {
 public:
