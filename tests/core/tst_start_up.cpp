@@ -1614,7 +1614,7 @@ private slots:
         QTest::addColumn<int>("to_s");
         QTest::newRow("a hidden file rewritten in place") << "in place" << 0 << 0 << 12 << 40;
         QTest::newRow("a hidden file replaced by a rename") << "by a rename" << 0 << 0 << 12 << 40;
-        QTest::newRow("3,000 sockets someone listens on") << QString() << 3000 << 50 << 25 << 35;
+        QTest::newRow("3,000 sockets someone listens on") << QString() << 3000 << 50 << 30 << 40;
     }
 
     // Names of a leftover's shape that the terminal never removes (of another kind than the shape
