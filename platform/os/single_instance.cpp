@@ -207,10 +207,11 @@ std::optional<std::vector<int>> descriptors_listed()
     return listed;
 }
 
-// Closes this process's descriptor on a lock file that no path names any more: the file `lost`
-// where it is known, else the file /proc/self/fd shows as `path` removed. Only a regular file with
-// no name left is one, so no file a copy made since, nor any other, is touched; and only when a
-// single descriptor holds it, as the QLockFile that made it does.
+// Closes this process's descriptor on a lock file that `path` no longer names: the file `lost`
+// where it is known, whether another name still reaches it (its folder moved) or none does; else
+// the file /proc/self/fd shows as `path` removed, which only a regular file with no name left can
+// be. So no file a copy made since, nor any other, is touched; and only when a single descriptor
+// holds it, as the QLockFile that made it does.
 void close_the_descriptor_of(const std::optional<FileId>& lost, const QString& path)
 {
     // The name the system shows for the file once removed: its folder, links resolved.
@@ -222,10 +223,12 @@ void close_the_descriptor_of(const std::optional<FileId>& lost, const QString& p
         struct stat st
         {
         };
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 0)
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             return false;
         if (lost)
             return FileId { st.st_dev, st.st_ino } == *lost;
+        if (st.st_nlink != 0)
+            return false;
         const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
         QByteArray target(PATH_MAX, '\0');
         const ssize_t size = ::readlink(link.constData(), target.data(), std::size_t(target.size()));
@@ -282,10 +285,46 @@ bool of_shape(const char* name, const char* prefix, std::size_t least, std::size
 }
 
 // Names a copy made its socket at: this program's, and the one copies made before it carried the
-// mark (`.` and up to 7 characters, the form of many another program's hidden files too).
+// mark (`.` and up to 7 lower-case letters and digits, the form of many another program's hidden
+// files too).
 bool a_made_up_name(const char* name)
 {
     return of_shape(name, kMadeUpMark, kMadeUpLetters, kMadeUpLetters) || of_shape(name, ".", 1, 7);
+}
+
+// Whether `name` is a guard of the lock named `lock_name`, at any depth: the lock's name and one
+// `.rmlock` or more. QLockFile guards a guard it finds stale with one of its own, so a copy killed
+// while it took over leaves `<lock>.rmlock`, a guard's guard, or one deeper still.
+bool a_guard_name(const char* name, const QByteArray& lock_name)
+{
+    constexpr char kGuardMark[] = ".rmlock";
+    constexpr std::size_t kGuardMarkSize = sizeof kGuardMark - 1;
+    if (std::strncmp(name, lock_name.constData(), std::size_t(lock_name.size())) != 0)
+        return false;
+    const char* rest = name + lock_name.size();
+    if (*rest == '\0')
+        return false;
+    for (; *rest != '\0'; rest += kGuardMarkSize)
+        if (std::strncmp(rest, kGuardMark, kGuardMarkSize) != 0)
+            return false;
+    return true;
+}
+
+// What a name in the lock's folder may have been left as by a killed copy, told by the name alone.
+// What stands there is then of that kind, or no leftover at all, whatever its age.
+enum class Leftover {
+    None,
+    Socket, // a made-up socket name: only a socket
+    Guard, // a guard of the lock, at any depth: only a regular file
+};
+
+Leftover leftover_by_its_name(const char* name, const QByteArray& lock_name)
+{
+    if (a_made_up_name(name))
+        return Leftover::Socket;
+    if (a_guard_name(name, lock_name))
+        return Leftover::Guard;
+    return Leftover::None;
 }
 
 // How long ago a file left by a copy must have been made (by the system's clock, as its inode tells)
@@ -348,49 +387,28 @@ void remove_if_its_own_lock_is_free(int dir, const char* name, const struct stat
     ::close(fd);
 }
 
-// In the folder of the lock this copy holds: removes, in one read of the folder, what copies killed
-// on their way left there for good. The socket a copy made under a name of its own, killed before
-// it moved it onto the socket's path; and `<lock>.rmlock.rmlock`, which QLockFile makes while it
-// takes the guard over, of a copy killed then. Only such a name that is the user's, made more than
-// kLeftForMs ago, and a socket nobody listens on, or a file whose own lock is free; never through a
-// link. Gives how long until the youngest such name left is old enough to be judged (none when no
-// name waits for that), or until the folder is read again where the deadline passed first.
-std::optional<qint64> clear_what_killed_copies_left(const QString& lock_path, const QDeadlineTimer& deadline)
+// Judges one name of a leftover's shape in the folder `dir` (at `folder`). Its kind comes first: a
+// name that stands for something else than what its shape promises (a hidden file of another
+// program's named like an old socket), or that is not the user's, is never a leftover, so its age
+// is never asked and nothing waits for it. A socket made more than kLeftForMs ago that nobody
+// listens on is removed, and a guard whose own lock is free while it is still the same file. Gives
+// how long until a name too young to be judged comes of age; none for any other.
+std::optional<qint64> judge_a_leftover(int dir, const QByteArray& folder, const char* name, Leftover shape)
 {
-    const QFileInfo lock(lock_path);
-    const QByteArray folder = QFile::encodeName(lock.path());
-    const QByteArray guards_guard = QFile::encodeName(lock.fileName()) + ".rmlock.rmlock";
-    DIR* entries = ::opendir(folder.constData());
-    if (!entries)
+    struct stat st
+    {
+    };
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
         return std::nullopt;
-    const int dir = ::dirfd(entries);
-    std::optional<qint64> again;
-    const auto read_again_in = [&again](qint64 ms) { again = std::min(again.value_or(ms), ms); };
-    while (const dirent* entry = ::readdir(entries)) {
-        const bool socket = a_made_up_name(entry->d_name);
-        const bool guard = !socket && guards_guard == entry->d_name;
-        if (!socket && !guard)
-            continue;
-        if (deadline.hasExpired()) {
-            read_again_in(kLeftForMs / 100); // the rest a moment later, the event loop served between
-            break;
-        }
-        struct stat st
-        {
-        };
-        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
-            continue;
-        if (const qint64 wait = until_left_long_enough(st); wait > 0) {
-            read_again_in(wait);
-            continue;
-        }
-        if (socket && S_ISSOCK(st.st_mode) && refused(folder + '/' + entry->d_name))
-            ::unlinkat(dir, entry->d_name, 0);
-        else if (guard && S_ISREG(st.st_mode))
-            remove_if_its_own_lock_is_free(dir, entry->d_name, st);
-    }
-    ::closedir(entries);
-    return again;
+    if (shape == Leftover::Socket ? !S_ISSOCK(st.st_mode) : !S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (const qint64 wait = until_left_long_enough(st); wait > 0)
+        return wait;
+    if (shape == Leftover::Guard)
+        remove_if_its_own_lock_is_free(dir, name, st);
+    else if (refused(folder + '/' + name))
+        ::unlinkat(dir, name, 0);
+    return std::nullopt;
 }
 
 // Whether this process has the file the path names open. A lock a copy made stays open in it, with
@@ -574,8 +592,10 @@ bool remove_through_its_own_lock(QLockFile& lock, const QString& path, const Fil
 // known), and the object is never unlocked nor destroyed, not even at exit: Qt would close the same
 // number again, by then another file's, and remove the path by name. So it is leaked on purpose, a
 // few hundred bytes for each lock lost, and nothing that could free it (a container, a smart
-// pointer, an exit hook) may ever hold it. Where its file still has a name (its folder moved) or
-// cannot be told apart, the descriptor stays open with it.
+// pointer, an exit hook) may ever hold it. Where the file is known by its id (this copy's own lock)
+// its descriptor is closed whether a name still reaches the file (its folder moved) or not; where
+// it is not known (a race lost), the file with no name left that /proc/self/fd shows at the path;
+// a file that cannot be told apart keeps its descriptor open with it.
 void keep_until_the_end(std::unique_ptr<QLockFile> lock, const std::optional<FileId>& lost, const QString& path)
 {
     if (lock && lock->isLocked())
@@ -889,11 +909,23 @@ std::optional<FileId> listen_at(QLocalServer& server, const QString& path)
     return id;
 }
 
+// How long a pass of the clearing works on end before it lets the event loop turn, and how soon it
+// then goes on where it stopped.
+constexpr int kClearForAtMostMs = 300;
+constexpr int kClearOnAfterMs = 100;
+
 // What killed copies leave in the folder of the lock this copy holds is cleared when there is
-// something to clear, not on a timer: once when the copy takes the lock there, again whenever the
-// system tells (inotify) of a name of their shape made in the folder, and once more when such a
-// name, too young to be judged yet, comes of age. While no such name is there nothing runs. Where
+// something to clear, not on a timer: the folder is read whole once when the copy takes the lock
+// there; then each name of their shape the system tells of (inotify) as made in the folder is
+// judged alone, and one too young to be judged yet has the folder read again when it comes of age
+// (nothing is kept of it to judge it alone then). While no such name is there nothing runs. Where
 // the system does not tell, the 10 s look clears instead.
+//
+// A pass over the folder works for kClearForAtMostMs at most, and goes on from where it stopped
+// kClearOnAfterMs later: a folder full of names that are never removed (another program of the
+// user listening on thousands of sockets of that shape) is gone through once, and then costs
+// nothing more. Nothing is kept of each name; what is kept is the folder's: the folder open, where
+// the pass under way stands, and the soonest moment a name met comes of age.
 class LitterWatch
 {
 public:
@@ -905,15 +937,20 @@ public:
         m_news.reset();
         if (m_inotify >= 0)
             ::close(m_inotify);
+        if (m_folder_read)
+            ::closedir(m_folder_read);
     }
 
     // The lock is now this copy's at `lock_path`: its folder is watched (in place of any other)
-    // and cleared once.
+    // and read whole once.
     void follow(const QString& lock_path)
     {
-        m_lock_path = lock_path;
-        m_guards_guard = QFile::encodeName(QFileInfo(lock_path).fileName()) + ".rmlock.rmlock";
+        m_lock_name = QFile::encodeName(QFileInfo(lock_path).fileName());
         m_folder = QFile::encodeName(QFileInfo(lock_path).path());
+        if (m_folder_read)
+            ::closedir(m_folder_read);
+        m_folder_read = ::opendir(m_folder.constData());
+        m_under_way = false;
         watch(m_folder);
         clear();
     }
@@ -921,9 +958,11 @@ public:
     // At the copy's look: only where the system tells nothing of the folder.
     void look()
     {
-        if (!m_lock_path.isEmpty() && m_watch < 0)
+        if (!m_folder.isEmpty() && m_watch < 0)
             clear();
     }
+
+    void clear_for_at_most(int ms) { m_clear_for_ms = ms; }
 
 private:
     void watch(const QByteArray& folder)
@@ -942,32 +981,59 @@ private:
         m_watch = ::inotify_add_watch(m_inotify, folder.constData(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     }
 
+    // Goes on with the pass under way, or begins one at the top of the folder.
     void clear()
     {
-        if (const std::optional<qint64> again
-            = clear_what_killed_copies_left(m_lock_path, QDeadlineTimer(kLookTakeOverMs)))
-            clear_in(*again);
+        if (!m_folder_read)
+            m_folder_read = ::opendir(m_folder.constData());
+        if (!m_folder_read)
+            return;
+        if (!m_under_way) {
+            ::rewinddir(m_folder_read);
+            m_under_way = true;
+            m_comes_of_age = QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        const QDeadlineTimer slice(m_clear_for_ms);
+        const int dir = ::dirfd(m_folder_read);
+        while (const dirent* entry = ::readdir(m_folder_read)) {
+            if (const Leftover shape = leftover_by_its_name(entry->d_name, m_lock_name); shape != Leftover::None)
+                if (const std::optional<qint64> wait = judge_a_leftover(dir, m_folder, entry->d_name, shape))
+                    m_comes_of_age = std::min(m_comes_of_age, QDeadlineTimer(*wait));
+            if (slice.hasExpired()) {
+                clear_at(QDeadlineTimer(kClearOnAfterMs));
+                return;
+            }
+        }
+        m_under_way = false;
+        clear_at(m_comes_of_age);
     }
 
-    void clear_in(qint64 ms)
+    // The next clearing at `at`, in place of any other; none where `at` never comes.
+    void clear_at(const QDeadlineTimer& at)
     {
+        if (at.isForever()) {
+            if (m_due)
+                m_due->stop();
+            return;
+        }
         if (!m_due) {
             m_due = std::make_unique<QTimer>();
             m_due->setSingleShot(true);
             m_due->setTimerType(Qt::PreciseTimer);
             QObject::connect(m_due.get(), &QTimer::timeout, m_due.get(), [this] { clear(); });
         }
-        if (!m_due->isActive() || m_due->remainingTime() > ms)
-            m_due->start(int(std::min<qint64>(ms, kLeftForMs + 1)));
+        m_due->start(int(std::clamp<qint64>(at.remainingTime(), 0, kLeftForMs + 1)));
     }
 
-    // A name of a killed copy's shape made in the folder is cleared (or its coming of age awaited);
-    // any other name made there, or one gone again (the copy's own made-up name, its socket moved
-    // onto its path already), costs no look.
+    // A name of a killed copy's shape made in the folder is judged alone, or its coming of age
+    // awaited; any other name made there, one gone again (the copy's own made-up name, its socket
+    // moved onto its path already), or one of another kind than its shape promises, costs no read
+    // of the folder. Only when the system lost count of what it told (its queue overflowed) is the
+    // folder read whole.
     void read_news()
     {
         alignas(inotify_event) char buffer[4096];
-        bool look = false;
+        bool lost = false;
         for (;;) {
             const ssize_t size = ::read(m_inotify, buffer, sizeof buffer);
             if (size <= 0)
@@ -976,33 +1042,49 @@ private:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 if (event->mask & IN_Q_OVERFLOW)
-                    look = true;
+                    lost = true;
                 else if (event->wd == m_watch && (event->mask & IN_IGNORED))
                     m_watch = -1; // the folder went: the look takes the lock again, and follows it
-                else if (event->wd == m_watch && event->len > 0
-                         && (a_made_up_name(event->name) || m_guards_guard == event->name))
-                    look = look || still_there(event->name);
+                else if (event->wd == m_watch && event->len > 0)
+                    judge_news(event->name);
             }
         }
-        if (look)
-            clear();
+        if (lost)
+            read_whole_after_the_pass_under_way(QDeadlineTimer(0));
     }
 
-    bool still_there(const char* name) const
+    void judge_news(const char* name)
     {
-        struct stat st
-        {
-        };
-        return ::lstat((m_folder + '/' + name).constData(), &st) == 0;
+        const Leftover shape = leftover_by_its_name(name, m_lock_name);
+        if (shape == Leftover::None || !m_folder_read)
+            return;
+        if (const std::optional<qint64> wait = judge_a_leftover(::dirfd(m_folder_read), m_folder, name, shape))
+            read_whole_after_the_pass_under_way(QDeadlineTimer(*wait));
     }
 
-    QString m_lock_path;
+    // The folder is read whole at `at`, or at the end of the pass under way where that comes later:
+    // that pass may have gone by the place of a name made since it began, and a pass prompted
+    // meanwhile goes on with it, never starts again at the top.
+    void read_whole_after_the_pass_under_way(const QDeadlineTimer& at)
+    {
+        if (m_under_way)
+            m_comes_of_age = std::min(m_comes_of_age, at);
+        else if (!m_due || !m_due->isActive() || at.remainingTime() < m_due->remainingTime())
+            clear_at(at);
+    }
+
     QByteArray m_folder;
-    QByteArray m_guards_guard;
+    QByteArray m_lock_name;
     int m_inotify = -1;
     int m_watch = -1;
     std::unique_ptr<QSocketNotifier> m_news;
     std::unique_ptr<QTimer> m_due;
+    // The folder, read from where the pass under way stopped.
+    DIR* m_folder_read = nullptr;
+    bool m_under_way = false;
+    // When the pass ends: the soonest moment a name it met, or one told of meanwhile, comes of age.
+    QDeadlineTimer m_comes_of_age { QDeadlineTimer::Forever };
+    int m_clear_for_ms = kClearForAtMostMs;
 };
 
 } // namespace
@@ -1212,6 +1294,11 @@ void SingleInstance::look_again()
     }
     if (names(m_path, m_own->lock))
         m_own->litter.look();
+}
+
+void SingleInstance::clear_for_at_most(int ms)
+{
+    m_own->litter.clear_for_at_most(ms);
 }
 
 void SingleInstance::take_the_lock_again(const QString& folder)

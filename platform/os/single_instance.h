@@ -81,7 +81,8 @@ public:
 
     // How often the copy that holds the lock looks whether its lock is still its own where a copy
     // starting now would look for it, and whether it still listens. What copies killed on their way
-    // left in its folder is cleared when the system tells of it, not at this look (docs/kiosk.md).
+    // left in its folder is cleared when the system tells of it (inotify); only where the system
+    // cannot tell (no inotify to be had) is it cleared at this look (docs/kiosk.md).
     static constexpr int kListenAgainMs = 10000;
     // How often a refused copy that was not heard knocks again, and how long it waits to be heard
     // before it shows its box all the same.
@@ -95,6 +96,9 @@ protected:
     // In the copy that holds the lock and listens: the look made every kListenAgainMs. A test may
     // look sooner.
     void look_again();
+    // How long a pass over the folder, clearing what killed copies left, works before the event
+    // loop turns; the pass then goes on where it stopped. A test may make it shorter.
+    void clear_for_at_most(int ms);
 
 private:
     void take_the_lock_again(const QString& folder);

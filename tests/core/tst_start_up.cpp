@@ -26,11 +26,13 @@
 #include <QtTest>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -284,6 +286,49 @@ int run_as_a_copy(int argc, char* argv[])
     }
     return 0;
 }
+
+// Set in a copy of this program that takes the lock and holds it, its event loop turning, until it
+// is killed: the lock's folder and how long a pass of its clearing works (ms; 0 for the terminal's
+// own), joined by '|'.
+constexpr char kHolding[] = "TST_START_UP_HOLDING";
+
+// A copy whose passes over its folder work for `ms` at most before its event loop turns.
+class ClearsForAtMost : public platform::os::SingleInstance
+{
+public:
+    ClearsForAtMost(const QString& folder, int ms)
+        : SingleInstance(QStringLiteral("tst-coletor"), folder)
+    {
+        if (ms > 0)
+            clear_for_at_most(ms);
+    }
+};
+
+// Once it holds the lock, its process id goes to the output.
+int hold_the_lock(int argc, char* argv[])
+{
+    // Its parent is strace, whose end would otherwise leave it running for good.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    QCoreApplication app(argc, argv);
+    const QStringList given = qEnvironmentVariable(kHolding).split(u'|');
+    ClearsForAtMost copy(given.at(0), given.value(1).toInt());
+    if (copy.acquire() != platform::os::SingleInstance::Lock::Taken)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(::getpid()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// Where strace is missing, or cannot trace (ptrace refused, as in some containers), a test that
+// needs it is skipped; under CI (CI=true) it fails with the reason instead, so that the rows that
+// prove what it traces are never hidden there.
+#define SKIP_OUTSIDE_CI(why)                                                                                           \
+    do {                                                                                                               \
+        const QString skipped = (why);                                                                                 \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                       \
+            QFAIL(qPrintable(skipped));                                                                                \
+        QSKIP(qPrintable(skipped));                                                                                    \
+    } while (false)
 
 // A copy of this program, trying the lock in `folder` alone, killed by strace at its first call of
 // `calls` (system calls, joined by commas) on `file`, or at its first call of them at all where no
@@ -1181,11 +1226,8 @@ private slots:
         // The longest a start spends on an ended copy's lock and its guard.
         constexpr qint64 kStatedDelayMs = 6000;
         if ((lock == QLatin1String("killed") || guard == QLatin1String("killed"))
-            && QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("strace is missing: scripts/install-deps installs it");
-            QSKIP("strace not installed (scripts/install-deps installs it)");
-        }
+            && QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            SKIP_OUTSIDE_CI(QStringLiteral("strace is missing: scripts/install-deps installs it"));
         QTemporaryDir here;
         const QDir d(here.path());
         const QString folder = d.filePath(QStringLiteral("run"));
@@ -1203,7 +1245,7 @@ private slots:
         if (lock == QLatin1String("killed")) {
             const QString why = kill_a_copy_as_it_writes(folder, d.filePath(QStringLiteral("alone")), lock_path);
             if (why.contains(QLatin1String("strace:")))
-                QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") + why));
+                SKIP_OUTSIDE_CI(QStringLiteral("strace cannot trace here: ") + why);
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
         if (age != 0)
@@ -1220,7 +1262,7 @@ private slots:
         if (guard == QLatin1String("killed")) {
             const QString why = kill_a_copy_as_it_writes(folder, d.filePath(QStringLiteral("alone")), guard_path);
             if (why.contains(QLatin1String("strace:")))
-                QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") + why));
+                SKIP_OUTSIDE_CI(QStringLiteral("strace cannot trace here: ") + why);
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
         // A live process that holds a file's own lock, as QLockFile takes it.
@@ -1422,27 +1464,45 @@ private slots:
         QTRY_COMPARE(holder.refused_copies(), QList<qint64> { ::getpid() });
     }
 
-    // The terminal's lock removed again and again while it runs (its folder cleaned), each time
-    // found by the look and taken again: the lost lock's descriptor is closed, never what the
-    // terminal holds now: the lock taken last is still its own, and the next copy is refused and
+    void a_lost_lock_leaves_no_descriptor_open_data()
+    {
+        // The folder moved aside and made again (mv run run.old; mkdir -m 700 run), the lost lock
+        // still named there; else the lock removed from it.
+        QTest::addColumn<bool>("folder_moved");
+        QTest::addColumn<int>("losses");
+        QTest::newRow("the lock removed") << false << 20;
+        QTest::newRow("its folder moved aside") << true << 50;
+    }
+
+    // The terminal's lock lost again and again while it runs (its folder cleaned, or moved aside),
+    // each time found by the look and taken again: the lost lock's descriptor is closed, never what
+    // the terminal holds now: the lock taken last is still its own, and the next copy is refused and
     // heard.
     void a_lost_lock_leaves_no_descriptor_open()
     {
+        QFETCH(bool, folder_moved);
+        QFETCH(int, losses);
         QTemporaryDir here;
-        LooksWhenTold terminal(QStringLiteral("tst-coletor"), here.path());
+        const QString folder = QDir(here.path()).filePath(QStringLiteral("run"));
+        QVERIFY(::mkdir(QFile::encodeName(folder).constData(), 0700) == 0);
+        LooksWhenTold terminal(QStringLiteral("tst-coletor"), folder);
         QCOMPARE(terminal.acquire(), platform::os::SingleInstance::Lock::Taken);
         const QString lock = terminal.lock_path();
         const int before = descriptors_open();
-        for (int loss = 0; loss < 20; ++loss) {
+        for (int loss = 0; loss < losses; ++loss) {
             const std::optional<Seen> lost = seen(lock);
-            QVERIFY(QFile::remove(lock));
+            if (folder_moved)
+                QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old%1").arg(loss))
+                        && ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0);
+            else
+                QVERIFY(QFile::remove(lock));
             terminal.look_now();
             QVERIFY(seen(lock) && seen(lock) != lost);
         }
         QVERIFY2(descriptors_open() <= before + 1,
                  qPrintable(QStringLiteral("%1 descriptors before, %2 after").arg(before).arg(descriptors_open())));
         const std::optional<Seen> held = seen(lock);
-        platform::os::SingleInstance next(QStringLiteral("tst-coletor"), here.path());
+        platform::os::SingleInstance next(QStringLiteral("tst-coletor"), folder);
         QCOMPARE(next.acquire(), platform::os::SingleInstance::Lock::HeldByAnother);
         QVERIFY(next.wait_to_be_heard());
         QVERIFY(seen(lock) == held);
@@ -1451,17 +1511,14 @@ private slots:
     // Two copies killed as they moved their socket onto its path, each leaving the name it bound it
     // at, then a terminal's start: within 15 s only the lock and the socket are left of them. So
     // also for a socket of the shape copies made before (`.` and up to 7 characters) and a
-    // guard's guard, `<lock>.rmlock.rmlock`, left free. What is not such a leftover stays: a
-    // socket of that older shape someone listens on, a file of that shape, another program's socket
-    // nobody listens on, and a guard's guard whose own lock is held (beside another terminal, as
-    // there is one such name in a folder).
+    // guard's guard, `<lock>.rmlock.rmlock`, left free, and for free guards at any depth left once
+    // the terminal runs. What is not such a leftover stays: a socket of that older shape someone
+    // listens on, a file of that shape, another program's socket nobody listens on, and guards whose
+    // own lock is held (beside another terminal, as there is one such name in a folder).
     void what_killed_copies_left_is_cleared()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("strace is missing: scripts/install-deps installs it");
-            QSKIP("strace not installed (scripts/install-deps installs it)");
-        }
+        if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            SKIP_OUTSIDE_CI(QStringLiteral("strace is missing: scripts/install-deps installs it"));
         QTemporaryDir here;
         const QDir d(here.path());
         QVERIFY(d.mkpath(QStringLiteral("run")) && d.mkpath(QStringLiteral("held")));
@@ -1475,7 +1532,7 @@ private slots:
             const QString why
                 = kill_a_copy_at(QStringLiteral("rename,renameat,renameat2"), run.path(), d.filePath(meeting), {});
             if (why.contains(QLatin1String("strace:")))
-                QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") + why));
+                SKIP_OUTSIDE_CI(QStringLiteral("strace cannot trace here: ") + why);
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
         QVERIFY(!QFileInfo::exists(named.socket_path()));
@@ -1506,11 +1563,19 @@ private slots:
         QCOMPARE(terminal.acquire(), platform::os::SingleInstance::Lock::Taken);
         platform::os::SingleInstance beside(QStringLiteral("tst-coletor"), held.path());
         QCOMPARE(beside.acquire(), platform::os::SingleInstance::Lock::Taken);
+        // Guards Qt nested over stale ones, written a minute ago, beside running terminals, where
+        // nobody takes them over: free, they go at any depth; held, they stay.
+        const QString guard = lock + QStringLiteral(".rmlock");
+        for (const QString& free : { guard, guards_guard + QStringLiteral(".rmlock") })
+            QVERIFY(QFile(run.filePath(free)).open(QIODevice::WriteOnly) && written_at(run.filePath(free), -60));
+        QFile held_first_guard(held.filePath(guard));
+        QVERIFY(held_first_guard.open(QIODevice::WriteOnly)
+                && ::flock(int(held_first_guard.handle()), LOCK_EX | LOCK_NB) == 0);
         QStringList stays
             = { lock, socket, QStringLiteral(".k2j4h"), QStringLiteral(".abc"), QStringLiteral(".s.PGSQL.5432") };
         stays.sort();
         QTRY_COMPARE_WITH_TIMEOUT(listing(run), stays.join(u' '), 15000);
-        QStringList stays_beside = { lock, socket, guards_guard };
+        QStringList stays_beside = { lock, socket, guard, guards_guard };
         stays_beside.sort();
         QTRY_COMPARE_WITH_TIMEOUT(listing(held), stays_beside.join(u' '), 5000);
     }
@@ -1530,6 +1595,156 @@ private slots:
         QVERIFY(QFile(guards_guard).open(QIODevice::WriteOnly));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(left) && !QFileInfo::exists(guards_guard), 15000);
         QVERIFY(QFileInfo::exists(terminal.lock_path()));
+    }
+
+    void names_it_never_removes_cost_no_read_of_the_folder_data()
+    {
+        // What another program of the user does beside the terminal's lock: a hidden file named like
+        // a socket of the old shape, `.abc`, rewritten every 4 s, "in place" (the same file) or "by a
+        // rename" (saved aside and moved onto it, as most programs save); or sockets of the new shape
+        // it listens on, made before the terminal starts ("listening", how many), with one such name
+        // nobody listens on among them, which goes.
+        QTest::addColumn<QString>("rewritten");
+        QTest::addColumn<int>("listening");
+        // How long a pass over the folder works before the event loop turns, in ms (0: the
+        // terminal's own); short, so that the names take many turns.
+        QTest::addColumn<int>("pass_ms");
+        // The calls are counted from and to these times after the terminal took its lock, in s.
+        QTest::addColumn<int>("from_s");
+        QTest::addColumn<int>("to_s");
+        QTest::newRow("a hidden file rewritten in place") << "in place" << 0 << 0 << 12 << 40;
+        QTest::newRow("a hidden file replaced by a rename") << "by a rename" << 0 << 0 << 12 << 40;
+        QTest::newRow("3,000 sockets someone listens on") << QString() << 3000 << 50 << 30 << 40;
+    }
+
+    // Names of a leftover's shape that the terminal never removes (of another kind than the shape
+    // promises, or listened on) are judged, and then cost nothing: neither a read of the folder nor a
+    // knock on a socket, however often they are written or replaced. The terminal holds its lock
+    // under strace, and only the calls begun within the window count.
+    void names_it_never_removes_cost_no_read_of_the_folder()
+    {
+        QFETCH(QString, rewritten);
+        QFETCH(int, listening);
+        QFETCH(int, pass_ms);
+        QFETCH(int, from_s);
+        QFETCH(int, to_s);
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            SKIP_OUTSIDE_CI(QStringLiteral("strace is missing: scripts/install-deps installs it"));
+        QTemporaryDir here;
+        const QDir d(here.path());
+        QVERIFY(d.mkpath(QStringLiteral("run")));
+        const QDir run(d.filePath(QStringLiteral("run")));
+
+        // Each socket listened on is a descriptor of this test's, a few more beside them.
+        rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const rlimit limit_before = limit;
+        const auto limit_back = qScopeGuard([limit_before] { ::setrlimit(RLIMIT_NOFILE, &limit_before); });
+        const auto needed = rlim_t(listening) + 256;
+        if (limit.rlim_max < needed)
+            QSKIP(qPrintable(QStringLiteral("%1 descriptors needed, %2 allowed").arg(needed).arg(limit.rlim_max)));
+        limit.rlim_cur = std::max(limit.rlim_cur, needed);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        std::vector<int> listened;
+        const auto closed = qScopeGuard([&listened] {
+            for (const int fd : listened)
+                ::close(fd);
+        });
+        for (int made = 0; made < listening; ++made) {
+            const int fd
+                = bound_socket(run.filePath(QStringLiteral(".coletor-%1").arg(made, 6, 36, QChar(u'0'))), true);
+            QVERIFY(fd > 0);
+            listened.push_back(fd);
+        }
+        const QString leftover = run.filePath(QStringLiteral(".coletor-zzzzzz"));
+        if (listening > 0)
+            QCOMPARE(bound_socket(leftover, false), 0);
+        const QString hidden = run.filePath(QStringLiteral(".abc"));
+        const auto write_hidden = [&] {
+            // Saved aside under a name of a leftover's shape too.
+            const QString to
+                = rewritten == QLatin1String("by a rename") ? run.filePath(QStringLiteral(".abcnew")) : hidden;
+            QFile file(to);
+            if (!file.open(QIODevice::WriteOnly) || file.write("x=1\n") != 4)
+                return false;
+            file.close();
+            return to == hidden
+                || ::rename(QFile::encodeName(to).constData(), QFile::encodeName(hidden).constData()) == 0;
+        };
+        if (!rewritten.isEmpty())
+            QVERIFY(write_hidden());
+
+        const QString trace = d.filePath(QStringLiteral("clearing.strace"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kHolding), QStringLiteral("%1|%2").arg(run.path()).arg(pass_ms));
+        QProcess traced;
+        testsupport::die_with_parent(traced);
+        traced.setProcessEnvironment(env);
+        qint64 holder = 0;
+        const auto ended = qScopeGuard([&] {
+            if (holder > 0)
+                ::kill(pid_t(holder), SIGKILL);
+            traced.kill();
+            traced.waitForFinished(15000);
+        });
+        traced.start(strace,
+                     { QStringLiteral("-f"), QStringLiteral("-ttt"), QStringLiteral("-qq"), QStringLiteral("-o"), trace,
+                       QStringLiteral("-e"), QStringLiteral("trace=getdents64,connect"),
+                       QCoreApplication::applicationFilePath() });
+        QVERIFY(traced.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (!traced.canReadLine() && traced.state() == QProcess::Running && clock.elapsed() < 30000)
+            traced.waitForReadyRead(100);
+        holder = QString::fromUtf8(traced.readLine()).trimmed().toLongLong();
+        if (holder <= 0) {
+            const QString said = QString::fromLocal8Bit(traced.readAllStandardError()).trimmed();
+            if (said.contains(QLatin1String("strace:")))
+                SKIP_OUTSIDE_CI(QStringLiteral("strace cannot trace here: ") + said);
+            QFAIL(qPrintable(QStringLiteral("the terminal did not take its lock: ") + said));
+        }
+        const qint64 taken = QDateTime::currentMSecsSinceEpoch();
+        const auto until = [taken](int s) {
+            if (const qint64 left = taken + s * 1000 - QDateTime::currentMSecsSinceEpoch(); left > 0)
+                QThread::msleep(static_cast<unsigned long>(left));
+        };
+        for (int s = 4; s < to_s; s += 4) {
+            until(s);
+            if (!rewritten.isEmpty())
+                QVERIFY(write_hidden());
+        }
+        until(to_s);
+        QCOMPARE(traced.state(), QProcess::Running);
+        // strace writes out what it holds and ends once its child has ended.
+        QCOMPARE(::kill(pid_t(holder), SIGKILL), 0);
+        QVERIFY(traced.waitForFinished(15000));
+
+        // "<pid> <seconds.micro> <call>(...": a call that blocks is written again when it returns
+        // ("<... resumed>"), and counts where it began.
+        QFile file(trace);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, int> by_call;
+        while (!file.atEnd()) {
+            const QStringList fields = QString::fromUtf8(file.readLine()).split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() < 3 || fields.at(2).startsWith(u'<') || !fields.at(2).contains(u'('))
+                continue;
+            if (const auto at = qint64(fields.at(1).toDouble() * 1000);
+                at >= taken + from_s * 1000 && at < taken + to_s * 1000)
+                ++by_call[fields.at(2).section(u'(', 0, 0)];
+        }
+        QStringList counted;
+        for (auto call = by_call.cbegin(); call != by_call.cend(); ++call)
+            counted << QStringLiteral("%1 %2").arg(call.key()).arg(call.value());
+        QVERIFY2(by_call.isEmpty(),
+                 qPrintable(QStringLiteral("from %1 s to %2 s after it took its lock: %3")
+                                .arg(from_s)
+                                .arg(to_s)
+                                .arg(counted.join(QStringLiteral(", ")))));
+        if (listening > 0) {
+            QVERIFY2(!QFileInfo::exists(leftover), "the socket nobody listens on is still there");
+            QCOMPARE(run.entryList({ QStringLiteral(".coletor-*") }, QDir::System | QDir::Hidden).size(), listening);
+        }
     }
 
     // Under a file-size limit below the lock file's size the program itself is not ended by the
@@ -1866,6 +2081,8 @@ int main(int argc, char* argv[])
     }
     if (qEnvironmentVariableIsSet(kCopy))
         return run_as_a_copy(argc, argv);
+    if (qEnvironmentVariableIsSet(kHolding))
+        return hold_the_lock(argc, argv);
     if (qEnvironmentVariableIsSet(kTerminal))
         return run_as_terminal(argc, argv);
     if (qEnvironmentVariableIsSet(kWindows))
