@@ -260,10 +260,12 @@ int Main(int argc, char* argv[], const Tela_Principal& tela_principal)
                              .arg(qual)));
         return 2;
     }
+    // Qt takes "-display" out of the arguments: the keyboard rule's own connection goes to the
+    // display named here, wherever Qt ends up.
+    platform::os::name_the_x_display(tela.display());
     QApplication app(argc, argv);
-    // Qt has its own connection now: the probe's, on the same display, is where the keyboard rule
-    // hears the root window's news without touching what Qt hears.
-    platform::os::keep_x_connection_for_the_root(tela.release());
+    // Qt has its own connection now; nobody would read the probe's.
+    tela.close();
     QApplication::setApplicationName(QStringLiteral("Coletor"));
     QApplication::setOrganizationName(QStringLiteral("Orvenar"));
     platform::os::SingleInstance instancia(QStringLiteral("Orvenar-Coletor"));

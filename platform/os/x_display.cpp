@@ -1,7 +1,6 @@
 #include "platform/os/x_display.h"
 
 #include <QByteArray>
-#include <utility>
 #ifdef COLETOR_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
@@ -30,6 +29,7 @@ QByteArray option_or_environment(int argc, char** argv, const char* option, cons
 
 XDisplayProbe::XDisplayProbe(int argc, char** argv)
 {
+    m_display = option_or_environment(argc, argv, "display", "DISPLAY");
     const QByteArray platform = option_or_environment(argc, argv, "platform", "QT_QPA_PLATFORM");
     // A list of plug-ins ("wayland;xcb") lets Qt fall back: only a lone xcb is judged here.
     if (platform.isEmpty())
@@ -38,10 +38,8 @@ XDisplayProbe::XDisplayProbe(int argc, char** argv)
         m_applies = platform.split(':').first() == "xcb";
     if (!m_applies)
         return;
-    const QByteArray display = option_or_environment(argc, argv, "display", "DISPLAY");
-    m_name = QString::fromLocal8Bit(display);
 #ifdef COLETOR_HAVE_XCB
-    m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screen);
+    m_connection = xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), &m_screen);
 #else
     // Built without libxcb: Qt tries the display itself.
     m_applies = false;
@@ -64,15 +62,6 @@ bool XDisplayProbe::reachable() const
     // Qt would abort on it all the same.
     return m_screen >= 0 && m_screen < xcb_setup_roots_length(xcb_get_setup(m_connection));
 #endif
-}
-
-xcb_connection_t* XDisplayProbe::release()
-{
-#ifdef COLETOR_HAVE_XCB
-    if (m_connection && xcb_connection_has_error(m_connection) != 0)
-        close();
-#endif
-    return std::exchange(m_connection, nullptr);
 }
 
 void XDisplayProbe::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct xcb_connection_t;
@@ -11,7 +12,8 @@ namespace platform::os {
 // script cannot tell from a crash.
 // The probe's connection stays open until close(), so that the program is never without a client
 // while Qt connects: an X server started without -noreset resets when its last client leaves,
-// and a connection made during that reset is refused.
+// and a connection made during that reset is refused. Once Qt has connected it is closed: nobody
+// reads it, and the server goes on sending every client what it sends unasked.
 class XDisplayProbe
 {
 public:
@@ -24,15 +26,15 @@ public:
     bool applies() const { return m_applies; }
     bool reachable() const;
     // The display as given ("-display" or DISPLAY), for the message.
-    QString name() const { return m_name; }
+    QString name() const { return QString::fromLocal8Bit(m_display); }
+    // The same, as the program was given it, whichever platform it goes to: Qt takes "-display"
+    // out of the arguments, and may end up on X where another platform was asked for first.
+    QByteArray display() const { return m_display; }
     void close();
-    // The connection, now the caller's to keep or disconnect (nullptr when there is none or it
-    // broke); the probe holds none after it.
-    xcb_connection_t* release();
 
 private:
     bool m_applies = false;
-    QString m_name;
+    QByteArray m_display;
     xcb_connection_t* m_connection = nullptr;
     int m_screen = 0; // the screen asked for, as the connection reads it from the name
 };

@@ -236,28 +236,6 @@ xcb_connection_t* x_connection()
     return c && xcb_connection_has_error(c) == 0 ? c : nullptr;
 }
 
-// The root window the program's windows lie on: that of one of them, else the first screen's.
-xcb_window_t root_window(xcb_connection_t* c)
-{
-    for (QWindow* mine : QGuiApplication::topLevelWindows())
-        if (mine->handle()) {
-            const Reply<xcb_get_geometry_reply_t> geometry(
-                xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(mine->winId())), nullptr));
-            if (geometry)
-                return geometry->root;
-        }
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return screens.rem > 0 ? screens.data->root : XCB_NONE;
-}
-
-bool is_own_top_level(xcb_window_t window)
-{
-    for (QWindow* mine : QGuiApplication::topLevelWindows())
-        if (mine->handle() && xcb_window_t(mine->winId()) == window)
-            return true;
-    return false;
-}
-
 struct Watch
 {
     std::function<QList<qint64>()> waiting;
@@ -265,12 +243,14 @@ struct Watch
     bool keeping_scheduled = false;
     bool looking_scheduled = false;
     // The window that is to have the keys nobody has (take_x_keyboard_nobody_has), and the root
-    // window watched for it (XCB_NONE while none is).
+    // windows watched for it (every screen's; none while none is).
     std::function<QWindow*()> for_the_keys;
-    xcb_window_t watched_root = XCB_NONE;
+    std::vector<xcb_window_t> watched_roots;
     bool taking_scheduled = false;
-    // The connection the root's news come on (keep_x_connection_for_the_root), apart from Qt's,
-    // and what tells that it has something to read. Once it is lost the rule is given up.
+    // The display as the program was given it (name_the_x_display); the connection of the rule's
+    // own to it, on which the roots' news come, and what tells that it has something to read.
+    // Once it cannot be had or is lost, the rule is given up.
+    QByteArray display;
     xcb_connection_t* listening = nullptr;
     QPointer<QSocketNotifier> news;
     bool given_up = false;
@@ -280,6 +260,38 @@ Watch& watch()
 {
     static Watch w;
     return w;
+}
+
+// The root window the program's windows lie on: that of one of them, else that of the screen the
+// display's name gives (":0.1" the second), where Qt puts the program's windows.
+xcb_window_t root_window(xcb_connection_t* c)
+{
+    for (QWindow* mine : QGuiApplication::topLevelWindows())
+        if (mine->handle()) {
+            const Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(mine->winId())), nullptr));
+            if (geometry)
+                return geometry->root;
+        }
+    const QByteArray& display = watch().display;
+    char* host = nullptr;
+    int number = 0;
+    int screen = 0;
+    if (xcb_parse_display(display.isEmpty() ? nullptr : display.constData(), &host, &number, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem > 0 ? screens.data->root : XCB_NONE;
+}
+
+bool is_own_top_level(xcb_window_t window)
+{
+    for (QWindow* mine : QGuiApplication::topLevelWindows())
+        if (mine->handle() && xcb_window_t(mine->winId()) == window)
+            return true;
+    return false;
 }
 
 QList<qint64> waiting_now()
@@ -376,29 +388,35 @@ void take_keyboard_nobody_has()
         window->requestActivate();
 }
 
-// Whether an event the root window got about one of its children names that child.
-template <typename Event> bool about_a_child_of(xcb_window_t root, const xcb_generic_event_t* event)
+bool is_watched_root(const std::vector<xcb_window_t>& roots, xcb_window_t window)
 {
-    const auto* about = reinterpret_cast<const Event*>(event);
-    return about->event == root && about->window != root;
+    return std::find(roots.cbegin(), roots.cend(), window) != roots.cend();
 }
 
-// Whether an event of the watched root's calls for a look: the focus came to the root, or a child
+// Whether an event a watched root got about one of its children names that child.
+template <typename Event>
+bool about_a_child_of(const std::vector<xcb_window_t>& roots, const xcb_generic_event_t* event)
+{
+    const auto* about = reinterpret_cast<const Event*>(event);
+    return about->window != about->event && is_watched_root(roots, about->event);
+}
+
+// Whether an event of a watched root's calls for a look: the focus came to that root, or a child
 // mapped, unmapped or went. A focus event is only a prompt: the root gets one as well when a
 // window takes the focus from it, and grabs send their own; the look asks where the keys are. A
 // child moved, restacked, made or reparented (a window manager framing its windows) changes
-// nobody's keys, and costs nothing.
-bool prompts_a_look(xcb_window_t root, const xcb_generic_event_t* event)
+// nobody's keys: the event is read, and prompts nothing.
+bool prompts_a_look(const std::vector<xcb_window_t>& roots, const xcb_generic_event_t* event)
 {
     switch (event->response_type & 0x7F) {
     case XCB_FOCUS_IN:
-        return reinterpret_cast<const xcb_focus_in_event_t*>(event)->event == root;
+        return is_watched_root(roots, reinterpret_cast<const xcb_focus_in_event_t*>(event)->event);
     case XCB_MAP_NOTIFY:
-        return about_a_child_of<xcb_map_notify_event_t>(root, event);
+        return about_a_child_of<xcb_map_notify_event_t>(roots, event);
     case XCB_UNMAP_NOTIFY:
-        return about_a_child_of<xcb_unmap_notify_event_t>(root, event);
+        return about_a_child_of<xcb_unmap_notify_event_t>(roots, event);
     case XCB_DESTROY_NOTIFY:
-        return about_a_child_of<xcb_destroy_notify_event_t>(root, event);
+        return about_a_child_of<xcb_destroy_notify_event_t>(roots, event);
     default:
         return false;
     }
@@ -552,9 +570,9 @@ void install_watcher()
     qGuiApp->installEventFilter(watcher);
 }
 
-// The connection the root's news came on is lost (the server went, or broke it off): said once,
+// The connection the roots' news came on is lost (the server went, or broke it off): said once,
 // and the rule goes on as off X. Its descriptor would read as ready for ever, so nothing is left
-// listening to it; nor is Qt's connection used instead (keep_x_connection_for_the_root says why).
+// listening to it; nor is Qt's connection used instead (take_x_keyboard_nobody_has says why).
 void give_up_listening()
 {
     Watch& w = watch();
@@ -566,7 +584,7 @@ void give_up_listening()
     }
     xcb_disconnect(w.listening);
     w.listening = nullptr;
-    w.watched_root = XCB_NONE;
+    w.watched_roots.clear();
     w.given_up = true;
 }
 
@@ -580,7 +598,7 @@ void read_the_roots_news()
         return;
     bool prompted = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(w.listening)) {
-        prompted = prompted || prompts_a_look(w.watched_root, event);
+        prompted = prompted || prompts_a_look(w.watched_roots, event);
         std::free(event);
     }
     if (xcb_connection_has_error(w.listening) != 0) {
@@ -591,32 +609,61 @@ void read_the_roots_news()
         Watcher::schedule_taking();
 }
 
+// Why a connection of the rule's own could not be had, as libxcb tells it.
+QString connection_refused_because(int error)
+{
+    switch (error) {
+    case XCB_CONN_ERROR:
+        return QStringLiteral("o servidor não aceitou a conexão ou não respondeu");
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return QStringLiteral("falta memória");
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return QStringLiteral("o nome da tela não pôde ser lido");
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return QStringLiteral("o servidor não tem a tela pedida");
+    default:
+        return QStringLiteral("erro %1 da biblioteca xcb").arg(error);
+    }
+}
+
 // The server tells nobody of a window that goes and leaves the keys to nobody, but it tells the
-// root window's listeners: the root gets a focus event whenever the focus comes to it, to
+// root windows' listeners: a root gets a focus event whenever the focus comes to it, to
 // PointerRoot or to none (a focused window unmapped included), and its children's maps, unmaps
 // and ends, a window manager's own windows included. They are asked for on the rule's own
-// connection, whatever runs now: a window manager may end later and leave the keys to nobody.
-// The root watched, or XCB_NONE.
-xcb_window_t listen_to_the_root(xcb_connection_t* qt)
+// connection, opened now on the display the program was given, whatever runs now: a window
+// manager may end later and leave the keys to nobody. Every screen's root is watched: the focus
+// given to another screen's root takes the keys from every window of this one. Whether the roots
+// are watched.
+bool listen_to_the_roots()
 {
     Watch& w = watch();
-    if (!w.listening || !qGuiApp)
-        return XCB_NONE;
-    if (xcb_connection_has_error(w.listening) != 0) {
-        give_up_listening();
-        return XCB_NONE;
+    if (w.given_up || !qGuiApp)
+        return false;
+    if (!w.listening) {
+        xcb_connection_t* c = xcb_connect(w.display.isEmpty() ? nullptr : w.display.constData(), nullptr);
+        if (const int error = xcb_connection_has_error(c); error != 0) {
+            xcb_disconnect(c);
+            w.given_up = true;
+            qCWarning(lcTeclado).noquote()
+                << QStringLiteral("Não foi possível abrir uma conexão própria com a tela X %1 (%2): o terminal não "
+                                  "retoma o teclado que ficar sem janela.")
+                       .arg(w.display.isEmpty() ? QStringLiteral("de DISPLAY") : QString::fromLocal8Bit(w.display),
+                            connection_refused_because(error));
+            return false;
+        }
+        w.listening = c;
     }
-    const xcb_window_t root = root_window(qt);
-    if (root == XCB_NONE)
-        return XCB_NONE;
-    // A connection of its own selects nothing else on the root: nothing to keep.
+    // A connection of its own selects nothing else on the roots: nothing to keep.
     const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(w.listening, root, XCB_CW_EVENT_MASK, &mask);
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(w.listening)); screens.rem > 0;
+         xcb_screen_next(&screens)) {
+        xcb_change_window_attributes(w.listening, screens.data->root, XCB_CW_EVENT_MASK, &mask);
+        w.watched_roots.push_back(screens.data->root);
+    }
     xcb_flush(w.listening);
-    w.watched_root = root;
     w.news = new QSocketNotifier(qintptr(xcb_get_file_descriptor(w.listening)), QSocketNotifier::Read, qGuiApp);
     QObject::connect(w.news, &QSocketNotifier::activated, w.news, [] { read_the_roots_news(); });
-    return root;
+    return !w.watched_roots.empty();
 }
 
 } // namespace
@@ -672,29 +719,21 @@ bool may_ask_for_x_keyboard()
     return shown_windows_of(c, root, waiting).empty();
 }
 
-void keep_x_connection_for_the_root(xcb_connection_t* connection)
+void name_the_x_display(const QByteArray& display)
 {
-    if (!connection)
-        return;
-    Watch& w = watch();
-    if (w.listening || w.given_up) {
-        xcb_disconnect(connection);
-        return;
-    }
-    w.listening = connection;
+    watch().display = display;
 }
 
 void take_x_keyboard_nobody_has(std::function<QWindow*()> window)
 {
     watch().for_the_keys = std::move(window);
-    xcb_connection_t* c = x_connection();
-    if (!c)
+    // Qt on another platform: nothing to watch, and nothing to say.
+    if (!x_connection())
         return;
-    if (watch().watched_root == XCB_NONE)
-        listen_to_the_root(c);
+    if (watch().watched_roots.empty() && !listen_to_the_roots())
+        return;
     // Once now: nothing may tell of a keyboard nobody has had since before the program started.
-    if (watch().watched_root != XCB_NONE)
-        Watcher::schedule_taking();
+    Watcher::schedule_taking();
 }
 
 void take_x_keyboard_when_shown()
@@ -715,10 +754,6 @@ void take_x_keyboard_when_shown()
 
 #else
 
-#ifdef COLETOR_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
-
 namespace platform::os {
 
 XKeyboard take_back_x_keyboard(QWindow&, const QList<qint64>&)
@@ -735,15 +770,7 @@ bool may_ask_for_x_keyboard()
 
 void give_x_keyboard_to_waiting() { }
 
-void keep_x_connection_for_the_root(xcb_connection_t* connection)
-{
-#ifdef COLETOR_HAVE_XCB
-    if (connection)
-        xcb_disconnect(connection);
-#else
-    Q_UNUSED(connection);
-#endif
-}
+void name_the_x_display(const QByteArray&) { }
 
 void take_x_keyboard_nobody_has(std::function<QWindow*()>) { }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <functional>
 
 class QWindow;
-struct xcb_connection_t;
 
 namespace platform::os {
 
@@ -83,22 +83,30 @@ constexpr int kLookForTheKeyboardMs = 200;
 // the window that `window` names takes it, with the server's current time, and is activated;
 // nullptr names none (a heard copy's box keeps the rule of keep_x_keyboard_for_waiting). Never
 // from a window that has the keys: a box and this program never take them from each other in turn.
-// It looks once now and whenever the server tells the root window that the focus came to it, to
-// PointerRoot or to none, or that one of its children mapped, unmapped or went; all the events of
-// one turn of the event loop make one look, and nothing else does: a program at rest makes no
-// request. The root is watched whatever runs at the start, and each look asks whether a window
-// manager runs then: while one runs the look does nothing, and once it has gone (its windows'
-// ends reach the root) the rule holds again, for a manager started after the program and one
-// that comes and goes alike. A child moved, restacked, made or reparented (a manager framing its
-// windows) prompts nothing. Off X, or without the connection below, nothing is done.
+// It looks once now and whenever the server tells a root window of the display that the focus
+// came to it, to PointerRoot or to none, or that one of its children mapped, unmapped or went;
+// all the events of one turn of the event loop make one look, and nothing else does: a program at
+// rest makes no request. Every screen's root is watched: the keys given to another screen's root
+// are nobody's on the program's screen either. The roots are watched whatever runs at the start,
+// and each look asks whether a window manager runs then: while one runs the look does nothing,
+// and once it has gone (its windows' ends reach the root) the rule holds again, for a manager
+// started after the program and one that comes and goes alike. A child moved, restacked, made or
+// reparented (a manager framing its windows) prompts no look and no request: reading the event
+// is all it costs.
+//
+// The roots' news come on a connection of the rule's own to the display (name_the_x_display),
+// opened here once Qt is on X, however it got there, and kept for the process's life: events asked
+// for on Qt's connection reach Qt's queue as well, and Qt 6.4 drops the root's own ConfigureNotify
+// (its only prompt to read the screens again) when another top-level's follows it there, before
+// any filter sees them. The looks' requests stay on Qt's connection, after Qt's own (a dialog's
+// map, its focus). Where no such connection can be had, or once it is lost, the rule is given up
+// with a line in the log. Off X nothing is done, and nothing is said.
 void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
 
-// The connection to the X display of the program's windows on which take_x_keyboard_nobody_has
-// hears the root window's news (taken over; nullptr for none), apart from Qt's: events asked for
-// on Qt's connection reach Qt's queue as well, and Qt 6.4 drops the root's own ConfigureNotify
-// (its only prompt to read the screens again) when another top-level's follows it there, before
-// any filter sees them. Its looks' requests stay on Qt's connection, after Qt's own (a dialog's
-// map, its focus). Kept for the process's life; lost, the rule is given up with a line in the log.
-void keep_x_connection_for_the_root(xcb_connection_t* connection);
+// The X display the program's windows go to as the program was given it ("-display", else
+// DISPLAY; empty for neither), told before the application is made: Qt takes "-display" out of
+// the arguments. take_x_keyboard_nobody_has connects to it; until one of the program's windows
+// exists, the screen the name gives is taken for the program's.
+void name_the_x_display(const QByteArray& display);
 
 } // namespace platform::os

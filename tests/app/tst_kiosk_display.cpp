@@ -346,6 +346,33 @@ class TestKioskDisplay : public QObject
                  qPrintable(QStringLiteral("the terminal opened a window: %1").arg(coletor_windows().join(u' '))));
     }
 
+    // The connections a process holds to the X server of the display: its sockets whose other end
+    // is one of the server's, which bear the name of the server's socket, as the kernel pairs them.
+    int x_connections_of(qint64 pid)
+    {
+        const QString server = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1).section(u'.', 0, 0);
+        QProcess ss;
+        ss.start(QStringLiteral("ss"), { QStringLiteral("-x"), QStringLiteral("-n"), QStringLiteral("-H") });
+        if (!ss.waitForFinished(10000) || ss.exitCode() != 0)
+            qFatal("ss (iproute2) did not list the sockets: scripts/install-deps installs it");
+        // "u_str ESTAB 0 0 @/tmp/.X11-unix/X5 24531 * 24530": the server's end, then its peer's inode.
+        QSet<QByteArray> clients;
+        for (const QByteArray& line : ss.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 8 && fields.at(4).endsWith(server.toLatin1()))
+                clients.insert("socket:[" + fields.at(7) + ']');
+        }
+        int held = 0;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64] = {};
+            const QByteArray path = QFile::encodeName(fds.filePath(fd));
+            if (::readlink(path.constData(), target, sizeof target - 1) > 0 && clients.contains(QByteArray(target)))
+                ++held;
+        }
+        return held;
+    }
+
     // The process that shows the window.
     qint64 pid_of(const QString& window) { return xdotool({ QStringLiteral("getwindowpid"), window }).toLongLong(); }
 
@@ -1595,6 +1622,125 @@ private slots:
                      qPrintable(QStringLiteral("trial %1: the screens were not read again").arg(trial)));
         }
         QCOMPARE(terminal.state(), QProcess::Running);
+    }
+
+    void on_x_by_falling_back_the_terminal_takes_the_keys_back_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Wayland asked for before X")
+            << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("wayland;xcb");
+        QTest::newRow("X asked for before Wayland")
+            << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("xcb;wayland");
+        QTest::newRow("a Wayland session") << QStringLiteral("XDG_SESSION_TYPE") << QStringLiteral("wayland");
+        QTest::newRow("control: neither") << QString() << QString();
+    }
+
+    // Desktops set Qt's platform as a list for every Qt program, and login managers name the
+    // session Wayland: where no compositor answers, Qt falls back to X, and the terminal there is
+    // a terminal on X like any other. The keys given to no window come back to its database
+    // choice, which then answers its keys.
+    void on_x_by_falling_back_the_terminal_takes_the_keys_back()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        const QProcessEnvironment saved = env;
+        const auto restored = qScopeGuard([&] { env = saved; });
+        for (const char* desktop : { "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+                                     "XDG_SESSION_DESKTOP", "DESKTOP_SESSION" })
+            env.remove(QString::fromLatin1(desktop));
+        if (!variable.isEmpty())
+            env.insert(variable, value);
+        QProcess terminal;
+        const auto ended = qScopeGuard([&] {
+            terminal.kill();
+            terminal.waitForFinished(5000);
+        });
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        const QString choice = coletor_windows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        QCOMPARE(x_stage(QStringLiteral("focus-none")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        QString main;
+        choose_the_database(main);
+    }
+
+    void the_keys_left_on_the_terminals_screen_are_taken_back_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("the focus given to its screen's root") << QStringLiteral("focus-root");
+        QTest::newRow("a window on its screen that had the keys goes") << QStringLiteral("a-window-with-the-keys-goes");
+    }
+
+    // An X server of two screens, the terminal on the second and the pointer resting on the first:
+    // keys left to the second screen's root reach no window, and nobody but the terminal takes
+    // them back. A badge typed next reaches its field.
+    void the_keys_left_on_the_terminals_screen_are_taken_back()
+    {
+        QFETCH(QString, stage);
+        const testsupport::XvfbDisplay two(2);
+        QVERIFY2(!two.name().isEmpty(), "Xvfb with two screens did not start");
+        const QProcessEnvironment saved = env;
+        const QString saved_display = display;
+        const auto restored = qScopeGuard([&] {
+            env = saved;
+            display = saved_display;
+        });
+        display = two.name() + QStringLiteral(".1");
+        env.insert(QStringLiteral("DISPLAY"), display);
+        QProcess terminal;
+        const auto ended = qScopeGuard([&] {
+            terminal.kill();
+            terminal.waitForFinished(5000);
+        });
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--screen"), QStringLiteral("0"), QStringLiteral("640"),
+                  QStringLiteral("512") });
+        QCOMPARE(x_stage(stage), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(terminal);
+    }
+
+    // A refused copy's box stands until a person answers it, and nobody reads a connection it
+    // would keep beside Qt's, while the server goes on sending every client what it sends unasked
+    // (each change of the keymap). So the box holds Qt's connection alone; the terminal holds
+    // Qt's and the one it hears the root windows on.
+    void a_refused_copys_box_holds_qts_x_connection_alone()
+    {
+        QProcess terminal;
+        QProcess second;
+        const auto ended = qScopeGuard([&] {
+            for (QProcess* p : { &second, &terminal }) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        });
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        const QString choice = coletor_windows().first();
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(root.path());
+        die_with_parent(second);
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(wait_until([&] { return visible_windows() == 2 && focused_window() != choice; }, 30000),
+                 "the box did not show with the keyboard");
+        QCOMPARE(x_connections_of(second.processId()), 1);
+        QCOMPARE(x_connections_of(terminal.processId()), 2);
+        key(QStringLiteral("Return"));
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
     }
 
     void fills_the_screen_and_a_scan_after_the_exit_question_reaches_the_field()

@@ -23,16 +23,18 @@ inline void die_with_parent(QProcess& process)
 class XvfbDisplay
 {
 public:
-    // Empty name() when the server did not start within 15 s.
-    XvfbDisplay()
+    // Empty name() when the server did not start within 15 s. `screens` X screens of one size, each
+    // with a root window of its own (":N.1" names the second).
+    explicit XvfbDisplay(int screens = 1)
     {
         die_with_parent(m_server);
         // Without -noreset the server resets whenever its last client leaves (a program that ended,
         // each short-lived tool), and a program connecting during that reset is refused its display.
-        m_server.start(QStringLiteral("Xvfb"),
-                       { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-noreset") });
+        QStringList arguments = { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                  QStringLiteral("tcp"), QStringLiteral("-noreset") };
+        for (int screen = 0; screen < screens; ++screen)
+            arguments << QStringLiteral("-screen") << QString::number(screen) << QStringLiteral("1280x1024x24");
+        m_server.start(QStringLiteral("Xvfb"), arguments);
         if (!m_server.waitForStarted())
             return;
         QElapsedTimer clock;

@@ -6,6 +6,10 @@
 //                            root names it; "ready" on standard output, then it stands until its
 //                            standard input ends (or it is killed), and its window goes with it
 //   x-stage focus-none       the keyboard to no window
+//   x-stage focus-root       the keyboard to the root window of the screen DISPLAY names
+//   x-stage a-window-with-the-keys-goes
+//                            a window of its own on that screen takes the keyboard, reverting
+//                            to its parent (the root), and is destroyed: the keys go to the root
 //   x-stage screens-changed  the root's own ConfigureNotify, sent as the server sends it
 //   x-stage screens-changed-and-a-move
 //                            the same, and a window of its own moved, in one flush
@@ -73,6 +77,21 @@ void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
     sync(c);
 }
 
+// As a program's window that had the keys and closed leaves them, the server reverting the focus
+// to the root window of its screen.
+void a_window_with_the_keys_goes(xcb_connection_t* c, const xcb_screen_t& screen)
+{
+    const xcb_window_t window = a_window(c, screen, false);
+    xcb_map_window(c, window);
+    sync(c);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus != window)
+        fail("the window did not get the keyboard");
+    xcb_destroy_window(c, window);
+    sync(c);
+}
+
 void screens_changed(xcb_connection_t* c, const xcb_screen_t& screen, bool and_a_move)
 {
     xcb_window_t moved = XCB_NONE;
@@ -101,7 +120,8 @@ void screens_changed(xcb_connection_t* c, const xcb_screen_t& screen, bool and_a
 int main(int argc, char** argv)
 {
     if (argc != 2)
-        fail("usage: x-stage manager|focus-none|screens-changed|screens-changed-and-a-move");
+        fail("usage: x-stage manager|focus-none|focus-root|a-window-with-the-keys-goes|screens-changed|"
+             "screens-changed-and-a-move");
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c) != 0)
@@ -118,6 +138,11 @@ int main(int argc, char** argv)
     } else if (what == "focus-none") {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
         sync(c);
+    } else if (what == "focus-root") {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, screen.root, XCB_CURRENT_TIME);
+        sync(c);
+    } else if (what == "a-window-with-the-keys-goes") {
+        a_window_with_the_keys_goes(c, screen);
     } else if (what == "screens-changed" || what == "screens-changed-and-a-move") {
         screens_changed(c, screen, what != "screens-changed");
     } else {
