@@ -346,6 +346,25 @@ class TestKioskDisplay : public QObject
                  qPrintable(QStringLiteral("the terminal opened a window: %1").arg(coletor_windows().join(u' '))));
     }
 
+    // The terminal started and its database chosen by keys: its main window (main) has the keyboard.
+    void start_at_the_main_window(QProcess& terminal, QString& main)
+    {
+        start_terminal(terminal);
+        if (!QTest::currentTestFailed())
+            choose_the_database(main);
+    }
+
+    // The processes killed when the test function ends, however it ends.
+    static auto ended_with_the_function(std::vector<QProcess*> processes)
+    {
+        return qScopeGuard([processes] {
+            for (QProcess* p : processes) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        });
+    }
+
     // The connections a process holds to the X server of the display: its sockets whose other end
     // is one of the server's, which bear the name of the server's socket, as the kernel pairs them.
     int x_connections_of(qint64 pid)
@@ -1549,11 +1568,8 @@ private slots:
         });
         if (at_the_start)
             start_a_window_manager(manager);
-        start_terminal(terminal);
-        if (QTest::currentTestFailed())
-            return;
         QString main;
-        choose_the_database(main);
+        start_at_the_main_window(terminal, main);
         if (QTest::currentTestFailed())
             return;
         if (!at_the_start)
@@ -1652,10 +1668,7 @@ private slots:
         if (!variable.isEmpty())
             env.insert(variable, value);
         QProcess terminal;
-        const auto ended = qScopeGuard([&] {
-            terminal.kill();
-            terminal.waitForFinished(5000);
-        });
+        const auto ended = ended_with_the_function({ &terminal });
         start_terminal(terminal);
         if (QTest::currentTestFailed())
             return;
@@ -1691,15 +1704,9 @@ private slots:
         display = two.name() + QStringLiteral(".1");
         env.insert(QStringLiteral("DISPLAY"), display);
         QProcess terminal;
-        const auto ended = qScopeGuard([&] {
-            terminal.kill();
-            terminal.waitForFinished(5000);
-        });
-        start_terminal(terminal);
-        if (QTest::currentTestFailed())
-            return;
+        const auto ended = ended_with_the_function({ &terminal });
         QString main;
-        choose_the_database(main);
+        start_at_the_main_window(terminal, main);
         if (QTest::currentTestFailed())
             return;
         xdotool({ QStringLiteral("mousemove"), QStringLiteral("--screen"), QStringLiteral("0"), QStringLiteral("640"),
@@ -1718,12 +1725,7 @@ private slots:
     {
         QProcess terminal;
         QProcess second;
-        const auto ended = qScopeGuard([&] {
-            for (QProcess* p : { &second, &terminal }) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        });
+        const auto ended = ended_with_the_function({ &second, &terminal });
         start_terminal(terminal);
         if (QTest::currentTestFailed())
             return;
