@@ -101,4 +101,9 @@ void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
 // map, its focus). Kept for the process's life; lost, the rule is given up with a line in the log.
 void keep_x_connection_for_the_root(xcb_connection_t* connection);
 
+// Whether the window lies on an X server on which no window manager runs now: nobody else then
+// sizes the program's windows, stacks them or gives them the keys. False off X, or for a window
+// not made yet. Asked of the server each time (a few round trips): a manager may come and go.
+bool x_without_window_manager(QWindow& window);
+
 } // namespace platform::os
