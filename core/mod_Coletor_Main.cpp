@@ -8,6 +8,7 @@
 #include "database/Schema.h"
 #include "platform/Error.h"
 #include "platform/os/single_instance.h"
+#include "platform/os/whole_screen.h"
 #include "platform/os/x_display.h"
 #include "platform/os/x_keyboard.h"
 #include "platform/ui/enter_presses.h"
@@ -234,10 +235,12 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     QWidget* tela = tela_principal ? tela_principal() : tela_provisoria();
     tela->setAttribute(Qt::WA_DeleteOnClose);
     // Beside a machine there is often no window manager to maximise the window: it is given
-    // the whole screen it is on here, and a window manager may still maximise it as it likes.
+    // the whole screen it is on here, and again whenever that screen changes; a window manager
+    // may still maximise it as it likes.
     if (QScreen* screen = tela->screen())
         tela->setGeometry(screen->availableGeometry());
     tela->show();
+    platform::os::follow_its_screen(*tela->windowHandle());
     // Nor is there anyone to give it the keyboard: a window that is not active takes the keys
     // typed over it, but shows no control as having the focus. A refused copy's box that stands
     // keeps it: the window gets it when the box goes.

@@ -750,6 +750,16 @@ void take_x_keyboard_when_shown()
     looking->start();
 }
 
+bool x_without_window_manager(QWindow& window)
+{
+    xcb_connection_t* c = window.handle() ? x_connection() : nullptr;
+    if (!c)
+        return false;
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window.winId())), nullptr));
+    return geometry && !window_manager_runs(c, geometry->root);
+}
+
 } // namespace platform::os
 
 #else
@@ -775,6 +785,11 @@ void name_the_x_display(const QByteArray&) { }
 void take_x_keyboard_nobody_has(std::function<QWindow*()>) { }
 
 void take_x_keyboard_when_shown() { }
+
+bool x_without_window_manager(QWindow&)
+{
+    return false;
+}
 
 } // namespace platform::os
 

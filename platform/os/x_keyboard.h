@@ -109,4 +109,9 @@ void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
 // exists, the screen the name gives is taken for the program's.
 void name_the_x_display(const QByteArray& display);
 
+// Whether the window lies on an X server on which no window manager runs now: nobody else then
+// sizes the program's windows, stacks them or gives them the keys. False off X, or for a window
+// not made yet. Asked of the server each time (a few round trips): a manager may come and go.
+bool x_without_window_manager(QWindow& window);
+
 } // namespace platform::os

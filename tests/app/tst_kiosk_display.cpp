@@ -2001,6 +2001,225 @@ private slots:
         QVERIFY(!ordem.isEmpty());
         QCOMPARE(atividades, QStringLiteral("REINSPEÇÃO|RETRABALHO DE USINAGEM"));
     }
+
+private:
+    // The main window and a change of its screen. The test's Xvfb starts with one output of
+    // 1280x1024 (XvfbDisplay), whose mode has that name; the smaller screen is 800x600 when a
+    // monitor replaces the output, 1024x768 when the output is set to another mode.
+    int xrandr(const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xrandr"), args);
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return -1;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            qWarning("xrandr %s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // As xdotool and xrandr write a window's place: 800x600+0+0.
+    static QString told(const QRect& r)
+    {
+        return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    }
+
+    static QSize smaller_screen(const QString& change)
+    {
+        return change == QLatin1String("monitor") ? QSize(800, 600) : QSize(1024, 768);
+    }
+
+    // The screen changed by the xrandr tool as a monitor swapped or set to another resolution
+    // changes it (`xrandr --fb` alone changes the root but no output, and Qt reads nothing new):
+    // - "monitor": the output switched off and a monitor set in its place, then the root made its
+    //   size; back, the monitor removed and the output given its mode again. Qt replaces its
+    //   screen object each way: the window hears QWindow::screenChanged, and no screen's
+    //   QScreen::geometryChanged;
+    // - "mode": the output set to another mode and back, as on a real X server: the same screen
+    //   object's geometry changes.
+    // The root has the new size afterwards.
+    void change_the_screen(const QString& change, bool to_smaller)
+    {
+        using namespace Qt::Literals::StringLiterals;
+        const QString mode = u"1024x768_kiosk"_s;
+        QList<QStringList> steps;
+        if (change == QLatin1String("monitor") && to_smaller) {
+            steps = { { u"--output"_s, u"screen"_s, u"--off"_s, u"--fb"_s, u"1280x1024"_s },
+                      { u"--setmonitor"_s, u"M1"_s, u"800/211x600/158+0+0"_s, u"none"_s },
+                      { u"--fb"_s, u"800x600"_s } };
+        } else if (change == QLatin1String("monitor")) {
+            steps = { { u"--delmonitor"_s, u"M1"_s }, { u"--output"_s, u"screen"_s, u"--mode"_s, u"1280x1024"_s } };
+        } else {
+            // The server knows the mode once it is added (the rows share the server).
+            if (to_smaller && !run(QStringLiteral("xrandr"), {}).contains(mode))
+                steps = { { u"--newmode"_s, mode, u"63.50"_s, u"1024"_s, u"1072"_s, u"1176"_s, u"1328"_s, u"768"_s,
+                            u"771"_s, u"775"_s, u"798"_s, u"-hsync"_s, u"+vsync"_s },
+                          { u"--addmode"_s, u"screen"_s, mode } };
+            steps.append({ u"--output"_s, u"screen"_s, u"--mode"_s, to_smaller ? mode : u"1280x1024"_s });
+        }
+        for (const QStringList& step : std::as_const(steps))
+            QCOMPARE(xrandr(step), 0);
+        QCOMPARE(screen().size(), to_smaller ? smaller_screen(change) : QSize(1280, 1024));
+    }
+
+    // The whole screen the rows after this one start on, whatever this one left; whether it is.
+    bool the_whole_screen_again()
+    {
+        if (run(QStringLiteral("xrandr"), { QStringLiteral("--listmonitors") }).contains(QLatin1String(" M1 ")))
+            xrandr({ QStringLiteral("--delmonitor"), QStringLiteral("M1") });
+        return xrandr({ QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"),
+                        QStringLiteral("1280x1024") })
+            == 0;
+    }
+
+private slots:
+    void the_main_window_follows_a_change_of_its_screen_data()
+    {
+        QTest::addColumn<QString>("change"); // "monitor": Qt makes a new screen; "mode": the same screen changes
+        QTest::addColumn<bool>("smaller_first"); // the terminal starts on the smaller screen, which grows first
+        QTest::addColumn<bool>("panel"); // the order panel is open
+        QTest::addColumn<bool>("box"); // a refused copy's box stands, with the keys, while the screen changes
+        QTest::addColumn<bool>("manager"); // the stand-in window manager runs from the start
+        QTest::newRow("a new screen, idle: smaller, then back") << "monitor" << false << false << false << false;
+        QTest::newRow("a new screen, idle, started on the smaller one: larger, then back")
+            << "monitor" << true << false << false << false;
+        QTest::newRow("another mode, idle: smaller, then back") << "mode" << false << false << false << false;
+        QTest::newRow("another mode, idle, started on the smaller one: larger, then back")
+            << "mode" << true << false << false << false;
+        QTest::newRow("another mode, the order panel open") << "mode" << false << true << false << false;
+        QTest::newRow("a new screen, the order panel open, a refused copy's box standing")
+            << "monitor" << false << true << true << false;
+        QTest::newRow("control: a new screen under a window manager") << "monitor" << false << false << false << true;
+    }
+
+    // Without a window manager nobody sizes the main window but the terminal: within a second of a
+    // change of its screen (a monitor swapped, or set to another resolution) the window covers
+    // the new screen's available geometry, smaller or larger. The resize takes the keys from
+    // nobody: a refused copy's box that stands keeps them, and once it
+    // is answered the main window has them back, as after any box. Under a window manager the
+    // terminal leaves the size to the manager (the stand-in sizes nothing: the window stays as it
+    // was). Then the terminal answers the keys: on the idle page a scan reaches its field (an
+    // unknown code gets the field's own message), on the order panel the framed control opens
+    // its question.
+    void the_main_window_follows_a_change_of_its_screen()
+    {
+        using namespace Qt::Literals::StringLiterals;
+        QFETCH(QString, change);
+        QFETCH(bool, smaller_first);
+        QFETCH(bool, panel);
+        QFETCH(bool, box);
+        QFETCH(bool, manager);
+        if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("xrandr is missing: scripts/install-deps installs it");
+            QSKIP("xrandr not installed (scripts/install-deps installs it)");
+        }
+        QProcess terminal;
+        QProcess copy;
+        QProcess stand_in;
+        const auto ended = qScopeGuard([&] {
+            for (QProcess* p : { &copy, &terminal, &stand_in }) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            if (!the_whole_screen_again())
+                qWarning("the screen was not made whole again: the rows after this one start on another");
+        });
+        if (manager)
+            start_a_window_manager(stand_in);
+        if (smaller_first)
+            change_the_screen(change, true);
+        if (QTest::currentTestFailed())
+            return;
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+        if (QTest::currentTestFailed())
+            return;
+        const QRect started = geometry(main);
+        QCOMPARE(started, screen());
+        if (panel) {
+            key(QStringLiteral("F2"));
+            scan(QStringLiteral("X000000001"));
+            scan(QStringLiteral("A7K1001"));
+        }
+        QString with_the_keys = main;
+        if (box) {
+            copy.setProcessEnvironment(env);
+            copy.setWorkingDirectory(root.path());
+            die_with_parent(copy);
+            copy.start(program, {});
+            QVERIFY(copy.waitForStarted());
+            QVERIFY2(wait_until(
+                         [&] {
+                             with_the_keys = focused_window();
+                             const QStringList shown = coletor_windows();
+                             return shown.size() == 2 && with_the_keys != main && shown.contains(with_the_keys);
+                         },
+                         30000),
+                     "the box did not show with the keyboard");
+        }
+
+        for (const bool to_smaller : { !smaller_first, smaller_first }) {
+            change_the_screen(change, to_smaller);
+            if (QTest::currentTestFailed())
+                return;
+            const QRect wanted = manager ? started : screen();
+            QString keys_went;
+            const auto keys_kept = [&] {
+                if (const QString now = focused_window(); now != with_the_keys && keys_went.isEmpty())
+                    keys_went = now;
+                return keys_went.isEmpty();
+            };
+            const auto sized = [&] {
+                keys_kept();
+                return geometry(main) == wanted;
+            };
+            // Under the manager the window must stay as it is: looked at as long as it would take
+            // to change.
+            if (manager)
+                QVERIFY2(
+                    !wait_until([&] { return !sized(); }, 1500),
+                    qPrintable(u"the terminal sized its window under a window manager: "_s + told(geometry(main))));
+            else
+                QVERIFY2(
+                    wait_until(sized, 5000),
+                    qPrintable(u"the main window is "_s + told(geometry(main)) + u" on the screen "_s + told(wanted)));
+            QVERIFY2(!wait_until([&] { return !keys_kept(); }, 1000),
+                     qPrintable(u"%1 took the keyboard from %2"_s.arg(keys_went, with_the_keys)));
+            if (box)
+                QVERIFY2(above(with_the_keys, main), "the main window came over the box");
+            static const QRegularExpression blanks(QStringLiteral("[^a-z0-9]+"));
+            screenshot(u"28-%1-%2"_s.arg(QString::fromUtf8(QTest::currentDataTag()).toLower().replace(blanks, u"-"_s),
+                                         to_smaller ? u"smaller"_s : u"larger"_s));
+        }
+
+        if (box) {
+            key(QStringLiteral("Return"));
+            QVERIFY(copy.waitForFinished(15000));
+            QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copy.exitCode(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+            nothing_opens({ main });
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (panel) {
+            key(QStringLiteral("space Tab Tab space"));
+            QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000), "the framed control did not answer");
+        } else {
+            key(QStringLiteral("F2"));
+            scan(QStringLiteral("99999"));
+            QVERIFY2(wait_until([&] { return !windows(kTitulo).isEmpty(); }, 30000),
+                     "the scan did not reach the field");
+        }
+        QCOMPARE(terminal.state(), QProcess::Running);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKioskDisplay)
