@@ -251,18 +251,23 @@ class TestKioskDisplay : public QObject
     }
 
     // The test's own stage on the X server (support/x_stage.cpp): its status.
-    int x_stage(const QString& what)
+    int x_stage(const QString& what) { return status_of(qEnvironmentVariable("X_STAGE_PATH"), { what }); }
+
+    // A tool run on the display: its status, -1 where it crashed or took more than 10 s; what it
+    // said of a failure goes to the test's log.
+    int status_of(const QString& tool, const QStringList& args)
     {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("X_STAGE_PATH"), { what });
+        p.start(tool, args);
         if (!p.waitForFinished(10000)) {
             p.kill();
             p.waitForFinished(5000);
             return -1;
         }
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            qWarning("x-stage %s: %s", qPrintable(what), p.readAllStandardError().constData());
+            qWarning("%s %s: %s", qPrintable(QFileInfo(tool).fileName()), qPrintable(args.join(u' ')),
+                     p.readAllStandardError().constData());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
@@ -2006,20 +2011,7 @@ private:
     // The main window and a change of its screen. The test's Xvfb starts with one output of
     // 1280x1024 (XvfbDisplay), whose mode has that name; the smaller screen is 800x600 when a
     // monitor replaces the output, 1024x768 when the output is set to another mode.
-    int xrandr(const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xrandr"), args);
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return -1;
-        }
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            qWarning("xrandr %s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    int xrandr(const QStringList& args) { return status_of(QStringLiteral("xrandr"), args); }
 
     // As xdotool and xrandr write a window's place: 800x600+0+0.
     static QString told(const QRect& r)
@@ -2134,11 +2126,8 @@ private slots:
             change_the_screen(change, true);
         if (QTest::currentTestFailed())
             return;
-        start_terminal(terminal);
-        if (QTest::currentTestFailed())
-            return;
         QString main;
-        choose_the_database(main);
+        start_at_the_main_window(terminal, main);
         if (QTest::currentTestFailed())
             return;
         const QRect started = geometry(main);
