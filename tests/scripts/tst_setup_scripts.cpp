@@ -713,6 +713,94 @@ echo $? >"$saida/2.status"
         QVERIFY(!bancos.isEmpty());
     }
 
+    void a_temporary_folder_it_cannot_have_stops_no_start_data()
+    {
+        QTest::addColumn<QString>("tmpdir"); // what TMPDIR names: a regular file, nothing, a folder it may not write
+        QTest::addColumn<QString>("forma"); // the files: whole, none, an unreadable list, a list with a NUL, a FIFO
+        QTest::addColumn<QString>("causa"); // empty: started
+        QTest::newRow("TMPDIR a file, both files whole") << u"file"_s << u"whole"_s << QString();
+        QTest::newRow("TMPDIR a file, neither file") << u"file"_s << u"none"_s << QString();
+        QTest::newRow("TMPDIR missing, both files whole") << u"missing"_s << u"whole"_s << QString();
+        QTest::newRow("TMPDIR missing, neither file") << u"missing"_s << u"none"_s << QString();
+        QTest::newRow("TMPDIR a folder it may not write, both files whole")
+            << u"read-only"_s << u"whole"_s << QString();
+        // What is refused with a copy is refused without one, and left as found.
+        QTest::newRow("TMPDIR a file, an unreadable list")
+            << u"file"_s << u"000"_s << u"não foi possível lê-lo: Permission denied"_s;
+        QTest::newRow("TMPDIR missing, a list with a NUL")
+            << u"missing"_s << u"nul"_s << u"a linha 3 contém um byte nulo"_s;
+        QTest::newRow("TMPDIR a file, a FIFO for the settings") << u"file"_s << u"fifo"_s << u"é um FIFO"_s;
+    }
+
+    // Where no private copy of the files can be made (TMPDIR a file, a folder that is missing or
+    // that the user may not write: a kiosk whose /tmp is full or read-only), one line says so,
+    // naming TMPDIR, and the files are checked where they are: sound ones start the terminal, and
+    // whatever a copy would have refused is refused and left as found.
+    void a_temporary_folder_it_cannot_have_stops_no_start()
+    {
+        QFETCH(QString, tmpdir);
+        QFETCH(QString, forma);
+        QFETCH(QString, causa);
+        Machine m;
+        prepare(m);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QVERIFY(QDir().mkpath(QFileInfo(m.config()).path()));
+        if (forma != u"none") {
+            if (forma == u"fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(m.config()).constData(), 0600), 0);
+            else
+                write_file(m.config(), "[portas]\nLPT1=/dev/lp0\n[conector]\ntoken=" + kToken + "\n", owner_only);
+            const QByteArray lista = "token=" + kToken + "\ndatabase=Um|embedded:/srv/um.db|UM||\n";
+            write_file(m.conf(), forma == u"nul" ? lista + "database=Dois\0\n"_ba : lista, owner_only);
+            if (forma == u"000")
+                QCOMPARE(::chmod(QFile::encodeName(m.conf()).constData(), 0), 0);
+        }
+        const QString temporaria = m.home.filePath(u"tmp"_s);
+        if (tmpdir == u"file")
+            write_file(temporaria, "not a folder\n", owner_only);
+        if (tmpdir == u"read-only") {
+            QVERIFY(QDir().mkpath(temporaria));
+            QCOMPARE(::chmod(QFile::encodeName(temporaria).constData(), 0555), 0);
+        }
+        const QStringList antes = { state_of(m.config()), state_of(m.conf()), state_of(temporaria) };
+        const QStringList prefixo = bound_by_the_bits();
+        if (forma == u"000" && readable_under(prefixo, m.conf()))
+            QSKIP("a file of mode 000 cannot be made unreadable for the set-up here");
+        QProcessEnvironment env = environment(m);
+        env.insert(u"TMPDIR"_s, temporaria);
+
+        const Run r = run(m, prefixo.value(0, script("run")), prefixo.mid(1) + QStringList { script("run") }, env);
+        if (forma == u"fifo")
+            release_readers(m.config());
+        const QString file_or_list = forma == u"fifo" ? m.config() : m.conf();
+        if (!causa.isEmpty()) {
+            check_refusal_said(r, file_or_list, causa);
+            QCOMPARE((QStringList { state_of(m.config()), state_of(m.conf()), state_of(temporaria) }), antes);
+            return;
+        }
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        const QStringList ditas = r.err.split(u'\n').filter(u"TMPDIR"_s);
+        QCOMPARE(ditas.size(), 1);
+        QVERIFY2(ditas.first().contains(temporaria), qPrintable(r.err));
+        // The token in both files, the terminal offered the list's databases, nothing made in TMPDIR.
+        const QString token = terminal_token(m);
+        QCOMPARE(list_tokens(m), QStringList { token });
+        if (forma == u"whole")
+            QCOMPARE(token, QString::fromLatin1(kToken));
+        QString bancos;
+        for (const QByteArray& l : read_file(m.conf()).split('\n'))
+            if (l.trimmed().startsWith("database="))
+                bancos += QString::fromUtf8(l.trimmed().mid(9)) + u"\r\n"_s;
+        QString oferecidos = r.out;
+        oferecidos.remove(QRegularExpression(u"^Banco de demonstração criado em [^\n]*\n"_s));
+        QCOMPARE(oferecidos, bancos);
+        QVERIFY(!bancos.isEmpty());
+        QCOMPARE(state_of(temporaria), antes.last());
+    }
+
     // The usage of its header, before anything is installed or built and whether or not there is
     // a screen; not a report called "--help".
     void report_demo_help_data()
