@@ -9,6 +9,7 @@
 #include "tests/support/ComoNinguem.h"
 #include "tests/support/FakeConnector.h"
 #include "tests/support/LimiteDeGravacao.h"
+#include "tests/support/SkipOutsideCi.h"
 #include "tests/support/Terminais.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -318,17 +319,6 @@ int hold_the_lock(int argc, char* argv[])
     std::fflush(stdout);
     return app.exec();
 }
-
-// Where strace is missing, or cannot trace (ptrace refused, as in some containers), a test that
-// needs it is skipped; under CI (CI=true) it fails with the reason instead, so that the rows that
-// prove what it traces are never hidden there.
-#define SKIP_OUTSIDE_CI(why)                                                                                           \
-    do {                                                                                                               \
-        const QString skipped = (why);                                                                                 \
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                       \
-            QFAIL(qPrintable(skipped));                                                                                \
-        QSKIP(qPrintable(skipped));                                                                                    \
-    } while (false)
 
 // A copy of this program, trying the lock in `folder` alone, killed by strace at its first call of
 // `calls` (system calls, joined by commas) on `file`, or at its first call of them at all where no
@@ -1643,7 +1633,7 @@ private slots:
         const auto limit_back = qScopeGuard([limit_before] { ::setrlimit(RLIMIT_NOFILE, &limit_before); });
         const auto needed = rlim_t(listening) + 256;
         if (limit.rlim_max < needed)
-            QSKIP(qPrintable(QStringLiteral("%1 descriptors needed, %2 allowed").arg(needed).arg(limit.rlim_max)));
+            SKIP_OUTSIDE_CI(QStringLiteral("%1 descriptors needed, %2 allowed").arg(needed).arg(limit.rlim_max));
         limit.rlim_cur = std::max(limit.rlim_cur, needed);
         QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
         std::vector<int> listened;

@@ -4,6 +4,7 @@
 // program, in the role kLerToken). scripts/run writes the user's configuration whole or stops
 // with the reason, and keeps what the user wrote.
 #include "core/frmLogin.h"
+#include "tests/support/SkipOutsideCi.h"
 
 #include <QDir>
 #include <QFile>
@@ -689,7 +690,7 @@ echo $? >"$saida/2.status"
         const QStringList antes = { state_of(path), state_of(m.config()), state_of(m.conf()) };
         const QStringList prefixo = bound_by_the_bits();
         if (forma == u"000" && readable_under(prefixo, path))
-            QSKIP("a file of mode 000 cannot be made unreadable for the set-up here");
+            SKIP_OUTSIDE_CI(u"a file of mode 000 cannot be made unreadable for the set-up here"_s);
 
         const Run r = run(m, prefixo.value(0, script("run")), prefixo.mid(1) + QStringList { script("run") });
         if (forma.endsWith(u"fifo"))
@@ -768,7 +769,7 @@ echo $? >"$saida/2.status"
         const QStringList antes = { state_of(m.config()), state_of(m.conf()), state_of(temporaria) };
         const QStringList prefixo = bound_by_the_bits();
         if (forma == u"000" && readable_under(prefixo, m.conf()))
-            QSKIP("a file of mode 000 cannot be made unreadable for the set-up here");
+            SKIP_OUTSIDE_CI(u"a file of mode 000 cannot be made unreadable for the set-up here"_s);
         QProcessEnvironment env = environment(m);
         env.insert(u"TMPDIR"_s, temporaria);
 
