@@ -253,6 +253,24 @@ class TestSetupScripts : public QObject
         QCOMPARE(read_file(path), antes);
     }
 
+    // A machine whose demo database is made already.
+    void prepare_with_the_demo(Machine& m) const
+    {
+        prepare(m);
+        if (!QTest::currentTestFailed())
+            QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
+    }
+
+    // The databases the list of `m` names, as the connector answers them: one a line, trimmed.
+    static QString databases_listed(const Machine& m)
+    {
+        QString bancos;
+        for (const QByteArray& l : read_file(m.conf()).split('\n'))
+            if (l.trimmed().startsWith("database="))
+                bancos += QString::fromUtf8(l.trimmed().mid(9)) + u"\r\n"_s;
+        return bancos;
+    }
+
     QString demo_line(const Machine& m) const { return u"Demonstração|embedded:%1/demo.db|DEMO||"_s.arg(m.data()); }
 
 private slots:
@@ -387,10 +405,9 @@ private slots:
         QFETCH(QString, pasta);
         QFETCH(QString, motivo);
         Machine m;
-        prepare(m);
+        prepare_with_the_demo(m);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         // The settings are written first: under the size limit, they are what fails.
         const QString alvo = pasta == u"orbek" ? m.conf() : m.config();
         const QString disco = QFileInfo(alvo).path();
@@ -550,10 +567,9 @@ echo $? >"$saida/2.status"
         QFETCH(QString, causa);
         QFETCH(QString, token);
         Machine m;
-        prepare(m);
+        prepare_with_the_demo(m);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         write_file(m.config(), ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         const Run r = run(m, script("run"), {});
@@ -600,10 +616,9 @@ echo $? >"$saida/2.status"
         QFETCH(QByteArray, lista);
         QFETCH(int, linha);
         Machine m;
-        prepare(m);
+        prepare_with_the_demo(m);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         const QByteArray ini = "[conector]\ntoken=" + kToken + "\n";
         constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         write_file(m.config(), ini, owner_only);
@@ -662,10 +677,9 @@ echo $? >"$saida/2.status"
         QFETCH(QByteArray, conteudo);
         QFETCH(QString, causa);
         Machine m;
-        prepare(m);
+        prepare_with_the_demo(m);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         const QByteArray ini = "[conector]\ntoken=" + kToken + "\n";
         if (lista)
@@ -706,10 +720,7 @@ echo $? >"$saida/2.status"
             QCOMPARE(state_of(path), antes.first());
         // The terminal, asking the connector with its token, is offered the list's databases.
         QCOMPARE(list_tokens(m), QStringList { terminal_token(m) });
-        QString bancos;
-        for (const QByteArray& l : read_file(m.conf()).split('\n'))
-            if (l.trimmed().startsWith("database="))
-                bancos += QString::fromUtf8(l.trimmed().mid(9)) + u"\r\n"_s;
+        const QString bancos = databases_listed(m);
         QCOMPARE(r.out, bancos);
         QVERIFY(!bancos.isEmpty());
     }
@@ -743,10 +754,9 @@ echo $? >"$saida/2.status"
         QFETCH(QString, forma);
         QFETCH(QString, causa);
         Machine m;
-        prepare(m);
+        prepare_with_the_demo(m);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(QFile::copy(demo_modelo, m.data() + u"/demo.db"_s));
         constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         QVERIFY(QDir().mkpath(QFileInfo(m.config()).path()));
         if (forma != u"none") {
@@ -791,10 +801,7 @@ echo $? >"$saida/2.status"
         QCOMPARE(list_tokens(m), QStringList { token });
         if (forma == u"whole")
             QCOMPARE(token, QString::fromLatin1(kToken));
-        QString bancos;
-        for (const QByteArray& l : read_file(m.conf()).split('\n'))
-            if (l.trimmed().startsWith("database="))
-                bancos += QString::fromUtf8(l.trimmed().mid(9)) + u"\r\n"_s;
+        const QString bancos = databases_listed(m);
         QString oferecidos = r.out;
         oferecidos.remove(QRegularExpression(u"^Banco de demonstração criado em [^\n]*\n"_s));
         QCOMPARE(oferecidos, bancos);
