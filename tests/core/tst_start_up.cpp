@@ -1631,11 +1631,15 @@ private slots:
         QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
         const rlimit limit_before = limit;
         const auto limit_back = qScopeGuard([limit_before] { ::setrlimit(RLIMIT_NOFILE, &limit_before); });
+        // Root may raise the hard limit too (CAP_SYS_RESOURCE), as far as the system allows.
         const auto needed = rlim_t(listening) + 256;
-        if (limit.rlim_max < needed)
-            SKIP_OUTSIDE_CI(QStringLiteral("%1 descriptors needed, %2 allowed").arg(needed).arg(limit.rlim_max));
         limit.rlim_cur = std::max(limit.rlim_cur, needed);
-        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        limit.rlim_max = std::max(limit.rlim_max, needed);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            SKIP_OUTSIDE_CI(QStringLiteral("%1 descriptors needed, %2 allowed: %3")
+                                .arg(needed)
+                                .arg(limit_before.rlim_max)
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
         std::vector<int> listened;
         const auto closed = qScopeGuard([&listened] {
             for (const int fd : listened)
