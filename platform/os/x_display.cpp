@@ -1,6 +1,7 @@
 #include "platform/os/x_display.h"
 
 #include <QByteArray>
+#include <QList>
 #ifdef COLETOR_HAVE_XCB
 #include <xcb/xcb.h>
 #endif

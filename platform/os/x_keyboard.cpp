@@ -67,33 +67,48 @@ bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
 // their _NET_WM_PID, whether or not the program beside which they wait knows of them.
 constexpr char kWaitingMark[] = "_COLETOR_WAITING_WINDOW";
 
-// The window itself or the top-level window it lies in: the child of the root among its
-// ancestors. XCB_NONE for the root itself, PointerRoot, none, or a window that is gone.
-xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
+// Whether the window is the root window of one of the display's screens.
+bool is_a_root(xcb_connection_t* c, xcb_window_t window)
+{
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0;
+         xcb_screen_next(&screens))
+        if (screens.data->root == window)
+            return true;
+    return false;
+}
+
+// The window itself or the top-level window it lies in: the child of its screen's root among its
+// ancestors, whichever screen that is. A window of another screen that has the keys holds them as
+// surely as one beside the program's: whatever is typed goes to it. XCB_NONE for a root (any
+// screen's), PointerRoot, none, or a window that is gone.
+xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window)
 {
     // PointerRoot (1) and None (0) are no windows.
-    for (int depth = 0; window > 1 && window != root && depth < 64; ++depth) {
+    if (window <= 1 || is_a_root(c, window))
+        return XCB_NONE;
+    for (int depth = 0; depth < 64; ++depth) {
         // A window gone meanwhile answers with an error, taken here so that it reaches no log.
         xcb_generic_error_t* gone = nullptr;
         const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &gone));
         std::free(gone);
-        if (!tree)
+        if (!tree || tree->parent == XCB_NONE)
             return XCB_NONE;
-        if (tree->parent == root)
+        // Each answer names the root of the window's own screen.
+        if (tree->parent == tree->root)
             return window;
         window = tree->parent;
     }
     return XCB_NONE;
 }
 
-// The top-level window that has the keyboard now, or XCB_NONE when none has it; nullopt when the
-// server does not answer.
-std::optional<xcb_window_t> keyboard_holder(xcb_connection_t* c, xcb_window_t root)
+// The top-level window that has the keyboard now, on whichever screen, or XCB_NONE when none has
+// it; nullopt when the server does not answer. Every rule here judges the keys by this answer.
+std::optional<xcb_window_t> keyboard_holder(xcb_connection_t* c)
 {
     const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus)
         return std::nullopt;
-    return top_level_of(c, focus->focus, root);
+    return top_level_of(c, focus->focus);
 }
 
 // A shown top-level window: its program (_NET_WM_PID, 0 when it names none), whether it is a
@@ -310,7 +325,7 @@ void keep_keyboard_with_waiting(bool renew = false)
     const xcb_window_t root = root_window(c);
     if (root == XCB_NONE || window_manager_runs(c, root))
         return;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder)
         return;
     hand_to_waiting(c, shown_windows_of(c, root, waiting), *holder, renew);
@@ -342,7 +357,7 @@ void keep_keyboard_while_shown()
     const xcb_window_t root = c ? root_window(c) : XCB_NONE;
     if (root == XCB_NONE)
         return;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder || (*holder != XCB_NONE && !is_own_top_level(*holder)) || window_manager_runs(c, root))
         return;
     const std::vector<Shown> shown = shown_top_levels(c, root);
@@ -376,7 +391,7 @@ void take_keyboard_nobody_has()
     if (!geometry)
         return;
     const xcb_window_t root = geometry->root;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder || *holder != XCB_NONE || window_manager_runs(c, root))
         return;
     const std::vector<Shown> shown = shown_top_levels(c, root);
@@ -433,7 +448,7 @@ void hand_over_on_closing(xcb_window_t closing)
     const xcb_window_t root = c ? root_window(c) : XCB_NONE;
     if (root == XCB_NONE)
         return;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c, root);
+    const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder || (*holder != XCB_NONE && *holder != closing) || window_manager_runs(c, root))
         return;
     const std::vector<Shown> shown = shown_top_levels(c, root);
@@ -681,7 +696,7 @@ XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting)
     if (window_manager_runs(c, root))
         return XKeyboard::WindowManager;
 
-    const std::optional<xcb_window_t> found = keyboard_holder(c, root);
+    const std::optional<xcb_window_t> found = keyboard_holder(c);
     if (!found)
         return XKeyboard::Refused;
     const xcb_window_t holder = *found;

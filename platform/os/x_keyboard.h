@@ -63,9 +63,10 @@ bool may_ask_for_x_keyboard();
 // From here on, on such a server, the program's windows are marked as waiting windows of this
 // program (by its application name) before they map, and while one shows it keeps the keys the
 // worker is to answer it with, whether or not the program beside which it waits knows of it:
-// - when no window has the keyboard (the root, PointerRoot, none, or a window that is gone), its
-//   topmost shown window is raised above every other and takes it; it looks on its own focus
-//   events and every kLookForTheKeyboardMs. It never takes the keys from a window that has them;
+// - when no window has the keyboard (a root window of any screen, PointerRoot, none, or a window
+//   that is gone), its topmost shown window is raised above every other and takes it; it looks on
+//   its own focus events and every kLookForTheKeyboardMs. It never takes the keys from a window
+//   that has them, on whichever screen of the display;
 // - the window that has them raises itself when another program's window lies above it (a window
 //   without them never does, so two waiting programs never raise each other in turn);
 // - a window that closes with the keyboard gives it, before it unmaps, to the topmost shown
@@ -82,17 +83,19 @@ constexpr int kLookForTheKeyboardMs = 200;
 // window has the keyboard (as above) and no waiting window of another copy of this program shows,
 // the window that `window` names takes it, with the server's current time, and is activated;
 // nullptr names none (a heard copy's box keeps the rule of keep_x_keyboard_for_waiting). Never
-// from a window that has the keys: a box and this program never take them from each other in turn.
-// It looks once now and whenever the server tells a root window of the display that the focus
-// came to it, to PointerRoot or to none, or that one of its children mapped, unmapped or went;
-// all the events of one turn of the event loop make one look, and nothing else does: a program at
-// rest makes no request. Every screen's root is watched: the keys given to another screen's root
-// are nobody's on the program's screen either. The roots are watched whatever runs at the start,
-// and each look asks whether a window manager runs then: while one runs the look does nothing,
-// and once it has gone (its windows' ends reach the root) the rule holds again, for a manager
-// started after the program and one that comes and goes alike. A child moved, restacked, made or
-// reparented (a manager framing its windows) prompts no look and no request: reading the event
-// is all it costs.
+// from a window that has the keys, on this screen or another of the display: what is typed for a
+// program on another screen is that program's, and a box and this program, or two of them on two
+// screens, never take them from each other in turn. It looks once now and whenever the server
+// tells a root window of the display that the focus came to it, to PointerRoot or to none, or
+// that one of its children mapped, unmapped or went; all the events of one turn of the event loop
+// make one look, and nothing else does: a program at rest makes no request. Every screen's root is
+// watched: the keys given to another screen's root are nobody's on the program's screen either,
+// while a window of another screen that has them holds them. The roots are watched whatever runs
+// at the start, and each look asks whether a window manager runs then: while one runs the look
+// does nothing, and once it has gone (its windows' ends reach the root) the rule holds again, for
+// a manager started after the program and one that comes and goes alike. A child moved,
+// restacked, made or reparented (a manager framing its windows) prompts no look and no request:
+// reading the event is all it costs.
 //
 // The roots' news come on a connection of the rule's own to the display (name_the_x_display),
 // opened here once Qt is on X, however it got there, and kept for the process's life: events asked

@@ -18,6 +18,8 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Window names as xdotool matches them (a pattern: plain words only).
@@ -250,15 +252,28 @@ class TestKioskDisplay : public QObject
         return amber > 1000;
     }
 
-    // The test's own stage on the X server (support/x_stage.cpp): its status.
-    int x_stage(const QString& what) { return status_of(qEnvironmentVariable("X_STAGE_PATH"), { what }); }
+    // The test's own stage on the X server (support/x_stage.cpp), on the terminal's display or
+    // the one named (`on`, another screen of its server): its status.
+    int x_stage(const QString& what, const QString& on = {})
+    {
+        return status_of(qEnvironmentVariable("X_STAGE_PATH"), { what }, on);
+    }
 
-    // A tool run on the display: its status, -1 where it crashed or took more than 10 s; what it
-    // said of a failure goes to the test's log.
-    int status_of(const QString& tool, const QStringList& args)
+    // The environment of a tool run on the display `on`, else on the terminal's.
+    QProcessEnvironment env_on(const QString& on) const
+    {
+        QProcessEnvironment there = env;
+        if (!on.isEmpty())
+            there.insert(QStringLiteral("DISPLAY"), on);
+        return there;
+    }
+
+    // A tool run on the display (or on `on`): its status, -1 where it crashed or took more than
+    // 10 s; what it said of a failure goes to the test's log.
+    int status_of(const QString& tool, const QStringList& args, const QString& on = {})
     {
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(env_on(on));
         p.start(tool, args);
         if (!p.waitForFinished(10000)) {
             p.kill();
@@ -285,6 +300,66 @@ class TestKioskDisplay : public QObject
             },
             10000));
         QCOMPARE(manager.readLine().trimmed(), QByteArray("ready"));
+    }
+
+    // Another program a person works on the display `on` (x-stage hold-the-keys): its window has
+    // the keyboard when this returns, and holds it for at least `seconds`, then until
+    // the_stage_kept_the_keys.
+    void start_holding_the_keys(QProcess& stage, const QString& on, int seconds)
+    {
+        stage.setProcessEnvironment(env_on(on));
+        die_with_parent(stage);
+        stage.start(qEnvironmentVariable("X_STAGE_PATH"),
+                    { QStringLiteral("hold-the-keys"), QString::number(seconds) });
+        QVERIFY(stage.waitForStarted());
+        QVERIFY2(wait_until(
+                     [&] {
+                         stage.waitForReadyRead(50);
+                         return stage.canReadLine() || stage.state() == QProcess::NotRunning;
+                     },
+                     10000),
+                 "the stage did not take the keyboard");
+        QCOMPARE(stage.readLine().trimmed(), QByteArray("ready"));
+    }
+
+    // The stage ended: it had the keyboard the whole time and received at least `typed` keys.
+    void the_stage_kept_the_keys(QProcess& stage, int typed)
+    {
+        stage.closeWriteChannel();
+        QVERIFY(stage.waitForFinished(20000));
+        const QByteArray said = stage.readAllStandardOutput().trimmed();
+        QVERIFY2(stage.exitStatus() == QProcess::NormalExit && stage.exitCode() == 0,
+                 qPrintable(QStringLiteral("the stage lost the keyboard: %1")
+                                .arg(QString::fromLocal8Bit(stage.readAllStandardError()).trimmed())));
+        QVERIFY2(
+            said.startsWith("keys ") && said.mid(5).toInt() >= typed,
+            qPrintable(
+                QStringLiteral("the stage received fewer than %1 keys: %2").arg(typed).arg(QString::fromLatin1(said))));
+    }
+
+    // Until the returned guard ends, an X server of two screens stands in for the test's: `server`
+    // names it (":N"; empty where it did not start), and the terminal's display (display, DISPLAY)
+    // is the screen `screen` names (".1" the second, empty for the plain ":N").
+    auto on_two_screens(const QString& screen, QString& server)
+    {
+        auto two = std::make_shared<testsupport::XvfbDisplay>(2);
+        server = two->name();
+        auto restored = qScopeGuard([this, two, saved = env, saved_display = display] {
+            env = saved;
+            display = saved_display;
+        });
+        if (!server.isEmpty()) {
+            display = server + screen;
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
+        return restored;
+    }
+
+    // The pointer to the middle of a screen of the display (0 the first).
+    void pointer_to_screen(int screen)
+    {
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--screen"), QString::number(screen),
+                  QStringLiteral("640"), QStringLiteral("512") });
     }
 
     // The window that has the keyboard, as the X server answers.
@@ -1687,39 +1762,194 @@ private slots:
 
     void the_keys_left_on_the_terminals_screen_are_taken_back_data()
     {
+        QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
+        QTest::addColumn<QString>("on"); // the screen the stage runs on
         QTest::addColumn<QString>("stage");
-        QTest::newRow("the focus given to its screen's root") << QStringLiteral("focus-root");
-        QTest::newRow("a window on its screen that had the keys goes") << QStringLiteral("a-window-with-the-keys-goes");
+        QTest::newRow("the focus given to its screen's root") << u".1"_s << u".1"_s << u"focus-root"_s;
+        QTest::newRow("a window on its screen that had the keys goes")
+            << u".1"_s << u".1"_s << u"a-window-with-the-keys-goes"_s;
+        QTest::newRow("the focus given to the first screen's root, the terminal on the second")
+            << u".1"_s << u".0"_s << u"focus-root"_s;
+        QTest::newRow("the focus given to the second screen's root, the terminal on the first")
+            << QString() << u".1"_s << u"focus-root"_s;
+        QTest::newRow("a window on the other screen that had the keys goes")
+            << u".1"_s << u".0"_s << u"a-window-with-the-keys-goes"_s;
     }
 
-    // An X server of two screens, the terminal on the second and the pointer resting on the first:
-    // keys left to the second screen's root reach no window, and nobody but the terminal takes
-    // them back. A badge typed next reaches its field.
+    // An X server of two screens, the pointer resting on the screen the terminal is not on: keys
+    // left to a root window, its own screen's or the other's, reach no window of the terminal's
+    // screen, and nobody but the terminal takes them back. A badge typed next reaches its field.
     void the_keys_left_on_the_terminals_screen_are_taken_back()
     {
+        QFETCH(QString, terminal);
+        QFETCH(QString, on);
         QFETCH(QString, stage);
-        const testsupport::XvfbDisplay two(2);
-        QVERIFY2(!two.name().isEmpty(), "Xvfb with two screens did not start");
-        const QProcessEnvironment saved = env;
-        const QString saved_display = display;
-        const auto restored = qScopeGuard([&] {
-            env = saved;
-            display = saved_display;
-        });
-        display = two.name() + QStringLiteral(".1");
-        env.insert(QStringLiteral("DISPLAY"), display);
-        QProcess terminal;
-        const auto ended = ended_with_the_function({ &terminal });
+        QString server;
+        const auto restored = on_two_screens(terminal, server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        const auto ended = ended_with_the_function({ &coletor });
         QString main;
-        start_at_the_main_window(terminal, main);
+        start_at_the_main_window(coletor, main);
         if (QTest::currentTestFailed())
             return;
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--screen"), QStringLiteral("0"), QStringLiteral("640"),
-                  QStringLiteral("512") });
-        QCOMPARE(x_stage(stage), 0);
+        pointer_to_screen(terminal == u".1" ? 0 : 1);
+        QCOMPARE(x_stage(stage, server + on), 0);
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
         open_marias_appointment();
-        rqd_answers_its_mnemonic(terminal);
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    void a_window_of_another_screen_keeps_its_keys_data()
+    {
+        QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
+        QTest::addColumn<QString>("on"); // the other program's
+        QTest::addColumn<bool>("box"); // a refused copy's box stands beside the terminal's database choice
+        QTest::newRow("the terminal on the first screen, the other program on the second")
+            << QString() << u".1"_s << false;
+        QTest::newRow("the terminal on the second screen, the other program on the first")
+            << u".1"_s << u".0"_s << false;
+        QTest::newRow("a refused copy's box on the first screen, the other program on the second")
+            << QString() << u".1"_s << true;
+        QTest::newRow("control: the other program on the terminal's screen") << u".1"_s << u".1"_s << false;
+    }
+
+    // Another program on another screen of the terminal's X server, which a person works with the
+    // pointer on that screen, takes the keyboard as any program does when activated, and opens and
+    // closes a window meanwhile: what is typed for it (a badge, an order, a password) is its own.
+    // Neither the terminal nor a refused copy's box takes the keys from it, though each hears that
+    // screen's root; once it has gone, the keys it left to its root are taken back, and what is
+    // typed next reaches the terminal, or the box.
+    void a_window_of_another_screen_keeps_its_keys()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QString, on);
+        QFETCH(bool, box);
+        QString server;
+        const auto restored = on_two_screens(terminal, server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess second;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &second, &coletor });
+        QString main;
+        QString refusal;
+        if (box) {
+            start_terminal(coletor);
+            if (QTest::currentTestFailed())
+                return;
+            main = coletor_windows().first();
+            second.setProcessEnvironment(env);
+            second.setWorkingDirectory(root.path());
+            die_with_parent(second);
+            second.start(program, {});
+            QVERIFY(second.waitForStarted());
+            QVERIFY2(wait_until([&] { return visible_windows() == 2 && focused_window() != main; }, 30000),
+                     "the box did not show with the keyboard");
+            refusal = focused_window();
+        } else {
+            start_at_the_main_window(coletor, main);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = coletor_windows();
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        start_holding_the_keys(stage, server + on, 3);
+        if (QTest::currentTestFailed())
+            return;
+        // Keys that open a window should they reach the terminal (Maria's appointment and its
+        // non-conformance) or the box (Enter answers it).
+        int typed = 0;
+        if (box) {
+            key(u"Return"_s);
+            typed = 1;
+        } else {
+            key(u"F2"_s);
+            type(u"X000000011"_s);
+            key(u"Return"_s);
+            type(u"B3M1002"_s);
+            key(u"Return alt+c"_s);
+            typed = 21;
+        }
+        the_stage_kept_the_keys(stage, typed);
+        if (QTest::currentTestFailed())
+            return;
+        nothing_opens(before);
+        if (QTest::currentTestFailed())
+            return;
+        if (box) {
+            QCOMPARE(second.state(), QProcess::Running);
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), refusal, 5000);
+            key(u"Return"_s);
+            QVERIFY(second.waitForFinished(15000));
+            QCOMPARE(second.exitCode(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+            choose_the_database(main);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    // Two terminals on one X server, one on each screen (each its own run-control folder), at
+    // their database choices: neither takes the keys the other has, so once settled the keyboard
+    // stays where it is, and neither spends more than a few ticks of the processor.
+    void two_terminals_one_a_screen_leave_each_other_the_keys()
+    {
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        const QString run2 = QDir(root.path()).filePath(u"run2"_s);
+        QVERIFY(QDir().mkpath(run2));
+        QVERIFY(QFile::setPermissions(run2, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess first;
+        QProcess other;
+        const auto ended = ended_with_the_function({ &other, &first });
+        start_terminal(first);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            const QProcessEnvironment saved = env;
+            const auto back = qScopeGuard([&] { env = saved; });
+            env.insert(u"DISPLAY"_s, server + u".1"_s);
+            env.insert(u"XDG_RUNTIME_DIR"_s, run2);
+            start_terminal(other);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 10000), "the two database choices do not show");
+        QThread::sleep(3);
+        const auto ticks = [](const QProcess& p) {
+            // utime and stime, the 14th and 15th fields, after the command's closing parenthesis.
+            QFile stat(u"/proc/%1/stat"_s.arg(p.processId()));
+            if (!stat.open(QIODevice::ReadOnly))
+                return -1LL;
+            const QList<QByteArray> fields = stat.readAll().split(')').last().simplified().split(' ');
+            return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1LL;
+        };
+        const qint64 first_before = ticks(first);
+        const qint64 other_before = ticks(other);
+        const QString holder = focused_window();
+        QVERIFY(coletor_windows().contains(holder));
+        QStringList moved;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            if (const QString now = focused_window(); now != holder)
+                moved << now;
+            QThread::msleep(100);
+        }
+        const qint64 first_spent = ticks(first) - first_before;
+        const qint64 other_spent = ticks(other) - other_before;
+        QVERIFY2(moved.isEmpty(), qPrintable(u"the keyboard left %1 for %2"_s.arg(holder, moved.join(u' '))));
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(other.state(), QProcess::Running);
+        const qint64 per_second = ::sysconf(_SC_CLK_TCK);
+        QVERIFY2(
+            first_before >= 0 && other_before >= 0 && first_spent <= per_second / 4 && other_spent <= per_second / 4,
+            qPrintable(
+                u"ticks spent in 5 s: %1 and %2 (%3 a second)"_s.arg(first_spent).arg(other_spent).arg(per_second)));
     }
 
     // A refused copy's box stands until a person answers it, and nobody reads a connection it
