@@ -195,10 +195,15 @@ class TestSetupScripts : public QObject
         return env;
     }
 
-    static Run run(const Machine& m, const QString& program, const QStringList& args, QProcessEnvironment env = {})
+    // Runs `program` in the folder `aqui` (the test's own when empty), its standard input the null
+    // device: a tool that read it for want of its file ends at once, as for an empty one.
+    static Run run(const Machine& m, const QString& program, const QStringList& args, QProcessEnvironment env = {},
+                   const QString& aqui = {})
     {
         QProcess p;
         p.setProcessEnvironment(env.isEmpty() ? environment(m) : env);
+        p.setWorkingDirectory(aqui);
+        p.setStandardInputFile(QProcess::nullDevice());
         p.start(program, args);
         Run r;
         if (!p.waitForFinished(120000)) {
@@ -807,6 +812,54 @@ echo $? >"$saida/2.status"
         QCOMPARE(oferecidos, bancos);
         QVERIFY(!bancos.isEmpty());
         QCOMPARE(state_of(temporaria), antes.last());
+    }
+
+    void a_folder_of_any_shape_is_taken_as_a_path_data()
+    {
+        QTest::addColumn<QString>("variavel");
+        QTest::addColumn<QString>("valor"); // a folder in the working folder
+        QTest::newRow("TMPDIR led by -") << u"TMPDIR"_s << u"-dash"_s;
+        QTest::newRow("TMPDIR of the form NAME=VALUE") << u"TMPDIR"_s << u"tmp=1"_s;
+        QTest::newRow("build folder of the form NAME=VALUE") << u"COLETOR_BUILD_DIR"_s << u"b=1"_s;
+        QTest::newRow("data folder led by -") << u"COLETOR_DATA"_s << u"-data"_s;
+        QTest::newRow("settings' folder led by -") << u"XDG_CONFIG_HOME"_s << u"-config"_s;
+    }
+
+    // A folder named relative to the working folder, in any shape: one led by "-" reaches no tool
+    // as an option, one of the form NAME=VALUE none as an assignment (a tool that then read its
+    // standard input, here the null device, would take the file for an empty one and the defaults
+    // would replace both files). The start keeps both files byte for byte, copies them in TMPDIR,
+    // and the terminal, started in the same folder, is offered the list's database.
+    void a_folder_of_any_shape_is_taken_as_a_path()
+    {
+        QFETCH(QString, variavel);
+        QFETCH(QString, valor);
+        Machine m;
+        prepare_with_the_demo(m);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pasta = m.home.filePath(valor);
+        if (variavel == u"COLETOR_BUILD_DIR")
+            QVERIFY(QFile::link(m.home.filePath(u"build"_s), pasta));
+        else
+            QVERIFY(QDir().mkpath(pasta));
+        if (variavel == u"COLETOR_DATA")
+            QVERIFY(QFile::copy(demo_modelo, pasta + u"/demo.db"_s));
+        const QString config = variavel == u"XDG_CONFIG_HOME" ? pasta + u"/Orvenar/Coletor.ini"_s : m.config();
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QByteArray ini = "[conector]\ntoken=" + kToken + "\n[portas]\nLPT1=/dev/lp0\n";
+        const QByteArray lista = "token=" + kToken + "\ndatabase=Um|embedded:/srv/um.db|UM||\n";
+        write_file(config, ini, owner_only);
+        write_file(m.conf(), lista, owner_only);
+        QProcessEnvironment env = environment(m);
+        env.insert(variavel, valor);
+
+        const Run r = run(m, script("run"), {}, env, m.home.path());
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        QCOMPARE(read_file(config), ini);
+        QCOMPARE(read_file(m.conf()), lista);
+        QVERIFY2(!r.err.contains(u"TMPDIR"_s), qPrintable(r.err));
+        QCOMPARE(r.out, databases_listed(m));
     }
 
     // The usage of its header, before anything is installed or built and whether or not there is
