@@ -7,13 +7,17 @@
 #include "tests/support/SkipOutsideCi.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QtTest>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +113,23 @@ void release_readers(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0)
         ::close(fd);
+}
+
+// The processes whose command line holds `text`, each as "pid: command line".
+QStringList processes_naming(const QString& text)
+{
+    QStringList found;
+    const QByteArray wanted = QFile::encodeName(text);
+    for (const QString& pid : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        if (pid.toLongLong(&number) == ::getpid() || !number)
+            continue;
+        QByteArray command = read_file(u"/proc/"_s + pid + u"/cmdline"_s);
+        command.replace('\0', ' ');
+        if (command.contains(wanted))
+            found << pid + u": "_s + QString::fromLocal8Bit(command);
+    }
+    return found;
 }
 
 struct Run
@@ -860,6 +881,106 @@ echo $? >"$saida/2.status"
         QCOMPARE(read_file(m.conf()), lista);
         QVERIFY2(!r.err.contains(u"TMPDIR"_s), qPrintable(r.err));
         QCOMPARE(r.out, databases_listed(m));
+    }
+
+    void a_signal_at_any_moment_leaves_nothing_behind_data()
+    {
+        QTest::addColumn<QString>("ferramenta"); // the tool stood in for: setsid (and mkdir), or mktemp
+        QTest::addColumn<int>("sinal");
+        QTest::addColumn<QString>("arquivo"); // mktemp: the file whose temporary name it draws
+        QTest::newRow("the keeper being born, SIGTERM") << u"setsid"_s << int(SIGTERM) << QString();
+        QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString();
+    }
+
+    // A signal to the script's process group at a moment held open by stand-ins: the keeper of the
+    // copies' folder not yet in a session of its own (its setsid slow to run, and the folder made
+    // only once the script has ended, by a mkdir the signal does not end), or the name of a file's
+    // new version being drawn (a mktemp the signal does not end). Within a few seconds nothing is
+    // left in TMPDIR or beside the two files, and nothing of the script's still runs.
+    void a_signal_at_any_moment_leaves_nothing_behind()
+    {
+        QFETCH(QString, ferramenta);
+        QFETCH(int, sinal);
+        QFETCH(QString, arquivo);
+        Machine m;
+        prepare_with_the_demo(m);
+        if (QTest::currentTestFailed())
+            return;
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        // The settings are written where they hold no token, and the list, which holds none, next.
+        write_file(m.config(),
+                   arquivo == u"Coletor.ini" ? "[portas]\nLPT1=/dev/lp0\n"_ba : "[conector]\ntoken=" + kToken + "\n",
+                   owner_only);
+        write_file(m.conf(), "database=Um|embedded:/srv/um.db|UM||\n", owner_only);
+        // The stand-ins, first in PATH, and the marks they leave: "chegou" where the test may signal,
+        // "solto" (the test's) when it has, "feito" once mkdir has made the folder. Each runs the real
+        // tool in the end, and waits no more than half a minute.
+        const QString passos = m.home.filePath(u"passos"_s);
+        const QString tmp = m.home.filePath(u"tmp"_s);
+        QVERIFY(QDir().mkpath(tmp));
+        // In each text, @REAL@ is the real tool, @PASSOS@ the marks' folder, @ARQUIVO@ the file.
+        const QString espera
+            = u"n=0\nwhile [ ! -e '@PASSOS@/%1' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"_s;
+        QMap<QString, QString> textos;
+        if (ferramenta == u"setsid") {
+            textos[u"mkdir"_s] = u"#!/bin/sh\ncase \" $* \" in *\" -m 700 \"*) ;; *) exec '@REAL@' \"$@\" ;; esac\n"
+                                 "trap '' INT TERM HUP\n: >'@PASSOS@/chegou'\n"_s
+                + espera.arg(u"solto"_s) + u"'@REAL@' \"$@\"\ns=$?\n: >'@PASSOS@/feito'\nexit $s\n"_s;
+            textos[u"setsid"_s] = u"#!/bin/sh\n"_s + espera.arg(u"feito"_s) + u"exec '@REAL@' \"$@\"\n"_s;
+        } else {
+            textos[u"mktemp"_s]
+                = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.XXXXXX') ;; *) exec '@REAL@' \"$@\" ;; esac\n"
+                  "trap '' INT TERM HUP\nnome=$('@REAL@' \"$@\") || exit\n: >'@PASSOS@/chegou'\n"_s
+                + espera.arg(u"solto"_s) + u"printf '%s\\n' \"$nome\"\n"_s;
+        }
+        for (auto t = textos.cbegin(); t != textos.cend(); ++t) {
+            const QString real = QStandardPaths::findExecutable(t.key());
+            QVERIFY2(!real.isEmpty(), qPrintable(t.key()));
+            QString texto = t.value();
+            texto.replace(u"@REAL@"_s, real).replace(u"@PASSOS@"_s, passos).replace(u"@ARQUIVO@"_s, arquivo);
+            write_file(passos + u"/bin/"_s + t.key(), texto.toUtf8(), kExecutable);
+        }
+        QProcessEnvironment env = environment(m);
+        env.insert(u"PATH"_s, passos + u"/bin:"_s + env.value(u"PATH"_s));
+        env.insert(u"TMPDIR"_s, tmp);
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        // The leader of a group of its own, which the signal reaches, and not the test.
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.start(script("run"), {});
+        QVERIFY(p.waitForStarted());
+        const qint64 grupo = p.processId();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!QFileInfo::exists(passos + u"/chegou"_s) && relogio.elapsed() < 60000 && !p.waitForFinished(20)) { }
+        const bool chegou = QFileInfo::exists(passos + u"/chegou"_s);
+        if (chegou)
+            QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
+        write_file(passos + u"/solto"_s, {});
+        if (!p.waitForFinished(60000)) {
+            ::kill(pid_t(-grupo), SIGKILL);
+            p.waitForFinished();
+        }
+        QVERIFY2(chegou, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+
+        const auto deixados = [&] {
+            QStringList todos = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& f :
+                 QDir(QFileInfo(m.config()).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (f != u"Coletor.ini")
+                    todos << f;
+            for (const QString& f : QDir(m.orbek()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (f != u"NUVRALINK.EXE" && f != u"nuvralink.conf")
+                    todos << f;
+            return todos + processes_naming(tmp);
+        };
+        relogio.restart();
+        while (!deixados().isEmpty() && relogio.elapsed() < 10000)
+            QThread::msleep(50);
+        const QStringList restam = deixados();
+        QVERIFY2(restam.isEmpty(), qPrintable(restam.join(u'\n')));
     }
 
     // The usage of its header, before anything is installed or built and whether or not there is
