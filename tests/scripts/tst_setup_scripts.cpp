@@ -415,7 +415,8 @@ private slots:
     // A folder on a file system with no room left (a tmpfs in a private mount namespace, filled):
     // the start stops with the file and the system's reason and leaves no file cut or empty; the
     // next start, with room again, writes it and the terminal is offered the demo database. A
-    // size limit (`ulimit -f 0`, everything else already in place) stops the same way. Skipped
+    // size limit (`ulimit -f 0`, everything else already in place) stops the same way, and so
+    // does a folder where no file can be made (read-only, its owner bound by the bits). Skipped
     // where no tmpfs can be mounted.
     void a_write_that_fails_stops_and_the_next_start_mends_data()
     {
@@ -424,6 +425,7 @@ private slots:
         QTest::newRow("connector's folder full") << u"orbek"_s << u"No space left on device"_s;
         QTest::newRow("settings folder full") << u"config"_s << u"No space left on device"_s;
         QTest::newRow("size limit") << QString() << u"File too large"_s;
+        QTest::newRow("control: settings folder read-only") << u"config read-only"_s << u"Permission denied"_s;
     }
 
     void a_write_that_fails_stops_and_the_next_start_mends()
@@ -438,11 +440,19 @@ private slots:
         const QString alvo = pasta == u"orbek" ? m.conf() : m.config();
         const QString disco = QFileInfo(alvo).path();
         QVERIFY(QDir().mkpath(disco));
+        const bool somente_leitura = pasta == u"config read-only";
+        const QStringList prefixo = somente_leitura ? bound_by_the_bits() : QStringList();
+        if (somente_leitura) {
+            QCOMPARE(::chmod(QFile::encodeName(disco).constData(), 0500), 0);
+            const QStringList ensaio = prefixo + QStringList { u"mkdir"_s, u"--"_s, disco + u"/ensaio"_s };
+            if (QProcess::execute(ensaio.first(), ensaio.mid(1)) == 0)
+                SKIP_OUTSIDE_CI(u"a read-only folder cannot be made unwritable for the set-up here"_s);
+        }
         const QString saida = m.home.filePath(u"saida"_s);
         QVERIFY(QDir().mkpath(saida));
         // $1 the target's folder, $2 "1" to mount a tmpfs there and fill it, $3 the size limit in
         // KB ("" for none), $4 where the runs' outputs are left; then the command, run twice: with
-        // no room, then with room again.
+        // no room, then with room again (and the folder writable again).
         const QString roteiro = uR"(set -u
 disco=$1; encher=$2; limite=$3; saida=$4; shift 4
 if [ -n "$encher" ]; then
@@ -457,13 +467,14 @@ fi
 echo "${PIPESTATUS[0]}" >"$saida/1.status"
 LC_ALL=C ls -A "$disco" >"$saida/1.lista"
 [ -z "$encher" ] || rm "$disco/enchimento"
+chmod u+w "$disco"
 "$@" >"$saida/2.out" 2>"$saida/2.err"
 echo $? >"$saida/2.status"
 )"_s;
-        const QString encher = pasta.isEmpty() ? QString() : u"1"_s;
+        const QString encher = pasta.isEmpty() || somente_leitura ? QString() : u"1"_s;
         const QString limite = pasta.isEmpty() ? u"0"_s : QString();
         const QStringList espaco = { u"-rm"_s, u"bash"_s, u"-c"_s, roteiro, u"bash"_s, disco, encher, limite, saida };
-        if (!pasta.isEmpty()) {
+        if (!encher.isEmpty()) {
             QTemporaryDir ensaio_dir;
             QVERIFY(QDir().mkpath(ensaio_dir.filePath(u"m"_s)));
             QProcess ensaio;
@@ -476,8 +487,8 @@ echo $? >"$saida/2.status"
         }
         QProcess p;
         p.setProcessEnvironment(environment(m));
-        if (pasta.isEmpty())
-            p.start(u"bash"_s, espaco.mid(2) + QStringList { script("run") });
+        if (encher.isEmpty())
+            p.start(u"bash"_s, espaco.mid(2) + prefixo + QStringList { script("run") });
         else
             p.start(u"unshare"_s, espaco + QStringList { script("run") });
         QVERIFY(p.waitForFinished(240000));
@@ -890,6 +901,8 @@ echo $? >"$saida/2.status"
         QTest::addColumn<QString>("arquivo"); // mktemp: the file whose temporary name it draws
         QTest::newRow("the keeper being born, SIGTERM") << u"setsid"_s << int(SIGTERM) << QString();
         QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString();
+        QTest::newRow("the settings' new file being named, SIGTERM") << u"mktemp"_s << int(SIGTERM) << u"Coletor.ini"_s;
+        QTest::newRow("the list's new file being named, SIGHUP") << u"mktemp"_s << int(SIGHUP) << u"nuvralink.conf"_s;
     }
 
     // A signal to the script's process group at a moment held open by stand-ins: the keeper of the
