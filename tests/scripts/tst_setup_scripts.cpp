@@ -7,13 +7,17 @@
 #include "tests/support/SkipOutsideCi.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QtTest>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +115,23 @@ void release_readers(const QString& path)
         ::close(fd);
 }
 
+// The processes whose command line holds `text`, each as "pid: command line".
+QStringList processes_naming(const QString& text)
+{
+    QStringList found;
+    const QByteArray wanted = QFile::encodeName(text);
+    for (const QString& pid : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        if (pid.toLongLong(&number) == ::getpid() || !number)
+            continue;
+        QByteArray command = read_file(u"/proc/"_s + pid + u"/cmdline"_s);
+        command.replace('\0', ' ');
+        if (command.contains(wanted))
+            found << pid + u": "_s + QString::fromLocal8Bit(command);
+    }
+    return found;
+}
+
 struct Run
 {
     int status = -1;
@@ -195,10 +216,15 @@ class TestSetupScripts : public QObject
         return env;
     }
 
-    static Run run(const Machine& m, const QString& program, const QStringList& args, QProcessEnvironment env = {})
+    // Runs `program` in the folder `aqui` (the test's own when empty), its standard input the null
+    // device: a tool that read it for want of its file ends at once, as for an empty one.
+    static Run run(const Machine& m, const QString& program, const QStringList& args, QProcessEnvironment env = {},
+                   const QString& aqui = {})
     {
         QProcess p;
         p.setProcessEnvironment(env.isEmpty() ? environment(m) : env);
+        p.setWorkingDirectory(aqui);
+        p.setStandardInputFile(QProcess::nullDevice());
         p.start(program, args);
         Run r;
         if (!p.waitForFinished(120000)) {
@@ -389,7 +415,8 @@ private slots:
     // A folder on a file system with no room left (a tmpfs in a private mount namespace, filled):
     // the start stops with the file and the system's reason and leaves no file cut or empty; the
     // next start, with room again, writes it and the terminal is offered the demo database. A
-    // size limit (`ulimit -f 0`, everything else already in place) stops the same way. Skipped
+    // size limit (`ulimit -f 0`, everything else already in place) stops the same way, and so
+    // does a folder where no file can be made (read-only, its owner bound by the bits). Skipped
     // where no tmpfs can be mounted.
     void a_write_that_fails_stops_and_the_next_start_mends_data()
     {
@@ -398,6 +425,7 @@ private slots:
         QTest::newRow("connector's folder full") << u"orbek"_s << u"No space left on device"_s;
         QTest::newRow("settings folder full") << u"config"_s << u"No space left on device"_s;
         QTest::newRow("size limit") << QString() << u"File too large"_s;
+        QTest::newRow("control: settings folder read-only") << u"config read-only"_s << u"Permission denied"_s;
     }
 
     void a_write_that_fails_stops_and_the_next_start_mends()
@@ -412,11 +440,19 @@ private slots:
         const QString alvo = pasta == u"orbek" ? m.conf() : m.config();
         const QString disco = QFileInfo(alvo).path();
         QVERIFY(QDir().mkpath(disco));
+        const bool somente_leitura = pasta == u"config read-only";
+        const QStringList prefixo = somente_leitura ? bound_by_the_bits() : QStringList();
+        if (somente_leitura) {
+            QCOMPARE(::chmod(QFile::encodeName(disco).constData(), 0500), 0);
+            const QStringList ensaio = prefixo + QStringList { u"mkdir"_s, u"--"_s, disco + u"/ensaio"_s };
+            if (QProcess::execute(ensaio.first(), ensaio.mid(1)) == 0)
+                SKIP_OUTSIDE_CI(u"a read-only folder cannot be made unwritable for the set-up here"_s);
+        }
         const QString saida = m.home.filePath(u"saida"_s);
         QVERIFY(QDir().mkpath(saida));
         // $1 the target's folder, $2 "1" to mount a tmpfs there and fill it, $3 the size limit in
         // KB ("" for none), $4 where the runs' outputs are left; then the command, run twice: with
-        // no room, then with room again.
+        // no room, then with room again (and the folder writable again).
         const QString roteiro = uR"(set -u
 disco=$1; encher=$2; limite=$3; saida=$4; shift 4
 if [ -n "$encher" ]; then
@@ -431,13 +467,14 @@ fi
 echo "${PIPESTATUS[0]}" >"$saida/1.status"
 LC_ALL=C ls -A "$disco" >"$saida/1.lista"
 [ -z "$encher" ] || rm "$disco/enchimento"
+chmod u+w "$disco"
 "$@" >"$saida/2.out" 2>"$saida/2.err"
 echo $? >"$saida/2.status"
 )"_s;
-        const QString encher = pasta.isEmpty() ? QString() : u"1"_s;
+        const QString encher = pasta.isEmpty() || somente_leitura ? QString() : u"1"_s;
         const QString limite = pasta.isEmpty() ? u"0"_s : QString();
         const QStringList espaco = { u"-rm"_s, u"bash"_s, u"-c"_s, roteiro, u"bash"_s, disco, encher, limite, saida };
-        if (!pasta.isEmpty()) {
+        if (!encher.isEmpty()) {
             QTemporaryDir ensaio_dir;
             QVERIFY(QDir().mkpath(ensaio_dir.filePath(u"m"_s)));
             QProcess ensaio;
@@ -450,8 +487,8 @@ echo $? >"$saida/2.status"
         }
         QProcess p;
         p.setProcessEnvironment(environment(m));
-        if (pasta.isEmpty())
-            p.start(u"bash"_s, espaco.mid(2) + QStringList { script("run") });
+        if (encher.isEmpty())
+            p.start(u"bash"_s, espaco.mid(2) + prefixo + QStringList { script("run") });
         else
             p.start(u"unshare"_s, espaco + QStringList { script("run") });
         QVERIFY(p.waitForFinished(240000));
@@ -807,6 +844,156 @@ echo $? >"$saida/2.status"
         QCOMPARE(oferecidos, bancos);
         QVERIFY(!bancos.isEmpty());
         QCOMPARE(state_of(temporaria), antes.last());
+    }
+
+    void a_folder_of_any_shape_is_taken_as_a_path_data()
+    {
+        QTest::addColumn<QString>("variavel");
+        QTest::addColumn<QString>("valor"); // a folder in the working folder
+        QTest::newRow("TMPDIR led by -") << u"TMPDIR"_s << u"-dash"_s;
+        QTest::newRow("TMPDIR of the form NAME=VALUE") << u"TMPDIR"_s << u"tmp=1"_s;
+        QTest::newRow("build folder of the form NAME=VALUE") << u"COLETOR_BUILD_DIR"_s << u"b=1"_s;
+        QTest::newRow("data folder led by -") << u"COLETOR_DATA"_s << u"-data"_s;
+        QTest::newRow("settings' folder led by -") << u"XDG_CONFIG_HOME"_s << u"-config"_s;
+    }
+
+    // A folder named relative to the working folder, in any shape: one led by "-" reaches no tool
+    // as an option, one of the form NAME=VALUE none as an assignment (a tool that then read its
+    // standard input, here the null device, would take the file for an empty one and the defaults
+    // would replace both files). The start keeps both files byte for byte, copies them in TMPDIR,
+    // and the terminal, started in the same folder, is offered the list's database.
+    void a_folder_of_any_shape_is_taken_as_a_path()
+    {
+        QFETCH(QString, variavel);
+        QFETCH(QString, valor);
+        Machine m;
+        prepare_with_the_demo(m);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pasta = m.home.filePath(valor);
+        if (variavel == u"COLETOR_BUILD_DIR")
+            QVERIFY(QFile::link(m.home.filePath(u"build"_s), pasta));
+        else
+            QVERIFY(QDir().mkpath(pasta));
+        if (variavel == u"COLETOR_DATA")
+            QVERIFY(QFile::copy(demo_modelo, pasta + u"/demo.db"_s));
+        const QString config = variavel == u"XDG_CONFIG_HOME" ? pasta + u"/Orvenar/Coletor.ini"_s : m.config();
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QByteArray ini = "[conector]\ntoken=" + kToken + "\n[portas]\nLPT1=/dev/lp0\n";
+        const QByteArray lista = "token=" + kToken + "\ndatabase=Um|embedded:/srv/um.db|UM||\n";
+        write_file(config, ini, owner_only);
+        write_file(m.conf(), lista, owner_only);
+        QProcessEnvironment env = environment(m);
+        env.insert(variavel, valor);
+
+        const Run r = run(m, script("run"), {}, env, m.home.path());
+        QVERIFY2(r.status == 0, qPrintable(QString::number(r.status) + u"\n"_s + r.err));
+        QCOMPARE(read_file(config), ini);
+        QCOMPARE(read_file(m.conf()), lista);
+        QVERIFY2(!r.err.contains(u"TMPDIR"_s), qPrintable(r.err));
+        QCOMPARE(r.out, databases_listed(m));
+    }
+
+    void a_signal_at_any_moment_leaves_nothing_behind_data()
+    {
+        QTest::addColumn<QString>("ferramenta"); // the tool stood in for: setsid (and mkdir), or mktemp
+        QTest::addColumn<int>("sinal");
+        QTest::addColumn<QString>("arquivo"); // mktemp: the file whose temporary name it draws
+        QTest::newRow("the keeper being born, SIGTERM") << u"setsid"_s << int(SIGTERM) << QString();
+        QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString();
+        QTest::newRow("the settings' new file being named, SIGTERM") << u"mktemp"_s << int(SIGTERM) << u"Coletor.ini"_s;
+        QTest::newRow("the list's new file being named, SIGHUP") << u"mktemp"_s << int(SIGHUP) << u"nuvralink.conf"_s;
+    }
+
+    // A signal to the script's process group at a moment held open by stand-ins: the keeper of the
+    // copies' folder not yet in a session of its own (its setsid slow to run, and the folder made
+    // only once the script has ended, by a mkdir the signal does not end), or the name of a file's
+    // new version being drawn (a mktemp the signal does not end). Within a few seconds nothing is
+    // left in TMPDIR or beside the two files, and nothing of the script's still runs.
+    void a_signal_at_any_moment_leaves_nothing_behind()
+    {
+        QFETCH(QString, ferramenta);
+        QFETCH(int, sinal);
+        QFETCH(QString, arquivo);
+        Machine m;
+        prepare_with_the_demo(m);
+        if (QTest::currentTestFailed())
+            return;
+        constexpr auto owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        // The settings are written where they hold no token, and the list, which holds none, next.
+        write_file(m.config(),
+                   arquivo == u"Coletor.ini" ? "[portas]\nLPT1=/dev/lp0\n"_ba : "[conector]\ntoken=" + kToken + "\n",
+                   owner_only);
+        write_file(m.conf(), "database=Um|embedded:/srv/um.db|UM||\n", owner_only);
+        // The stand-ins, first in PATH, and the marks they leave: "chegou" where the test may signal,
+        // "solto" (the test's) when it has, "feito" once mkdir has made the folder. Each runs the real
+        // tool in the end, and waits no more than half a minute.
+        const QString passos = m.home.filePath(u"passos"_s);
+        const QString tmp = m.home.filePath(u"tmp"_s);
+        QVERIFY(QDir().mkpath(tmp));
+        // In each text, @REAL@ is the real tool, @PASSOS@ the marks' folder, @ARQUIVO@ the file.
+        const QString espera
+            = u"n=0\nwhile [ ! -e '@PASSOS@/%1' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n + 1)); done\n"_s;
+        QMap<QString, QString> textos;
+        if (ferramenta == u"setsid") {
+            textos[u"mkdir"_s] = u"#!/bin/sh\ncase \" $* \" in *\" -m 700 \"*) ;; *) exec '@REAL@' \"$@\" ;; esac\n"
+                                 "trap '' INT TERM HUP\n: >'@PASSOS@/chegou'\n"_s
+                + espera.arg(u"solto"_s) + u"'@REAL@' \"$@\"\ns=$?\n: >'@PASSOS@/feito'\nexit $s\n"_s;
+            textos[u"setsid"_s] = u"#!/bin/sh\n"_s + espera.arg(u"feito"_s) + u"exec '@REAL@' \"$@\"\n"_s;
+        } else {
+            textos[u"mktemp"_s]
+                = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.XXXXXX') ;; *) exec '@REAL@' \"$@\" ;; esac\n"
+                  "trap '' INT TERM HUP\nnome=$('@REAL@' \"$@\") || exit\n: >'@PASSOS@/chegou'\n"_s
+                + espera.arg(u"solto"_s) + u"printf '%s\\n' \"$nome\"\n"_s;
+        }
+        for (auto t = textos.cbegin(); t != textos.cend(); ++t) {
+            const QString real = QStandardPaths::findExecutable(t.key());
+            QVERIFY2(!real.isEmpty(), qPrintable(t.key()));
+            QString texto = t.value();
+            texto.replace(u"@REAL@"_s, real).replace(u"@PASSOS@"_s, passos).replace(u"@ARQUIVO@"_s, arquivo);
+            write_file(passos + u"/bin/"_s + t.key(), texto.toUtf8(), kExecutable);
+        }
+        QProcessEnvironment env = environment(m);
+        env.insert(u"PATH"_s, passos + u"/bin:"_s + env.value(u"PATH"_s));
+        env.insert(u"TMPDIR"_s, tmp);
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        // The leader of a group of its own, which the signal reaches, and not the test.
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.start(script("run"), {});
+        QVERIFY(p.waitForStarted());
+        const qint64 grupo = p.processId();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!QFileInfo::exists(passos + u"/chegou"_s) && relogio.elapsed() < 60000 && !p.waitForFinished(20)) { }
+        const bool chegou = QFileInfo::exists(passos + u"/chegou"_s);
+        if (chegou)
+            QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
+        write_file(passos + u"/solto"_s, {});
+        if (!p.waitForFinished(60000)) {
+            ::kill(pid_t(-grupo), SIGKILL);
+            p.waitForFinished();
+        }
+        QVERIFY2(chegou, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+
+        const auto deixados = [&] {
+            QStringList todos = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& f :
+                 QDir(QFileInfo(m.config()).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (f != u"Coletor.ini")
+                    todos << f;
+            for (const QString& f : QDir(m.orbek()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (f != u"NUVRALINK.EXE" && f != u"nuvralink.conf")
+                    todos << f;
+            return todos + processes_naming(tmp);
+        };
+        relogio.restart();
+        while (!deixados().isEmpty() && relogio.elapsed() < 10000)
+            QThread::msleep(50);
+        const QStringList restam = deixados();
+        QVERIFY2(restam.isEmpty(), qPrintable(restam.join(u'\n')));
     }
 
     // The usage of its header, before anything is installed or built and whether or not there is
