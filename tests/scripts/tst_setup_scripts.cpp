@@ -903,13 +903,20 @@ echo $? >"$saida/2.status"
         QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString();
         QTest::newRow("the settings' new file being named, SIGTERM") << u"mktemp"_s << int(SIGTERM) << u"Coletor.ini"_s;
         QTest::newRow("the list's new file being named, SIGHUP") << u"mktemp"_s << int(SIGHUP) << u"nuvralink.conf"_s;
+        // SIGHUP to the script alone while the settings' new file is written, and another to the
+        // group while its trap removes that file: a second Ctrl-C, or the hang-up a shell's command
+        // substitution passes on to the group, must not cut the removal short.
+        QTest::newRow("a second signal while the settings' new file is removed, SIGHUP")
+            << u"rm"_s << int(SIGHUP) << u"Coletor.ini"_s;
     }
 
     // A signal to the script's process group at a moment held open by stand-ins: the keeper of the
     // copies' folder not yet in a session of its own (its setsid slow to run, and the folder made
     // only once the script has ended, by a mkdir the signal does not end), or the name of a file's
-    // new version being drawn (a mktemp the signal does not end). Within a few seconds nothing is
-    // left in TMPDIR or beside the two files, and nothing of the script's still runs.
+    // new version being drawn (a mktemp the signal does not end); or one to the script while a
+    // file's new version is written (its sync slow), and a second one to the group while the
+    // script's trap removes that version (its rm slow). Within a few seconds nothing is left in
+    // TMPDIR or beside the two files, and nothing of the script's still runs.
     void a_signal_at_any_moment_leaves_nothing_behind()
     {
         QFETCH(QString, ferramenta);
@@ -940,6 +947,13 @@ echo $? >"$saida/2.status"
                                  "trap '' INT TERM HUP\n: >'@PASSOS@/chegou'\n"_s
                 + espera.arg(u"solto"_s) + u"'@REAL@' \"$@\"\ns=$?\n: >'@PASSOS@/feito'\nexit $s\n"_s;
             textos[u"setsid"_s] = u"#!/bin/sh\n"_s + espera.arg(u"feito"_s) + u"exec '@REAL@' \"$@\"\n"_s;
+        } else if (ferramenta == u"rm") {
+            const QString so_o_arquivo
+                = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.'*) ;; *) exec '@REAL@' \"$@\" ;; esac\n"_s;
+            textos[u"sync"_s]
+                = so_o_arquivo + u": >'@PASSOS@/chegou'\n"_s + espera.arg(u"solto"_s) + u"exec '@REAL@' \"$@\"\n"_s;
+            textos[u"rm"_s]
+                = so_o_arquivo + u": >'@PASSOS@/limpando'\n"_s + espera.arg(u"solto"_s) + u"exec '@REAL@' \"$@\"\n"_s;
         } else {
             textos[u"mktemp"_s]
                 = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.XXXXXX') ;; *) exec '@REAL@' \"$@\" ;; esac\n"
@@ -969,8 +983,16 @@ echo $? >"$saida/2.status"
         relogio.start();
         while (!QFileInfo::exists(passos + u"/chegou"_s) && relogio.elapsed() < 60000 && !p.waitForFinished(20)) { }
         const bool chegou = QFileInfo::exists(passos + u"/chegou"_s);
-        if (chegou)
+        if (chegou && ferramenta == u"rm") {
+            QCOMPARE(::kill(pid_t(grupo), sinal), 0);
+            relogio.restart();
+            while (!QFileInfo::exists(passos + u"/limpando"_s) && relogio.elapsed() < 30000)
+                QThread::msleep(20);
+            QVERIFY2(QFileInfo::exists(passos + u"/limpando"_s), "the script's trap did not remove the new file");
             QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
+        } else if (chegou) {
+            QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
+        }
         write_file(passos + u"/solto"_s, {});
         if (!p.waitForFinished(60000)) {
             ::kill(pid_t(-grupo), SIGKILL);
