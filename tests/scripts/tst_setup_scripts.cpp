@@ -896,9 +896,9 @@ echo $? >"$saida/2.status"
 
     void a_signal_at_any_moment_leaves_nothing_behind_data()
     {
-        QTest::addColumn<QString>("ferramenta"); // the tool stood in for: setsid (and mkdir), or mktemp
+        QTest::addColumn<QString>("ferramenta"); // the tool stood in for: setsid (and mkdir), mktemp, or rm (and sync)
         QTest::addColumn<int>("sinal");
-        QTest::addColumn<QString>("arquivo"); // mktemp: the file whose temporary name it draws
+        QTest::addColumn<QString>("arquivo"); // mktemp and rm: the file whose new version they handle
         QTest::newRow("the keeper being born, SIGTERM") << u"setsid"_s << int(SIGTERM) << QString();
         QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString();
         QTest::newRow("the settings' new file being named, SIGTERM") << u"mktemp"_s << int(SIGTERM) << u"Coletor.ini"_s;
