@@ -908,6 +908,10 @@ echo $? >"$saida/2.status"
         // substitution passes on to the group, must not cut the removal short.
         QTest::newRow("a second signal while the settings' new file is removed, SIGHUP")
             << u"rm"_s << int(SIGHUP) << u"Coletor.ini"_s;
+        // The shell that writes it, hung up, would hang up the whole group again.
+        QTest::newRow("the list's new file being written, SIGHUP") << u"sync"_s << int(SIGHUP) << u"nuvralink.conf"_s;
+        QTest::newRow("control: the settings' new file being written, SIGTERM")
+            << u"sync"_s << int(SIGTERM) << u"Coletor.ini"_s;
     }
 
     // A signal to the script's process group at a moment held open by stand-ins: the keeper of the
@@ -947,13 +951,14 @@ echo $? >"$saida/2.status"
                                  "trap '' INT TERM HUP\n: >'@PASSOS@/chegou'\n"_s
                 + espera.arg(u"solto"_s) + u"'@REAL@' \"$@\"\ns=$?\n: >'@PASSOS@/feito'\nexit $s\n"_s;
             textos[u"setsid"_s] = u"#!/bin/sh\n"_s + espera.arg(u"feito"_s) + u"exec '@REAL@' \"$@\"\n"_s;
-        } else if (ferramenta == u"rm") {
+        } else if (ferramenta == u"rm" || ferramenta == u"sync") {
             const QString so_o_arquivo
                 = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.'*) ;; *) exec '@REAL@' \"$@\" ;; esac\n"_s;
             textos[u"sync"_s]
                 = so_o_arquivo + u": >'@PASSOS@/chegou'\n"_s + espera.arg(u"solto"_s) + u"exec '@REAL@' \"$@\"\n"_s;
-            textos[u"rm"_s]
-                = so_o_arquivo + u": >'@PASSOS@/limpando'\n"_s + espera.arg(u"solto"_s) + u"exec '@REAL@' \"$@\"\n"_s;
+            if (ferramenta == u"rm")
+                textos[u"rm"_s] = so_o_arquivo + u": >'@PASSOS@/limpando'\n"_s + espera.arg(u"solto"_s)
+                    + u"exec '@REAL@' \"$@\"\n"_s;
         } else {
             textos[u"mktemp"_s]
                 = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.XXXXXX') ;; *) exec '@REAL@' \"$@\" ;; esac\n"
