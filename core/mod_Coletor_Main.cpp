@@ -77,7 +77,10 @@ QWindow* janela_para_o_teclado(QWindow* ultima)
 // mnemonic. So a window of this program that stands takes it back, from the X server itself:
 // Qt's own request carries the time of the last event it saw, older than the box's focus
 // change, and the server ignores it; and Qt may still count the window as focused when the
-// hook runs. While another refused copy's box still stands (a double launch), the keys are the
+// hook runs. It takes them only from the ended copy's box, or where nobody has them, and then
+// only once they are at rest: another program that took the keys while the box stood (a person
+// typing in it, on this screen or another) keeps them, whether the box was answered or ended by a
+// signal. While another refused copy's box still stands (a double launch), the keys are the
 // box's: the operator's next Enter answers it, and must not press what has the focus here; that
 // hand-over happens whichever of this program's windows closed meanwhile. The same holds while
 // a box stands at all: a window of this program that maps or takes the keyboard (a notice the
@@ -115,16 +118,21 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             return nullptr;
         return janela_para_o_teclado(ultima);
     });
-    instancia.when_a_refused_copy_ends([token](const QList<qint64>& copias_abertas) {
+    instancia.when_a_refused_copy_ends([token](qint64 encerrada, const QList<qint64>& copias_abertas) {
         QWindow* janela = janela_para_o_teclado(ultima);
         if (!janela)
             return;
-        switch (platform::os::take_back_x_keyboard(*janela, copias_abertas)) {
+        switch (platform::os::take_back_x_keyboard(*janela, encerrada, copias_abertas)) {
         case platform::os::XKeyboard::TakenBack:
             // Qt activates the window when the server's focus event arrives; asked here as well,
             // so that its focused control wears the frame and its mnemonics answer at once.
             janela->requestActivate();
             return;
+        // Another program's window that has the keys keeps them (what is typed there is its own),
+        // and keys nobody has come back by the rule above once at rest: that rule activates the
+        // window it gives them to.
+        case platform::os::XKeyboard::LeftWithAnother:
+        case platform::os::XKeyboard::LeftToNobodyRule:
         case platform::os::XKeyboard::AlreadyOurs:
         case platform::os::XKeyboard::Refused:
         case platform::os::XKeyboard::LeftWithWaiting:
@@ -242,8 +250,9 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     tela->show();
     platform::os::follow_its_screen(*tela->windowHandle());
     // Nor is there anyone to give it the keyboard: a window that is not active takes the keys
-    // typed over it, but shows no control as having the focus. A refused copy's box that stands
-    // keeps it: the window gets it when the box goes.
+    // typed over it, but shows no control as having the focus. Opening, it takes them as any
+    // program's window does; a refused copy's box that stands keeps them: the window gets them
+    // when the box goes.
     if (platform::os::may_ask_for_x_keyboard())
         tela->activateWindow();
     return tela;

@@ -259,9 +259,10 @@ frmPrincipal::frmPrincipal(QWidget* parent)
     Form_Load();
     // After every dialog the keyboard comes back to the field the state last gave it to; the
     // window asks for it only while no other program's window (a refused copy's box) awaits an
-    // answer, and gets it back when that one goes.
+    // answer, and gets it back when that one goes, and never from another program's window that
+    // took it while the dialog stood.
     platform::ui::set_after_modal([this] {
-        if (platform::os::may_ask_for_x_keyboard())
+        if (platform::os::may_take_back_x_keyboard())
             activateWindow();
         if (QWidget* campo = focusWidget())
             campo->setFocus();

@@ -1108,7 +1108,7 @@ SingleInstance::SingleInstance(const QString& program_name, const QString& folde
     , m_folders(folder.isEmpty() ? folders_to_try(program_name) : QStringList())
     , m_user(qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")))
     , m_own(std::make_unique<OwnFiles>())
-    , m_refused_copy_ended(std::make_shared<std::function<void(const QList<qint64>&)>>())
+    , m_refused_copy_ended(std::make_shared<std::function<void(qint64, const QList<qint64>&)>>())
     , m_refused_copy_connected(std::make_shared<std::function<void(const QList<qint64>&)>>())
 {
     QString dir = folder;
@@ -1188,7 +1188,7 @@ QString SingleInstance::folder() const
     return QFileInfo(m_path).absolutePath();
 }
 
-void SingleInstance::when_a_refused_copy_ends(std::function<void(const QList<qint64>&)> hook)
+void SingleInstance::when_a_refused_copy_ends(std::function<void(qint64, const QList<qint64>&)> hook)
 {
     *m_refused_copy_ended = std::move(hook);
 }
@@ -1236,7 +1236,7 @@ void SingleInstance::listen()
         return;
     m_server = std::make_unique<QLocalServer>();
     QLocalServer* server = m_server.get();
-    const std::weak_ptr<std::function<void(const QList<qint64>&)>> hook = m_refused_copy_ended;
+    const std::weak_ptr<std::function<void(qint64, const QList<qint64>&)>> hook = m_refused_copy_ended;
     const std::weak_ptr<std::function<void(const QList<qint64>&)>> connected = m_refused_copy_connected;
     QObject::connect(server, &QLocalServer::newConnection, server, [this, server, hook, connected] {
         while (QLocalSocket* copy = server->nextPendingConnection()) {
@@ -1246,10 +1246,14 @@ void SingleInstance::listen()
             QObject::connect(copy, &QLocalSocket::readyRead, copy, [copy] { copy->readAll(); });
             QObject::connect(copy, &QLocalSocket::disconnected, copy, [this, copy, hook] {
                 copy->deleteLater();
+                qint64 ended = 0;
+                for (const auto& refused : m_refused)
+                    if (refused.first == copy)
+                        ended = refused.second;
                 std::erase_if(m_refused, [copy](const auto& refused) { return refused.first == copy; });
                 listen_again();
                 if (const auto h = hook.lock(); h && *h)
-                    (*h)(refused_copies());
+                    (*h)(ended, refused_copies());
             });
             if (const auto h = connected.lock(); h && *h)
                 (*h)(refused_copies());

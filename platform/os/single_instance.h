@@ -64,9 +64,9 @@ public:
     QString socket_path() const { return m_socket_path; }
 
     // In the copy that holds the lock: called, on the event loop, each time a refused copy has
-    // ended, with the refused copies still connected (as refused_copies() gives them). Only the
-    // last hook given is kept.
-    void when_a_refused_copy_ends(std::function<void(const QList<qint64>& still_connected)> hook);
+    // ended, with its process id (0 where the system does not tell) and the refused copies still
+    // connected (as refused_copies() gives them). Only the last hook given is kept.
+    void when_a_refused_copy_ends(std::function<void(qint64 ended, const QList<qint64>& still_connected)> hook);
     // In the copy that holds the lock: called, on the event loop, each time a refused copy has
     // made itself known, with the refused copies connected now, that one the last. Only the last
     // hook given is kept.
@@ -130,7 +130,7 @@ private:
     bool m_heard = false;
     // In a refused copy not heard yet: knocks again.
     std::unique_ptr<QTimer> m_knocking;
-    std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_ended;
+    std::shared_ptr<std::function<void(qint64, const QList<qint64>&)>> m_refused_copy_ended;
     std::shared_ptr<std::function<void(const QList<qint64>&)>> m_refused_copy_connected;
 };
 

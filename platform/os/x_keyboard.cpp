@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -12,6 +13,8 @@
 
 #if defined(COLETOR_HAVE_XCB) && QT_CONFIG(xcb)
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,16 +80,32 @@ bool is_a_root(xcb_connection_t* c, xcb_window_t window)
     return false;
 }
 
+// Whether the window is the one a window manager that runs names on its screen's root: a manager
+// parks the keys there when none of its windows is to have them (openbox does at its start, at its
+// restart, and when a program's last window goes), and what is typed there reaches nobody. Read
+// again at each look: a manager may come, go or restart.
+bool parks_a_managers_keys(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
+{
+    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    return check != XCB_NONE && supporting_wm_check(c, root, check) == window
+        && supporting_wm_check(c, window, check) == window;
+}
+
+// Deeper than any program nests its windows: a climb that reaches it stops there.
+constexpr int kDeepestClimb = 64;
+
 // The window itself or the top-level window it lies in: the child of its screen's root among its
 // ancestors, whichever screen that is. A window of another screen that has the keys holds them as
-// surely as one beside the program's: whatever is typed goes to it. XCB_NONE for a root (any
-// screen's), PointerRoot, none, or a window that is gone.
+// surely as one beside the program's: whatever is typed goes to it, and so does another program's
+// override-redirect or off-screen window. XCB_NONE for a root (any screen's), PointerRoot, none, a
+// window that is gone, or a window manager's own window that it parks the keys on. A climb that
+// reaches kDeepestClimb found a window all the same: the one it reached holds them.
 xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window)
 {
     // PointerRoot (1) and None (0) are no windows.
     if (window <= 1 || is_a_root(c, window))
         return XCB_NONE;
-    for (int depth = 0; depth < 64; ++depth) {
+    for (int depth = 0; depth < kDeepestClimb; ++depth) {
         // A window gone meanwhile answers with an error, taken here so that it reaches no log.
         xcb_generic_error_t* gone = nullptr;
         const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), &gone));
@@ -95,10 +114,10 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window)
             return XCB_NONE;
         // Each answer names the root of the window's own screen.
         if (tree->parent == tree->root)
-            return window;
+            return parks_a_managers_keys(c, tree->root, window) ? XCB_NONE : window;
         window = tree->parent;
     }
-    return XCB_NONE;
+    return window;
 }
 
 // The top-level window that has the keyboard now, on whichever screen, or XCB_NONE when none has
@@ -121,6 +140,23 @@ struct Shown
     bool waiting_copy;
     bool transient;
 };
+
+// The program a window's _NET_WM_PID names, 0 for none.
+qint64 pid_named(const xcb_get_property_reply_t* p)
+{
+    if (p && p->type == XCB_ATOM_CARDINAL && p->format == 32 && xcb_get_property_value_length(p) >= 4)
+        return *static_cast<const uint32_t*>(xcb_get_property_value(p));
+    return 0;
+}
+
+// Whether a window's waiting mark names this program.
+bool marked_as_waiting(const xcb_get_property_reply_t* m, const QByteArray& program)
+{
+    return m && m->type == XCB_ATOM_STRING && m->format == 8
+        && QByteArray::fromRawData(static_cast<const char*>(xcb_get_property_value(m)),
+                                   xcb_get_property_value_length(m))
+        == program;
+}
 
 // The shown top-level windows: without a window manager the root's children, listed from the
 // bottom of the stack up.
@@ -158,14 +194,8 @@ std::vector<Shown> shown_top_levels(xcb_connection_t* c, xcb_window_t root)
         std::free(gone);
         if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        qint64 pid = 0;
-        if (p && p->type == XCB_ATOM_CARDINAL && p->format == 32 && xcb_get_property_value_length(p.get()) >= 4)
-            pid = *static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
-        const bool marked = m && m->type == XCB_ATOM_STRING && m->format == 8
-            && QByteArray::fromRawData(static_cast<const char*>(xcb_get_property_value(m.get())),
-                                       xcb_get_property_value_length(m.get()))
-                == program;
-        shown.push_back({ children[i], pid, marked, a->override_redirect != 0 });
+        shown.push_back(
+            { children[i], pid_named(p.get()), marked_as_waiting(m.get(), program), a->override_redirect != 0 });
     }
     return shown;
 }
@@ -174,6 +204,45 @@ std::vector<Shown> shown_top_levels(xcb_connection_t* c, xcb_window_t root)
 bool another_copys_waiting_window(const Shown& shown)
 {
     return shown.waiting_copy && shown.pid > 0 && shown.pid != qint64(::getpid());
+}
+
+// Whose the keys are that a top-level window has (keyboard_holder), as the rules that take them
+// back tell: nobody's; this program's own; a waiting window of a copy of this program that still
+// runs; one of a copy that is going (the copy that ended, told by its process id, or a marked
+// window whose process is gone, its window not yet destroyed by the server); or another program's,
+// whatever it is and on whichever screen, which keeps them.
+enum class Keys { Nobodys, Ours, Waiting, Going, Anothers };
+
+bool is_own_top_level(xcb_window_t window);
+
+Keys whose_keys(xcb_connection_t* c, xcb_window_t holder, qint64 ended)
+{
+    if (holder == XCB_NONE)
+        return Keys::Nobodys;
+    if (is_own_top_level(holder))
+        return Keys::Ours;
+    const xcb_atom_t pid_atom = intern(c, "_NET_WM_PID");
+    const xcb_atom_t mark_atom = intern(c, kWaitingMark);
+    const xcb_get_property_cookie_t pid = xcb_get_property(c, 0, holder, pid_atom, XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t mark = xcb_get_property(c, 0, holder, mark_atom, XCB_ATOM_STRING, 0, 64);
+    // A window gone in between answers with errors, taken here so that they reach no log: its
+    // program's keys went with it, and the next look tells whose they are now.
+    xcb_generic_error_t* gone = nullptr;
+    const Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, pid, &gone));
+    std::free(gone);
+    gone = nullptr;
+    const Reply<xcb_get_property_reply_t> m(xcb_get_property_reply(c, mark, &gone));
+    std::free(gone);
+    const qint64 program = pid_named(p.get());
+    if (program > 0 && program == ended)
+        return Keys::Going;
+    if (!marked_as_waiting(m.get(), QCoreApplication::applicationName().toUtf8()))
+        return Keys::Anothers;
+    // The copies of this program run on this computer (the lock is the computer's): a process
+    // the system no longer knows has gone.
+    if (program > 0 && ::kill(pid_t(program), 0) != 0 && errno == ESRCH)
+        return Keys::Going;
+    return Keys::Waiting;
 }
 
 // The shown top-level windows of the waiting programs, told by their _NET_WM_PID: the latest
@@ -219,10 +288,12 @@ bool raise_and_give_keyboard(xcb_connection_t* c, xcb_window_t window)
 // others, the one that is to have the keyboard topmost: the one that has it already (holder), or
 // else the latest program's, which is given it. A window the worker cannot see never keeps the
 // keys. Given again (renew) even to the holder, the keyboard's last change is now: a request this
-// program is about to make with the time of the last event it saw then loses. Nothing is done,
-// and nullopt answered, when none of them shows (or all went meanwhile).
+// program is about to make with the time of the last event it saw then loses. Another program's
+// window that has the keys (whose) keeps them: the boxes are raised all the same, and take the keys
+// by their own rule once that program lets them go. Nothing is done, and nullopt answered, when
+// none of them shows (or all went meanwhile).
 std::optional<XKeyboard> hand_to_waiting(xcb_connection_t* c, const std::vector<xcb_window_t>& shown,
-                                         xcb_window_t holder, bool renew = false)
+                                         xcb_window_t holder, Keys whose, bool renew = false)
 {
     if (shown.empty())
         return std::nullopt;
@@ -237,6 +308,8 @@ std::optional<XKeyboard> hand_to_waiting(xcb_connection_t* c, const std::vector<
             raise(c, holder);
         return XKeyboard::LeftWithWaiting;
     }
+    if (whose == Keys::Anothers)
+        return XKeyboard::LeftWithAnother;
     // A window that went since it was listed refuses the keyboard; the next one is tried.
     for (const xcb_window_t window : shown)
         if (raise_and_give_keyboard(c, window))
@@ -328,7 +401,7 @@ void keep_keyboard_with_waiting(bool renew = false)
     const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder)
         return;
-    hand_to_waiting(c, shown_windows_of(c, root, waiting), *holder, renew);
+    hand_to_waiting(c, shown_windows_of(c, root, waiting), *holder, whose_keys(c, *holder, 0), renew);
 }
 
 // A waiting program's window is marked before it maps, so that the other copies and the program
@@ -344,31 +417,100 @@ void mark_as_waiting(QWindow& window)
                         uint32_t(program.size()), program.constData());
 }
 
+// A rule that takes the keys because nobody has them judges them so only at rest: a window
+// manager, or a program, hands the keys to another of its windows a few ms after one goes, and the
+// server gives them to nobody meanwhile. How one rule has found them so far.
+struct Rest
+{
+    QElapsedTimer since; // valid while every look since the first found the keys with nobody
+    QPointer<QTimer> again; // the single look set for the pause's end
+};
+
+// Whether a look that found the keys with nobody (or with anybody: `nobody` false) may take them
+// now: every look since the first that found them with nobody, kKeysAtRestMs ago at least, found
+// them so. Until then one look again (`look`) is set for the pause's end, and nothing stays set
+// after it: a program at rest makes no request.
+bool at_rest(Rest& rest, bool nobody, void (*look)())
+{
+    if (!nobody) {
+        rest.since.invalidate();
+        if (rest.again)
+            rest.again->stop();
+        return false;
+    }
+    if (!rest.since.isValid())
+        rest.since.start();
+    const qint64 left = kKeysAtRestMs - rest.since.elapsed();
+    if (left <= 0) {
+        rest.since.invalidate();
+        return true;
+    }
+    if (!rest.again) {
+        if (!qGuiApp)
+            return false;
+        rest.again = new QTimer(qGuiApp);
+        rest.again->setSingleShot(true);
+        // Never early, as a coarse timer may be: a look a little before the pause's end would
+        // only set another.
+        rest.again->setTimerType(Qt::PreciseTimer);
+        QObject::connect(rest.again, &QTimer::timeout, rest.again, look);
+    }
+    if (!rest.again->isActive())
+        rest.again->start(int(left));
+    return false;
+}
+
+// The keys given to the window (raised above every other first, `raise_it`) if nobody has them
+// still, as a last look tells, with the server held from that look to the take: no request of
+// another program's (a manager handing them to one of its windows) comes between the two.
+bool take_what_nobody_has(xcb_connection_t* c, xcb_window_t window, bool raise_it)
+{
+    xcb_grab_server(c);
+    const std::optional<xcb_window_t> holder = keyboard_holder(c);
+    bool taken = false;
+    if (holder && *holder == XCB_NONE) {
+        if (raise_it)
+            raise(c, window);
+        taken = give_keyboard(c, window);
+    }
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+    return taken;
+}
+
 // In a waiting program, on an X server without a window manager: nobody gives the keys back
 // when a window that had them goes (another copy's box answered, a window killed), and the
 // server then sends them to whatever lies under the pointer. So the program's topmost shown
-// window takes them whenever no window has them. It never takes them from a window that has
-// them: two windows that did would take them from each other in turn. The window that has them
+// window takes them whenever no window has them, once they are at rest (at_rest). It never takes
+// them from a window that has them: two windows that did would take them from each other in turn,
+// and a program a person types in would lose what is typed. The window that has them
 // raises itself when another program's window lies above it, so the worker sees what the keys
 // answer; a window without them never raises itself, so two of them never raise each other.
 void keep_keyboard_while_shown()
 {
+    static Rest rest;
     xcb_connection_t* c = x_connection();
     const xcb_window_t root = c ? root_window(c) : XCB_NONE;
-    if (root == XCB_NONE)
+    const std::optional<xcb_window_t> holder = root != XCB_NONE ? keyboard_holder(c) : std::nullopt;
+    if (!holder || window_manager_runs(c, root)) {
+        at_rest(rest, false, keep_keyboard_while_shown);
         return;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c);
-    if (!holder || (*holder != XCB_NONE && !is_own_top_level(*holder)) || window_manager_runs(c, root))
-        return;
-    const std::vector<Shown> shown = shown_top_levels(c, root);
+    }
     if (*holder == XCB_NONE) {
+        if (!at_rest(rest, true, keep_keyboard_while_shown))
+            return;
+        const std::vector<Shown> shown = shown_top_levels(c, root);
         for (auto window = shown.crbegin(); window != shown.crend(); ++window)
             if (is_own_top_level(window->window)) {
-                raise_and_give_keyboard(c, window->window);
+                take_what_nobody_has(c, window->window, true);
                 return;
             }
         return;
     }
+    at_rest(rest, false, keep_keyboard_while_shown);
+    if (!is_own_top_level(*holder))
+        return;
+    const std::vector<Shown> shown = shown_top_levels(c, root);
     const auto own = std::find_if(shown.cbegin(), shown.cend(), [&](const Shown& s) { return s.window == *holder; });
     // Menus and tooltips come and go above everything: they are no reason to raise.
     if (own != shown.cend() && std::any_of(std::next(own), shown.cend(), [](const Shown& s) {
@@ -378,28 +520,27 @@ void keep_keyboard_while_shown()
 }
 
 // When no window has the keyboard and no waiting window of another copy of this program shows,
-// the window named for the keys takes it. Never from a window that has it: a box and this
-// program would take it from each other in turn.
+// the window named for the keys takes it, once the keys are at rest (at_rest). Never from a window
+// that has it: a box and this program would take it from each other in turn.
 void take_keyboard_nobody_has()
 {
+    static Rest rest;
     QWindow* window = watch().for_the_keys ? watch().for_the_keys() : nullptr;
     xcb_connection_t* c = window && window->handle() ? x_connection() : nullptr;
-    if (!c)
-        return;
-    const auto own = xcb_window_t(window->winId());
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr));
-    if (!geometry)
-        return;
-    const xcb_window_t root = geometry->root;
-    const std::optional<xcb_window_t> holder = keyboard_holder(c);
-    if (!holder || *holder != XCB_NONE || window_manager_runs(c, root))
-        return;
-    const std::vector<Shown> shown = shown_top_levels(c, root);
-    if (std::any_of(shown.cbegin(), shown.cend(), another_copys_waiting_window))
+    const auto own = c ? xcb_window_t(window->winId()) : XCB_NONE;
+    const Reply<xcb_get_geometry_reply_t> geometry(c ? xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr)
+                                                     : nullptr);
+    const std::optional<xcb_window_t> holder = geometry ? keyboard_holder(c) : std::nullopt;
+    bool nobody = holder && *holder == XCB_NONE && !window_manager_runs(c, geometry->root);
+    if (nobody) {
+        const std::vector<Shown> shown = shown_top_levels(c, geometry->root);
+        nobody = std::none_of(shown.cbegin(), shown.cend(), another_copys_waiting_window);
+    }
+    if (!at_rest(rest, nobody, take_keyboard_nobody_has))
         return;
     // Qt activates the window when the server's focus event arrives; asked here as well, so that
     // its focused control wears the frame and its mnemonics answer at once.
-    if (give_keyboard(c, own))
+    if (take_what_nobody_has(c, own, false))
         window->requestActivate();
 }
 
@@ -683,7 +824,7 @@ bool listen_to_the_roots()
 
 } // namespace
 
-XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting)
+XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64>& waiting)
 {
     xcb_connection_t* c = x_connection();
     if (!c)
@@ -700,12 +841,22 @@ XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting)
     if (!found)
         return XKeyboard::Refused;
     const xcb_window_t holder = *found;
-    if (const std::optional<XKeyboard> handed = hand_to_waiting(c, shown_windows_of(c, root, waiting), holder))
+    const Keys whose = whose_keys(c, holder, ended);
+    if (const std::optional<XKeyboard> handed = hand_to_waiting(c, shown_windows_of(c, root, waiting), holder, whose))
         return *handed;
-    if (holder != XCB_NONE)
-        for (QWindow* mine : QGuiApplication::topLevelWindows())
-            if (mine->handle() && xcb_window_t(mine->winId()) == holder)
-                return XKeyboard::AlreadyOurs;
+    switch (whose) {
+    case Keys::Ours:
+        return XKeyboard::AlreadyOurs;
+    case Keys::Waiting:
+        return XKeyboard::LeftWithWaiting;
+    case Keys::Anothers:
+        return XKeyboard::LeftWithAnother;
+    case Keys::Nobodys:
+        Watcher::schedule_taking();
+        return XKeyboard::LeftToNobodyRule;
+    case Keys::Going:
+        break;
+    }
     return give_keyboard(c, own) ? XKeyboard::TakenBack : XKeyboard::Refused;
 }
 
@@ -732,6 +883,18 @@ bool may_ask_for_x_keyboard()
     if (window_manager_runs(c, root))
         return false;
     return shown_windows_of(c, root, waiting).empty();
+}
+
+bool may_take_back_x_keyboard()
+{
+    if (!may_ask_for_x_keyboard())
+        return false;
+    xcb_connection_t* c = x_connection();
+    const xcb_window_t root = c ? root_window(c) : XCB_NONE;
+    if (root == XCB_NONE || window_manager_runs(c, root))
+        return true;
+    const std::optional<xcb_window_t> holder = keyboard_holder(c);
+    return holder && (*holder == XCB_NONE || is_own_top_level(*holder));
 }
 
 void name_the_x_display(const QByteArray& display)
@@ -781,7 +944,7 @@ bool x_without_window_manager(QWindow& window)
 
 namespace platform::os {
 
-XKeyboard take_back_x_keyboard(QWindow&, const QList<qint64>&)
+XKeyboard take_back_x_keyboard(QWindow&, qint64, const QList<qint64>&)
 {
     return XKeyboard::NotOnX;
 }
@@ -789,6 +952,11 @@ XKeyboard take_back_x_keyboard(QWindow&, const QList<qint64>&)
 void keep_x_keyboard_for_waiting(std::function<QList<qint64>()>) { }
 
 bool may_ask_for_x_keyboard()
+{
+    return true;
+}
+
+bool may_take_back_x_keyboard()
 {
     return true;
 }

@@ -17,23 +17,36 @@ enum class XKeyboard {
     Refused, // the server would not give them to that window (not shown, for one)
     LeftWithWaiting, // the server gives the keys to a shown window of a waiting program: left there
     GivenToWaiting, // given to the shown window of the latest waiting program that shows one
+    LeftWithAnother, // another program's window has them, on whichever screen: left there
+    LeftToNobodyRule, // nobody has them: take_x_keyboard_nobody_has takes them once at rest
 };
 
+// How long a rule that takes the keys because nobody has them finds them so before it takes them:
+// a window manager, or a program, hands the keys to another of its windows a few ms after one
+// goes, and the server gives them to nobody meanwhile; such a hand-over, even on a busy machine,
+// is never taken for "nobody". Keys left to nobody still come back within half a second.
+constexpr int kKeysAtRestMs = 150;
+
 // On an X server without a window manager nobody gives the keyboard back when the window that
-// had it goes: the server gives the keys to the window under the pointer, or to none. When the
-// server's input focus is on none of the program's top-level windows, the window takes it
-// itself. The request carries the server's current time, not the time of the last event the
-// program saw: the server ignores a focus request older than its last focus change, which
-// another program's window may have made since.
+// had it goes: the server gives the keys to the window under the pointer, or to none. When a
+// refused copy (`ended`, its process id) has ended, the window takes the keys back only from that
+// copy's window that still has them (or a waiting window whose process is gone), at once, with the
+// server's current time, not the time of the last event the program saw: the server ignores a
+// focus request older than its last focus change, which another program's window may have made
+// since. Keys that nobody has (a root window of any screen, PointerRoot, none, a window that is
+// gone, or a window manager's own window that it parks them on) are left to the rule of
+// take_x_keyboard_nobody_has, which takes them once they are at rest. Another program's window that
+// has them, on whichever screen, keeps them: what is typed for it is its own.
 //
 // Other programs may wait for an answer in windows of their own (the boxes of copies of this
 // program that were refused), named by their process ids, the latest last. While one of them
 // shows a window the keys belong there, not here: they are left on such a window that has them,
 // or given to the topmost shown window of the latest of those programs that shows one, and that
-// window is raised above the others, so the worker sees the window that takes the keys. A
-// program is told by the _NET_WM_PID property of its windows; one whose window is not shown yet
-// takes the keyboard itself when it shows it.
-XKeyboard take_back_x_keyboard(QWindow& window, const QList<qint64>& waiting = {});
+// window is raised above the others, so the worker sees the window that takes the keys; where
+// another program's window has them, the boxes are raised and the keys left there. A program is
+// told by the _NET_WM_PID property of its windows; one whose window is not shown yet takes the
+// keyboard itself when it shows it.
+XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64>& waiting = {});
 
 // In the program beside which others wait (the running terminal): how to list them now, the latest
 // last. From here on, on an X server without a window manager, whenever one of the program's
@@ -55,6 +68,13 @@ void give_x_keyboard_to_waiting();
 // waits, off X, or before keep_x_keyboard_for_waiting.
 bool may_ask_for_x_keyboard();
 
+// Whether a window of the program that closes may ask for the keyboard back for the window below
+// it: as may_ask_for_x_keyboard, and, on an X server without a window manager, only while nobody
+// or one of the program's own windows has the keys (the closing one, most often). Another
+// program's window that took them meanwhile (a person typing in it while a notice closed by
+// itself) keeps them. A window the program opens takes them as any program's window does.
+bool may_take_back_x_keyboard();
+
 // In a waiting program: each of its top-level windows raises itself above every other window and
 // takes the keyboard, with the server's current time, once it is mapped (on an X server without a
 // window manager), whatever the other program last did: X stacks a window where it was made, so a
@@ -63,10 +83,12 @@ bool may_ask_for_x_keyboard();
 // From here on, on such a server, the program's windows are marked as waiting windows of this
 // program (by its application name) before they map, and while one shows it keeps the keys the
 // worker is to answer it with, whether or not the program beside which it waits knows of it:
-// - when no window has the keyboard (a root window of any screen, PointerRoot, none, or a window
-//   that is gone), its topmost shown window is raised above every other and takes it; it looks on
-//   its own focus events and every kLookForTheKeyboardMs. It never takes the keys from a window
-//   that has them, on whichever screen of the display;
+// - when no window has the keyboard (a root window of any screen, PointerRoot, none, a window
+//   that is gone, or a window manager's own window that it parks the keys on), and none has had it
+//   for kKeysAtRestMs, its topmost shown window is raised above every other and takes it; it looks
+//   on its own focus events and every kLookForTheKeyboardMs, and asks the server once more, holding
+//   it, just before it takes them. It never takes the keys from a window that has them, on
+//   whichever screen of the display;
 // - the window that has them raises itself when another program's window lies above it (a window
 //   without them never does, so two waiting programs never raise each other in turn);
 // - a window that closes with the keyboard gives it, before it unmaps, to the topmost shown
@@ -81,14 +103,17 @@ constexpr int kLookForTheKeyboardMs = 200;
 
 // In the program beside which others may wait, on an X server without a window manager: when no
 // window has the keyboard (as above) and no waiting window of another copy of this program shows,
-// the window that `window` names takes it, with the server's current time, and is activated;
-// nullptr names none (a heard copy's box keeps the rule of keep_x_keyboard_for_waiting). Never
+// and that has been so at every look for kKeysAtRestMs (one single look again at the pause's end,
+// and a last question to the server, holding it, just before the take), the window that `window`
+// names takes it, with the server's current time, and is activated; nullptr names none (a heard
+// copy's box keeps the rule of keep_x_keyboard_for_waiting). Never
 // from a window that has the keys, on this screen or another of the display: what is typed for a
 // program on another screen is that program's, and a box and this program, or two of them on two
 // screens, never take them from each other in turn. It looks once now and whenever the server
 // tells a root window of the display that the focus came to it, to PointerRoot or to none, or
 // that one of its children mapped, unmapped or went; all the events of one turn of the event loop
-// make one look, and nothing else does: a program at rest makes no request. Every screen's root is
+// make one look, and nothing else does but the pause's one look again: a program at rest makes no
+// request. Every screen's root is
 // watched: the keys given to another screen's root are nobody's on the program's screen either,
 // while a window of another screen that has them holds them. The roots are watched whatever runs
 // at the start, and each look asks whether a window manager runs then: while one runs the look

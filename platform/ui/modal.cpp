@@ -44,7 +44,8 @@ int& open_modals()
 
 // Counts the modals open and, as each closes, hands the keyboard back to the window below; not
 // while another program's window waits for the worker's answer (a refused copy's box): the keys
-// are that window's.
+// are that window's; nor while another program's window took them meanwhile (a notice that closes
+// by itself while a person types elsewhere): what is typed there is its own.
 class ModalScope
 {
 public:
@@ -58,7 +59,7 @@ public:
     ~ModalScope()
     {
         --open_modals();
-        if (m_previous && m_previous->isVisible() && platform::os::may_ask_for_x_keyboard())
+        if (m_previous && m_previous->isVisible() && platform::os::may_take_back_x_keyboard())
             m_previous->activateWindow();
         if (open_modals() == 0 && after_modal_hook())
             after_modal_hook()();

@@ -1788,7 +1788,11 @@ private slots:
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
         QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         QList<QList<qint64>> heard;
-        first.when_a_refused_copy_ends([&heard](const QList<qint64>& still_connected) { heard << still_connected; });
+        QList<qint64> ended;
+        first.when_a_refused_copy_ends([&](qint64 copy, const QList<qint64>& still_connected) {
+            ended << copy;
+            heard << still_connected;
+        });
         for (int i = 1; i <= 2; ++i) {
             {
                 platform::os::SingleInstance second(QStringLiteral("tst-coletor"), dir.path());
@@ -1797,6 +1801,7 @@ private slots:
             }
             QTRY_COMPARE(heard.size(), i);
             QCOMPARE(heard.last(), QList<qint64>());
+            QCOMPARE(ended.last(), qint64(::getpid()));
             QCOMPARE(first.refused_copies(), QList<qint64>());
         }
     }
@@ -1867,7 +1872,11 @@ private slots:
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
         QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         QList<QList<qint64>> heard;
-        first.when_a_refused_copy_ends([&heard](const QList<qint64>& still_connected) { heard << still_connected; });
+        QList<qint64> ended_copies;
+        first.when_a_refused_copy_ends([&](qint64 copy, const QList<qint64>& still_connected) {
+            ended_copies << copy;
+            heard << still_connected;
+        });
 
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
@@ -1918,11 +1927,14 @@ private slots:
         }
         const QList<qint64> pids = connected;
         QList<QList<qint64>> expected;
+        QList<qint64> expected_ended;
         for (const int i : std::as_const(ending)) {
             end(copies[i]);
             connected.removeOne(pids.at(i));
             expected << connected;
+            expected_ended << pids.at(i);
             QTRY_COMPARE(heard, expected);
+            QCOMPARE(ended_copies, expected_ended);
             QCOMPARE(first.refused_copies(), connected);
         }
     }
@@ -1935,7 +1947,7 @@ private slots:
         platform::os::SingleInstance first(QStringLiteral("tst-coletor"), dir.path());
         QCOMPARE(first.acquire(), platform::os::SingleInstance::Lock::Taken);
         int ended = 0;
-        first.when_a_refused_copy_ends([&ended](const QList<qint64>&) { ++ended; });
+        first.when_a_refused_copy_ends([&ended](qint64, const QList<qint64>&) { ++ended; });
         QVERIFY(QFile::exists(first.socket_path()));
 
         // A client of the socket, as another program of the same user holds it: its descriptor,
