@@ -302,15 +302,18 @@ class TestKioskDisplay : public QObject
         QCOMPARE(manager.readLine().trimmed(), QByteArray("ready"));
     }
 
-    // Another program a person works on the display `on` (x-stage hold-the-keys): its window has
-    // the keyboard when this returns, and holds it for at least `seconds`, then until
-    // the_stage_kept_the_keys.
-    void start_holding_the_keys(QProcess& stage, const QString& on, int seconds)
+    // Another program a person works on the display `on` (x-stage hold-the-keys; `shape` "popup"
+    // for an override-redirect window, "deep" for a focus 65 levels within its window): its window
+    // has the keyboard when this returns,
+    // and holds it for at least `seconds`, then until the_stage_kept_the_keys.
+    void start_holding_the_keys(QProcess& stage, const QString& on, int seconds, const QString& shape = {})
     {
         stage.setProcessEnvironment(env_on(on));
         die_with_parent(stage);
-        stage.start(qEnvironmentVariable("X_STAGE_PATH"),
-                    { QStringLiteral("hold-the-keys"), QString::number(seconds) });
+        QStringList args = { QStringLiteral("hold-the-keys"), QString::number(seconds) };
+        if (!shape.isEmpty())
+            args << shape;
+        stage.start(qEnvironmentVariable("X_STAGE_PATH"), args);
         QVERIFY(stage.waitForStarted());
         QVERIFY2(wait_until(
                      [&] {
@@ -699,6 +702,67 @@ class TestKioskDisplay : public QObject
         }
         QVERIFY2(shown, "the terminal showed no window in 60 s");
         QThread::msleep(300);
+    }
+
+    // openbox managing the screen `on` of the display alone, started now: this returns once its
+    // start is over (its --startup command has run), or fails the test.
+    void start_openbox(QProcess& manager, const QString& on)
+    {
+        const QString started = QDir(root.path()).filePath(u"openbox-started"_s);
+        QFile::remove(started);
+        manager.setProcessEnvironment(env_on(on));
+        die_with_parent(manager);
+        manager.start(u"openbox"_s, { u"--sm-disable"_s, u"--startup"_s, u"touch -- "_s + started });
+        QVERIFY2(manager.waitForStarted(), "openbox did not start: scripts/install-deps installs it");
+        QVERIFY2(wait_until([&] { return QFile::exists(started) || manager.state() == QProcess::NotRunning; }, 20000)
+                     && QFile::exists(started),
+                 qPrintable(u"openbox did not finish its start: "_s
+                            + QString::fromLocal8Bit(manager.readAllStandardError()).trimmed()));
+    }
+
+    // A stage that tells what it did a line at a time: its next line, or empty after `ms`.
+    static QByteArray next_line(QProcess& stage, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!stage.canReadLine() && clock.elapsed() < ms && stage.state() != QProcess::NotRunning)
+            stage.waitForReadyRead(50);
+        return stage.canReadLine() ? stage.readLine().trimmed() : QByteArray();
+    }
+
+    // The stage started on `on` with its arguments, past its "ready".
+    void start_a_stage(QProcess& stage, const QString& on, const QStringList& args)
+    {
+        stage.setProcessEnvironment(env_on(on));
+        die_with_parent(stage);
+        stage.start(qEnvironmentVariable("X_STAGE_PATH"), args);
+        QVERIFY(stage.waitForStarted());
+        QCOMPARE(next_line(stage, 10000), QByteArray("ready"));
+    }
+
+    // A stage that stands until its input ends, ended: its status.
+    static int ended_stage(QProcess& stage)
+    {
+        stage.closeWriteChannel();
+        if (!stage.waitForFinished(20000))
+            return -1;
+        if (stage.exitStatus() != QProcess::NormalExit || stage.exitCode() != 0)
+            qWarning("x-stage: %s", stage.readAllStandardError().constData());
+        return stage.exitStatus() == QProcess::NormalExit ? stage.exitCode() : -1;
+    }
+
+    // The keyboard stays on the window for `ms`, read every 100 ms.
+    void the_keys_stay_on(const QString& window, int ms)
+    {
+        QStringList moved;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (const QString now = focused_window(); now != window)
+                moved << now;
+            QThread::msleep(100);
+        }
+        QVERIFY2(moved.isEmpty(), qPrintable(u"the keyboard left %1 for %2"_s.arg(window, moved.join(u' '))));
     }
 
 private slots:
@@ -1805,13 +1869,17 @@ private slots:
         QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
         QTest::addColumn<QString>("on"); // the other program's
         QTest::addColumn<bool>("box"); // a refused copy's box stands beside the terminal's database choice
+        QTest::addColumn<QString>("shape"); // of the other program's window, as x-stage hold-the-keys takes it
         QTest::newRow("the terminal on the first screen, the other program on the second")
-            << QString() << u".1"_s << false;
+            << QString() << u".1"_s << false << QString();
         QTest::newRow("the terminal on the second screen, the other program on the first")
-            << u".1"_s << u".0"_s << false;
+            << u".1"_s << u".0"_s << false << QString();
         QTest::newRow("a refused copy's box on the first screen, the other program on the second")
-            << QString() << u".1"_s << true;
-        QTest::newRow("control: the other program on the terminal's screen") << u".1"_s << u".1"_s << false;
+            << QString() << u".1"_s << true << QString();
+        QTest::newRow("the other program's focus 65 levels deep in its window, on the second screen")
+            << QString() << u".1"_s << false << u"deep"_s;
+        QTest::newRow("control: the other program on the terminal's screen")
+            << u".1"_s << u".1"_s << false << QString();
     }
 
     // Another program on another screen of the terminal's X server, which a person works with the
@@ -1825,6 +1893,7 @@ private slots:
         QFETCH(QString, terminal);
         QFETCH(QString, on);
         QFETCH(bool, box);
+        QFETCH(QString, shape);
         QString server;
         const auto restored = on_two_screens(terminal, server);
         QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
@@ -1854,7 +1923,7 @@ private slots:
             return;
         const QStringList before = coletor_windows();
         pointer_to_screen(on == u".1" ? 1 : 0);
-        start_holding_the_keys(stage, server + on, 3);
+        start_holding_the_keys(stage, server + on, 3, shape);
         if (QTest::currentTestFailed())
             return;
         // Keys that open a window should they reach the terminal (Maria's appointment and its
@@ -1950,6 +2019,272 @@ private slots:
             first_before >= 0 && other_before >= 0 && first_spent <= per_second / 4 && other_spent <= per_second / 4,
             qPrintable(
                 u"ticks spent in 5 s: %1 and %2 (%3 a second)"_s.arg(first_spent).arg(other_spent).arg(per_second)));
+    }
+
+    void a_window_managers_parked_keys_come_back_data()
+    {
+        QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
+        QTest::addColumn<QString>("on"); // the window manager's, the other
+        QTest::addColumn<QString>("manager"); // openbox, or the stand-in's "last-window-goes"
+        QTest::newRow("openbox started on the second screen, the terminal on the first")
+            << QString() << u".1"_s << u"openbox"_s;
+        QTest::newRow("openbox started on the first screen, the terminal on the second")
+            << u".1"_s << u".0"_s << u"openbox"_s;
+        QTest::newRow("a manager's last window goes, the terminal on the first screen")
+            << QString() << u".1"_s << u"last-window-goes"_s;
+        QTest::newRow("a manager's last window goes, the terminal on the second screen")
+            << u".1"_s << u".0"_s << u"last-window-goes"_s;
+    }
+
+    // A window manager on the other screen of the terminal's X server parks the keys on a window of
+    // its own (its check window, off the screen) when it starts, and when the last window of a
+    // program it frames goes: what is typed there reaches nobody, and a kiosk without a pointer
+    // would stay deaf with nothing wrong on its screen. The terminal takes them back within a
+    // second, keeps them without a fight with the manager, and a badge typed next reaches its field.
+    void a_window_managers_parked_keys_come_back()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QString, on);
+        QFETCH(QString, manager);
+        QString server;
+        const auto restored = on_two_screens(terminal, server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess wm;
+        const auto ended = ended_with_the_function({ &wm, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        // Where a person last worked: the keys given to PointerRoot would reach no terminal window.
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        if (manager == u"openbox") {
+            start_openbox(wm, server + on);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 1000);
+        } else {
+            start_a_stage(wm, server + on, { u"parking-manager"_s, manager, u"10"_s });
+            if (QTest::currentTestFailed())
+                return;
+            QList<int> ms;
+            for (int cycle = 1; cycle <= 10; ++cycle) {
+                const QByteArray said = next_line(wm, 10000);
+                const QList<QByteArray> words = said.split(' ');
+                QVERIFY2(words.size() == 3 && words.at(0) == "back",
+                         qPrintable(u"cycle %1: %2"_s.arg(cycle).arg(QString::fromLatin1(said))));
+                QCOMPARE(QString::fromLatin1(words.at(1)), main);
+                ms << words.at(2).toInt();
+            }
+            std::sort(ms.begin(), ms.end());
+            qInfo("the keys back on the terminal after %d ms (median), %d ms (most)", ms.at(ms.size() / 2), ms.last());
+            QVERIFY2(ms.last() < 1000, qPrintable(u"the keys came back after %1 ms"_s.arg(ms.last())));
+        }
+        the_keys_stay_on(main, 3000);
+        if (QTest::currentTestFailed())
+            return;
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    void a_program_a_manager_frames_keeps_its_keys_data()
+    {
+        QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
+        QTest::addColumn<QString>("on"); // the window manager's and the program's, the other
+        QTest::addColumn<QString>("program"); // the stand-in's "hand-over", or under openbox "window" or "popup"
+        QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the first screen")
+            << QString() << u".1"_s << u"hand-over"_s;
+        QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the second screen")
+            << u".1"_s << u".0"_s << u"hand-over"_s;
+        QTest::newRow("under openbox, a program that opens and closes a second window")
+            << QString() << u".1"_s << u"window"_s;
+        QTest::newRow("control: under openbox, another program's popup takes the keys")
+            << QString() << u".1"_s << u"popup"_s;
+    }
+
+    // A window manager on the other screen hands the keys from a program's window that goes to
+    // another of its windows a few ms after the server gave them to PointerRoot: that moment is no
+    // keyboard left to nobody, and the terminal, told of it by the roots, never takes them. A
+    // program's override-redirect window (a popup) that takes the keys holds them as any window
+    // does. Once the program has gone, the keys come back to the terminal.
+    void a_program_a_manager_frames_keeps_its_keys()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QString, on);
+        QFETCH(QString, program);
+        QString server;
+        const auto restored = on_two_screens(terminal, server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess wm;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &wm, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        if (program == u"hand-over") {
+            start_a_stage(stage, server + on, { u"parking-manager"_s, program, u"10"_s });
+            if (QTest::currentTestFailed())
+                return;
+            const QByteArray said = next_line(stage, 30000);
+            QCOMPARE(ended_stage(stage), 0);
+            QCOMPARE(said, QByteArray("lost 0"));
+        } else {
+            start_openbox(wm, server + on);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+            start_holding_the_keys(stage, server + on, 3, program == u"popup" ? program : QString());
+            if (QTest::currentTestFailed())
+                return;
+            // What opens Maria's appointment and its non-conformance, should it reach the terminal.
+            key(u"F2"_s);
+            type(u"X000000011"_s);
+            key(u"Return"_s);
+            type(u"B3M1002"_s);
+            key(u"Return alt+c"_s);
+            the_stage_kept_the_keys(stage, 21);
+            if (QTest::currentTestFailed())
+                return;
+            nothing_opens({ main });
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    void a_refused_copys_end_leaves_another_program_its_keys_data()
+    {
+        QTest::addColumn<QString>("on"); // the other program's screen; the terminal's is the first
+        QTest::addColumn<int>("copies"); // refused at once; the first is ended by a signal
+        QTest::newRow("the other program on the terminal's screen") << u".0"_s << 1;
+        QTest::newRow("the other program on the other screen") << u".1"_s << 1;
+        QTest::newRow("two copies, one ended while the other's box shows, the other program on the terminal's screen")
+            << u".0"_s << 2;
+        QTest::newRow("two copies, one ended while the other's box shows, the other program on the other screen")
+            << u".1"_s << 2;
+    }
+
+    // A double launch leaves a box beside the terminal's database choice; a person then works in
+    // another program, which takes the keys (the box leaves them there), and the refused copy is
+    // ended by a signal (an administrator, a session that ends). What is typed next is that
+    // program's: neither the terminal nor the box still standing takes the keys from it. Once it
+    // has gone, the keys come back: to the box that stands, which Enter answers, then to the
+    // terminal, whose database choice then answers its keys.
+    void a_refused_copys_end_leaves_another_program_its_keys()
+    {
+        QFETCH(QString, on);
+        QFETCH(int, copies);
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess refused[2];
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &refused[0], &refused[1], &coletor });
+        start_terminal(coletor);
+        if (QTest::currentTestFailed())
+            return;
+        const QString choice = coletor_windows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        start_at_once(std::span(refused, std::size_t(copies)));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(wait_until([&] { return visible_windows() == 1 + copies && focused_window() != choice; }, 30000),
+                 "the boxes did not show, one of them with the keyboard");
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        start_holding_the_keys(stage, server + on, 3);
+        if (QTest::currentTestFailed())
+            return;
+        refused[0].terminate();
+        QVERIFY(refused[0].waitForFinished(15000));
+        // Should they reach the choice, Down and Enter choose the database; a box, Enter answers it.
+        key(u"Down Return"_s);
+        type(u"X000000001"_s);
+        the_stage_kept_the_keys(stage, 12);
+        if (QTest::currentTestFailed())
+            return;
+        if (copies == 2) {
+            QCOMPARE(refused[1].state(), QProcess::Running);
+            QStringList boxes = coletor_windows();
+            boxes.removeOne(choice);
+            QCOMPARE(boxes.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), boxes.first(), 5000);
+            key(u"Return"_s);
+            QVERIFY(refused[1].waitForFinished(15000));
+            QCOMPARE(refused[1].exitCode(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        nothing_opens({ choice });
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+    }
+
+    void a_notice_that_closes_by_itself_leaves_another_program_its_keys_data()
+    {
+        QTest::addColumn<QString>("on"); // the other program's screen; the terminal's is the first
+        QTest::newRow("the other program on the terminal's screen") << u".0"_s;
+        QTest::newRow("the other program on the other screen") << u".1"_s;
+    }
+
+    // A scan answered by a notice that closes by itself ("Acesso Negado!", 3 s); meanwhile a person
+    // starts working in another program, which takes the keys from the notice. The notice's end
+    // hands the keys back to the main window only where nobody or one of the terminal's windows
+    // has them: what is typed next is that program's. Once it has gone, the terminal takes the
+    // keys back and a badge typed next reaches its field.
+    void a_notice_that_closes_by_itself_leaves_another_program_its_keys()
+    {
+        QFETCH(QString, on);
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        // Maria's appointment, by another operator's badge.
+        key(u"F2"_s);
+        type(u"X000000011"_s);
+        key(u"Return"_s);
+        type(u"A7K1001"_s);
+        key(u"Return"_s);
+        QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000), "the refusal did not show");
+        start_holding_the_keys(stage, server + on, 1);
+        if (QTest::currentTestFailed())
+            return;
+        // The person's pointer crosses the terminal's window meanwhile: the terminal's last event
+        // is now later than that program's taking the keys, so a request of the terminal's made
+        // with that event's time would win.
+        const QPoint over = geometry(main).center() + QPoint(40, 40);
+        xdotool({ u"mousemove"_s, u"--screen"_s, u"0"_s, QString::number(over.x()), QString::number(over.y()) });
+        QThread::msleep(200);
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 15000), "the refusal did not close by itself");
+        QThread::msleep(1000);
+        key(u"F2"_s);
+        type(u"X000000011"_s);
+        key(u"Return"_s);
+        type(u"B3M1002"_s);
+        key(u"Return alt+c"_s);
+        the_stage_kept_the_keys(stage, 21);
+        if (QTest::currentTestFailed())
+            return;
+        nothing_opens({ main });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
     }
 
     // A refused copy's box stands until a person answers it, and nobody reads a connection it

@@ -13,17 +13,38 @@
 //   x-stage screens-changed  the root's own ConfigureNotify, sent as the server sends it
 //   x-stage screens-changed-and-a-move
 //                            the same, and a window of its own moved, in one flush
-//   x-stage hold-the-keys S  another program a person works on that screen: a window of its own
+//   x-stage hold-the-keys S [popup|deep]
+//                            another program a person works on that screen: a window of its own
+//                            (override-redirect with "popup", as a menu or a popup is; with
+//                            "deep", the focus given to a window 65 levels within it) waits
+//                            until it is mapped (a window manager maps it when it likes) and
 //                            takes the keyboard (reverting to its parent, the root), "ready" on
 //                            standard output, a second window maps beside it and unmaps; it
 //                            reads the focus itself every few ms for S seconds and then until its
-//                            standard input ends, counting the keys pressed in its window; at the
-//                            end "keys N" on standard output, and status 2 if it ever lost the
-//                            keyboard (to whom and when on the error output)
+//                            standard input ends, counting the keys pressed in its windows; at the
+//                            end "keys N" on standard output, and status 2 if the keyboard ever
+//                            went to a window not its own (to whom and when on the error output):
+//                            a manager focusing its second window, or the focus given to nobody
+//                            for the moment a manager takes to hand it over, is no loss
+//   x-stage parking-manager hand-over|last-window-goes N
+//                            a window manager as openbox was seen to work, its windows on that
+//                            screen alone: its check window (1x1 at -100,-100, mapped) names
+//                            itself and the root names it. "hand-over": a window of its own has
+//                            the keys (reverting to PointerRoot), "ready"; N times a second window
+//                            maps and takes them, unmaps (the server gives them to PointerRoot)
+//                            and 10 ms later the first window is given them again; "lost N" on
+//                            standard output, N the cycles in which a focus event found the
+//                            keyboard on a window not its own (status 2 for any). "last-window-goes": "ready";
+//                            N times a window of its own maps and takes the keys, then goes, the
+//                            keys parked on the check window in the same flush; "back W MS" once
+//                            the keys are on a window not its own (W, in decimal) MS ms later, or
+//                            "stuck" after 3 s (status 2). Both then stand until standard input
+//                            ends
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <poll.h>
 #include <string_view>
@@ -78,6 +99,18 @@ xcb_window_t focus_of(xcb_connection_t* c)
     return focus->focus;
 }
 
+void pause_ms(int ms)
+{
+    ::usleep(useconds_t(ms) * 1000);
+}
+
+// Until standard input ends (or the process is killed).
+void stand()
+{
+    char buffer[64];
+    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) { }
+}
+
 // A window manager that runs names a window of its own on the root, and that window names itself.
 void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
 {
@@ -88,8 +121,7 @@ void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
     sync(c);
     std::printf("ready\n");
     std::fflush(stdout);
-    char buffer[64];
-    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) { }
+    stand();
     xcb_destroy_window(c, window);
     sync(c);
 }
@@ -109,20 +141,68 @@ void a_window_with_the_keys_goes(xcb_connection_t* c, const xcb_screen_t& screen
     sync(c);
 }
 
+// Whether the window is the root window of one of the display's screens.
+bool is_a_root(xcb_connection_t* c, xcb_window_t window)
+{
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0;
+         xcb_screen_next(&screens))
+        if (screens.data->root == window)
+            return true;
+    return false;
+}
+
+// A focus on a window other than those given: PointerRoot (1), none (0) and the roots are nobody's.
+bool on_another_window(xcb_connection_t* c, xcb_window_t focus, std::initializer_list<xcb_window_t> own)
+{
+    if (focus <= 1 || is_a_root(c, focus))
+        return false;
+    for (const xcb_window_t mine : own)
+        if (focus == mine)
+            return false;
+    return true;
+}
+
+// Until the window has been mapped: a window manager maps it when it has framed it.
+void wait_until_mapped(xcb_connection_t* c, xcb_window_t window)
+{
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        const Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            return;
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10))
+            fail("the window was not mapped");
+        ::usleep(5000);
+    }
+}
+
 // As a program a person activates takes the keys, and keeps them while that person types: the
 // keyboard is its window's until it ends, whatever another program does meanwhile.
-int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds)
+int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, bool popup, bool deep)
 {
-    const xcb_window_t window = a_window(c, screen, false, XCB_EVENT_MASK_KEY_PRESS);
+    const xcb_window_t window = a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
+    // The field that has the focus may lie deep in its window: as deep as no toolkit nests, here.
+    xcb_window_t focused = window;
+    for (int depth = 0; deep && depth < 65; ++depth) {
+        const xcb_window_t child = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, child, focused, 0, 0, 40, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen.root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(c, child);
+        focused = child;
+    }
     xcb_map_window(c, window);
-    sync(c);
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    if (focus_of(c) != window)
+    wait_until_mapped(c, focused);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, focused, XCB_CURRENT_TIME);
+    if (focus_of(c) != focused)
         fail("the window did not get the keyboard");
     std::printf("ready\n");
     std::fflush(stdout);
     // Its program opens and closes a window of its own meanwhile: each tells the roots' listeners.
-    const xcb_window_t beside = a_window(c, screen, false);
+    // A window manager may give that one the keys while it shows: what is typed there counts too.
+    // A popup's program opens another popup, which no manager gives the keys to.
+    const xcb_window_t beside = a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
     xcb_map_window(c, beside);
     sync(c);
 
@@ -135,6 +215,7 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds)
     bool lost = false;
     bool unmapped = false;
     bool input = true;
+    const auto own = { window, beside, focused };
     while (input || elapsed_ms() < seconds * 1000LL) {
         if (!unmapped && elapsed_ms() >= 300) {
             xcb_unmap_window(c, beside);
@@ -153,7 +234,7 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds)
         }
         if (xcb_connection_has_error(c) != 0)
             fail("the server closed the connection");
-        if (const xcb_window_t now = focus_of(c); now != window && !lost) {
+        if (const xcb_window_t now = focus_of(c); on_another_window(c, now, own) && !lost) {
             lost = true;
             std::fprintf(stderr, "x-stage: the keyboard went to 0x%x after %lld ms\n", unsigned(now),
                          static_cast<long long>(elapsed_ms()));
@@ -165,6 +246,122 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds)
     xcb_destroy_window(c, window);
     sync(c);
     return lost ? 2 : 0;
+}
+
+// A window manager as openbox was seen to work: it names a check window of its own, mapped off
+// the screen, and parks the keys there whenever none of its windows is to have them; a program's
+// window that goes while another of its windows stays is handed the keys back a few ms after the
+// server gave them to PointerRoot. Only what touches the keys: it frames nothing.
+int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_over, int cycles)
+{
+    const xcb_atom_t check_atom = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t check = xcb_generate_id(c);
+    const uint32_t values[] = { 1U, XCB_EVENT_MASK_FOCUS_CHANGE };
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, check, screen.root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    for (const xcb_window_t on : { check, screen.root })
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, check_atom, XCB_ATOM_WINDOW, 32, 1, &check);
+    xcb_map_window(c, check);
+    // Every change of the keys on this screen reaches it: its root's own, and its windows'.
+    const uint32_t root_events = XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_change_window_attributes(c, screen.root, XCB_CW_EVENT_MASK, &root_events);
+    sync(c);
+    const auto give
+        = [&](xcb_window_t window) { xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME); };
+    int status = 0;
+    if (hand_over) {
+        const xcb_window_t first = a_window(c, screen, false, XCB_EVENT_MASK_FOCUS_CHANGE);
+        const xcb_window_t second = a_window(c, screen, false, XCB_EVENT_MASK_FOCUS_CHANGE);
+        const auto own = { first, second, check };
+        xcb_map_window(c, first);
+        sync(c);
+        give(first);
+        sync(c);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        int lost = 0;
+        bool lost_in_cycle = false;
+        // Every focus event read: the keyboard asked after it, a loss whenever it is elsewhere.
+        const auto read_focus_events = [&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                const auto type = event->response_type & 0x7F;
+                std::free(event);
+                if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+                    continue;
+                if (const xcb_window_t now = focus_of(c); on_another_window(c, now, own)) {
+                    lost_in_cycle = true;
+                    std::fprintf(stderr, "x-stage: the keyboard went to 0x%x\n", unsigned(now));
+                }
+            }
+        };
+        const auto for_ms = [&](int ms) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < until) {
+                read_focus_events();
+                pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+                ::poll(&fd, 1, 2);
+            }
+            read_focus_events();
+        };
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            xcb_map_window(c, second);
+            give(second);
+            xcb_flush(c);
+            for_ms(100);
+            xcb_unmap_window(c, second);
+            xcb_flush(c);
+            // The focus events of these 10 ms are read as they come: a window that took the keys
+            // meanwhile is seen before the hand-over takes them back.
+            for_ms(10);
+            give(first);
+            xcb_flush(c);
+            // Longer than any pause a rule that takes the keys nobody has may make.
+            for_ms(500);
+            lost += lost_in_cycle;
+            lost_in_cycle = false;
+        }
+        std::printf("lost %d\n", lost);
+        std::fflush(stdout);
+        status = lost > 0 ? 2 : 0;
+    } else {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        const auto own = { check };
+        for (int cycle = 0; cycle < cycles && status == 0; ++cycle) {
+            const xcb_window_t window = a_window(c, screen, false);
+            xcb_map_window(c, window);
+            sync(c);
+            give(window);
+            sync(c);
+            pause_ms(300);
+            // Its last window's end: the keys to the check window in the same flush, never to
+            // PointerRoot.
+            give(check);
+            xcb_destroy_window(c, window);
+            xcb_flush(c);
+            const auto gone = std::chrono::steady_clock::now();
+            const auto after_ms = [&] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gone)
+                    .count();
+            };
+            xcb_window_t now = focus_of(c);
+            while (!on_another_window(c, now, own) && after_ms() < 3000) {
+                pause_ms(2);
+                now = focus_of(c);
+            }
+            if (on_another_window(c, now, own)) {
+                std::printf("back %u %lld\n", unsigned(now), static_cast<long long>(after_ms()));
+            } else {
+                std::printf("stuck\n");
+                status = 2;
+            }
+            std::fflush(stdout);
+        }
+    }
+    stand();
+    xcb_destroy_window(c, check);
+    sync(c);
+    return status;
 }
 
 void screens_changed(xcb_connection_t* c, const xcb_screen_t& screen, bool and_a_move)
@@ -194,9 +391,15 @@ void screens_changed(xcb_connection_t* c, const xcb_screen_t& screen, bool and_a
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3 || (argc == 3) != (std::string_view(argv[1]) == "hold-the-keys"))
+    const std::string_view what = argc >= 2 ? argv[1] : "";
+    const bool holding = what == "hold-the-keys"
+        && (argc == 3 || (argc == 4 && (std::string_view(argv[3]) == "popup" || std::string_view(argv[3]) == "deep")));
+    const bool parking = what == "parking-manager" && argc == 4
+        && (std::string_view(argv[2]) == "hand-over" || std::string_view(argv[2]) == "last-window-goes");
+    if (!holding && !parking && argc != 2)
         fail("usage: x-stage manager|focus-none|focus-root|a-window-with-the-keys-goes|screens-changed|"
-             "screens-changed-and-a-move|hold-the-keys SECONDS");
+             "screens-changed-and-a-move|hold-the-keys SECONDS [popup|deep]|parking-manager hand-over|last-window-goes "
+             "N");
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c) != 0)
@@ -207,8 +410,13 @@ int main(int argc, char** argv)
     if (screens.rem == 0)
         fail("no such screen");
     const xcb_screen_t& screen = *screens.data;
-    const std::string_view what = argv[1];
-    if (what == "manager") {
+    int status = 0;
+    if (holding) {
+        status = hold_the_keys(c, screen, std::atoi(argv[2]), argc == 4 && std::string_view(argv[3]) == "popup",
+                               argc == 4 && std::string_view(argv[3]) == "deep");
+    } else if (parking) {
+        status = parking_manager(c, screen, std::string_view(argv[2]) == "hand-over", std::atoi(argv[3]));
+    } else if (what == "manager") {
         stand_in_manager(c, screen);
     } else if (what == "focus-none") {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
@@ -220,13 +428,9 @@ int main(int argc, char** argv)
         a_window_with_the_keys_goes(c, screen);
     } else if (what == "screens-changed" || what == "screens-changed-and-a-move") {
         screens_changed(c, screen, what != "screens-changed");
-    } else if (what == "hold-the-keys") {
-        const int held = hold_the_keys(c, screen, std::atoi(argv[2]));
-        xcb_disconnect(c);
-        return held;
     } else {
         fail("no such stage");
     }
     xcb_disconnect(c);
-    return 0;
+    return status;
 }
