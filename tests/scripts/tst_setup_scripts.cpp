@@ -132,6 +132,20 @@ QStringList processes_naming(const QString& text)
     return found;
 }
 
+// Whether the process `pid` is through with a signal `sig` sent to it: it ignores it, or it has
+// ended (a zombie too: nothing of it runs any more).
+bool through_with(qint64 pid, int sig)
+{
+    const QByteArray stat = read_file(u"/proc/%1/stat"_s.arg(pid));
+    const qsizetype name_end = stat.lastIndexOf(')');
+    if (name_end < 0 || stat.mid(name_end + 2, 1) == "Z")
+        return true;
+    for (const QByteArray& line : read_file(u"/proc/%1/status"_s.arg(pid)).split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+    return true;
+}
+
 struct Run
 {
     int status = -1;
@@ -896,36 +910,45 @@ echo $? >"$saida/2.status"
 
     void a_signal_at_any_moment_leaves_nothing_behind_data()
     {
-        QTest::addColumn<QString>("ferramenta"); // the tool stood in for: setsid (and mkdir), mktemp, or rm (and sync)
+        QTest::addColumn<QString>("ferramenta"); // the stand-in: setsid (and mkdir), mktemp, sync, or rm (and sync)
         QTest::addColumn<int>("sinal");
-        QTest::addColumn<QString>("arquivo"); // mktemp and rm: the file whose new version they handle
-        QTest::newRow("the keeper being born, SIGTERM") << u"setsid"_s << int(SIGTERM) << QString();
-        QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString();
-        QTest::newRow("the settings' new file being named, SIGTERM") << u"mktemp"_s << int(SIGTERM) << u"Coletor.ini"_s;
-        QTest::newRow("the list's new file being named, SIGHUP") << u"mktemp"_s << int(SIGHUP) << u"nuvralink.conf"_s;
+        QTest::addColumn<QString>("arquivo"); // mktemp, sync and rm: the file whose new version they handle
+        QTest::addColumn<QString>("segundo"); // rm: who gets the second signal, the group or the writer
+        QTest::newRow("the keeper being born, SIGTERM") << u"setsid"_s << int(SIGTERM) << QString() << QString();
+        QTest::newRow("the keeper being born, SIGHUP") << u"setsid"_s << int(SIGHUP) << QString() << QString();
+        QTest::newRow("the settings' new file being named, SIGTERM")
+            << u"mktemp"_s << int(SIGTERM) << u"Coletor.ini"_s << QString();
+        QTest::newRow("the list's new file being named, SIGHUP")
+            << u"mktemp"_s << int(SIGHUP) << u"nuvralink.conf"_s << QString();
         // SIGHUP to the script alone while the settings' new file is written, and another to the
         // group while its trap removes that file: a second Ctrl-C, or the hang-up a shell's command
         // substitution passes on to the group, must not cut the removal short.
         QTest::newRow("a second signal while the settings' new file is removed, SIGHUP")
-            << u"rm"_s << int(SIGHUP) << u"Coletor.ini"_s;
-        // The shell that writes it, hung up, would hang up the whole group again.
-        QTest::newRow("the list's new file being written, SIGHUP") << u"sync"_s << int(SIGHUP) << u"nuvralink.conf"_s;
+            << u"rm"_s << int(SIGHUP) << u"Coletor.ini"_s << u"group"_s;
+        // A hang-up reaching the script first, and the shell that writes the list only once the trap
+        // is removing the list's new file: that shell, hung up, would hang up the whole group again.
+        // Sent to the group at once, the two shells take it in an order of their own, and that
+        // second hang-up mostly comes too early to do harm.
+        QTest::newRow("the list's new file being written, SIGHUP")
+            << u"rm"_s << int(SIGHUP) << u"nuvralink.conf"_s << u"writer"_s;
         QTest::newRow("control: the settings' new file being written, SIGTERM")
-            << u"sync"_s << int(SIGTERM) << u"Coletor.ini"_s;
+            << u"sync"_s << int(SIGTERM) << u"Coletor.ini"_s << QString();
     }
 
     // A signal to the script's process group at a moment held open by stand-ins: the keeper of the
     // copies' folder not yet in a session of its own (its setsid slow to run, and the folder made
     // only once the script has ended, by a mkdir the signal does not end), or the name of a file's
-    // new version being drawn (a mktemp the signal does not end); or one to the script while a
-    // file's new version is written (its sync slow), and a second one to the group while the
-    // script's trap removes that version (its rm slow). Within a few seconds nothing is left in
-    // TMPDIR or beside the two files, and nothing of the script's still runs.
+    // new version being drawn (a mktemp the signal does not end), or a file's new version being
+    // written (its sync slow); or one to the script while a file's new version is written, and a
+    // second one, to the group or to the shell writing that version (the writer), while the
+    // script's trap removes it (its rm slow). Within a few seconds nothing is left in TMPDIR or
+    // beside the two files, and nothing of the script's still runs.
     void a_signal_at_any_moment_leaves_nothing_behind()
     {
         QFETCH(QString, ferramenta);
         QFETCH(int, sinal);
         QFETCH(QString, arquivo);
+        QFETCH(QString, segundo);
         Machine m;
         prepare_with_the_demo(m);
         if (QTest::currentTestFailed())
@@ -937,8 +960,9 @@ echo $? >"$saida/2.status"
                    owner_only);
         write_file(m.conf(), "database=Um|embedded:/srv/um.db|UM||\n", owner_only);
         // The stand-ins, first in PATH, and the marks they leave: "chegou" where the test may signal,
-        // "solto" (the test's) when it has, "feito" once mkdir has made the folder. Each runs the real
-        // tool in the end, and waits no more than half a minute.
+        // "solto" (the test's) when it has, "feito" once mkdir has made the folder, "escritor" the
+        // writer's process (sync's parent). Each runs the real tool in the end, and waits no more
+        // than half a minute.
         const QString passos = m.home.filePath(u"passos"_s);
         const QString tmp = m.home.filePath(u"tmp"_s);
         QVERIFY(QDir().mkpath(tmp));
@@ -954,8 +978,8 @@ echo $? >"$saida/2.status"
         } else if (ferramenta == u"rm" || ferramenta == u"sync") {
             const QString so_o_arquivo
                 = u"#!/bin/sh\ncase \"$*\" in *'/@ARQUIVO@.'*) ;; *) exec '@REAL@' \"$@\" ;; esac\n"_s;
-            textos[u"sync"_s]
-                = so_o_arquivo + u": >'@PASSOS@/chegou'\n"_s + espera.arg(u"solto"_s) + u"exec '@REAL@' \"$@\"\n"_s;
+            textos[u"sync"_s] = so_o_arquivo + u"echo \"$PPID\" >'@PASSOS@/escritor'\n: >'@PASSOS@/chegou'\n"_s
+                + espera.arg(u"solto"_s) + u"exec '@REAL@' \"$@\"\n"_s;
             if (ferramenta == u"rm")
                 textos[u"rm"_s] = so_o_arquivo + u": >'@PASSOS@/limpando'\n"_s + espera.arg(u"solto"_s)
                     + u"exec '@REAL@' \"$@\"\n"_s;
@@ -994,7 +1018,19 @@ echo $? >"$saida/2.status"
             while (!QFileInfo::exists(passos + u"/limpando"_s) && relogio.elapsed() < 30000)
                 QThread::msleep(20);
             QVERIFY2(QFileInfo::exists(passos + u"/limpando"_s), "the script's trap did not remove the new file");
-            QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
+            if (segundo == u"group") {
+                QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
+            } else {
+                // Whatever the writer does with the signal, passing it on to the group included, is
+                // done before the trap's rm may go on.
+                const qint64 escritor = read_file(passos + u"/escritor"_s).trimmed().toLongLong();
+                QVERIFY(escritor > 0);
+                QCOMPARE(::kill(pid_t(escritor), sinal), 0);
+                relogio.restart();
+                while (!through_with(escritor, sinal) && relogio.elapsed() < 30000)
+                    QThread::msleep(20);
+                QVERIFY2(through_with(escritor, sinal), "the writer neither ignored the signal nor ended");
+            }
         } else if (chegou) {
             QCOMPARE(::kill(pid_t(-grupo), sinal), 0);
         }
