@@ -99,6 +99,11 @@ xcb_window_t focus_of(xcb_connection_t* c)
     return focus->focus;
 }
 
+long long ms_since(std::chrono::steady_clock::time_point then)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - then).count();
+}
+
 void pause_ms(int ms)
 {
     ::usleep(useconds_t(ms) * 1000);
@@ -207,10 +212,7 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
     sync(c);
 
     const auto started = std::chrono::steady_clock::now();
-    const auto elapsed_ms = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count();
-    };
+    const auto elapsed_ms = [&] { return ms_since(started); };
     int keys = 0;
     bool lost = false;
     bool unmapped = false;
@@ -340,10 +342,7 @@ int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_o
             xcb_destroy_window(c, window);
             xcb_flush(c);
             const auto gone = std::chrono::steady_clock::now();
-            const auto after_ms = [&] {
-                return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gone)
-                    .count();
-            };
+            const auto after_ms = [&] { return ms_since(gone); };
             xcb_window_t now = focus_of(c);
             while (!on_another_window(c, now, own) && after_ms() < 3000) {
                 pause_ms(2);
