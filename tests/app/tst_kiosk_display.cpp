@@ -2226,6 +2226,70 @@ private slots:
         choose_the_database(main);
     }
 
+    void a_click_on_a_box_gives_the_keys_only_where_it_took_them_data()
+    {
+        QTest::addColumn<int>("after"); // ms between the other program's taking the keys and the click
+        QTest::newRow("the click at once") << 0;
+        QTest::newRow("the click a second later") << 1000;
+    }
+
+    // A refused copy's box stands; another program on the other screen takes the keys; the worker
+    // answers the box with a click. Where the click gives the box the keys (Qt activates a window
+    // clicked in once it knows it lost them, which takes it a moment), the worker chose the
+    // terminal's screen: the keys come back to the terminal as after Enter. Where it does not, the
+    // other program keeps them until it goes. Either way no key reaches the terminal's window
+    // before the worker chose it, and the keys end on the terminal once that program has gone.
+    void a_click_on_a_box_gives_the_keys_only_where_it_took_them()
+    {
+        QFETCH(int, after);
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess refused;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &refused, &coletor });
+        start_terminal(coletor);
+        if (QTest::currentTestFailed())
+            return;
+        const QString choice = coletor_windows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        start_at_once(std::span(&refused, 1));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(wait_until([&] { return visible_windows() == 2 && focused_window() != choice; }, 30000),
+                 "the box did not show with the keyboard");
+        const QString box = focused_window();
+        // The box's one button, at its lower right corner.
+        const QPoint button = geometry(box).bottomRight() - QPoint(60, 28);
+        pointer_to_screen(1);
+        start_holding_the_keys(stage, server + u".1"_s, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QThread::msleep(after);
+        xdotool({ u"mousemove"_s, u"--screen"_s, u"0"_s, QString::number(button.x()), QString::number(button.y()) });
+        xdotool({ u"click"_s, u"1"_s });
+        QVERIFY2(refused.waitForFinished(15000), "the click did not answer the box");
+        QCOMPARE(refused.exitCode(), 1);
+        QThread::msleep(1000);
+        stage.closeWriteChannel();
+        QVERIFY(stage.waitForFinished(20000));
+        const QString lost = QString::fromLocal8Bit(stage.readAllStandardError()).trimmed();
+        const bool kept = stage.exitStatus() == QProcess::NormalExit && stage.exitCode() == 0;
+        static const QRegularExpression to(u"went to 0x([0-9a-f]+)"_s);
+        const QRegularExpressionMatch went = to.match(lost);
+        qInfo("%s",
+              kept ? "the other program kept its keys" : qPrintable(u"the other program lost its keys: "_s + lost));
+        QVERIFY2(kept || (went.hasMatch() && went.captured(1).toULongLong(nullptr, 16) == box.toULongLong()),
+                 qPrintable(u"the keys left the other program for another window than the box: "_s + lost));
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        nothing_opens({ choice });
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        choose_the_database(main);
+    }
+
     void a_notice_that_closes_by_itself_leaves_another_program_its_keys_data()
     {
         QTest::addColumn<QString>("on"); // the other program's screen; the terminal's is the first
