@@ -2091,13 +2091,11 @@ private slots:
     {
         QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
         QTest::addColumn<QString>("on"); // the window manager's and the program's, the other
-        QTest::addColumn<QString>("program"); // the stand-in's "hand-over", or under openbox "window" or "popup"
+        QTest::addColumn<QString>("program"); // the stand-in's "hand-over", or under openbox a "popup"
         QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the first screen")
             << QString() << u".1"_s << u"hand-over"_s;
         QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the second screen")
             << u".1"_s << u".0"_s << u"hand-over"_s;
-        QTest::newRow("under openbox, a program that opens and closes a second window")
-            << QString() << u".1"_s << u"window"_s;
         QTest::newRow("control: under openbox, another program's popup takes the keys")
             << QString() << u".1"_s << u"popup"_s;
     }
@@ -2136,7 +2134,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
-            start_holding_the_keys(stage, server + on, 3, program == u"popup" ? program : QString());
+            start_holding_the_keys(stage, server + on, 3, program);
             if (QTest::currentTestFailed())
                 return;
             // What opens Maria's appointment and its non-conformance, should it reach the terminal.

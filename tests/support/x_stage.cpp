@@ -209,7 +209,8 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
     // A popup's program opens another popup, which no manager gives the keys to.
     const xcb_window_t beside = a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
     xcb_map_window(c, beside);
-    sync(c);
+    // Shown before it goes: a window manager that has not framed it yet would see no window go.
+    wait_until_mapped(c, beside);
 
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed_ms = [&] { return ms_since(started); };
