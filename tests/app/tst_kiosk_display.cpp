@@ -325,6 +325,18 @@ class TestKioskDisplay : public QObject
         QCOMPARE(stage.readLine().trimmed(), QByteArray("ready"));
     }
 
+    // Keys typed for another program that, should they reach the terminal at its idle page, open
+    // Maria's running appointment and its non-conformance: how many keys they are.
+    int type_what_opens_marias_non_conformance()
+    {
+        key(u"F2"_s);
+        type(u"X000000011"_s);
+        key(u"Return"_s);
+        type(u"B3M1002"_s);
+        key(u"Return alt+c"_s);
+        return 21;
+    }
+
     // The stage ended: it had the keyboard the whole time and received at least `typed` keys.
     void the_stage_kept_the_keys(QProcess& stage, int typed)
     {
@@ -1933,12 +1945,7 @@ private slots:
             key(u"Return"_s);
             typed = 1;
         } else {
-            key(u"F2"_s);
-            type(u"X000000011"_s);
-            key(u"Return"_s);
-            type(u"B3M1002"_s);
-            key(u"Return alt+c"_s);
-            typed = 21;
+            typed = type_what_opens_marias_non_conformance();
         }
         the_stage_kept_the_keys(stage, typed);
         if (QTest::currentTestFailed())
@@ -2137,13 +2144,7 @@ private slots:
             start_holding_the_keys(stage, server + on, 3, program);
             if (QTest::currentTestFailed())
                 return;
-            // What opens Maria's appointment and its non-conformance, should it reach the terminal.
-            key(u"F2"_s);
-            type(u"X000000011"_s);
-            key(u"Return"_s);
-            type(u"B3M1002"_s);
-            key(u"Return alt+c"_s);
-            the_stage_kept_the_keys(stage, 21);
+            the_stage_kept_the_keys(stage, type_what_opens_marias_non_conformance());
             if (QTest::currentTestFailed())
                 return;
             nothing_opens({ main });
@@ -2333,12 +2334,7 @@ private slots:
         pointer_to_screen(on == u".1" ? 1 : 0);
         QVERIFY2(wait_until([&] { return visible_windows() == 1; }, 15000), "the refusal did not close by itself");
         QThread::msleep(1000);
-        key(u"F2"_s);
-        type(u"X000000011"_s);
-        key(u"Return"_s);
-        type(u"B3M1002"_s);
-        key(u"Return alt+c"_s);
-        the_stage_kept_the_keys(stage, 21);
+        the_stage_kept_the_keys(stage, type_what_opens_marias_non_conformance());
         if (QTest::currentTestFailed())
             return;
         nothing_opens({ main });
