@@ -13,7 +13,7 @@ enum class XKeyboard {
     NotOnX, // the windows are not on an X server (another platform plug-in, or built without libxcb)
     WindowManager, // a window manager gives the keyboard; it may only be asked for
     AlreadyOurs, // the server gives the keys to one of the program's windows already
-    TakenBack, // it gave them to none of them: the window asked for has them now
+    TakenBack, // the ended copy's window had them: the window asked for has them now
     Refused, // the server would not give them to that window (not shown, for one)
     LeftWithWaiting, // the server gives the keys to a shown window of a waiting program: left there
     GivenToWaiting, // given to the shown window of the latest waiting program that shows one
@@ -51,7 +51,8 @@ XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64
 // In the program beside which others wait (the running terminal): how to list them now, the latest
 // last. From here on, on an X server without a window manager, whenever one of the program's
 // windows maps or gets the keyboard while a waiting program shows a window, that window is raised
-// above the program's own and given the keyboard at once, with the server's current time: the
+// above the program's own and given the keyboard at once (unless another program's window has
+// it: it keeps it), with the server's current time: the
 // program's own requests (Qt activates every modal it shows) carry the time of the last event it
 // saw, which any event (the pointer leaving a window, a property changed) may make later than the
 // waiting window's own request, so the server would let them win.
