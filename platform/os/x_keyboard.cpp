@@ -55,14 +55,21 @@ xcb_window_t supporting_wm_check(xcb_connection_t* c, xcb_window_t window, xcb_a
 }
 
 // A window manager that runs names a window of its own on the root window, and that window
-// names itself: a property left behind by one that ended names a window that is gone.
-bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
+// names itself: a property left behind by one that ended names a window that is gone. That
+// window, or XCB_NONE where no manager runs. Read again at each look: a manager may come, go or
+// restart.
+xcb_window_t running_managers_window(xcb_connection_t* c, xcb_window_t root)
 {
     const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
     if (check == XCB_NONE)
-        return false;
+        return XCB_NONE;
     const xcb_window_t child = supporting_wm_check(c, root, check);
-    return child != XCB_NONE && supporting_wm_check(c, child, check) == child;
+    return child != XCB_NONE && supporting_wm_check(c, child, check) == child ? child : XCB_NONE;
+}
+
+bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
+{
+    return running_managers_window(c, root) != XCB_NONE;
 }
 
 // Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the program's
@@ -78,17 +85,6 @@ bool is_a_root(xcb_connection_t* c, xcb_window_t window)
         if (screens.data->root == window)
             return true;
     return false;
-}
-
-// Whether the window is the one a window manager that runs names on its screen's root: a manager
-// parks the keys there when none of its windows is to have them (openbox does at its start, at its
-// restart, and when a program's last window goes), and what is typed there reaches nobody. Read
-// again at each look: a manager may come, go or restart.
-bool parks_a_managers_keys(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
-{
-    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
-    return check != XCB_NONE && supporting_wm_check(c, root, check) == window
-        && supporting_wm_check(c, window, check) == window;
 }
 
 // Deeper than any program nests its windows: a climb that reaches it stops there.
@@ -112,9 +108,12 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window)
         std::free(gone);
         if (!tree || tree->parent == XCB_NONE)
             return XCB_NONE;
-        // Each answer names the root of the window's own screen.
+        // Each answer names the root of the window's own screen. A manager running on that screen
+        // parks the keys on its own window when none of its windows is to have them (openbox does
+        // at its start, at its restart, and when a program's last window goes): what is typed
+        // there reaches nobody.
         if (tree->parent == tree->root)
-            return parks_a_managers_keys(c, tree->root, window) ? XCB_NONE : window;
+            return window == running_managers_window(c, tree->root) ? XCB_NONE : window;
         window = tree->parent;
     }
     return window;

@@ -117,12 +117,18 @@ void stand()
 }
 
 // A window manager that runs names a window of its own on the root, and that window names itself.
-void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
+// The window named the manager's own, by itself and by the root.
+void name_the_managers_window(xcb_connection_t* c, const xcb_screen_t& screen, xcb_window_t window)
 {
     const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t window = a_window(c, screen, true);
     for (const xcb_window_t on : { window, screen.root })
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1, &window);
+}
+
+void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
+{
+    const xcb_window_t window = a_window(c, screen, true);
+    name_the_managers_window(c, screen, window);
     sync(c);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -257,13 +263,11 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
 // server gave them to PointerRoot. Only what touches the keys: it frames nothing.
 int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_over, int cycles)
 {
-    const xcb_atom_t check_atom = intern(c, "_NET_SUPPORTING_WM_CHECK");
     const xcb_window_t check = xcb_generate_id(c);
     const uint32_t values[] = { 1U, XCB_EVENT_MASK_FOCUS_CHANGE };
     xcb_create_window(c, XCB_COPY_FROM_PARENT, check, screen.root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    for (const xcb_window_t on : { check, screen.root })
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, check_atom, XCB_ATOM_WINDOW, 32, 1, &check);
+    name_the_managers_window(c, screen, check);
     xcb_map_window(c, check);
     // Every change of the keys on this screen reaches it: its root's own, and its windows'.
     const uint32_t root_events = XCB_EVENT_MASK_FOCUS_CHANGE;
