@@ -2265,6 +2265,13 @@ private slots:
         start_holding_the_keys(stage, server + u".1"_s, 1);
         if (QTest::currentTestFailed())
             return;
+        // From here on, every time the box or the choice gets the keys, in the server's order: the
+        // box may have them for no more than the instant between the click and its answer.
+        QProcess watch;
+        const auto watched = ended_with_the_function({ &watch });
+        start_a_stage(watch, QString(), { u"focus-ins"_s, box, choice });
+        if (QTest::currentTestFailed())
+            return;
         QThread::msleep(after);
         xdotool({ u"mousemove"_s, u"--screen"_s, u"0"_s, QString::number(button.x()), QString::number(button.y()) });
         xdotool({ u"click"_s, u"1"_s });
@@ -2275,13 +2282,19 @@ private slots:
         QVERIFY(stage.waitForFinished(20000));
         const QString lost = QString::fromLocal8Bit(stage.readAllStandardError()).trimmed();
         const bool kept = stage.exitStatus() == QProcess::NormalExit && stage.exitCode() == 0;
-        static const QRegularExpression to(u"went to 0x([0-9a-f]+)"_s);
-        const QRegularExpressionMatch went = to.match(lost);
-        qInfo("%s",
-              kept ? "the other program kept its keys" : qPrintable(u"the other program lost its keys: "_s + lost));
-        QVERIFY2(kept || (went.hasMatch() && went.captured(1).toULongLong(nullptr, 16) == box.toULongLong()),
-                 qPrintable(u"the keys left the other program for another window than the box: "_s + lost));
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        QCOMPARE(ended_stage(watch), 0);
+        const QStringList ins = QString::fromLatin1(watch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype to_box = ins.indexOf(u"in "_s + box);
+        const qsizetype to_choice = ins.indexOf(u"in "_s + choice);
+        qInfo("%s; the keys came to: %s",
+              kept ? "the other program kept its keys"
+                   : qPrintable(u"the other program lost its keys ("_s + lost + u')'),
+              qPrintable(ins.join(u", "_s)));
+        // While the other program held them, the choice got the keys only after the box had them.
+        QVERIFY2(
+            kept || (to_box >= 0 && to_box < to_choice),
+            qPrintable(u"the terminal took the keys from the other program without the box: "_s + ins.join(u", "_s)));
         nothing_opens({ choice });
         if (QTest::currentTestFailed())
             return;

@@ -26,6 +26,10 @@
 //                            went to a window not its own (to whom and when on the error output):
 //                            a manager focusing its second window, or the focus given to nobody
 //                            for the moment a manager takes to hand it over, is no loss
+//   x-stage focus-ins W...   the windows W (decimal ids, as xdotool gives them) watched for the
+//                            keyboard coming to them: "ready", then "in W" each time one of them
+//                            gets it, in the server's own order of events however briefly it
+//                            kept it, until standard input ends
 //   x-stage parking-manager hand-over|last-window-goes N
 //                            a window manager as openbox was seen to work, its windows on that
 //                            screen alone: its check window (1x1 at -100,-100, mapped) names
@@ -257,6 +261,38 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
     return lost ? 2 : 0;
 }
 
+// Every FocusIn of the windows, as the server sends them: a window that had the keys for an
+// instant, too briefly for any look at the focus, is told all the same and in its place.
+void focus_ins(xcb_connection_t* c, char** windows, int count)
+{
+    const uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE;
+    for (int i = 0; i < count; ++i)
+        xcb_change_window_attributes(c, xcb_window_t(std::strtoul(windows[i], nullptr, 10)), XCB_CW_EVENT_MASK,
+                                     &events);
+    sync(c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (bool input = true; input;) {
+        pollfd fds[] = { { xcb_get_file_descriptor(c), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
+        ::poll(fds, 2, -1);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            // The focus lent to the window under the pointer is no keyboard given.
+            if ((event->response_type & 0x7F) == XCB_FOCUS_IN && in->detail != XCB_NOTIFY_DETAIL_POINTER
+                && in->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+                std::printf("in %u\n", unsigned(in->event));
+            std::free(event);
+        }
+        std::fflush(stdout);
+        if (xcb_connection_has_error(c) != 0)
+            fail("the server closed the connection");
+        if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+            char buffer[64];
+            input = ::read(STDIN_FILENO, buffer, sizeof buffer) > 0;
+        }
+    }
+}
+
 // A window manager as openbox was seen to work: it names a check window of its own, mapped off
 // the screen, and parks the keys there whenever none of its windows is to have them; a program's
 // window that goes while another of its windows stays is handed the keys back a few ms after the
@@ -400,10 +436,11 @@ int main(int argc, char** argv)
         && (argc == 3 || (argc == 4 && (std::string_view(argv[3]) == "popup" || std::string_view(argv[3]) == "deep")));
     const bool parking = what == "parking-manager" && argc == 4
         && (std::string_view(argv[2]) == "hand-over" || std::string_view(argv[2]) == "last-window-goes");
-    if (!holding && !parking && argc != 2)
+    const bool watching = what == "focus-ins" && argc >= 3;
+    if (!holding && !parking && !watching && argc != 2)
         fail("usage: x-stage manager|focus-none|focus-root|a-window-with-the-keys-goes|screens-changed|"
              "screens-changed-and-a-move|hold-the-keys SECONDS [popup|deep]|parking-manager hand-over|last-window-goes "
-             "N");
+             "N|focus-ins W...");
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c) != 0)
@@ -418,6 +455,8 @@ int main(int argc, char** argv)
     if (holding) {
         status = hold_the_keys(c, screen, std::atoi(argv[2]), argc == 4 && std::string_view(argv[3]) == "popup",
                                argc == 4 && std::string_view(argv[3]) == "deep");
+    } else if (watching) {
+        focus_ins(c, argv + 2, argc - 2);
     } else if (parking) {
         status = parking_manager(c, screen, std::string_view(argv[2]) == "hand-over", std::atoi(argv[3]));
     } else if (what == "manager") {
