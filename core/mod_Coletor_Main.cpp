@@ -77,8 +77,8 @@ QWindow* janela_para_o_teclado(QWindow* ultima)
 // mnemonic. So a window of this program that stands takes it back, from the X server itself:
 // Qt's own request carries the time of the last event it saw, older than the box's focus
 // change, and the server ignores it; and Qt may still count the window as focused when the
-// hook runs. It takes them only from the ended copy's box, or where nobody has them, and then
-// only once they are at rest: another program that took the keys while the box stood (a person
+// hook runs. It takes them only from the ended copy's box, or where nobody has them (the box that
+// went leaves them so), at once: another program that took the keys while the box stood (a person
 // typing in it, on this screen or another) keeps them, whether the box was answered or ended by a
 // signal. While another refused copy's box still stands (a double launch), the keys are the
 // box's: the operator's next Enter answers it, and must not press what has the focus here; that
@@ -110,11 +110,13 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
         [token](const QList<qint64>&) { platform::os::give_x_keyboard_to_waiting(); });
     // A copy refused while this one cannot listen (a socket path too long for the system, a
     // socket lost) is never heard: its box takes the keyboard all the same, and nobody gives it
-    // back when the last such box goes. So, while no heard copy is connected (those keep the
-    // rule below), this program takes the keyboard back when no window has it and no other
-    // copy's box shows, as the X server tells it of such a change.
+    // back when the last such box goes. Nor does anybody give back keys that another program left
+    // to nobody while a heard copy's box shows on another display (a support person's session
+    // with the same user's folders) or has not shown yet. So this program takes the keyboard back
+    // whenever no window has it and no other copy's box shows on a screen of its display, as the
+    // X server tells it of such a change.
     platform::os::take_x_keyboard_nobody_has([]() -> QWindow* {
-        if (viva.expired() || !atual->refused_copies().isEmpty())
+        if (viva.expired())
             return nullptr;
         return janela_para_o_teclado(ultima);
     });
@@ -128,10 +130,12 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
             // so that its focused control wears the frame and its mnemonics answer at once.
             janela->requestActivate();
             return;
-        // Another program's window that has the keys keeps them (what is typed there is its own),
-        // and keys nobody has come back by the rule above once at rest: that rule activates the
-        // window it gives them to.
+        // Another program's window that has the keys keeps them (what is typed there is its own);
+        // a box on another screen takes the keys nobody has by its own rule; keys that moved
+        // between the last look and the take are judged again by the rule above, which activates
+        // the window it gives them to.
         case platform::os::XKeyboard::LeftWithAnother:
+        case platform::os::XKeyboard::LeftForWaiting:
         case platform::os::XKeyboard::LeftToNobodyRule:
         case platform::os::XKeyboard::AlreadyOurs:
         case platform::os::XKeyboard::Refused:

@@ -37,11 +37,52 @@ struct FreeReply
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_atom_t intern(xcb_connection_t* c, const char* name)
+// Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the program's
+// name: the boxes of the program's other copies are told from any other window by it and by
+// their _NET_WM_PID, whether or not the program beside which they wait knows of them.
+constexpr char kWaitingMark[] = "_COLETOR_WAITING_WINDOW";
+
+// The atoms every look reads, interned once per connection (one round trip for the three): a
+// look asks the server nothing it already knows. XCB_NONE where the server answered none; the
+// next call asks again.
+struct Atoms
 {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
+    xcb_atom_t check = XCB_NONE; // _NET_SUPPORTING_WM_CHECK
+    xcb_atom_t pid = XCB_NONE; // _NET_WM_PID
+    xcb_atom_t mark = XCB_NONE; // kWaitingMark
+};
+
+struct InternedOn
+{
+    xcb_connection_t* connection;
+    Atoms atoms;
+};
+
+// The connections the looks are made on: Qt's, kept for the process's life.
+std::vector<InternedOn>& interned()
+{
+    static std::vector<InternedOn> all;
+    return all;
+}
+
+Atoms atoms(xcb_connection_t* c)
+{
+    for (const InternedOn& on : interned())
+        if (on.connection == c)
+            return on.atoms;
+    const char* const names[] = { "_NET_SUPPORTING_WM_CHECK", "_NET_WM_PID", kWaitingMark };
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(names[i])), names[i]);
+    xcb_atom_t answered[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        answered[i] = reply ? reply->atom : XCB_NONE;
+    }
+    const Atoms got { answered[0], answered[1], answered[2] };
+    if (std::find(std::begin(answered), std::end(answered), XCB_NONE) == std::end(answered))
+        interned().push_back({ c, got });
+    return got;
 }
 
 // The window named by a window's _NET_SUPPORTING_WM_CHECK property, or none.
@@ -60,7 +101,7 @@ xcb_window_t supporting_wm_check(xcb_connection_t* c, xcb_window_t window, xcb_a
 // restart.
 xcb_window_t running_managers_window(xcb_connection_t* c, xcb_window_t root)
 {
-    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t check = atoms(c).check;
     if (check == XCB_NONE)
         return XCB_NONE;
     const xcb_window_t child = supporting_wm_check(c, root, check);
@@ -71,11 +112,6 @@ bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
 {
     return running_managers_window(c, root) != XCB_NONE;
 }
-
-// Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the program's
-// name: the boxes of the program's other copies are told from any other window by it and by
-// their _NET_WM_PID, whether or not the program beside which they wait knows of them.
-constexpr char kWaitingMark[] = "_COLETOR_WAITING_WINDOW";
 
 // Whether the window is the root window of one of the display's screens.
 bool is_a_root(xcb_connection_t* c, xcb_window_t window)
@@ -90,12 +126,52 @@ bool is_a_root(xcb_connection_t* c, xcb_window_t window)
 // Deeper than any program nests its windows: a climb that reaches it stops there.
 constexpr int kDeepestClimb = 64;
 
+// The setup's screen whose root window is `root`, or nullptr.
+const xcb_screen_t* screen_of(xcb_connection_t* c, xcb_window_t root)
+{
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0;
+         xcb_screen_next(&screens))
+        if (screens.data->root == root)
+            return screens.data;
+    return nullptr;
+}
+
+// Whether a child of the root `root` is a window of the running manager's own that nobody can
+// see, as managers park the keys on when none of their windows is to have them (icewm on a 1x1
+// window at -1,-1 beside its check window; others on a "no focus" window of their own): made by
+// the manager's X client (the server gives every client a base of its own for the ids it makes,
+// the bits outside the setup's resource_id_mask, so the id tells the client with no request),
+// and no larger than 1x1 or wholly off its screen. Asked of the server only for the manager's
+// own windows: a look at another program's window costs nothing more. A window gone meanwhile has
+// nobody's keys either.
+bool managers_hidden_window(xcb_connection_t* c, xcb_window_t window, xcb_window_t managers, xcb_window_t root)
+{
+    const uint32_t ids = xcb_get_setup(c)->resource_id_mask;
+    if (managers == XCB_NONE || (window & ~ids) != (managers & ~ids))
+        return false;
+    xcb_generic_error_t* gone = nullptr;
+    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &gone));
+    std::free(gone);
+    const xcb_screen_t* screen = screen_of(c, root);
+    if (!g || !screen)
+        return true;
+    const int width = g->width + 2 * g->border_width;
+    const int height = g->height + 2 * g->border_width;
+    return (width <= 1 && height <= 1) || g->x + width <= 0 || g->y + height <= 0 || g->x >= screen->width_in_pixels
+        || g->y >= screen->height_in_pixels;
+}
+
 // The window itself or the top-level window it lies in: the child of its screen's root among its
 // ancestors, whichever screen that is. A window of another screen that has the keys holds them as
 // surely as one beside the program's: whatever is typed goes to it, and so does another program's
-// override-redirect or off-screen window. XCB_NONE for a root (any screen's), PointerRoot, none, a
-// window that is gone, or a window manager's own window that it parks the keys on. A climb that
-// reaches kDeepestClimb found a window all the same: the one it reached holds them.
+// override-redirect, hidden or off-screen window, and a window manager's visible one (a task bar,
+// a menu, a box someone types into). XCB_NONE for a root (any screen's), PointerRoot, none, a
+// window that is gone, or a window a running manager parks the keys on: its check window, or a
+// window of its own that nobody can see and that has the focus itself (managers_hidden_window).
+// The focused window itself is judged for that, not the top-level a climb reaches: under a
+// reparenting manager that is the manager's frame, and a program inside it keeps its keys
+// wherever the frame lies. A climb that reaches kDeepestClimb found a window all the same: the
+// one it reached holds them.
 xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window)
 {
     // PointerRoot (1) and None (0) are no windows.
@@ -109,32 +185,53 @@ xcb_window_t top_level_of(xcb_connection_t* c, xcb_window_t window)
         if (!tree || tree->parent == XCB_NONE)
             return XCB_NONE;
         // Each answer names the root of the window's own screen. A manager running on that screen
-        // parks the keys on its own window when none of its windows is to have them (openbox does
-        // at its start, at its restart, and when a program's last window goes): what is typed
-        // there reaches nobody.
-        if (tree->parent == tree->root)
-            return window == running_managers_window(c, tree->root) ? XCB_NONE : window;
+        // parks the keys on a window of its own when none of its windows is to have them (openbox
+        // on its check window at its start, at its restart, and when a program's last window
+        // goes; icewm on a hidden one): what is typed there reaches nobody.
+        if (tree->parent == tree->root) {
+            const xcb_window_t managers = running_managers_window(c, tree->root);
+            const bool parked
+                = window == managers || (depth == 0 && managers_hidden_window(c, window, managers, tree->root));
+            return parked ? XCB_NONE : window;
+        }
         window = tree->parent;
     }
     return window;
 }
 
-// The top-level window that has the keyboard now, on whichever screen, or XCB_NONE when none has
-// it; nullopt when the server does not answer. Every rule here judges the keys by this answer.
-std::optional<xcb_window_t> keyboard_holder(xcb_connection_t* c)
+// Where the keys are at one look: the focus as the server names it, and the top-level window that
+// holds them by it (top_level_of), XCB_NONE for nobody. A take of keys nobody has asks the server
+// once more just before it, and takes them only where the focus is still the one this look found.
+struct Look
+{
+    xcb_window_t focus;
+    xcb_window_t holder;
+};
+
+// The keys now, on whichever screen; nullopt when the server does not answer. Every rule here
+// judges the keys by this answer.
+std::optional<Look> look_at_the_keys(xcb_connection_t* c)
 {
     const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus)
         return std::nullopt;
-    return top_level_of(c, focus->focus);
+    return Look { focus->focus, top_level_of(c, focus->focus) };
 }
 
-// A shown top-level window: its program (_NET_WM_PID, 0 when it names none), whether it is a
-// waiting window of a copy of this program, and whether it stands apart from the stacking of
-// ordinary windows (a menu or a tooltip, override-redirect).
+// The top-level window that has the keyboard now (look_at_the_keys), or XCB_NONE when none has it.
+std::optional<xcb_window_t> keyboard_holder(xcb_connection_t* c)
+{
+    const std::optional<Look> look = look_at_the_keys(c);
+    return look ? std::optional<xcb_window_t>(look->holder) : std::nullopt;
+}
+
+// A shown top-level window: the root it lies on, its program (_NET_WM_PID, 0 when it names
+// none), whether it is a waiting window of a copy of this program, and whether it stands apart
+// from the stacking of ordinary windows (a menu or a tooltip, override-redirect).
 struct Shown
 {
     xcb_window_t window;
+    xcb_window_t root;
     qint64 pid;
     bool waiting_copy;
     bool transient;
@@ -157,44 +254,67 @@ bool marked_as_waiting(const xcb_get_property_reply_t* m, const QByteArray& prog
         == program;
 }
 
-// The shown top-level windows: without a window manager the root's children, listed from the
-// bottom of the stack up.
-std::vector<Shown> shown_top_levels(xcb_connection_t* c, xcb_window_t root)
+// The root window of every screen of the display.
+std::vector<xcb_window_t> every_root(xcb_connection_t* c)
+{
+    std::vector<xcb_window_t> roots;
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0;
+         xcb_screen_next(&screens))
+        roots.push_back(screens.data->root);
+    return roots;
+}
+
+// The shown top-level windows of the roots given: without a window manager the roots' children,
+// each root's listed from the bottom of its stack up, the roots in the order given.
+std::vector<Shown> shown_top_levels(xcb_connection_t* c, const std::vector<xcb_window_t>& roots)
 {
     std::vector<Shown> shown;
-    const xcb_atom_t pid_atom = intern(c, "_NET_WM_PID");
-    const xcb_atom_t mark_atom = intern(c, kWaitingMark);
-    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    if (pid_atom == XCB_NONE || mark_atom == XCB_NONE || !tree)
+    const Atoms named = atoms(c);
+    if (named.pid == XCB_NONE || named.mark == XCB_NONE)
         return shown;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const auto count = std::size_t(std::max(0, xcb_query_tree_children_length(tree.get())));
-    const QByteArray program = QCoreApplication::applicationName().toUtf8();
-    // Every question sent before the first answer is read: one round trip for them all.
-    std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
-    std::vector<xcb_get_property_cookie_t> pids(count);
-    std::vector<xcb_get_property_cookie_t> marks(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        attributes[i] = xcb_get_window_attributes(c, children[i]);
-        pids[i] = xcb_get_property(c, 0, children[i], pid_atom, XCB_ATOM_CARDINAL, 0, 1);
-        marks[i] = xcb_get_property(c, 0, children[i], mark_atom, XCB_ATOM_STRING, 0, 64);
+    // Every question of a kind sent before the first answer is read: one round trip for the
+    // roots' trees, one for their children's attributes and properties.
+    std::vector<xcb_query_tree_cookie_t> trees;
+    trees.reserve(roots.size());
+    for (const xcb_window_t root : roots)
+        trees.push_back(xcb_query_tree(c, root));
+    struct Child
+    {
+        xcb_window_t window;
+        xcb_window_t root;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t pid;
+        xcb_get_property_cookie_t mark;
+    };
+    std::vector<Child> children;
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, trees[r], nullptr));
+        if (!tree)
+            continue;
+        const xcb_window_t* of = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < count; ++i)
+            children.push_back({ of[i], roots[r], xcb_get_window_attributes(c, of[i]),
+                                 xcb_get_property(c, 0, of[i], named.pid, XCB_ATOM_CARDINAL, 0, 1),
+                                 xcb_get_property(c, 0, of[i], named.mark, XCB_ATOM_STRING, 0, 64) });
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    const QByteArray program = QCoreApplication::applicationName().toUtf8();
+    for (const Child& child : children) {
         // A window gone in between answers with an error, taken here so that it reaches no one
         // else's log, and is left out.
         xcb_generic_error_t* gone = nullptr;
-        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[i], &gone));
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, child.attributes, &gone));
         std::free(gone);
         gone = nullptr;
-        const Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, pids[i], &gone));
+        const Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(c, child.pid, &gone));
         std::free(gone);
         gone = nullptr;
-        const Reply<xcb_get_property_reply_t> m(xcb_get_property_reply(c, marks[i], &gone));
+        const Reply<xcb_get_property_reply_t> m(xcb_get_property_reply(c, child.mark, &gone));
         std::free(gone);
         if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        shown.push_back(
-            { children[i], pid_named(p.get()), marked_as_waiting(m.get(), program), a->override_redirect != 0 });
+        shown.push_back({ child.window, child.root, pid_named(p.get()), marked_as_waiting(m.get(), program),
+                          a->override_redirect != 0 });
     }
     return shown;
 }
@@ -203,6 +323,17 @@ std::vector<Shown> shown_top_levels(xcb_connection_t* c, xcb_window_t root)
 bool another_copys_waiting_window(const Shown& shown)
 {
     return shown.waiting_copy && shown.pid > 0 && shown.pid != qint64(::getpid());
+}
+
+// Whether another copy's box shows among the windows listed (on every screen of the display, as
+// every rule asks): a window of a waiting program this one heard (`waiting`, by _NET_WM_PID), or
+// a waiting window of any other copy, by its mark, heard or not. While one shows the keys are that
+// box's: it takes them itself whenever nobody has them.
+bool another_copys_box_shows(const std::vector<Shown>& shown, const QList<qint64>& waiting)
+{
+    return std::any_of(shown.cbegin(), shown.cend(), [&](const Shown& s) {
+        return another_copys_waiting_window(s) || (s.pid > 0 && s.pid != qint64(::getpid()) && waiting.contains(s.pid));
+    });
 }
 
 // Whose the keys are that a top-level window has (keyboard_holder), as the rules that take them
@@ -220,8 +351,8 @@ Keys whose_keys(xcb_connection_t* c, xcb_window_t holder, qint64 ended)
         return Keys::Nobodys;
     if (is_own_top_level(holder))
         return Keys::Ours;
-    const xcb_atom_t pid_atom = intern(c, "_NET_WM_PID");
-    const xcb_atom_t mark_atom = intern(c, kWaitingMark);
+    const xcb_atom_t pid_atom = atoms(c).pid;
+    const xcb_atom_t mark_atom = atoms(c).mark;
     const xcb_get_property_cookie_t pid = xcb_get_property(c, 0, holder, pid_atom, XCB_ATOM_CARDINAL, 0, 1);
     const xcb_get_property_cookie_t mark = xcb_get_property(c, 0, holder, mark_atom, XCB_ATOM_STRING, 0, 64);
     // A window gone in between answers with errors, taken here so that they reach no log: its
@@ -244,17 +375,15 @@ Keys whose_keys(xcb_connection_t* c, xcb_window_t holder, qint64 ended)
     return Keys::Waiting;
 }
 
-// The shown top-level windows of the waiting programs, told by their _NET_WM_PID: the latest
-// program's first, and of one program the topmost first.
-std::vector<xcb_window_t> shown_windows_of(xcb_connection_t* c, xcb_window_t root, const QList<qint64>& waiting)
+// The shown top-level windows on the root `root` of the waiting programs, told by their
+// _NET_WM_PID: the latest program's first, and of one program the topmost first.
+std::vector<xcb_window_t> shown_windows_of(const std::vector<Shown>& viewable, xcb_window_t root,
+                                           const QList<qint64>& waiting)
 {
     std::vector<xcb_window_t> shown;
-    if (waiting.isEmpty())
-        return shown;
-    const std::vector<Shown> viewable = shown_top_levels(c, root);
     for (auto program = waiting.crbegin(); program != waiting.crend(); ++program)
         for (auto window = viewable.crbegin(); window != viewable.crend(); ++window)
-            if (*program > 0 && window->pid == *program)
+            if (*program > 0 && window->pid == *program && window->root == root)
                 shown.push_back(window->window);
     return shown;
 }
@@ -400,7 +529,8 @@ void keep_keyboard_with_waiting(bool renew = false)
     const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder)
         return;
-    hand_to_waiting(c, shown_windows_of(c, root, waiting), *holder, whose_keys(c, *holder, 0), renew);
+    hand_to_waiting(c, shown_windows_of(shown_top_levels(c, { root }), root, waiting), *holder,
+                    whose_keys(c, *holder, 0), renew);
 }
 
 // A waiting program's window is marked before it maps, so that the other copies and the program
@@ -408,7 +538,7 @@ void keep_keyboard_with_waiting(bool renew = false)
 void mark_as_waiting(QWindow& window)
 {
     xcb_connection_t* c = x_connection();
-    const xcb_atom_t mark = c ? intern(c, kWaitingMark) : XCB_NONE;
+    const xcb_atom_t mark = c ? atoms(c).mark : XCB_NONE;
     if (mark == XCB_NONE)
         return;
     const QByteArray program = QCoreApplication::applicationName().toUtf8();
@@ -459,22 +589,29 @@ bool at_rest(Rest& rest, bool nobody, void (*look)())
     return false;
 }
 
-// The keys given to the window (raised above every other first, `raise_it`) if nobody has them
-// still, as a last look tells, with the server held from that look to the take: no request of
-// another program's (a manager handing them to one of its windows) comes between the two.
-bool take_what_nobody_has(xcb_connection_t* c, xcb_window_t window, bool raise_it)
+// The keys given to the window (and the window raised above every other, `raise_it`) if nobody
+// has them still: the judging look found them with nobody (`judged`), and one last question to
+// the server, just before the take, must name the same focus (the same root, PointerRoot, none,
+// or the same parked window); the take follows it with no request between, and the raise is sent
+// with the take. Nothing holds the server: a program stopped here (a debugger, a signal) stops no
+// other. A hand-over of another program's that the last question did not see yet carries a time
+// the server weighs against the take's, as it would with the server held; the pause before is
+// what keeps hand-overs.
+bool take_what_nobody_has(xcb_connection_t* c, xcb_window_t window, bool raise_it, const Look& judged)
 {
-    xcb_grab_server(c);
-    const std::optional<xcb_window_t> holder = keyboard_holder(c);
-    bool taken = false;
-    if (holder && *holder == XCB_NONE) {
-        if (raise_it)
-            raise(c, window);
-        taken = give_keyboard(c, window);
-    }
-    xcb_ungrab_server(c);
-    xcb_flush(c);
-    return taken;
+    const Reply<xcb_get_input_focus_reply_t> last(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!last || last->focus != judged.focus)
+        return false;
+    const xcb_void_cookie_t set = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    const std::optional<xcb_void_cookie_t> raised = raise_it
+        ? std::optional(xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above))
+        : std::nullopt;
+    const Reply<xcb_generic_error_t> error(xcb_request_check(c, set));
+    // A window gone in between is no error anyone hears of.
+    if (raised)
+        std::free(xcb_request_check(c, *raised));
+    return !error;
 }
 
 // In a waiting program, on an X server without a window manager: nobody gives the keys back
@@ -490,37 +627,40 @@ void keep_keyboard_while_shown()
     static Rest rest;
     xcb_connection_t* c = x_connection();
     const xcb_window_t root = c ? root_window(c) : XCB_NONE;
-    const std::optional<xcb_window_t> holder = root != XCB_NONE ? keyboard_holder(c) : std::nullopt;
-    if (!holder || window_manager_runs(c, root)) {
+    const std::optional<Look> look = root != XCB_NONE ? look_at_the_keys(c) : std::nullopt;
+    if (!look || window_manager_runs(c, root)) {
         at_rest(rest, false, keep_keyboard_while_shown);
         return;
     }
-    if (*holder == XCB_NONE) {
+    if (look->holder == XCB_NONE) {
         if (!at_rest(rest, true, keep_keyboard_while_shown))
             return;
-        const std::vector<Shown> shown = shown_top_levels(c, root);
+        const std::vector<Shown> shown = shown_top_levels(c, { root });
         for (auto window = shown.crbegin(); window != shown.crend(); ++window)
             if (is_own_top_level(window->window)) {
-                take_what_nobody_has(c, window->window, true);
+                take_what_nobody_has(c, window->window, true, *look);
                 return;
             }
         return;
     }
     at_rest(rest, false, keep_keyboard_while_shown);
-    if (!is_own_top_level(*holder))
+    if (!is_own_top_level(look->holder))
         return;
-    const std::vector<Shown> shown = shown_top_levels(c, root);
-    const auto own = std::find_if(shown.cbegin(), shown.cend(), [&](const Shown& s) { return s.window == *holder; });
+    const std::vector<Shown> shown = shown_top_levels(c, { root });
+    const auto own
+        = std::find_if(shown.cbegin(), shown.cend(), [&](const Shown& s) { return s.window == look->holder; });
     // Menus and tooltips come and go above everything: they are no reason to raise.
     if (own != shown.cend() && std::any_of(std::next(own), shown.cend(), [](const Shown& s) {
             return !s.transient && !is_own_top_level(s.window);
         }))
-        raise(c, *holder);
+        raise(c, look->holder);
 }
 
-// When no window has the keyboard and no waiting window of another copy of this program shows,
-// the window named for the keys takes it, once the keys are at rest (at_rest). Never from a window
-// that has it: a box and this program would take it from each other in turn.
+// When no window has the keyboard and no box of another copy of this program shows on any screen
+// of the display, the window named for the keys takes it, once the keys are at rest (at_rest).
+// Never from a window that has it: a box and this program would take it from each other in turn.
+// A box of a copy heard but not shown yet, or shown on another display, is no reason to wait:
+// it takes the keys itself when it maps.
 void take_keyboard_nobody_has()
 {
     static Rest rest;
@@ -529,17 +669,14 @@ void take_keyboard_nobody_has()
     const auto own = c ? xcb_window_t(window->winId()) : XCB_NONE;
     const Reply<xcb_get_geometry_reply_t> geometry(c ? xcb_get_geometry_reply(c, xcb_get_geometry(c, own), nullptr)
                                                      : nullptr);
-    const std::optional<xcb_window_t> holder = geometry ? keyboard_holder(c) : std::nullopt;
-    bool nobody = holder && *holder == XCB_NONE && !window_manager_runs(c, geometry->root);
-    if (nobody) {
-        const std::vector<Shown> shown = shown_top_levels(c, geometry->root);
-        nobody = std::none_of(shown.cbegin(), shown.cend(), another_copys_waiting_window);
-    }
+    const std::optional<Look> look = geometry ? look_at_the_keys(c) : std::nullopt;
+    const bool nobody = look && look->holder == XCB_NONE && !window_manager_runs(c, geometry->root)
+        && !another_copys_box_shows(shown_top_levels(c, every_root(c)), waiting_now());
     if (!at_rest(rest, nobody, take_keyboard_nobody_has))
         return;
     // Qt activates the window when the server's focus event arrives; asked here as well, so that
     // its focused control wears the frame and its mnemonics answer at once.
-    if (take_what_nobody_has(c, own, false))
+    if (take_what_nobody_has(c, own, false, *look))
         window->requestActivate();
 }
 
@@ -591,7 +728,7 @@ void hand_over_on_closing(xcb_window_t closing)
     const std::optional<xcb_window_t> holder = keyboard_holder(c);
     if (!holder || (*holder != XCB_NONE && *holder != closing) || window_manager_runs(c, root))
         return;
-    const std::vector<Shown> shown = shown_top_levels(c, root);
+    const std::vector<Shown> shown = shown_top_levels(c, { root });
     // A window that went since it was listed refuses the keyboard; the next one is tried.
     for (auto window = shown.crbegin(); window != shown.crend(); ++window)
         if (window->window != closing && another_copys_waiting_window(*window)
@@ -836,12 +973,14 @@ XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64
     if (window_manager_runs(c, root))
         return XKeyboard::WindowManager;
 
-    const std::optional<xcb_window_t> found = keyboard_holder(c);
-    if (!found)
+    const std::optional<Look> look = look_at_the_keys(c);
+    if (!look)
         return XKeyboard::Refused;
-    const xcb_window_t holder = *found;
+    const xcb_window_t holder = look->holder;
     const Keys whose = whose_keys(c, holder, ended);
-    if (const std::optional<XKeyboard> handed = hand_to_waiting(c, shown_windows_of(c, root, waiting), holder, whose))
+    const std::vector<Shown> shown = shown_top_levels(c, every_root(c));
+    if (const std::optional<XKeyboard> handed
+        = hand_to_waiting(c, shown_windows_of(shown, root, waiting), holder, whose))
         return *handed;
     switch (whose) {
     case Keys::Ours:
@@ -851,6 +990,14 @@ XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64
     case Keys::Anothers:
         return XKeyboard::LeftWithAnother;
     case Keys::Nobodys:
+        // A box that goes leaves the keys to nobody: taken at once, by the nobody rule's last look
+        // and take without its pause. Where another copy's box still shows on another screen, it
+        // takes them by its own rule. Keys that moved between the look and the take are the
+        // nobody rule's to judge again.
+        if (another_copys_box_shows(shown, waiting))
+            return XKeyboard::LeftForWaiting;
+        if (take_what_nobody_has(c, own, false, *look))
+            return XKeyboard::TakenBack;
         Watcher::schedule_taking();
         return XKeyboard::LeftToNobodyRule;
     case Keys::Going:
@@ -873,15 +1020,13 @@ void give_x_keyboard_to_waiting()
 bool may_ask_for_x_keyboard()
 {
     xcb_connection_t* c = x_connection();
-    const QList<qint64> waiting = c ? waiting_now() : QList<qint64> {};
-    if (waiting.isEmpty())
-        return true;
-    const xcb_window_t root = root_window(c);
+    const xcb_window_t root = c ? root_window(c) : XCB_NONE;
     if (root == XCB_NONE)
         return true;
+    const QList<qint64> waiting = waiting_now();
     if (window_manager_runs(c, root))
-        return false;
-    return shown_windows_of(c, root, waiting).empty();
+        return waiting.isEmpty();
+    return !another_copys_box_shows(shown_top_levels(c, every_root(c)), waiting);
 }
 
 bool may_take_back_x_keyboard()

@@ -13,30 +13,43 @@ enum class XKeyboard {
     NotOnX, // the windows are not on an X server (another platform plug-in, or built without libxcb)
     WindowManager, // a window manager gives the keyboard; it may only be asked for
     AlreadyOurs, // the server gives the keys to one of the program's windows already
-    TakenBack, // the ended copy's window had them: the window asked for has them now
+    TakenBack, // the ended copy's window, or nobody, had them: the window asked for has them now
     Refused, // the server would not give them to that window (not shown, for one)
     LeftWithWaiting, // the server gives the keys to a shown window of a waiting program: left there
     GivenToWaiting, // given to the shown window of the latest waiting program that shows one
     LeftWithAnother, // another program's window has them, on whichever screen: left there
-    LeftToNobodyRule, // nobody has them: take_x_keyboard_nobody_has takes them once at rest
+    LeftForWaiting, // nobody has them, and a box the program may not hand them to shows (on another
+                    // screen, or an unheard copy's): that box takes them by its own rule
+    LeftToNobodyRule, // they moved between the last look and the take: take_x_keyboard_nobody_has judges again
 };
 
 // How long a rule that takes the keys because nobody has them finds them so before it takes them:
 // a window manager, or a program, hands the keys to another of its windows a few ms after one
-// goes, and the server gives them to nobody meanwhile; such a hand-over, even on a busy machine,
-// is never taken for "nobody". Keys left to nobody still come back within half a second.
+// goes, and the server gives them to nobody meanwhile; a hand-over made within the pause is never
+// taken for "nobody", on a busy machine as on a quiet one. Keys left to nobody come back within
+// half a second on a machine that is not overloaded. What it costs: keys typed within the pause
+// after another program's window goes on another screen, or after the focus is given to none,
+// reach nobody (on one screen, with the pointer over the program's window, they reach that
+// window); and a window manager restarting on a busy machine may leave the keys with nobody for
+// longer than the pause, so the rule takes them, and what a person types next for that manager's
+// program reaches this program until a click. A longer pause would lose more of what is typed
+// everywhere else. No request holds the server meanwhile (take_x_keyboard_nobody_has).
 constexpr int kKeysAtRestMs = 150;
 
 // On an X server without a window manager nobody gives the keyboard back when the window that
 // had it goes: the server gives the keys to the window under the pointer, or to none. When a
-// refused copy (`ended`, its process id) has ended, the window takes the keys back only from that
-// copy's window that still has them (or a waiting window whose process is gone), at once, with the
-// server's current time, not the time of the last event the program saw: the server ignores a
-// focus request older than its last focus change, which another program's window may have made
-// since. Keys that nobody has (a root window of any screen, PointerRoot, none, a window that is
-// gone, or a window manager's own window that it parks them on) are left to the rule of
-// take_x_keyboard_nobody_has, which takes them once they are at rest. Another program's window that
-// has them, on whichever screen, keeps them: what is typed for it is its own.
+// refused copy (`ended`, its process id) has ended, the window takes the keys back, at once, with
+// the server's current time, not the time of the last event the program saw (the server ignores
+// a focus request older than its last focus change, which another program's window may have made
+// since): from that copy's window that still has them (or a waiting window whose process is
+// gone), and where nobody has them (a root window of any screen, PointerRoot, none, a window that
+// is gone, or a window a window manager parks them on), as the box that went, or the copy's
+// window the server destroyed, leaves them: by the last look and take of
+// take_x_keyboard_nobody_has, without its pause. A manager's or a program's hand-over that falls in
+// that instant is rare enough to lose. Where another copy's box shows on another screen of the
+// display (a heard copy's, or any copy's by its mark) nobody's keys are left to that box, which
+// takes them by its own rule. Another program's window that has them, on whichever screen, keeps
+// them: what is typed for it is its own.
 //
 // Other programs may wait for an answer in windows of their own (the boxes of copies of this
 // program that were refused), named by their process ids, the latest last. While one of them
@@ -62,11 +75,11 @@ void keep_x_keyboard_for_waiting(std::function<QList<qint64>()> waiting);
 // perhaps shown already under one of the program's own).
 void give_x_keyboard_to_waiting();
 
-// Whether one of the program's windows may ask for the keyboard now: not while a waiting program
-// shows a window on an X server without a window manager, nor, with one, while a waiting program
-// is connected at all (the manager then gives the keyboard; the program only refrains). Asking
-// anyway would take the keys from the window the worker is to answer. Always true where nobody
-// waits, off X, or before keep_x_keyboard_for_waiting.
+// Whether one of the program's windows may ask for the keyboard now: not while another copy's box
+// shows on any screen of the display on an X server without a window manager (a waiting program's
+// window, or any copy's by its mark), nor, with a manager, while a waiting program is connected at
+// all (the manager then gives the keyboard; the program only refrains). Asking anyway would take
+// the keys from the window the worker is to answer. Always true off X.
 bool may_ask_for_x_keyboard();
 
 // Whether a window of the program that closes may ask for the keyboard back for the window below
@@ -85,16 +98,16 @@ bool may_take_back_x_keyboard();
 // program (by its application name) before they map, and while one shows it keeps the keys the
 // worker is to answer it with, whether or not the program beside which it waits knows of it:
 // - when no window has the keyboard (a root window of any screen, PointerRoot, none, a window
-//   that is gone, or a window manager's own window that it parks the keys on), and none has had it
-//   for kKeysAtRestMs, its topmost shown window is raised above every other and takes it; it looks
-//   on its own focus events and every kLookForTheKeyboardMs, and asks the server once more, holding
-//   it, just before it takes them. It never takes the keys from a window that has them, on
-//   whichever screen of the display;
+//   that is gone, or a window a window manager parks the keys on), and none has had it for
+//   kKeysAtRestMs, its topmost shown window takes it and is raised above every other; it looks on
+//   its own focus events and every kLookForTheKeyboardMs, and asks the server once more just
+//   before it takes them (as take_x_keyboard_nobody_has, holding nothing). It never takes the keys
+//   from a window that has them, on whichever screen of the display;
 // - the window that has them raises itself when another program's window lies above it (a window
 //   without them never does, so two waiting programs never raise each other in turn);
 // - a window that closes with the keyboard gives it, before it unmaps, to the topmost shown
-//   waiting window of another copy of this program (told by its mark and its _NET_WM_PID), raised
-//   above every other.
+//   waiting window of another copy of this program on its own screen (told by its mark and its
+//   _NET_WM_PID), raised above every other; one on another screen takes them by its own rule.
 void take_x_keyboard_when_shown();
 
 // How often a waiting program looks where the keyboard is while its window shows, beside its own
@@ -103,25 +116,26 @@ void take_x_keyboard_when_shown();
 constexpr int kLookForTheKeyboardMs = 200;
 
 // In the program beside which others may wait, on an X server without a window manager: when no
-// window has the keyboard (as above) and no waiting window of another copy of this program shows,
-// and that has been so at every look for kKeysAtRestMs (one single look again at the pause's end,
-// and a last question to the server, holding it, just before the take), the window that `window`
-// names takes it, with the server's current time, and is activated; nullptr names none (a heard
-// copy's box keeps the rule of keep_x_keyboard_for_waiting). Never
-// from a window that has the keys, on this screen or another of the display: what is typed for a
-// program on another screen is that program's, and a box and this program, or two of them on two
-// screens, never take them from each other in turn. It looks once now and whenever the server
+// window has the keyboard (as above) and no box of another copy of this program shows on any
+// screen of the display (a heard copy's, or any copy's by its mark), and that has been so at
+// every look for kKeysAtRestMs (one single look again at the pause's end), the window that
+// `window` names takes it, with the server's current time, and is activated; nullptr names none.
+// The take asks the server once more just before it, and takes the keys only where the focus is
+// still the one the last look found nobody's; no request holds the server, so a program stopped
+// there (a debugger's breakpoint, a signal) stops no other. A copy heard but whose box is not
+// shown yet, or shows on another display, leaves the rule on: its box takes the keys when it maps.
+// Never from a window that has the keys, on this screen or another of the display: what is typed
+// for a program on another screen is that program's, and a box and this program, or two of them on
+// two screens, never take them from each other in turn. It looks once now and whenever the server
 // tells a root window of the display that the focus came to it, to PointerRoot or to none, or
 // that one of its children mapped, unmapped or went; all the events of one turn of the event loop
 // make one look, and nothing else does but the pause's one look again: a program at rest makes no
-// request. Every screen's root is
-// watched: the keys given to another screen's root are nobody's on the program's screen either,
-// while a window of another screen that has them holds them. The roots are watched whatever runs
-// at the start, and each look asks whether a window manager runs then: while one runs the look
-// does nothing, and once it has gone (its windows' ends reach the root) the rule holds again, for
-// a manager started after the program and one that comes and goes alike. A child moved,
-// restacked, made or reparented (a manager framing its windows) prompts no look and no request:
-// reading the event is all it costs.
+// request. Every screen's root is watched: the keys given to another screen's root are nobody's on the program's screen
+// either, while a window of another screen that has them holds them. The roots are watched whatever runs at the start,
+// and each look asks whether a window manager runs then: while one runs the look does nothing, and once it has gone
+// (its windows' ends reach the root) the rule holds again, for a manager started after the program and one that comes
+// and goes alike. A child moved, restacked, made or reparented (a manager framing its windows) prompts no look and no
+// request: reading the event is all it costs.
 //
 // The roots' news come on a connection of the rule's own to the display (name_the_x_display),
 // opened here once Qt is on X, however it got there, and kept for the process's life: events asked

@@ -303,9 +303,9 @@ class TestKioskDisplay : public QObject
     }
 
     // Another program a person works on the display `on` (x-stage hold-the-keys; `shape` "popup"
-    // for an override-redirect window, "deep" for a focus 65 levels within its window): its window
-    // has the keyboard when this returns,
-    // and holds it for at least `seconds`, then until the_stage_kept_the_keys.
+    // for an override-redirect window, "deep" for a focus 65 levels within its window, "hidden"
+    // for a mapped 1x1 override-redirect window at -1,-1): its window has the keyboard when this
+    // returns, and holds it for at least `seconds`, then until the_stage_kept_the_keys.
     void start_holding_the_keys(QProcess& stage, const QString& on, int seconds, const QString& shape = {})
     {
         stage.setProcessEnvironment(env_on(on));
@@ -775,6 +775,92 @@ class TestKioskDisplay : public QObject
             QThread::msleep(100);
         }
         QVERIFY2(moved.isEmpty(), qPrintable(u"the keyboard left %1 for %2"_s.arg(window, moved.join(u' '))));
+    }
+
+    // What x-stage focus-ins told, one event a line in the server's order: "in", "unmap" or
+    // "destroy", the window, and the milliseconds since the stage was ready when it read it.
+    struct Told
+    {
+        QString what;
+        QString window;
+        qint64 ms;
+    };
+    static QList<Told> told_by(const QByteArray& said)
+    {
+        QList<Told> events;
+        for (const QByteArray& line : said.split('\n')) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            if (words.size() == 3)
+                events.append(
+                    { QString::fromLatin1(words.at(0)), QString::fromLatin1(words.at(1)), words.at(2).toLongLong() });
+        }
+        return events;
+    }
+
+    // The place of the first event told of the window, from `from` on (-1 for none).
+    static qsizetype first_told(const QList<Told>& events, const QStringList& what, const QString& window,
+                                qsizetype from = 0)
+    {
+        for (qsizetype i = from; i < events.size(); ++i)
+            if (what.contains(events.at(i).what) && events.at(i).window == window)
+                return i;
+        return -1;
+    }
+
+    // The milliseconds between the window `gone` going (its first unmap or end) and the keys' next
+    // coming to the window `to`, as the events tell them; -1 where either is not told.
+    static qint64 keys_came_after_going(const QList<Told>& events, const QString& gone, const QString& to)
+    {
+        const qsizetype went = first_told(events, { u"unmap"_s, u"destroy"_s }, gone);
+        const qsizetype came = went < 0 ? -1 : first_told(events, { u"in"_s }, to, went);
+        return came < 0 ? -1 : events.at(came).ms - events.at(went).ms;
+    }
+
+    // A refused copy started beside the running terminal (the copies started so far, `others`,
+    // stand or have gone): its box, once it shows on the display with the keyboard.
+    QString a_box_shows_with_the_keys(QProcess& copy, const QStringList& others)
+    {
+        start_at_once(std::span(&copy, 1));
+        if (QTest::currentTestFailed())
+            return {};
+        QString box;
+        const bool shown = wait_until(
+            [&] {
+                const QStringList now = coletor_windows();
+                box = focused_window();
+                return now.size() == others.size() + 1 && now.contains(box) && !others.contains(box);
+            },
+            30000);
+        if (!shown)
+            qWarning("the box did not show with the keyboard");
+        return shown ? box : QString();
+    }
+
+    // The visible windows of a process, on the display `on` (another screen, or another server).
+    QStringList windows_of(qint64 pid, const QString& on)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_on(on));
+        p.start(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid) });
+        if (!p.waitForFinished(10000))
+            p.kill();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // icewm managing the display `on` alone, started now with a home of its own (it reads its
+    // settings there): this returns once its start is over as far as the keys go, its screen's
+    // root naming a check window that names itself (it has no start hook), or fails the test.
+    void start_icewm(QProcess& manager, const QString& on)
+    {
+        const QString home = QDir(root.path()).filePath(u"icewm-home"_s);
+        QVERIFY(QDir().mkpath(home));
+        QProcessEnvironment there = env_on(on);
+        there.insert(u"HOME"_s, home);
+        manager.setProcessEnvironment(there);
+        die_with_parent(manager);
+        manager.start(u"icewm"_s, {});
+        QVERIFY2(manager.waitForStarted(), "icewm did not start: scripts/install-deps installs it");
+        QCOMPARE(status_of(qEnvironmentVariable("X_STAGE_PATH"), { u"until-a-manager-runs"_s }, on), 0);
     }
 
 private slots:
@@ -2032,7 +2118,7 @@ private slots:
     {
         QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
         QTest::addColumn<QString>("on"); // the window manager's, the other
-        QTest::addColumn<QString>("manager"); // openbox, or the stand-in's "last-window-goes"
+        QTest::addColumn<QString>("manager"); // openbox, or the stand-in's "last-window-goes" or "null-focus"
         QTest::newRow("openbox started on the second screen, the terminal on the first")
             << QString() << u".1"_s << u"openbox"_s;
         QTest::newRow("openbox started on the first screen, the terminal on the second")
@@ -2041,13 +2127,17 @@ private slots:
             << QString() << u".1"_s << u"last-window-goes"_s;
         QTest::newRow("a manager's last window goes, the terminal on the second screen")
             << u".1"_s << u".0"_s << u"last-window-goes"_s;
+        QTest::newRow("a manager parks the keys on a hidden window of its own, the terminal on the first screen")
+            << QString() << u".1"_s << u"null-focus"_s;
+        QTest::newRow("a manager parks the keys on a hidden window of its own, the terminal on the second screen")
+            << u".1"_s << u".0"_s << u"null-focus"_s;
     }
 
     // A window manager on the other screen of the terminal's X server parks the keys on a window of
-    // its own (its check window, off the screen) when it starts, and when the last window of a
-    // program it frames goes: what is typed there reaches nobody, and a kiosk without a pointer
-    // would stay deaf with nothing wrong on its screen. The terminal takes them back within a
-    // second, keeps them without a fight with the manager, and a badge typed next reaches its field.
+    // its own (its check window off the screen, or a hidden window beside it) when it starts, and
+    // when the last window of a program it frames goes: what is typed there reaches nobody, and a kiosk without a
+    // pointer would stay deaf with nothing wrong on its screen. The terminal takes them back within a second, keeps
+    // them without a fight with the manager, and a badge typed next reaches its field.
     void a_window_managers_parked_keys_come_back()
     {
         QFETCH(QString, terminal);
@@ -2098,25 +2188,30 @@ private slots:
     {
         QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
         QTest::addColumn<QString>("on"); // the window manager's and the program's, the other
-        QTest::addColumn<QString>("program"); // the stand-in's "hand-over", or under openbox a "popup"
+        QTest::addColumn<QString>("program"); // the stand-in's "hand-over", or a hold-the-keys shape
+        QTest::addColumn<QString>("manager"); // for a hold-the-keys shape: openbox or icewm
         QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the first screen")
-            << QString() << u".1"_s << u"hand-over"_s;
+            << QString() << u".1"_s << u"hand-over"_s << QString();
         QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the second screen")
-            << u".1"_s << u".0"_s << u"hand-over"_s;
+            << u".1"_s << u".0"_s << u"hand-over"_s << QString();
         QTest::newRow("control: under openbox, another program's popup takes the keys")
-            << QString() << u".1"_s << u"popup"_s;
+            << QString() << u".1"_s << u"popup"_s << u"openbox"_s;
+        QTest::newRow("control: under icewm, another program's hidden 1x1 window takes the keys")
+            << QString() << u".1"_s << u"hidden"_s << u"icewm"_s;
     }
 
     // A window manager on the other screen hands the keys from a program's window that goes to
     // another of its windows a few ms after the server gave them to PointerRoot: that moment is no
     // keyboard left to nobody, and the terminal, told of it by the roots, never takes them. A
-    // program's override-redirect window (a popup) that takes the keys holds them as any window
-    // does. Once the program has gone, the keys come back to the terminal.
+    // program's override-redirect window (a popup), or a hidden 1x1 window of its own at -1,-1,
+    // that takes the keys holds them as any window does: only the manager's own hidden windows
+    // hold them for nobody. Once the program has gone, the keys come back to the terminal.
     void a_program_a_manager_frames_keeps_its_keys()
     {
         QFETCH(QString, terminal);
         QFETCH(QString, on);
         QFETCH(QString, program);
+        QFETCH(QString, manager);
         QString server;
         const auto restored = on_two_screens(terminal, server);
         QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
@@ -2137,7 +2232,10 @@ private slots:
             QCOMPARE(ended_stage(stage), 0);
             QCOMPARE(said, QByteArray("lost 0"));
         } else {
-            start_openbox(wm, server + on);
+            if (manager == u"icewm")
+                start_icewm(wm, server + on);
+            else
+                start_openbox(wm, server + on);
             if (QTest::currentTestFailed())
                 return;
             QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
@@ -2284,9 +2382,11 @@ private slots:
         const bool kept = stage.exitStatus() == QProcess::NormalExit && stage.exitCode() == 0;
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
         QCOMPARE(ended_stage(watch), 0);
-        const QStringList ins = QString::fromLatin1(watch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        const qsizetype to_box = ins.indexOf(u"in "_s + box);
-        const qsizetype to_choice = ins.indexOf(u"in "_s + choice);
+        const QByteArray said = watch.readAllStandardOutput();
+        const QList<Told> events = told_by(said);
+        const qsizetype to_box = first_told(events, { u"in"_s }, box);
+        const qsizetype to_choice = first_told(events, { u"in"_s }, choice);
+        const QStringList ins = QString::fromLatin1(said).split(u'\n', Qt::SkipEmptyParts);
         qInfo("%s; the keys came to: %s",
               kept ? "the other program kept its keys"
                    : qPrintable(u"the other program lost its keys ("_s + lost + u')'),
@@ -2354,6 +2454,289 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    void the_keys_come_back_at_once_when_a_box_goes_data()
+    {
+        QTest::addColumn<bool>("signal"); // the copy ended by SIGTERM; else its box answered by Enter
+        QTest::newRow("the box answered by Enter") << false;
+        QTest::newRow("the copy ended by SIGTERM while its box has the keys") << true;
+    }
+
+    // A refused copy's box that goes, answered by Enter or its copy ended by a signal (the server
+    // then destroys its window before the terminal hears of the end), leaves the keys to nobody:
+    // with the pointer resting on the other screen of a two-screen kiosk, what the worker types
+    // next reaches nothing until the terminal takes them. It takes them at once, not after the
+    // pause that keeps other programs' hand-overs: the scan and the keys typed 100 ms after the
+    // last Enter (41 of them, among them ten erasures) reach their fields whole and Maria's
+    // non-conformance opens. Five boxes a row, each timed from the server's own events; a busy
+    // moment of the machine may delay one.
+    void the_keys_come_back_at_once_when_a_box_goes()
+    {
+        QFETCH(bool, signal);
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess copy;
+        QProcess watch;
+        const auto ended = ended_with_the_function({ &watch, &copy, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        pointer_to_screen(1);
+        QList<qint64> after;
+        for (int trial = 1; trial <= 5; ++trial) {
+            const QString box = a_box_shows_with_the_keys(copy, { main });
+            QVERIFY2(!box.isEmpty(), qPrintable(u"trial %1: the box did not show with the keyboard"_s.arg(trial)));
+            start_a_stage(watch, QString(), { u"focus-ins"_s, box, main });
+            if (QTest::currentTestFailed())
+                return;
+            const bool typed_after = !signal && trial == 5;
+            if (signal) {
+                copy.terminate();
+            } else {
+                key(u"Return"_s);
+            }
+            if (typed_after) {
+                QThread::msleep(100);
+                key(u"F2"_s);
+                type(u"X000000099"_s);
+                key(QStringList(10, u"BackSpace"_s).join(u' '));
+                type(u"X000000011"_s);
+                key(u"Return"_s);
+                type(u"B3M1002"_s);
+                key(u"Return alt+c"_s);
+            }
+            QVERIFY(copy.waitForFinished(15000));
+            if (!signal)
+                QCOMPARE(copy.exitCode(), 1);
+            if (!typed_after)
+                QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+            QCOMPARE(ended_stage(watch), 0);
+            after << keys_came_after_going(told_by(watch.readAllStandardOutput()), box, main);
+        }
+        QStringList said;
+        for (const qint64 ms : after)
+            said << (ms < 0 ? u"never"_s : QString::number(ms));
+        qInfo("the keys on the terminal after the box went, in ms: %s", qPrintable(said.join(u", "_s)));
+        const auto at_once
+            = std::count_if(after.cbegin(), after.cend(), [](qint64 ms) { return ms >= 0 && ms <= 100; });
+        QVERIFY2(at_once >= 4, qPrintable(u"within 100 ms in %1 of 5: %2"_s.arg(at_once).arg(said.join(u", "_s))));
+        if (!signal)
+            QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000),
+                     "the keys typed after the last Enter did not open Maria's non-conformance");
+    }
+
+    // A copy started on another X server with the same user's folders (a support person logged in
+    // from afar) is refused and heard, and its box waits there for its own worker: it shows on no
+    // screen of the kiosk. The kiosk's terminal takes back the keys its display leaves to nobody
+    // all the same: once a double launch's box there is answered by Enter, and once another
+    // program that took the keys there goes.
+    void a_box_on_another_display_leaves_the_terminal_its_keys()
+    {
+        testsupport::XvfbDisplay elsewhere;
+        QVERIFY2(!elsewhere.name().isEmpty(), "a second Xvfb did not start");
+        QProcess coletor;
+        QProcess remote;
+        QProcess copy;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &copy, &remote, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            const QProcessEnvironment saved = env;
+            const auto back = qScopeGuard([&] { env = saved; });
+            env = env_on(elsewhere.name());
+            start_at_once(std::span(&remote, 1));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(wait_until([&] { return !windows_of(remote.processId(), elsewhere.name()).isEmpty(); }, 30000),
+                 "the copy on the other server showed no box there");
+        QCOMPARE(focused_window(), main);
+        const QString box = a_box_shows_with_the_keys(copy, { main });
+        QVERIFY2(!box.isEmpty(), "the double launch's box did not show with the keyboard");
+        key(u"Return"_s);
+        QVERIFY(copy.waitForFinished(15000));
+        QCOMPARE(copy.exitCode(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 2000);
+        start_holding_the_keys(stage, QString(), 1);
+        if (QTest::currentTestFailed())
+            return;
+        the_stage_kept_the_keys(stage, 0);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 2000);
+        QCOMPARE(remote.state(), QProcess::Running);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    // A copy refused on the other screen of the kiosk's display shows its box there, and a double
+    // launch's box on the terminal's screen is answered by Enter: the keys it leaves to nobody are
+    // the other box's, which takes them by its own rule, and the terminal takes none while it
+    // shows. Once that box is answered too, the terminal has the keys back.
+    void a_box_on_the_other_screen_takes_the_keys_by_its_own_rule()
+    {
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess there;
+        QProcess copy;
+        const auto ended = ended_with_the_function({ &copy, &there, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            const QProcessEnvironment saved = env;
+            const auto back = qScopeGuard([&] { env = saved; });
+            env = env_on(server + u".1"_s);
+            start_at_once(std::span(&there, 1));
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QString other;
+        QVERIFY2(wait_until(
+                     [&] {
+                         const QStringList shown = windows_of(there.processId(), server + u".1"_s);
+                         other = shown.isEmpty() ? QString() : shown.first();
+                         return !other.isEmpty() && focused_window() == other;
+                     },
+                     30000),
+                 "the box on the other screen did not show with the keyboard");
+        const QString box = a_box_shows_with_the_keys(copy, { main, other });
+        QVERIFY2(!box.isEmpty(), "the double launch's box did not show with the keyboard");
+        key(u"Return"_s);
+        QVERIFY(copy.waitForFinished(15000));
+        QCOMPARE(copy.exitCode(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), other, 1000);
+        the_keys_stay_on(other, 2000);
+        if (QTest::currentTestFailed())
+            return;
+        key(u"Return"_s);
+        QVERIFY(there.waitForFinished(15000));
+        QCOMPARE(there.exitCode(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
+    // A terminal stopped just as it takes keys that nobody has (a developer's breakpoint, a
+    // signal) stops no other program on the display: it holds no grab of the server. Stopped by a
+    // debugger at the take itself, every other client is answered; once it goes on, it answers.
+    void a_terminal_stopped_at_its_take_holds_nobody_up()
+    {
+        if (QStandardPaths::findExecutable(u"gdb"_s).isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("gdb is missing: scripts/install-deps installs it");
+            QSKIP("gdb not installed (scripts/install-deps installs it)");
+        }
+        QProcess terminal;
+        QProcess gdb;
+        const auto ended = ended_with_the_function({ &terminal, &gdb });
+        start_terminal(terminal);
+        if (QTest::currentTestFailed())
+            return;
+        const QString choice = coletor_windows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        // The take's own request: the debugger stops the terminal there, and waits for a line.
+        die_with_parent(gdb);
+        gdb.start(u"gdb"_s,
+                  { u"-q"_s, u"-nx"_s, u"-batch"_s, u"-p"_s, QString::number(terminal.processId()), u"-ex"_s,
+                    u"break xcb_set_input_focus_checked"_s, u"-ex"_s, u"shell echo armed"_s, u"-ex"_s, u"continue"_s,
+                    u"-ex"_s, u"shell echo stopped"_s, u"-ex"_s, u"shell read line"_s });
+        QVERIFY(gdb.waitForStarted());
+        const auto said = [&](const QByteArray& what, int ms) {
+            return wait_until(
+                [&] {
+                    gdb.waitForReadyRead(50);
+                    while (gdb.canReadLine())
+                        if (gdb.readLine().trimmed() == what)
+                            return true;
+                    return false;
+                },
+                ms);
+        };
+        QVERIFY2(said("armed", 60000),
+                 qPrintable(u"gdb did not attach: "_s + QString::fromLocal8Bit(gdb.readAllStandardError())));
+        QCOMPARE(x_stage(u"focus-none"_s), 0);
+        QVERIFY2(said("stopped", 10000), "the terminal did not take the keys nobody had");
+        // Another client asks the server something, and is answered while the terminal stands.
+        QProcess other;
+        other.setProcessEnvironment(env);
+        other.start(u"xdotool"_s, { u"getwindowfocus"_s });
+        const bool answered = other.waitForFinished(3000);
+        gdb.write("\n");
+        gdb.closeWriteChannel();
+        QVERIFY(gdb.waitForFinished(20000));
+        if (!answered) {
+            other.kill();
+            other.waitForFinished(5000);
+        }
+        QVERIFY2(answered, "a terminal stopped at its take kept every other client waiting");
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
+        QString main;
+        choose_the_database(main);
+    }
+
+    void icewms_hidden_window_leaves_the_keys_to_the_terminal_data()
+    {
+        QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
+        QTest::addColumn<QString>("on"); // icewm's, the other
+        QTest::newRow("icewm on the second screen, the terminal on the first") << QString() << u".1"_s;
+        QTest::newRow("icewm on the first screen, the terminal on the second") << u".1"_s << u".0"_s;
+    }
+
+    // icewm on the other screen alone parks the keys, when none of its programs is to have them, on
+    // a hidden window of its own (1x1 at -1,-1, made by its own X client beside its check window),
+    // not on its check window: at its start, and when a program it frames closes its last window.
+    // What is typed there reaches nobody; the terminal takes the keys back within 2 s each time,
+    // keeps them, and a badge typed next reaches its field. The program it frames keeps its keys
+    // while it runs, its second window mapping and unmapping.
+    void icewms_hidden_window_leaves_the_keys_to_the_terminal()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QString, on);
+        QString server;
+        const auto restored = on_two_screens(terminal, server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess wm;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &wm, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        pointer_to_screen(on == u".1" ? 1 : 0);
+        start_icewm(wm, server + on);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 2000);
+        the_keys_stay_on(main, 3000);
+        if (QTest::currentTestFailed())
+            return;
+        start_holding_the_keys(stage, server + on, 3);
+        if (QTest::currentTestFailed())
+            return;
+        the_stage_kept_the_keys(stage, type_what_opens_marias_non_conformance());
+        if (QTest::currentTestFailed())
+            return;
+        nothing_opens({ main });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 2000);
+        the_keys_stay_on(main, 3000);
+        if (QTest::currentTestFailed())
+            return;
         open_marias_appointment();
         rqd_answers_its_mnemonic(coletor);
     }

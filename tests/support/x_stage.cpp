@@ -13,24 +13,31 @@
 //   x-stage screens-changed  the root's own ConfigureNotify, sent as the server sends it
 //   x-stage screens-changed-and-a-move
 //                            the same, and a window of its own moved, in one flush
-//   x-stage hold-the-keys S [popup|deep]
+//   x-stage hold-the-keys S [popup|deep|hidden]
 //                            another program a person works on that screen: a window of its own
 //                            (override-redirect with "popup", as a menu or a popup is; with
-//                            "deep", the focus given to a window 65 levels within it) waits
-//                            until it is mapped (a window manager maps it when it likes) and
-//                            takes the keyboard (reverting to its parent, the root), "ready" on
-//                            standard output, a second window maps beside it and unmaps; it
-//                            reads the focus itself every few ms for S seconds and then until its
-//                            standard input ends, counting the keys pressed in its windows; at the
-//                            end "keys N" on standard output, and status 2 if the keyboard ever
-//                            went to a window not its own (to whom and when on the error output):
-//                            a manager focusing its second window, or the focus given to nobody
-//                            for the moment a manager takes to hand it over, is no loss
+//                            "deep", the focus given to a window 65 levels within it; with
+//                            "hidden", a mapped 1x1 override-redirect window at -1,-1, as some
+//                            programs take the keys on one nobody sees) waits until it is mapped
+//                            (a window manager maps it when it likes) and takes the keyboard
+//                            (reverting to its parent, the root), "ready" on standard output, a
+//                            second window maps beside it and unmaps; it reads the focus itself
+//                            every few ms for S seconds and then until its standard input ends,
+//                            counting the keys pressed in its windows; at the end "keys N" on
+//                            standard output, and status 2 if the keyboard ever went to a window
+//                            not its own (to whom and when on the error output): a manager
+//                            focusing its second window, or the focus given to nobody for the
+//                            moment a manager takes to hand it over, is no loss
 //   x-stage focus-ins W...   the windows W (decimal ids, as xdotool gives them) watched for the
-//                            keyboard coming to them: "ready", then "in W" each time one of them
-//                            gets it, in the server's own order of events however briefly it
-//                            kept it, until standard input ends
-//   x-stage parking-manager hand-over|last-window-goes N
+//                            keyboard coming to them and for their going: "ready", then "in W MS"
+//                            each time one of them gets it, however briefly it kept it, and
+//                            "unmap W MS" or "destroy W MS" when one is unmapped or destroyed, in
+//                            the server's own order of events, MS the milliseconds since "ready"
+//                            when the stage read the event, until standard input ends
+//   x-stage until-a-manager-runs
+//                            "runs W" as soon as the screen's root names a check window W that
+//                            names itself (a window manager's start is over), looking every few ms
+//   x-stage parking-manager hand-over|last-window-goes|null-focus N
 //                            a window manager as openbox was seen to work, its windows on that
 //                            screen alone: its check window (1x1 at -100,-100, mapped) names
 //                            itself and the root names it. "hand-over": a window of its own has
@@ -42,8 +49,10 @@
 //                            N times a window of its own maps and takes the keys, then goes, the
 //                            keys parked on the check window in the same flush; "back W MS" once
 //                            the keys are on a window not its own (W, in decimal) MS ms later, or
-//                            "stuck" after 3 s (status 2). Both then stand until standard input
-//                            ends
+//                            "stuck" after 3 s (status 2). "null-focus": the same, the keys parked
+//                            instead on a second window of its own, mapped, 1x1 and
+//                            override-redirect at -1,-1, as icewm parks them. All then stand
+//                            until standard input ends
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +101,17 @@ xcb_window_t a_window(xcb_connection_t* c, const xcb_screen_t& screen, bool over
     const uint32_t values[] = { override_redirect ? 1U : 0U, events };
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, 0, 0, 40, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    return window;
+}
+
+// A mapped window nobody can see: 1x1, override-redirect, at -1,-1.
+xcb_window_t a_hidden_window(xcb_connection_t* c, const xcb_screen_t& screen, uint32_t events = 0)
+{
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = { 1U, events };
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c, window);
     return window;
 }
 
@@ -194,9 +214,10 @@ void wait_until_mapped(xcb_connection_t* c, xcb_window_t window)
 
 // As a program a person activates takes the keys, and keeps them while that person types: the
 // keyboard is its window's until it ends, whatever another program does meanwhile.
-int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, bool popup, bool deep)
+int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, bool popup, bool deep, bool hidden)
 {
-    const xcb_window_t window = a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
+    const xcb_window_t window = hidden ? a_hidden_window(c, screen, XCB_EVENT_MASK_KEY_PRESS)
+                                       : a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
     // The field that has the focus may lie deep in its window: as deep as no toolkit nests, here.
     xcb_window_t focused = window;
     for (int depth = 0; deep && depth < 65; ++depth) {
@@ -217,7 +238,7 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
     // Its program opens and closes a window of its own meanwhile: each tells the roots' listeners.
     // A window manager may give that one the keys while it shows: what is typed there counts too.
     // A popup's program opens another popup, which no manager gives the keys to.
-    const xcb_window_t beside = a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
+    const xcb_window_t beside = a_window(c, screen, popup || hidden, XCB_EVENT_MASK_KEY_PRESS);
     xcb_map_window(c, beside);
     // Shown before it goes: a window manager that has not framed it yet would see no window go.
     wait_until_mapped(c, beside);
@@ -261,26 +282,42 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
     return lost ? 2 : 0;
 }
 
-// Every FocusIn of the windows, as the server sends them: a window that had the keys for an
-// instant, too briefly for any look at the focus, is told all the same and in its place.
+// Every FocusIn of the windows, and their unmaps and ends, as the server sends them, each with
+// the moment the stage read it: a window that had the keys for an instant, too briefly for any
+// look at the focus, is told all the same and in its place.
 void focus_ins(xcb_connection_t* c, char** windows, int count)
 {
-    const uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE;
+    const uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     for (int i = 0; i < count; ++i)
         xcb_change_window_attributes(c, xcb_window_t(std::strtoul(windows[i], nullptr, 10)), XCB_CW_EVENT_MASK,
                                      &events);
     sync(c);
+    const auto started = std::chrono::steady_clock::now();
     std::printf("ready\n");
     std::fflush(stdout);
     for (bool input = true; input;) {
         pollfd fds[] = { { xcb_get_file_descriptor(c), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
         ::poll(fds, 2, -1);
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const long long ms = ms_since(started);
             const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            // The focus lent to the window under the pointer is no keyboard given.
-            if ((event->response_type & 0x7F) == XCB_FOCUS_IN && in->detail != XCB_NOTIFY_DETAIL_POINTER
-                && in->detail != XCB_NOTIFY_DETAIL_INFERIOR)
-                std::printf("in %u\n", unsigned(in->event));
+            switch (event->response_type & 0x7F) {
+            case XCB_FOCUS_IN:
+                // The focus lent to the window under the pointer is no keyboard given.
+                if (in->detail != XCB_NOTIFY_DETAIL_POINTER && in->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+                    std::printf("in %u %lld\n", unsigned(in->event), ms);
+                break;
+            case XCB_UNMAP_NOTIFY:
+                std::printf("unmap %u %lld\n",
+                            unsigned(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window), ms);
+                break;
+            case XCB_DESTROY_NOTIFY:
+                std::printf("destroy %u %lld\n",
+                            unsigned(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window), ms);
+                break;
+            default:
+                break;
+            }
             std::free(event);
         }
         std::fflush(stdout);
@@ -293,11 +330,43 @@ void focus_ins(xcb_connection_t* c, char** windows, int count)
     }
 }
 
+// The check window of the manager that runs on the screen, or none: the root names it, and it
+// names itself.
+xcb_window_t running_managers_window(xcb_connection_t* c, const xcb_screen_t& screen)
+{
+    const xcb_atom_t check = intern(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto named_by = [&](xcb_window_t window) -> xcb_window_t {
+        xcb_generic_error_t* gone = nullptr;
+        const Reply<xcb_get_property_reply_t> p(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), &gone));
+        std::free(gone);
+        if (!p || p->type != XCB_ATOM_WINDOW || p->format != 32 || xcb_get_property_value_length(p.get()) < 4)
+            return XCB_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(p.get()));
+    };
+    const xcb_window_t named = named_by(screen.root);
+    return named != XCB_NONE && named_by(named) == named ? named : XCB_NONE;
+}
+
+// Until a window manager's start is over, as far as the keys go: its check window names itself.
+void until_a_manager_runs(xcb_connection_t* c, const xcb_screen_t& screen)
+{
+    const auto started = std::chrono::steady_clock::now();
+    xcb_window_t check = XCB_NONE;
+    while ((check = running_managers_window(c, screen)) == XCB_NONE) {
+        if (ms_since(started) > 20000)
+            fail("no window manager ran within 20 s");
+        pause_ms(5);
+    }
+    std::printf("runs %u\n", unsigned(check));
+    std::fflush(stdout);
+}
+
 // A window manager as openbox was seen to work: it names a check window of its own, mapped off
 // the screen, and parks the keys there whenever none of its windows is to have them; a program's
 // window that goes while another of its windows stays is handed the keys back a few ms after the
 // server gave them to PointerRoot. Only what touches the keys: it frames nothing.
-int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_over, int cycles)
+int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_over, bool null_focus, int cycles)
 {
     const xcb_window_t check = xcb_generate_id(c);
     const uint32_t values[] = { 1U, XCB_EVENT_MASK_FOCUS_CHANGE };
@@ -367,9 +436,12 @@ int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_o
         std::fflush(stdout);
         status = lost > 0 ? 2 : 0;
     } else {
+        // Where the keys are parked: the check window, or a hidden window of its own.
+        const xcb_window_t park = null_focus ? a_hidden_window(c, screen) : check;
+        sync(c);
         std::printf("ready\n");
         std::fflush(stdout);
-        const auto own = { check };
+        const auto own = { check, park };
         for (int cycle = 0; cycle < cycles && status == 0; ++cycle) {
             const xcb_window_t window = a_window(c, screen, false);
             xcb_map_window(c, window);
@@ -377,9 +449,8 @@ int parking_manager(xcb_connection_t* c, const xcb_screen_t& screen, bool hand_o
             give(window);
             sync(c);
             pause_ms(300);
-            // Its last window's end: the keys to the check window in the same flush, never to
-            // PointerRoot.
-            give(check);
+            // Its last window's end: the keys parked in the same flush, never to PointerRoot.
+            give(park);
             xcb_destroy_window(c, window);
             xcb_flush(c);
             const auto gone = std::chrono::steady_clock::now();
@@ -432,15 +503,17 @@ void screens_changed(xcb_connection_t* c, const xcb_screen_t& screen, bool and_a
 int main(int argc, char** argv)
 {
     const std::string_view what = argc >= 2 ? argv[1] : "";
+    const std::string_view shape = argc == 4 ? argv[3] : "";
     const bool holding = what == "hold-the-keys"
-        && (argc == 3 || (argc == 4 && (std::string_view(argv[3]) == "popup" || std::string_view(argv[3]) == "deep")));
+        && (argc == 3 || (argc == 4 && (shape == "popup" || shape == "deep" || shape == "hidden")));
+    const std::string_view mode = argc >= 3 ? argv[2] : "";
     const bool parking = what == "parking-manager" && argc == 4
-        && (std::string_view(argv[2]) == "hand-over" || std::string_view(argv[2]) == "last-window-goes");
+        && (mode == "hand-over" || mode == "last-window-goes" || mode == "null-focus");
     const bool watching = what == "focus-ins" && argc >= 3;
     if (!holding && !parking && !watching && argc != 2)
         fail("usage: x-stage manager|focus-none|focus-root|a-window-with-the-keys-goes|screens-changed|"
-             "screens-changed-and-a-move|hold-the-keys SECONDS [popup|deep]|parking-manager hand-over|last-window-goes "
-             "N|focus-ins W...");
+             "screens-changed-and-a-move|until-a-manager-runs|hold-the-keys SECONDS [popup|deep|hidden]|"
+             "parking-manager hand-over|last-window-goes|null-focus N|focus-ins W...");
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c) != 0)
@@ -453,12 +526,13 @@ int main(int argc, char** argv)
     const xcb_screen_t& screen = *screens.data;
     int status = 0;
     if (holding) {
-        status = hold_the_keys(c, screen, std::atoi(argv[2]), argc == 4 && std::string_view(argv[3]) == "popup",
-                               argc == 4 && std::string_view(argv[3]) == "deep");
+        status = hold_the_keys(c, screen, std::atoi(argv[2]), shape == "popup", shape == "deep", shape == "hidden");
     } else if (watching) {
         focus_ins(c, argv + 2, argc - 2);
     } else if (parking) {
-        status = parking_manager(c, screen, std::string_view(argv[2]) == "hand-over", std::atoi(argv[3]));
+        status = parking_manager(c, screen, mode == "hand-over", mode == "null-focus", std::atoi(argv[3]));
+    } else if (what == "until-a-manager-runs") {
+        until_a_manager_runs(c, screen);
     } else if (what == "manager") {
         stand_in_manager(c, screen);
     } else if (what == "focus-none") {
