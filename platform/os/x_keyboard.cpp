@@ -113,19 +113,6 @@ bool window_manager_runs(xcb_connection_t* c, xcb_window_t root)
     return running_managers_window(c, root) != XCB_NONE;
 }
 
-// Whether the window is the root window of one of the display's screens.
-bool is_a_root(xcb_connection_t* c, xcb_window_t window)
-{
-    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem > 0;
-         xcb_screen_next(&screens))
-        if (screens.data->root == window)
-            return true;
-    return false;
-}
-
-// Deeper than any program nests its windows: a climb that reaches it stops there.
-constexpr int kDeepestClimb = 64;
-
 // The setup's screen whose root window is `root`, or nullptr.
 const xcb_screen_t* screen_of(xcb_connection_t* c, xcb_window_t root)
 {
@@ -135,6 +122,15 @@ const xcb_screen_t* screen_of(xcb_connection_t* c, xcb_window_t root)
             return screens.data;
     return nullptr;
 }
+
+// Whether the window is the root window of one of the display's screens.
+bool is_a_root(xcb_connection_t* c, xcb_window_t window)
+{
+    return screen_of(c, window) != nullptr;
+}
+
+// Deeper than any program nests its windows: a climb that reaches it stops there.
+constexpr int kDeepestClimb = 64;
 
 // Whether a child of the root `root` is a window of the running manager's own that nobody can
 // see, as managers park the keys on when none of their windows is to have them (icewm on a 1x1

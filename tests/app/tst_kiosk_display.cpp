@@ -52,10 +52,11 @@ class TestKioskDisplay : public QObject
     QString program;
     QProcessEnvironment env;
 
-    QString run(const QString& tool, const QStringList& args)
+    // A tool run on the terminal's display, or on the display `on`: what it printed.
+    QString run(const QString& tool, const QStringList& args, const QString& on = {})
     {
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(env_on(on));
         p.start(tool, args);
         if (!p.waitForFinished(10000))
             p.kill();
@@ -839,12 +840,8 @@ class TestKioskDisplay : public QObject
     // The visible windows of a process, on the display `on` (another screen, or another server).
     QStringList windows_of(qint64 pid, const QString& on)
     {
-        QProcess p;
-        p.setProcessEnvironment(env_on(on));
-        p.start(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid) });
-        if (!p.waitForFinished(10000))
-            p.kill();
-        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return run(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid) }, on)
+            .split(u'\n', Qt::SkipEmptyParts);
     }
 
     // icewm managing the display `on` alone, started now with a home of its own (it reads its

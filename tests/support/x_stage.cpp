@@ -354,8 +354,9 @@ void until_a_manager_runs(xcb_connection_t* c, const xcb_screen_t& screen)
     const auto started = std::chrono::steady_clock::now();
     xcb_window_t check = XCB_NONE;
     while ((check = running_managers_window(c, screen)) == XCB_NONE) {
-        if (ms_since(started) > 20000)
-            fail("no window manager ran within 20 s");
+        // Within the 10 s the tests give a stage.
+        if (ms_since(started) > 9000)
+            fail("no window manager ran within 9 s");
         pause_ms(5);
     }
     std::printf("runs %u\n", unsigned(check));
