@@ -104,6 +104,7 @@ void devolver_teclado_apos_copia_recusada(platform::os::SingleInstance& instanci
     const auto token = std::make_shared<const int>(0);
     atual = &instancia;
     viva = token;
+    platform::os::name_the_x_terminal([] { return viva.expired() ? QString() : atual->lock_path(); });
     platform::os::keep_x_keyboard_for_waiting(
         [] { return viva.expired() ? QList<qint64> {} : atual->refused_copies_now(); });
     instancia.when_a_refused_copy_connects(
@@ -196,6 +197,7 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
         // on knocking; heard or not, the box takes the keys whenever nobody has them, and hands
         // them to another copy's box when it is answered.
         instancia.wait_to_be_heard();
+        platform::os::name_the_x_terminal([caminho = instancia.lock_path()] { return caminho; });
         platform::os::take_x_keyboard_when_shown();
         qCWarning(lcInicio).noquote() << kMensagemInstancia;
         platform::ui::message_box(QMessageBox::Information, TITULO_SISTEMA, kMensagemInstancia);
@@ -254,10 +256,11 @@ QWidget* Iniciar(const QLocale& locale, platform::os::SingleInstance& instancia,
     tela->show();
     platform::os::follow_its_screen(*tela->windowHandle());
     // Nor is there anyone to give it the keyboard: a window that is not active takes the keys
-    // typed over it, but shows no control as having the focus. Opening, it takes them as any
-    // program's window does; a refused copy's box that stands keeps them: the window gets them
-    // when the box goes.
-    if (platform::os::may_ask_for_x_keyboard())
+    // typed over it, but shows no control as having the focus. Opening, it takes them from nobody
+    // or from the terminal's own windows (the database choice that just closed); a box of this
+    // terminal's that stands on its screen keeps them, and the window gets them when the box goes;
+    // another program's window that took them meanwhile keeps them.
+    if (platform::os::may_take_back_x_keyboard())
         tela->activateWindow();
     return tela;
 }

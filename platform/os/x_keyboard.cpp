@@ -2,12 +2,15 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWindow>
 
@@ -37,10 +40,44 @@ struct FreeReply
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-// Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the program's
-// name: the boxes of the program's other copies are told from any other window by it and by
-// their _NET_WM_PID, whether or not the program beside which they wait knows of them.
+// Set on the windows of a waiting program (take_x_keyboard_when_shown), holding the mark of the
+// terminal that refused it (terminals_mark): the boxes of the terminal's other copies are told
+// from any other window by it and by their _NET_WM_PID, whether or not the terminal beside which
+// they wait knows of them, and another terminal's boxes (another user's, on the same display)
+// from its own.
 constexpr char kWaitingMark[] = "_COLETOR_WAITING_WINDOW";
+
+// The terminal beside which the program's boxes wait, as each program was told of it
+// (name_the_x_terminal): the path of the lock that refuses its copies, asked at each check (the
+// terminal's lock can move). Empty where none was named.
+std::function<QString()>& terminals_lock()
+{
+    static std::function<QString()> lock;
+    return lock;
+}
+
+// What tells a terminal's boxes from any other program's, and from another terminal's: a digest
+// of the program, its lock's path and the machine (two users, or two machines sharing a folder,
+// have two terminals), hexadecimal and of one length whatever the path, so that it is read whole
+// within the 256 bytes a look asks for.
+QByteArray terminals_mark()
+{
+    QString lock = terminals_lock() ? terminals_lock()() : QString();
+    // Named as the system knows its folder: a copy told of the folder by another name (a link)
+    // is the same terminal's. The folder outlives the lock, which goes with the terminal.
+    if (!lock.isEmpty()) {
+        const QFileInfo named(lock);
+        if (const QString folder = QFileInfo(named.path()).canonicalFilePath(); !folder.isEmpty())
+            lock = folder + u'/' + named.fileName();
+    }
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(QCoreApplication::applicationName().toUtf8());
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(lock.toUtf8());
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(QSysInfo::machineHostName().trimmed().toUtf8());
+    return digest.result().toHex();
+}
 
 // The atoms every look reads, interned once per connection (one round trip for the three): a
 // look asks the server nothing it already knows. XCB_NONE where the server answered none; the
@@ -137,24 +174,30 @@ constexpr int kDeepestClimb = 64;
 // window at -1,-1 beside its check window; others on a "no focus" window of their own): made by
 // the manager's X client (the server gives every client a base of its own for the ids it makes,
 // the bits outside the setup's resource_id_mask, so the id tells the client with no request),
-// and no larger than 1x1 or wholly off its screen. Asked of the server only for the manager's
-// own windows: a look at another program's window costs nothing more. A window gone meanwhile has
-// nobody's keys either.
+// and no larger than 1x1 or wholly off its screen. The screen is judged as it is now: the root's
+// own size is asked with the window's, in the same round trip, since the connection's setup keeps
+// the size the screen had when the program connected (a monitor swapped since grows or shrinks
+// it). Asked of the server only for the manager's own windows: a look at another program's window
+// costs nothing more. A window gone meanwhile has nobody's keys either.
 bool managers_hidden_window(xcb_connection_t* c, xcb_window_t window, xcb_window_t managers, xcb_window_t root)
 {
     const uint32_t ids = xcb_get_setup(c)->resource_id_mask;
     if (managers == XCB_NONE || (window & ~ids) != (managers & ~ids))
         return false;
+    const xcb_get_geometry_cookie_t asked = xcb_get_geometry(c, window);
+    const xcb_get_geometry_cookie_t screen_asked = xcb_get_geometry(c, root);
     xcb_generic_error_t* gone = nullptr;
-    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &gone));
+    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, asked, &gone));
     std::free(gone);
-    const xcb_screen_t* screen = screen_of(c, root);
-    if (!g || !screen)
+    const Reply<xcb_get_geometry_reply_t> screen(xcb_get_geometry_reply(c, screen_asked, nullptr));
+    if (!g)
         return true;
     const int width = g->width + 2 * g->border_width;
     const int height = g->height + 2 * g->border_width;
-    return (width <= 1 && height <= 1) || g->x + width <= 0 || g->y + height <= 0 || g->x >= screen->width_in_pixels
-        || g->y >= screen->height_in_pixels;
+    if (width <= 1 && height <= 1)
+        return true;
+    return screen
+        && (g->x + width <= 0 || g->y + height <= 0 || g->x >= screen->width || g->y >= screen->height);
 }
 
 // The window itself or the top-level window it lies in: the child of its screen's root among its
@@ -222,8 +265,8 @@ std::optional<xcb_window_t> keyboard_holder(xcb_connection_t* c)
 }
 
 // A shown top-level window: the root it lies on, its program (_NET_WM_PID, 0 when it names
-// none), whether it is a waiting window of a copy of this program, and whether it stands apart
-// from the stacking of ordinary windows (a menu or a tooltip, override-redirect).
+// none), whether it is a waiting window of a copy of this terminal (by its mark), and whether it
+// stands apart from the stacking of ordinary windows (a menu or a tooltip, override-redirect).
 struct Shown
 {
     xcb_window_t window;
@@ -241,13 +284,13 @@ qint64 pid_named(const xcb_get_property_reply_t* p)
     return 0;
 }
 
-// Whether a window's waiting mark names this program.
-bool marked_as_waiting(const xcb_get_property_reply_t* m, const QByteArray& program)
+// Whether a window's waiting mark names this terminal (terminals_mark).
+bool marked_as_waiting(const xcb_get_property_reply_t* m, const QByteArray& terminal)
 {
     return m && m->type == XCB_ATOM_STRING && m->format == 8
         && QByteArray::fromRawData(static_cast<const char*>(xcb_get_property_value(m)),
                                    xcb_get_property_value_length(m))
-        == program;
+        == terminal;
 }
 
 // The root window of every screen of the display.
@@ -294,7 +337,7 @@ std::vector<Shown> shown_top_levels(xcb_connection_t* c, const std::vector<xcb_w
                                  xcb_get_property(c, 0, of[i], named.pid, XCB_ATOM_CARDINAL, 0, 1),
                                  xcb_get_property(c, 0, of[i], named.mark, XCB_ATOM_STRING, 0, 64) });
     }
-    const QByteArray program = QCoreApplication::applicationName().toUtf8();
+    const QByteArray terminal = terminals_mark();
     for (const Child& child : children) {
         // A window gone in between answers with an error, taken here so that it reaches no one
         // else's log, and is left out.
@@ -309,26 +352,29 @@ std::vector<Shown> shown_top_levels(xcb_connection_t* c, const std::vector<xcb_w
         std::free(gone);
         if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        shown.push_back({ child.window, child.root, pid_named(p.get()), marked_as_waiting(m.get(), program),
+        shown.push_back({ child.window, child.root, pid_named(p.get()), marked_as_waiting(m.get(), terminal),
                           a->override_redirect != 0 });
     }
     return shown;
 }
 
-// A waiting window of another copy of this program.
+// A waiting window of another copy refused by this terminal (by its mark).
 bool another_copys_waiting_window(const Shown& shown)
 {
     return shown.waiting_copy && shown.pid > 0 && shown.pid != qint64(::getpid());
 }
 
-// Whether another copy's box shows among the windows listed (on every screen of the display, as
-// every rule asks): a window of a waiting program this one heard (`waiting`, by _NET_WM_PID), or
-// a waiting window of any other copy, by its mark, heard or not. While one shows the keys are that
-// box's: it takes them itself whenever nobody has them.
-bool another_copys_box_shows(const std::vector<Shown>& shown, const QList<qint64>& waiting)
+// Whether a box of this terminal's own copies shows among the windows listed, on the screen whose
+// root is `root` (XCB_NONE for every screen of the display): a window of a waiting program this one
+// heard (`waiting`, by _NET_WM_PID), or a waiting window of any other copy this terminal refused,
+// by its mark, heard or not. Another terminal's box (another user's) is another program's window:
+// it holds the keys while it has them, and is no reason to wait otherwise.
+bool a_box_of_ours_shows(const std::vector<Shown>& shown, const QList<qint64>& waiting, xcb_window_t root = XCB_NONE)
 {
     return std::any_of(shown.cbegin(), shown.cend(), [&](const Shown& s) {
-        return another_copys_waiting_window(s) || (s.pid > 0 && s.pid != qint64(::getpid()) && waiting.contains(s.pid));
+        return (root == XCB_NONE || s.root == root)
+            && (another_copys_waiting_window(s)
+                || (s.pid > 0 && s.pid != qint64(::getpid()) && waiting.contains(s.pid)));
     });
 }
 
@@ -362,7 +408,7 @@ Keys whose_keys(xcb_connection_t* c, xcb_window_t holder, qint64 ended)
     const qint64 program = pid_named(p.get());
     if (program > 0 && program == ended)
         return Keys::Going;
-    if (!marked_as_waiting(m.get(), QCoreApplication::applicationName().toUtf8()))
+    if (!marked_as_waiting(m.get(), terminals_mark()))
         return Keys::Anothers;
     // The copies of this program run on this computer (the lock is the computer's): a process
     // the system no longer knows has gone.
@@ -464,6 +510,9 @@ struct Watch
     // Once it cannot be had or is lost, the rule is given up.
     QByteArray display;
     xcb_connection_t* listening = nullptr;
+    // The rule's own window on that connection, whose property changes tell the server's time
+    // (server_time_now); made at the first take, gone with the connection.
+    xcb_window_t stamp_window = XCB_NONE;
     QPointer<QSocketNotifier> news;
     bool given_up = false;
 };
@@ -529,7 +578,7 @@ void keep_keyboard_with_waiting(bool renew = false)
                     whose_keys(c, *holder, 0), renew);
 }
 
-// A waiting program's window is marked before it maps, so that the other copies and the program
+// A waiting program's window is marked before it maps, so that the other copies and the terminal
 // beside which it waits tell it from any other window from the moment it shows.
 void mark_as_waiting(QWindow& window)
 {
@@ -537,28 +586,40 @@ void mark_as_waiting(QWindow& window)
     const xcb_atom_t mark = c ? atoms(c).mark : XCB_NONE;
     if (mark == XCB_NONE)
         return;
-    const QByteArray program = QCoreApplication::applicationName().toUtf8();
+    const QByteArray terminal = terminals_mark();
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), mark, XCB_ATOM_STRING, 8,
-                        uint32_t(program.size()), program.constData());
+                        uint32_t(terminal.size()), terminal.constData());
 }
+
+// A look once the event loop is free (Watcher): the terminal's nobody rule, a waiting program's.
+void schedule_taking();
+void schedule_looking();
+void give_up_listening();
+bool prompts_a_look(const std::vector<xcb_window_t>& roots, const xcb_generic_event_t* event);
 
 // A rule that takes the keys because nobody has them judges them so only at rest: a window
 // manager, or a program, hands the keys to another of its windows a few ms after one goes, and the
-// server gives them to nobody meanwhile. How one rule has found them so far.
+// server gives them to nobody meanwhile. How one rule has found them so far, and the server's time
+// had when it first found them so (0 until it is had): its take carries that time, never
+// CurrentTime, so that the server itself ignores it when any program took the keys after that
+// moment, in the instant between the rule's last look and its take as well.
 struct Rest
 {
     QElapsedTimer since; // valid while every look since the first found the keys with nobody
     QPointer<QTimer> again; // the single look set for the pause's end
+    xcb_timestamp_t stamp = XCB_CURRENT_TIME;
 };
 
 // Whether a look that found the keys with nobody (or with anybody: `nobody` false) may take them
 // now: every look since the first that found them with nobody, kKeysAtRestMs ago at least, found
-// them so. Until then one look again (`look`) is set for the pause's end, and nothing stays set
-// after it: a program at rest makes no request.
+// them so, and the rule has its time. Until then one look again (`look`) is set for the pause's
+// end, and nothing stays set after it: a program at rest makes no request. A time that comes
+// after the pause's end prompts its own look (boxes_time_came).
 bool at_rest(Rest& rest, bool nobody, void (*look)())
 {
     if (!nobody) {
         rest.since.invalidate();
+        rest.stamp = XCB_CURRENT_TIME;
         if (rest.again)
             rest.again->stop();
         return false;
@@ -567,6 +628,13 @@ bool at_rest(Rest& rest, bool nobody, void (*look)())
         rest.since.start();
     const qint64 left = kKeysAtRestMs - rest.since.elapsed();
     if (left <= 0) {
+        // The time not had (a connection lost, a window gone before its change was told): the
+        // pause starts again at the next look, which asks again.
+        if (rest.stamp == XCB_CURRENT_TIME) {
+            if (left <= -kKeysAtRestMs)
+                rest.since.invalidate();
+            return false;
+        }
         rest.since.invalidate();
         return true;
     }
@@ -585,42 +653,127 @@ bool at_rest(Rest& rest, bool nobody, void (*look)())
     return false;
 }
 
+// A take the server ignored (another program took the keys after the rule's time): the rule's
+// pause starts again from its next look, with a time of its own.
+void start_the_pause_again(Rest& rest)
+{
+    at_rest(rest, false, nullptr);
+}
+
 // The keys given to the window (and the window raised above every other, `raise_it`) if nobody
 // has them still: the judging look found them with nobody (`judged`), and one last question to
 // the server, just before the take, must name the same focus (the same root, PointerRoot, none,
-// or the same parked window); the take follows it with no request between, and the raise is sent
-// with the take. Nothing holds the server: a program stopped here (a debugger, a signal) stops no
-// other. A hand-over of another program's that the last question did not see yet carries a time
-// the server weighs against the take's, as it would with the server held; the pause before is
-// what keeps hand-overs.
-bool take_what_nobody_has(xcb_connection_t* c, xcb_window_t window, bool raise_it, const Look& judged)
+// or the same parked window); the take follows it with no request between, with the server's
+// time `stamp` that the rule had when it found the keys nobody's (at the latest just before that
+// last question): a program that took them since, whether its request carried CurrentTime or the
+// time of the click that caused it, carries a later time, and the server ignores this take, with
+// no error. So one more question, in the same flush, tells whether the window got the keys;
+// only then is it raised (a window gone in between is no error anyone hears of). Nothing holds
+// the server: a program stopped here (a debugger, a signal) stops no other. Whether the window has
+// the keys.
+bool take_what_nobody_has(xcb_connection_t* c, xcb_window_t window, bool raise_it, const Look& judged,
+                          xcb_timestamp_t stamp)
 {
+    if (stamp == XCB_CURRENT_TIME)
+        return false;
     const Reply<xcb_get_input_focus_reply_t> last(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!last || last->focus != judged.focus)
         return false;
-    const xcb_void_cookie_t set = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    const std::optional<xcb_void_cookie_t> raised = raise_it
-        ? std::optional(xcb_configure_window_checked(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above))
-        : std::nullopt;
+    const xcb_void_cookie_t set = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, stamp);
+    const xcb_get_input_focus_cookie_t after = xcb_get_input_focus(c);
     const Reply<xcb_generic_error_t> error(xcb_request_check(c, set));
-    // A window gone in between is no error anyone hears of.
-    if (raised)
-        std::free(xcb_request_check(c, *raised));
-    return !error;
+    const Reply<xcb_get_input_focus_reply_t> now(xcb_get_input_focus_reply(c, after, nullptr));
+    const bool taken = !error && now && now->focus == window;
+    if (taken && raise_it)
+        raise(c, window);
+    return taken;
+}
+
+// The rule's own window on its own connection (listening), made once: never mapped, and unknown to
+// Qt, which reads the time of every PropertyNotify on its own windows and would carry a later time
+// in its own requests.
+xcb_window_t stamp_window(xcb_connection_t* listening)
+{
+    Watch& w = watch();
+    if (w.stamp_window != XCB_NONE)
+        return w.stamp_window;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(listening)).data;
+    if (!screen)
+        return XCB_NONE;
+    const xcb_window_t window = xcb_generate_id(listening);
+    const uint32_t values[] = { 1, XCB_EVENT_MASK_PROPERTY_CHANGE };
+    xcb_create_window(listening, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    w.stamp_window = window;
+    return window;
+}
+
+// The server's time now, without holding the server: a zero-length change of a property of the
+// rule's own window, whose PropertyNotify carries the server's time, on the rule's own connection.
+// The roots' news read while it is awaited still prompt a look. XCB_CURRENT_TIME where the rule's
+// connection is not had (given up) or is lost meanwhile: no take is then made.
+xcb_timestamp_t server_time_now()
+{
+    Watch& w = watch();
+    xcb_connection_t* listening = w.listening;
+    const xcb_window_t window = listening ? stamp_window(listening) : XCB_NONE;
+    if (window == XCB_NONE)
+        return XCB_CURRENT_TIME;
+    xcb_change_property(listening, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(listening);
+    bool prompted = false;
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    while (time == XCB_CURRENT_TIME) {
+        xcb_generic_event_t* event = xcb_wait_for_event(listening);
+        if (!event)
+            break;
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == window)
+            time = reinterpret_cast<const xcb_property_notify_event_t*>(event)->time;
+        else
+            prompted = prompted || prompts_a_look(w.watched_roots, event);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(listening) != 0)
+        give_up_listening();
+    else if (prompted)
+        schedule_taking();
+    return time;
+}
+
+// The waiting program's rule (keep_keyboard_while_shown): it holds Qt's connection alone (nobody
+// would read another while the box waits), and Qt's reader has every event of it. So its time
+// comes from a zero-length change of its own mark on one of its shown windows, whose
+// PropertyNotify the program's event filter reads (boxes_time_came); Qt reads the same time, which
+// costs a box nothing.
+Rest& boxes_rest()
+{
+    static Rest rest;
+    return rest;
+}
+
+void ask_the_boxes_time(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t mark = atoms(c).mark;
+    if (mark == XCB_NONE)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, mark, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
 }
 
 // In a waiting program, on an X server without a window manager: nobody gives the keys back
 // when a window that had them goes (another copy's box answered, a window killed), and the
 // server then sends them to whatever lies under the pointer. So the program's topmost shown
-// window takes them whenever no window has them, once they are at rest (at_rest). It never takes
-// them from a window that has them: two windows that did would take them from each other in turn,
-// and a program a person types in would lose what is typed. The window that has them
-// raises itself when another program's window lies above it, so the worker sees what the keys
-// answer; a window without them never raises itself, so two of them never raise each other.
+// window takes them whenever no window has them, once they are at rest (at_rest), with the time
+// it had when it first found them so. It never takes them from a window that has them: two
+// windows that did would take them from each other in turn, and a program a person types in would
+// lose what is typed. The window that has them raises itself when another program's window lies
+// above it, so the worker sees what the keys answer; a window without them never raises itself,
+// so two of them never raise each other.
 void keep_keyboard_while_shown()
 {
-    static Rest rest;
+    Rest& rest = boxes_rest();
     xcb_connection_t* c = x_connection();
     const xcb_window_t root = c ? root_window(c) : XCB_NONE;
     const std::optional<Look> look = root != XCB_NONE ? look_at_the_keys(c) : std::nullopt;
@@ -629,14 +782,23 @@ void keep_keyboard_while_shown()
         return;
     }
     if (look->holder == XCB_NONE) {
+        const std::vector<Shown> shown = shown_top_levels(c, { root });
+        const auto own = std::find_if(shown.crbegin(), shown.crend(),
+                                      [](const Shown& s) { return is_own_top_level(s.window); });
+        if (own == shown.crend()) {
+            at_rest(rest, false, keep_keyboard_while_shown);
+            return;
+        }
+        if (!rest.since.isValid()) {
+            rest.stamp = XCB_CURRENT_TIME;
+            ask_the_boxes_time(c, own->window);
+        }
         if (!at_rest(rest, true, keep_keyboard_while_shown))
             return;
-        const std::vector<Shown> shown = shown_top_levels(c, { root });
-        for (auto window = shown.crbegin(); window != shown.crend(); ++window)
-            if (is_own_top_level(window->window)) {
-                take_what_nobody_has(c, window->window, true, *look);
-                return;
-            }
+        if (!take_what_nobody_has(c, own->window, true, *look, rest.stamp)) {
+            start_the_pause_again(rest);
+            schedule_looking();
+        }
         return;
     }
     at_rest(rest, false, keep_keyboard_while_shown);
@@ -652,11 +814,24 @@ void keep_keyboard_while_shown()
         raise(c, look->holder);
 }
 
-// When no window has the keyboard and no box of another copy of this program shows on any screen
-// of the display, the window named for the keys takes it, once the keys are at rest (at_rest).
-// Never from a window that has it: a box and this program would take it from each other in turn.
-// A box of a copy heard but not shown yet, or shown on another display, is no reason to wait:
-// it takes the keys itself when it maps.
+// The time a waiting program asked for came (the PropertyNotify of its mark): kept for the take,
+// if the pause that asked for it still runs (a time asked for a pause that ended is no time of
+// keys found nobody's since), and a look made now where the pause is already over.
+void boxes_time_came(xcb_timestamp_t time)
+{
+    Rest& rest = boxes_rest();
+    if (!rest.since.isValid() || rest.stamp != XCB_CURRENT_TIME)
+        return;
+    rest.stamp = time;
+    if (rest.since.elapsed() >= kKeysAtRestMs)
+        schedule_looking();
+}
+
+// When no window has the keyboard and no box of this terminal's copies shows on any screen of the
+// display, the window named for the keys takes it, once the keys are at rest (at_rest), with the
+// server's time had at the first look that found them so. Never from a window that has it: a box
+// and this program would take it from each other in turn. A box of a copy heard but not shown yet,
+// or shown on another display, is no reason to wait: it takes the keys itself when it maps.
 void take_keyboard_nobody_has()
 {
     static Rest rest;
@@ -667,13 +842,20 @@ void take_keyboard_nobody_has()
                                                      : nullptr);
     const std::optional<Look> look = geometry ? look_at_the_keys(c) : std::nullopt;
     const bool nobody = look && look->holder == XCB_NONE && !window_manager_runs(c, geometry->root)
-        && !another_copys_box_shows(shown_top_levels(c, every_root(c)), waiting_now());
+        && !a_box_of_ours_shows(shown_top_levels(c, every_root(c)), waiting_now());
+    if (nobody && !rest.since.isValid())
+        rest.stamp = server_time_now();
     if (!at_rest(rest, nobody, take_keyboard_nobody_has))
         return;
     // Qt activates the window when the server's focus event arrives; asked here as well, so that
-    // its focused control wears the frame and its mnemonics answer at once.
-    if (take_what_nobody_has(c, own, false, *look))
+    // its focused control wears the frame and its mnemonics answer at once. Only once the server
+    // gave it the keys: a take it ignored activates nothing.
+    if (take_what_nobody_has(c, own, false, *look, rest.stamp)) {
         window->requestActivate();
+        return;
+    }
+    start_the_pause_again(rest);
+    schedule_taking();
 }
 
 bool is_watched_root(const std::vector<xcb_window_t>& roots, xcb_window_t window)
@@ -800,6 +982,14 @@ public:
                 schedule_looking();
             break;
         }
+        // The time a waiting program asked for, by a change of its own mark.
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            xcb_connection_t* c = watch().take_when_shown ? x_connection() : nullptr;
+            if (c && property->atom == atoms(c).mark && is_own_top_level(property->window))
+                boxes_time_came(property->time);
+            break;
+        }
         default:
             break;
         }
@@ -848,6 +1038,16 @@ private:
     }
 };
 
+void schedule_taking()
+{
+    Watcher::schedule_taking();
+}
+
+void schedule_looking()
+{
+    Watcher::schedule_looking();
+}
+
 void install_watcher()
 {
     static Watcher* watcher = nullptr;
@@ -872,6 +1072,7 @@ void give_up_listening()
     }
     xcb_disconnect(w.listening);
     w.listening = nullptr;
+    w.stamp_window = XCB_NONE;
     w.watched_roots.clear();
     w.given_up = true;
 }
@@ -990,9 +1191,9 @@ XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64
         // and take without its pause. Where another copy's box still shows on another screen, it
         // takes them by its own rule. Keys that moved between the look and the take are the
         // nobody rule's to judge again.
-        if (another_copys_box_shows(shown, waiting))
+        if (a_box_of_ours_shows(shown, waiting, root))
             return XKeyboard::LeftForWaiting;
-        if (take_what_nobody_has(c, own, false, *look))
+        if (take_what_nobody_has(c, own, false, *look, server_time_now()))
             return XKeyboard::TakenBack;
         Watcher::schedule_taking();
         return XKeyboard::LeftToNobodyRule;
@@ -1022,7 +1223,7 @@ bool may_ask_for_x_keyboard()
     const QList<qint64> waiting = waiting_now();
     if (window_manager_runs(c, root))
         return waiting.isEmpty();
-    return !another_copys_box_shows(shown_top_levels(c, every_root(c)), waiting);
+    return !a_box_of_ours_shows(shown_top_levels(c, { root }), waiting, root);
 }
 
 bool may_take_back_x_keyboard()
@@ -1040,6 +1241,11 @@ bool may_take_back_x_keyboard()
 void name_the_x_display(const QByteArray& display)
 {
     watch().display = display;
+}
+
+void name_the_x_terminal(std::function<QString()> lock_path)
+{
+    terminals_lock() = std::move(lock_path);
 }
 
 void take_x_keyboard_nobody_has(std::function<QWindow*()> window)
@@ -1104,6 +1310,8 @@ bool may_take_back_x_keyboard()
 void give_x_keyboard_to_waiting() { }
 
 void name_the_x_display(const QByteArray&) { }
+
+void name_the_x_terminal(std::function<QString()>) { }
 
 void take_x_keyboard_nobody_has(std::function<QWindow*()>) { }
 

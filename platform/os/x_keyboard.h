@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <functional>
 
 class QWindow;
@@ -145,6 +146,13 @@ constexpr int kLookForTheKeyboardMs = 200;
 // map, its focus). Where no such connection can be had, or once it is lost, the rule is given up
 // with a line in the log. Off X nothing is done, and nothing is said.
 void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
+
+// The terminal the program belongs to, as the rules tell its boxes from any other program's
+// windows: the path of the single-instance lock that refuses its copies, asked at each check (the
+// lock can move). In the terminal, its own lock; in a refused copy, before its box shows, the lock
+// that refused it. Two terminals (two users on one display, each with a lock of its own) then
+// never count each other's boxes as their own. Unnamed, the program's name alone tells them.
+void name_the_x_terminal(std::function<QString()> lock_path);
 
 // The X display the program's windows go to as the program was given it ("-display", else
 // DISPLAY; empty for neither), told before the application is made: Qt takes "-display" out of
