@@ -326,6 +326,19 @@ class TestKioskDisplay : public QObject
         QCOMPARE(stage.readLine().trimmed(), QByteArray("ready"));
     }
 
+    // At the terminal's idle page, 41 keys a worker types at a scanner's pace, ten erasures among
+    // them: Maria's non-conformance opens only if every one of them reaches the terminal.
+    void type_a_run_that_opens_marias_non_conformance()
+    {
+        key(u"F2"_s);
+        type(u"X000000099"_s);
+        key(QStringList(10, u"BackSpace"_s).join(u' '));
+        type(u"X000000011"_s);
+        key(u"Return"_s);
+        type(u"B3M1002"_s);
+        key(u"Return alt+c"_s);
+    }
+
     // Keys typed for another program that, should they reach the terminal at its idle page, open
     // Maria's running appointment and its non-conformance: how many keys they are.
     int type_what_opens_marias_non_conformance()
@@ -835,6 +848,39 @@ class TestKioskDisplay : public QObject
         if (!shown)
             qWarning("the box did not show with the keyboard");
         return shown ? box : QString();
+    }
+
+    // A copy refused on the other screen of the display (server ".1"), with the environment as it
+    // stands (the same user's folders, or another's): its box, once it shows there with the keys.
+    QString a_box_waits_on_the_other_screen(QProcess& copy, const QString& server)
+    {
+        {
+            const QProcessEnvironment saved = env;
+            const auto back = qScopeGuard([&] { env = saved; });
+            env = env_on(server + u".1"_s);
+            start_at_once(std::span(&copy, 1));
+        }
+        QString box;
+        wait_until(
+            [&] {
+                const QStringList shown = windows_of(copy.processId(), server + u".1"_s);
+                box = shown.isEmpty() ? QString() : shown.first();
+                return !box.isEmpty() && focused_window() == box;
+            },
+            30000);
+        return focused_window() == box ? box : QString();
+    }
+
+    // A click of the worker's, near the top left corner of the window on the screen `screen`, a
+    // moment after what the worker saw: a program hears of the keys it lost a few ms after the server
+    // gave them away, and Qt activates a window clicked in only once it knows.
+    void click_on(const QString& window, int screen)
+    {
+        QThread::msleep(500);
+        const QPoint at = geometry(window).topLeft() + QPoint(20, 20);
+        xdotool({ u"mousemove"_s, u"--screen"_s, QString::number(screen), QString::number(at.x()),
+                  QString::number(at.y()) });
+        xdotool({ u"click"_s, u"1"_s });
     }
 
     // The visible windows of a process, on the display `on` (another screen, or another server).
@@ -2458,8 +2504,14 @@ private slots:
     void the_keys_come_back_at_once_when_a_box_goes_data()
     {
         QTest::addColumn<bool>("signal"); // the copy ended by SIGTERM; else its box answered by Enter
-        QTest::newRow("the box answered by Enter") << false;
-        QTest::newRow("the copy ended by SIGTERM while its box has the keys") << true;
+        QTest::addColumn<bool>("waiting_there"); // another copy's box waits on the other screen all along
+        QTest::addColumn<int>("pointer"); // the screen the pointer rests on
+        QTest::newRow("the box answered by Enter") << false << false << 1;
+        QTest::newRow("the copy ended by SIGTERM while its box has the keys") << true << false << 1;
+        QTest::newRow("answered by Enter, another copy's box waiting on the other screen, the pointer on the first")
+            << false << true << 0;
+        QTest::newRow("answered by Enter, another copy's box waiting on the other screen, the pointer on it")
+            << false << true << 1;
     }
 
     // A refused copy's box that goes, answered by Enter or its copy ended by a signal (the server
@@ -2469,25 +2521,38 @@ private slots:
     // pause that keeps other programs' hand-overs: the scan and the keys typed 100 ms after the
     // last Enter (41 of them, among them ten erasures) reach their fields whole and Maria's
     // non-conformance opens. Five boxes a row, each timed from the server's own events; a busy
-    // moment of the machine may delay one.
+    // moment of the machine may delay one. Another copy's box that waits on the other screen
+    // changes none of it: a box has no claim on keys its screen did not leave, and it still waits
+    // at the end.
     void the_keys_come_back_at_once_when_a_box_goes()
     {
         QFETCH(bool, signal);
+        QFETCH(bool, waiting_there);
+        QFETCH(int, pointer);
         QString server;
         const auto restored = on_two_screens(QString(), server);
         QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
         QProcess coletor;
+        QProcess there;
         QProcess copy;
         QProcess watch;
-        const auto ended = ended_with_the_function({ &watch, &copy, &coletor });
+        const auto ended = ended_with_the_function({ &watch, &copy, &there, &coletor });
         QString main;
         start_at_the_main_window(coletor, main);
         if (QTest::currentTestFailed())
             return;
-        pointer_to_screen(1);
+        QStringList standing { main };
+        if (waiting_there) {
+            const QString other = a_box_waits_on_the_other_screen(there, server);
+            QVERIFY2(!other.isEmpty(), "the box on the other screen did not show with the keyboard");
+            standing << other;
+            click_on(main, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        }
+        pointer_to_screen(pointer);
         QList<qint64> after;
         for (int trial = 1; trial <= 5; ++trial) {
-            const QString box = a_box_shows_with_the_keys(copy, { main });
+            const QString box = a_box_shows_with_the_keys(copy, standing);
             QVERIFY2(!box.isEmpty(), qPrintable(u"trial %1: the box did not show with the keyboard"_s.arg(trial)));
             start_a_stage(watch, QString(), { u"focus-ins"_s, box, main });
             if (QTest::currentTestFailed())
@@ -2500,13 +2565,7 @@ private slots:
             }
             if (typed_after) {
                 QThread::msleep(100);
-                key(u"F2"_s);
-                type(u"X000000099"_s);
-                key(QStringList(10, u"BackSpace"_s).join(u' '));
-                type(u"X000000011"_s);
-                key(u"Return"_s);
-                type(u"B3M1002"_s);
-                key(u"Return alt+c"_s);
+                type_a_run_that_opens_marias_non_conformance();
             }
             QVERIFY(copy.waitForFinished(15000));
             if (!signal)
@@ -2524,8 +2583,12 @@ private slots:
             = std::count_if(after.cbegin(), after.cend(), [](qint64 ms) { return ms >= 0 && ms <= 100; });
         QVERIFY2(at_once >= 4, qPrintable(u"within 100 ms in %1 of 5: %2"_s.arg(at_once).arg(said.join(u", "_s))));
         if (!signal)
-            QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000),
+            QVERIFY2(wait_until([&] { return visible_windows() == int(standing.size()) + 1; }, 30000),
                      "the keys typed after the last Enter did not open Maria's non-conformance");
+        if (waiting_there) {
+            QCOMPARE(there.state(), QProcess::Running);
+            QVERIFY2(coletor_windows().contains(standing.last()), "the box on the other screen no longer shows");
+        }
     }
 
     // A copy started on another X server with the same user's folders (a support person logged in
@@ -2576,10 +2639,11 @@ private slots:
     }
 
     // A copy refused on the other screen of the kiosk's display shows its box there, and a double
-    // launch's box on the terminal's screen is answered by Enter: the keys it leaves to nobody are
-    // the other box's, which takes them by its own rule, and the terminal takes none while it
-    // shows. Once that box is answered too, the terminal has the keys back.
-    void a_box_on_the_other_screen_takes_the_keys_by_its_own_rule()
+    // launch's box on the terminal's screen is answered by Enter: the keys that box leaves are the
+    // terminal's, which takes them at once, and the box on the other screen does not take them
+    // from it. A worker's click on that box gives it the keys, which it keeps while the terminal
+    // takes none; Enter answers it, and the terminal has the keys back.
+    void a_box_on_the_other_screen_gets_the_keys_by_a_click()
     {
         QString server;
         const auto restored = on_two_screens(QString(), server);
@@ -2592,29 +2656,19 @@ private slots:
         start_at_the_main_window(coletor, main);
         if (QTest::currentTestFailed())
             return;
-        {
-            const QProcessEnvironment saved = env;
-            const auto back = qScopeGuard([&] { env = saved; });
-            env = env_on(server + u".1"_s);
-            start_at_once(std::span(&there, 1));
-        }
-        if (QTest::currentTestFailed())
-            return;
-        QString other;
-        QVERIFY2(wait_until(
-                     [&] {
-                         const QStringList shown = windows_of(there.processId(), server + u".1"_s);
-                         other = shown.isEmpty() ? QString() : shown.first();
-                         return !other.isEmpty() && focused_window() == other;
-                     },
-                     30000),
-                 "the box on the other screen did not show with the keyboard");
+        const QString other = a_box_waits_on_the_other_screen(there, server);
+        QVERIFY2(!other.isEmpty(), "the box on the other screen did not show with the keyboard");
         const QString box = a_box_shows_with_the_keys(copy, { main, other });
         QVERIFY2(!box.isEmpty(), "the double launch's box did not show with the keyboard");
         key(u"Return"_s);
         QVERIFY(copy.waitForFinished(15000));
         QCOMPARE(copy.exitCode(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), other, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 1000);
+        the_keys_stay_on(main, 2000);
+        if (QTest::currentTestFailed())
+            return;
+        click_on(other, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), other, 2000);
         the_keys_stay_on(other, 2000);
         if (QTest::currentTestFailed())
             return;
@@ -2624,6 +2678,101 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
         open_marias_appointment();
         rqd_answers_its_mnemonic(coletor);
+    }
+
+    void a_box_on_another_screen_takes_nothing_a_closing_window_gives_back_data()
+    {
+        QTest::addColumn<bool>("two_terminals"); // the box is a copy of another user's terminal; else of this one
+        QTest::addColumn<bool>("notice"); // a notice that closes by itself; else a message answered by Enter
+        QTest::newRow("a copy's box, a message answered by Enter") << false << false;
+        QTest::newRow("a copy's box, a notice that closes by itself") << false << true;
+        QTest::newRow("another user's terminal's copy's box, a message answered by Enter") << true << false;
+        QTest::newRow("another user's terminal's copy's box, a notice that closes by itself") << true << true;
+    }
+
+    // A refused copy's box waits on the other screen of the display: a copy of this terminal, or of
+    // another user's terminal that runs there (its own home and runtime folder). The worker clicks
+    // the terminal's window, which gets the keys, and goes on. A message the terminal shows and
+    // the worker answers by Enter, or a notice that closes by itself, gives the keys back to the
+    // terminal's main window: within a second, and the keys typed a second later reach it whole
+    // (Maria's non-conformance opens). The box on the other screen takes none of them and still
+    // waits.
+    void a_box_on_another_screen_takes_nothing_a_closing_window_gives_back()
+    {
+        QFETCH(bool, two_terminals);
+        QFETCH(bool, notice);
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess theirs;
+        QProcess there;
+        const auto ended = ended_with_the_function({ &there, &theirs, &coletor });
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        QString other;
+        {
+            const QProcessEnvironment saved = env;
+            const auto back = qScopeGuard([&] { env = saved; });
+            if (two_terminals) {
+                const QDir d(root.path());
+                for (const char* sub : { "home2", "run2" }) {
+                    QVERIFY(d.mkpath(QString::fromLatin1(sub)));
+                    QVERIFY(QFile::setPermissions(d.filePath(QString::fromLatin1(sub)),
+                                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+                }
+                env.insert(u"HOME"_s, d.filePath(u"home2"_s));
+                env.insert(u"XDG_RUNTIME_DIR"_s, d.filePath(u"run2"_s));
+                env.insert(u"DISPLAY"_s, server + u".1"_s);
+                start_terminal(theirs);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            other = a_box_waits_on_the_other_screen(there, server);
+        }
+        QVERIFY2(!other.isEmpty(), "the box on the other screen did not show with the keyboard");
+        const qsizetype standing = coletor_windows().size();
+        click_on(main, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        pointer_to_screen(1);
+        // Another operator on Maria's running appointment is refused by a notice that closes by
+        // itself; an unknown badge by a message answered by Enter.
+        key(u"F2"_s);
+        scan(u"X000000011"_s);
+        type(notice ? u"A7K1001"_s : u"X0X1001"_s);
+        key(u"Return"_s);
+        QVERIFY2(wait_until([&] { return coletor_windows().size() == standing + 1; }, 30000),
+                 "the refusal did not show");
+        const QStringList with_the_refusal = coletor_windows();
+        QString refusal;
+        for (const QString& window : with_the_refusal)
+            if (focused_window() == window && window != main && window != other)
+                refusal = window;
+        QVERIFY2(!refusal.isEmpty(), "the refusal does not have the keys");
+        QThread::msleep(300);
+        if (!notice)
+            key(u"Return"_s);
+        QVERIFY2(wait_until([&] { return !coletor_windows().contains(refusal); }, 15000), "the refusal did not close");
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 1000);
+        QThread::msleep(1000);
+        QCOMPARE(focused_window(), main);
+        if (notice) {
+            type_a_run_that_opens_marias_non_conformance();
+        } else {
+            // Back at the badge: a wrong one erased, then Maria's.
+            type(u"B3M1009"_s);
+            key(QStringList(7, u"BackSpace"_s).join(u' '));
+            type(u"B3M1002"_s);
+            key(u"Return alt+c"_s);
+        }
+        QVERIFY2(wait_until([&] { return coletor_windows().size() == standing + 1; }, 30000),
+                 "the keys typed after the refusal closed did not open Maria's non-conformance");
+        QCOMPARE(there.state(), QProcess::Running);
+        QVERIFY2(coletor_windows().contains(other), "the box on the other screen no longer shows");
+        QVERIFY2(focused_window() != other, "the box on the other screen took the keys");
     }
 
     // A terminal stopped just as it takes keys that nobody has (a developer's breakpoint, a
