@@ -196,8 +196,7 @@ bool managers_hidden_window(xcb_connection_t* c, xcb_window_t window, xcb_window
     const int height = g->height + 2 * g->border_width;
     if (width <= 1 && height <= 1)
         return true;
-    return screen
-        && (g->x + width <= 0 || g->y + height <= 0 || g->x >= screen->width || g->y >= screen->height);
+    return screen && (g->x + width <= 0 || g->y + height <= 0 || g->x >= screen->width || g->y >= screen->height);
 }
 
 // The window itself or the top-level window it lies in: the child of its screen's root among its
@@ -703,8 +702,8 @@ xcb_window_t stamp_window(xcb_connection_t* listening)
     const xcb_window_t window = xcb_generate_id(listening);
     const uint32_t values[] = { 1, XCB_EVENT_MASK_PROPERTY_CHANGE };
     xcb_create_window(listening, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      values);
     w.stamp_window = window;
     return window;
 }
@@ -783,8 +782,8 @@ void keep_keyboard_while_shown()
     }
     if (look->holder == XCB_NONE) {
         const std::vector<Shown> shown = shown_top_levels(c, { root });
-        const auto own = std::find_if(shown.crbegin(), shown.crend(),
-                                      [](const Shown& s) { return is_own_top_level(s.window); });
+        const auto own
+            = std::find_if(shown.crbegin(), shown.crend(), [](const Shown& s) { return is_own_top_level(s.window); });
         if (own == shown.crend()) {
             at_rest(rest, false, keep_keyboard_while_shown);
             return;
