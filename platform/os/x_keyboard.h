@@ -19,9 +19,11 @@ enum class XKeyboard {
     LeftWithWaiting, // the server gives the keys to a shown window of a waiting program: left there
     GivenToWaiting, // given to the shown window of the latest waiting program that shows one
     LeftWithAnother, // another program's window has them, on whichever screen: left there
-    LeftForWaiting, // nobody has them, and a box the program may not hand them to shows (on another
-                    // screen, or an unheard copy's): that box takes them by its own rule
-    LeftToNobodyRule, // they moved between the last look and the take: take_x_keyboard_nobody_has judges again
+    LeftForWaiting, // nobody has them, and a box of this terminal's that the program did not hear (by
+                    // its mark) shows on the program's own screen: that box takes them by its own rule
+    LeftToNobodyRule, // they moved between the last look and the take, or the server ignored the
+                      // take (a program took them after the time it carried):
+                      // take_x_keyboard_nobody_has judges again
 };
 
 // How long a rule that takes the keys because nobody has them finds them so before it takes them:
@@ -34,23 +36,29 @@ enum class XKeyboard {
 // window); and a window manager restarting on a busy machine may leave the keys with nobody for
 // longer than the pause, so the rule takes them, and what a person types next for that manager's
 // program reaches this program until a click. A longer pause would lose more of what is typed
-// everywhere else. No request holds the server meanwhile (take_x_keyboard_nobody_has).
+// everywhere else. No request holds the server meanwhile (take_x_keyboard_nobody_has), and every
+// take of keys nobody has carries a server time had when the rule first found them so, never
+// CurrentTime: the server itself ignores the take when any program took the keys after that.
 constexpr int kKeysAtRestMs = 150;
 
 // On an X server without a window manager nobody gives the keyboard back when the window that
 // had it goes: the server gives the keys to the window under the pointer, or to none. When a
-// refused copy (`ended`, its process id) has ended, the window takes the keys back, at once, with
-// the server's current time, not the time of the last event the program saw (the server ignores
-// a focus request older than its last focus change, which another program's window may have made
-// since): from that copy's window that still has them (or a waiting window whose process is
-// gone), and where nobody has them (a root window of any screen, PointerRoot, none, a window that
+// refused copy (`ended`, its process id) has ended, the window takes the keys back, at once: from
+// that copy's window that still has them (or a waiting window whose process is gone), with the
+// server's current time, not the time of the last event the program saw (the server ignores a
+// focus request older than its last focus change, which another program's window may have made
+// since); and where nobody has them (a root window of any screen, PointerRoot, none, a window that
 // is gone, or a window a window manager parks them on), as the box that went, or the copy's
 // window the server destroyed, leaves them: by the last look and take of
-// take_x_keyboard_nobody_has, without its pause. A manager's or a program's hand-over that falls in
-// that instant is rare enough to lose. Where another copy's box shows on another screen of the
-// display (a heard copy's, or any copy's by its mark) nobody's keys are left to that box, which
-// takes them by its own rule. Another program's window that has them, on whichever screen, keeps
-// them: what is typed for it is its own.
+// take_x_keyboard_nobody_has, without its pause, with a server time had just before that last look,
+// so that a program's take in that instant wins. Only a box of this terminal's copies on the
+// program's own screen has a claim on keys nobody has: a heard copy's is given them (below); an
+// unheard one's (by its mark) takes them by its own rule (LeftForWaiting). Where every box still
+// showing is on another screen, the window takes them as where none shows: a box answered there
+// hands them first to another box on its own screen, and a box on another screen gets them by a
+// click on it or by its own rule when nobody has them at rest. Another program's window that has
+// them, on whichever screen, keeps them: what is typed for it is its own, and another terminal's
+// box (another user's, by its mark) is such a window.
 //
 // Other programs may wait for an answer in windows of their own (the boxes of copies of this
 // program that were refused), named by their process ids, the latest last. While one of them
@@ -76,18 +84,21 @@ void keep_x_keyboard_for_waiting(std::function<QList<qint64>()> waiting);
 // perhaps shown already under one of the program's own).
 void give_x_keyboard_to_waiting();
 
-// Whether one of the program's windows may ask for the keyboard now: not while another copy's box
-// shows on any screen of the display on an X server without a window manager (a waiting program's
-// window, or any copy's by its mark), nor, with a manager, while a waiting program is connected at
-// all (the manager then gives the keyboard; the program only refrains). Asking anyway would take
-// the keys from the window the worker is to answer. Always true off X.
+// Whether one of the program's windows may ask for the keyboard now: on an X server without a
+// window manager, not while a box of this terminal's copies shows on the program's own screen (a
+// waiting program's window, or any copy's by its mark); a box on another screen of the display has
+// no claim on keys this screen's windows give back. With a manager, not while a waiting program
+// is connected at all (the manager then gives the keyboard; the program only refrains). Asking
+// anyway would take the keys from the box the worker is to answer. Always true off X.
 bool may_ask_for_x_keyboard();
 
-// Whether a window of the program that closes may ask for the keyboard back for the window below
-// it: as may_ask_for_x_keyboard, and, on an X server without a window manager, only while nobody
-// or one of the program's own windows has the keys (the closing one, most often). Another
+// Whether a window of the program that closes (a dialog answered, a notice that closes by itself),
+// or the main window at its first show, may ask for the keyboard for the window below or for
+// itself: as may_ask_for_x_keyboard, and, on an X server without a window manager, only while
+// nobody or one of the program's own windows has the keys (the closing one, most often). Another
 // program's window that took them meanwhile (a person typing in it while a notice closed by
-// itself) keeps them. A window the program opens takes them as any program's window does.
+// itself, another terminal's box) keeps them. A window the program opens takes them as any
+// program's window does.
 bool may_take_back_x_keyboard();
 
 // In a waiting program: each of its top-level windows raises itself above every other window and
@@ -95,20 +106,27 @@ bool may_take_back_x_keyboard();
 // window manager), whatever the other program last did: X stacks a window where it was made, so a
 // window made before the other program's and mapped after it would otherwise show below it.
 //
-// From here on, on such a server, the program's windows are marked as waiting windows of this
-// program (by its application name) before they map, and while one shows it keeps the keys the
-// worker is to answer it with, whether or not the program beside which it waits knows of it:
+// From here on, on such a server, the program's windows are marked as waiting windows of the
+// terminal that refused the program (name_the_x_terminal) before they map, and while one shows it
+// keeps the keys the worker is to answer it with, whether or not the terminal beside which it
+// waits knows of it:
 // - when no window has the keyboard (a root window of any screen, PointerRoot, none, a window
 //   that is gone, or a window a window manager parks the keys on), and none has had it for
 //   kKeysAtRestMs, its topmost shown window takes it and is raised above every other; it looks on
 //   its own focus events and every kLookForTheKeyboardMs, and asks the server once more just
-//   before it takes them (as take_x_keyboard_nobody_has, holding nothing). It never takes the keys
-//   from a window that has them, on whichever screen of the display;
+//   before it takes them (as take_x_keyboard_nobody_has, holding nothing). Its take carries the
+//   server's time of its first look that found them so: it holds Qt's connection alone, so that
+//   time comes from a zero-length change of its own mark, whose PropertyNotify its event filter
+//   reads; a take the server ignored (a program took the keys since) raises nothing, and the pause
+//   starts again. It never takes the keys from a window that has them, on whichever screen of the
+//   display, another terminal's box included;
 // - the window that has them raises itself when another program's window lies above it (a window
 //   without them never does, so two waiting programs never raise each other in turn);
 // - a window that closes with the keyboard gives it, before it unmaps, to the topmost shown
-//   waiting window of another copy of this program on its own screen (told by its mark and its
-//   _NET_WM_PID), raised above every other; one on another screen takes them by its own rule.
+//   waiting window of another copy refused by the same terminal on its own screen (told by its
+//   mark and its _NET_WM_PID), raised above every other; one on another screen gets them by a
+//   click or by its own rule, and the terminal takes them back where no box of its own shows on
+//   the terminal's screen.
 void take_x_keyboard_when_shown();
 
 // How often a waiting program looks where the keyboard is while its window shows, beside its own
@@ -117,14 +135,21 @@ void take_x_keyboard_when_shown();
 constexpr int kLookForTheKeyboardMs = 200;
 
 // In the program beside which others may wait, on an X server without a window manager: when no
-// window has the keyboard (as above) and no box of another copy of this program shows on any
-// screen of the display (a heard copy's, or any copy's by its mark), and that has been so at
-// every look for kKeysAtRestMs (one single look again at the pause's end), the window that
-// `window` names takes it, with the server's current time, and is activated; nullptr names none.
-// The take asks the server once more just before it, and takes the keys only where the focus is
-// still the one the last look found nobody's; no request holds the server, so a program stopped
-// there (a debugger's breakpoint, a signal) stops no other. A copy heard but whose box is not
-// shown yet, or shows on another display, leaves the rule on: its box takes the keys when it maps.
+// window has the keyboard (as above) and no box of this terminal's copies shows on any screen of
+// the display (a heard copy's, or any copy's by its mark; another terminal's box is another
+// program's window), and that has been so at every look for kKeysAtRestMs (one single look again
+// at the pause's end), the window that `window` names takes it; nullptr names none. The take asks
+// the server once more just before it, and takes the keys only where the focus is still the one
+// the last look found nobody's; it carries a server time had at the pause's first look, never
+// CurrentTime, so that a program's take the server handles after that moment (in the instant
+// between the last look and the take as well) wins, whether stamped CurrentTime or with the time
+// of the click that caused it. The time comes from a zero-length change of a property of an
+// unmapped window of the rule's own, unknown to Qt, on the rule's own connection (one round trip,
+// only when a look finds the keys nobody's; the roots' news read meanwhile still prompt a look).
+// One more question in the same flush tells whether the window got the keys: only then is it
+// activated, else the pause starts again. No request holds the server, so a program stopped there
+// (a debugger's breakpoint, a signal) stops no other. A copy heard but whose box is not shown yet,
+// or shows on another display, leaves the rule on: its box takes the keys when it maps.
 // Never from a window that has the keys, on this screen or another of the display: what is typed
 // for a program on another screen is that program's, and a box and this program, or two of them on
 // two screens, never take them from each other in turn. It looks once now and whenever the server
@@ -151,7 +176,9 @@ void take_x_keyboard_nobody_has(std::function<QWindow*()> window);
 // windows: the path of the single-instance lock that refuses its copies, asked at each check (the
 // lock can move). In the terminal, its own lock; in a refused copy, before its box shows, the lock
 // that refused it. Two terminals (two users on one display, each with a lock of its own) then
-// never count each other's boxes as their own. Unnamed, the program's name alone tells them.
+// never count each other's boxes as their own. The mark a box bears is a digest of the program's
+// name, that path (its folder as the system names it) and the machine, of one length whatever the
+// path. Unnamed, the program and the machine alone tell them.
 void name_the_x_terminal(std::function<QString()> lock_path);
 
 // The X display the program's windows go to as the program was given it ("-display", else
