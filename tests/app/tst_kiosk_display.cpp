@@ -1,5 +1,6 @@
 // The terminal on a bare X display (no window manager), driven by keyboard alone as a scanner
 // and a keyboard drive it: the program itself under Xvfb, keys sent with xdotool.
+#include "tests/support/SkipOutsideCi.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <span>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -539,9 +542,12 @@ class TestKioskDisplay : public QObject
                     .contains(QStringLiteral("já está sendo Executado")));
     }
 
-    QRect screen()
+    // The display's screen `number` (0 the first), as its root's size is now.
+    QRect screen(int number = 0)
     {
-        const QStringList size = xdotool({ QStringLiteral("getdisplaygeometry") }).split(u' ');
+        const QStringList size
+            = xdotool({ QStringLiteral("getdisplaygeometry"), QStringLiteral("--screen"), QString::number(number) })
+                  .split(u' ');
         return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
     }
 
@@ -890,20 +896,69 @@ class TestKioskDisplay : public QObject
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // The child of its screen's root that the window lies in (a manager's frame, or the window
+    // itself where none frames it), in decimal as xdotool gives ids; empty where xwininfo, on the
+    // display `on`, does not tell.
+    QString top_level_of(const QString& window, const QString& on)
+    {
+        static const QRegularExpression root(u"Root window id: (0x[0-9a-f]+)"_s);
+        static const QRegularExpression parent(u"Parent window id: (0x[0-9a-f]+)"_s);
+        QString child = window;
+        for (int depth = 0; depth < 100; ++depth) {
+            const QString tree = run(u"xwininfo"_s, { u"-tree"_s, u"-id"_s, child }, on);
+            const QRegularExpressionMatch r = root.match(tree);
+            const QRegularExpressionMatch p = parent.match(tree);
+            if (!r.hasMatch() || !p.hasMatch())
+                return {};
+            if (p.captured(1) == r.captured(1))
+                return child;
+            child = QString::number(p.captured(1).toULongLong(nullptr, 16));
+        }
+        return {};
+    }
+
     // icewm managing the display `on` alone, started now with a home of its own (it reads its
-    // settings there): this returns once its start is over as far as the keys go, its screen's
-    // root naming a check window that names itself (it has no start hook), or fails the test.
+    // settings there, and in ICEWM_PRIVCFG where that is set: a developer's own would change what
+    // it does with the keys): this returns once its start is over as far as the keys go, its
+    // screen's root naming a check window that names itself (it has no start hook), or fails the
+    // test.
     void start_icewm(QProcess& manager, const QString& on)
     {
         const QString home = QDir(root.path()).filePath(u"icewm-home"_s);
         QVERIFY(QDir().mkpath(home));
         QProcessEnvironment there = env_on(on);
         there.insert(u"HOME"_s, home);
+        there.insert(u"ICEWM_PRIVCFG"_s, home);
         manager.setProcessEnvironment(there);
         die_with_parent(manager);
         manager.start(u"icewm"_s, {});
         QVERIFY2(manager.waitForStarted(), "icewm did not start: scripts/install-deps installs it");
         QCOMPARE(status_of(qEnvironmentVariable("X_STAGE_PATH"), { u"until-a-manager-runs"_s }, on), 0);
+    }
+
+    // A program of the build copied into the test's program folder; where it cannot be, the test
+    // fails saying which file and, where its folder is closed to this user, whose the folder is and
+    // its mode: scripts/run leaves build/ORBEK (the connector's) its user's alone, mode 0700, as
+    // the terminal wants it, so a build root ran it on is closed to every other user.
+    static void copy_from_the_build(const QString& from, const QString& to)
+    {
+        QFile file(from);
+        if (file.copy(to))
+            return;
+        QString why = u"%1 could not be copied: %2"_s.arg(from, file.errorString());
+        const QString folder = QFileInfo(from).absolutePath();
+        struct stat st
+        {
+        };
+        if (::access(QFile::encodeName(folder).constData(), R_OK | X_OK) != 0
+            && ::stat(QFile::encodeName(folder).constData(), &st) == 0)
+            why += u". Its folder %1 is %2's (uid %3), mode %4, closed to this user (uid %5): scripts/run "
+                   "run as root leaves build/ORBEK so; run the tests as that user, or open the folder to "
+                   "others (chmod 755 %1)"_s.arg(folder, QFileInfo(folder).owner())
+                       .arg(st.st_uid)
+                       .arg(st.st_mode & 07777, 4, 8, QChar(u'0'))
+                       .arg(::geteuid());
+        QFAIL(qPrintable(why));
     }
 
 private slots:
@@ -922,13 +977,30 @@ private slots:
 
         // A program folder as installed: the terminal, the connector beside it, a demo database.
         const QDir d(root.path());
+        // The terminal hears its refused copies on a local socket beside its lock in the runtime
+        // folder, whose path must fit a local socket's address. A copy binds it first at a shorter
+        // name in the same folder (single_instance.cpp): the socket's own path is the longest. Where
+        // it does not fit, every box would fail later as a keyboard that never came back.
+        const QByteArray socket = QFile::encodeName(d.filePath(
+            u"run/Orvenar-Coletor-%1.socket"_s.arg(qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME")))));
+        QVERIFY2(
+            std::size_t(socket.size()) < sizeof(sockaddr_un::sun_path),
+            qPrintable(u"the terminal's copies cannot be heard here: its socket's path %1 is %2 bytes, and a local "
+                       "socket's holds at most %3; run the tests with a shorter TMPDIR, where this folder is made"_s
+                           .arg(QFile::decodeName(socket))
+                           .arg(socket.size())
+                           .arg(sizeof(sockaddr_un::sun_path) - 1)));
         for (const char* sub : { "app", "ORBEK", "cfg/Orvenar", "run" })
             QVERIFY(d.mkpath(QString::fromLatin1(sub)));
         program = d.filePath(QStringLiteral("app/coletor"));
-        QVERIFY(QFile::copy(qEnvironmentVariable("COLETOR_PATH"), program));
+        copy_from_the_build(qEnvironmentVariable("COLETOR_PATH"), program);
+        if (QTest::currentTestFailed())
+            return;
         // The connector behind a stand-in that holds its answer while ORBEK/hold exists (at most a
         // minute), and tells that it was asked (ORBEK/asked): the database choice then waits.
-        QVERIFY(QFile::copy(qEnvironmentVariable("CONNECTOR_PATH"), d.filePath(QStringLiteral("ORBEK/nuvralink"))));
+        copy_from_the_build(qEnvironmentVariable("CONNECTOR_PATH"), d.filePath(QStringLiteral("ORBEK/nuvralink")));
+        if (QTest::currentTestFailed())
+            return;
         {
             QFile standin(d.filePath(QStringLiteral("ORBEK/NUVRALINK.EXE")));
             QVERIFY(standin.open(QIODevice::WriteOnly));
@@ -2227,12 +2299,76 @@ private slots:
         rqd_answers_its_mnemonic(coletor);
     }
 
+    void a_managers_window_where_its_screen_grew_keeps_its_keys_data()
+    {
+        QTest::addColumn<QRect>("window"); // the stand-in manager's own, on the other screen
+        QTest::addColumn<bool>("kept"); // its keys are its own; else nobody's, taken back by the terminal
+        QTest::newRow("a manager's 300x200 window past the width its screen had when the terminal started")
+            << QRect(1100, 100, 300, 200) << true;
+        QTest::newRow("control: a manager's 1x1 window at -1,-1 holds the keys for nobody")
+            << QRect(-1, -1, 1, 1) << false;
+    }
+
+    // The terminal's connection keeps the sizes the screens had when it connected; a monitor
+    // swapped or set to another resolution grows or shrinks one since. A window manager on the
+    // other screen, grown meanwhile, shows a window of its own where that screen did not reach
+    // then (a dialog, its panel's field), which takes the keys: what is typed there is the
+    // manager's, and the terminal takes none of it. Its 1x1 window at -1,-1 holds them for nobody
+    // all the same: the terminal takes them back within 2 s. Once the manager has gone, the keys
+    // are the terminal's again, and a badge typed next reaches its field.
+    void a_managers_window_where_its_screen_grew_keeps_its_keys()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, kept);
+        if (QStandardPaths::findExecutable(u"xrandr"_s).isEmpty())
+            SKIP_OUTSIDE_CI(u"xrandr not installed (scripts/install-deps installs it)"_s);
+        QString server;
+        // The server, and with it the sizes this row sets, ends with the row.
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        QProcess coletor;
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &coletor });
+        change_the_screen(u"mode"_s, true, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QString main;
+        start_at_the_main_window(coletor, main);
+        if (QTest::currentTestFailed())
+            return;
+        change_the_screen(u"mode"_s, false, 1);
+        if (QTest::currentTestFailed())
+            return;
+        pointer_to_screen(1);
+        start_a_stage(stage, server + u".1"_s,
+                      { u"manager-window"_s, QString::number(window.x()), QString::number(window.y()),
+                        QString::number(window.width()), QString::number(window.height()), u"2"_s });
+        if (QTest::currentTestFailed())
+            return;
+        if (kept) {
+            the_stage_kept_the_keys(stage, type_what_opens_marias_non_conformance());
+            if (QTest::currentTestFailed())
+                return;
+            nothing_opens({ main });
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 2000);
+            QCOMPARE(ended_stage(stage), 2);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
+        open_marias_appointment();
+        rqd_answers_its_mnemonic(coletor);
+    }
+
     void a_program_a_manager_frames_keeps_its_keys_data()
     {
         QTest::addColumn<QString>("terminal"); // the terminal's screen: ".1", or "" for the plain ":N"
         QTest::addColumn<QString>("on"); // the window manager's and the program's, the other
-        QTest::addColumn<QString>("program"); // the stand-in's "hand-over", or a hold-the-keys shape
-        QTest::addColumn<QString>("manager"); // for a hold-the-keys shape: openbox or icewm
+        // the stand-in's "hand-over", a hold-the-keys shape, or "off-screen": a plain hold-the-keys
+        // whose frame is then moved wholly off the screen
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("manager"); // for a hold-the-keys: openbox or icewm
         QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the first screen")
             << QString() << u".1"_s << u"hand-over"_s << QString();
         QTest::newRow("a manager hands the keys back 10 ms after a window goes, the terminal on the second screen")
@@ -2241,6 +2377,8 @@ private slots:
             << QString() << u".1"_s << u"popup"_s << u"openbox"_s;
         QTest::newRow("control: under icewm, another program's hidden 1x1 window takes the keys")
             << QString() << u".1"_s << u"hidden"_s << u"icewm"_s;
+        QTest::newRow("control: under icewm, a program whose frame is moved wholly off the screen")
+            << QString() << u".1"_s << u"off-screen"_s << u"icewm"_s;
     }
 
     // A window manager on the other screen hands the keys from a program's window that goes to
@@ -2248,7 +2386,9 @@ private slots:
     // keyboard left to nobody, and the terminal, told of it by the roots, never takes them. A
     // program's override-redirect window (a popup), or a hidden 1x1 window of its own at -1,-1,
     // that takes the keys holds them as any window does: only the manager's own hidden windows
-    // hold them for nobody. Once the program has gone, the keys come back to the terminal.
+    // hold them for nobody. So does a program whose frame, the manager's own window, is moved
+    // wholly off the screen: the window with the keys is judged, not its frame. Once the program
+    // has gone, the keys come back to the terminal.
     void a_program_a_manager_frames_keeps_its_keys()
     {
         QFETCH(QString, terminal);
@@ -2282,9 +2422,20 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
-            start_holding_the_keys(stage, server + on, 3, program);
+            const bool off_screen = program == u"off-screen";
+            start_holding_the_keys(stage, server + on, 3, off_screen ? QString() : program);
             if (QTest::currentTestFailed())
                 return;
+            if (off_screen) {
+                // A move of the frame another client asks for reaches the manager, which makes it.
+                const QString frame = top_level_of(focused_window(), server + on);
+                QVERIFY2(!frame.isEmpty() && frame != focused_window(), "icewm did not frame the program's window");
+                run(u"xdotool"_s, { u"windowmove"_s, frame, u"-2000"_s, u"-2000"_s }, server + on);
+                QVERIFY2(wait_until([&] { return geometry(frame).topLeft() == QPoint(-2000, -2000); }, 2000),
+                         qPrintable(u"the frame is at "_s + told(geometry(frame))));
+                // A move tells the terminal nothing; a tooltip that comes and goes has it look.
+                QCOMPARE(x_stage(u"a-window-comes-and-goes"_s, server + on), 0);
+            }
             the_stage_kept_the_keys(stage, type_what_opens_marias_non_conformance());
             if (QTest::currentTestFailed())
                 return;
@@ -2499,6 +2650,119 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), main, 5000);
         open_marias_appointment();
         rqd_answers_its_mnemonic(coletor);
+    }
+
+    // Two terminals, one a screen (each its own runtime folder), at their database choices, and two
+    // boxes of copies refused by another computer's lock (a folder shared over the network: no
+    // terminal hears them), one a screen. Beside them, on each screen, a program takes the keys and
+    // leaves them to nobody again and again for 30 s, half the time about when the terminals take
+    // keys left to nobody. Every take of keys nobody has carries the server's time of the moment
+    // they were found so: no terminal or box ever takes the keys from a program's window that has
+    // them (told by the server's own order of focus events: the program's window got them and was
+    // not unmapped since); each time the keys are left to nobody, at most two of the terminals' and
+    // boxes' windows get them in turn (a take that lands just after another's, never a third); and
+    // once the programs have gone the keys come to one of those windows within 2 s.
+    void keys_left_to_nobody_over_and_over_are_taken_from_nobody_alone()
+    {
+        QString server;
+        const auto restored = on_two_screens(QString(), server);
+        QVERIFY2(!server.isEmpty(), "Xvfb with two screens did not start");
+        const QDir d(root.path());
+        for (const char* sub : { "home2", "run2", "run3" }) {
+            QVERIFY(d.mkpath(QString::fromLatin1(sub)));
+            QVERIFY(QFile::setPermissions(d.filePath(QString::fromLatin1(sub)),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        const QString user = env.value(u"USER"_s, env.value(u"USERNAME"_s));
+        const QString lock = d.filePath(u"run3/Orvenar-Coletor-%1.lock"_s.arg(user));
+        {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("4242\ncoletor\nanother-computer\n" + QByteArray(32, 'f')
+                       + "\n5d0c1e6a-3f7b-4c2d-9e8a-0b1c2d3e4f50\n");
+        }
+        const auto removed = qScopeGuard([&] { QFile::remove(lock); });
+        QProcess first;
+        QProcess other;
+        QProcess boxes[2];
+        QProcess stages[2];
+        QProcess watch;
+        const auto ended
+            = ended_with_the_function({ &watch, &stages[0], &stages[1], &boxes[0], &boxes[1], &other, &first });
+        start_terminal(first);
+        if (QTest::currentTestFailed())
+            return;
+        const QProcessEnvironment saved = env;
+        const auto back = qScopeGuard([&] { env = saved; });
+        env.insert(u"DISPLAY"_s, server + u".1"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, d.filePath(u"run2"_s));
+        env.insert(u"HOME"_s, d.filePath(u"home2"_s));
+        start_terminal(other);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList terminals = coletor_windows();
+        QCOMPARE(terminals.size(), 2);
+        env = saved;
+        env.insert(u"XDG_RUNTIME_DIR"_s, d.filePath(u"run3"_s));
+        for (int i = 0; i < 2; ++i) {
+            env.insert(u"DISPLAY"_s, server + (i == 0 ? u".0"_s : u".1"_s));
+            start_at_once(std::span(&boxes[i], 1));
+        }
+        env = saved;
+        QStringList ours;
+        QVERIFY2(wait_until([&] { return coletor_windows().size() == 4; }, 30000), "the boxes did not show");
+        ours = coletor_windows();
+        QStringList programs;
+        for (int i = 0; i < 2; ++i) {
+            stages[i].setProcessEnvironment(env_on(server + (i == 0 ? u".0"_s : u".1"_s)));
+            die_with_parent(stages[i]);
+            stages[i].start(qEnvironmentVariable("X_STAGE_PATH"),
+                            { u"take-and-drop"_s, u"30"_s, QString::number(i + 1) });
+            QVERIFY(stages[i].waitForStarted());
+            const QByteArray ready = next_line(stages[i], 10000);
+            QVERIFY2(ready.startsWith("ready "), ready.constData());
+            programs << QString::fromLatin1(ready.mid(6));
+        }
+        start_a_stage(watch, QString(), QStringList { u"focus-ins"_s } + ours + programs);
+        if (QTest::currentTestFailed())
+            return;
+        for (QProcess& stage : stages) {
+            QVERIFY2(stage.waitForFinished(60000), "the program that takes and drops the keys did not end");
+            QCOMPARE(stage.exitCode(), 0);
+            qInfo("%s", stage.readAllStandardOutput().trimmed().constData());
+        }
+        QVERIFY2(wait_until([&] { return ours.contains(focused_window()); }, 2000),
+                 qPrintable(u"the keys stayed with %1 after the programs went"_s.arg(focused_window())));
+        QCOMPARE(ended_stage(watch), 0);
+        // The program's window that has the keys (none once it unmapped), and between two takes of
+        // the programs', the terminals' and the boxes' windows that got the keys.
+        QString holder;
+        QStringList taken;
+        QStringList in_turn;
+        QStringList beyond;
+        for (const Told& event : told_by(watch.readAllStandardOutput())) {
+            if (event.what != u"in") {
+                if (event.window == holder)
+                    holder.clear();
+                continue;
+            }
+            if (programs.contains(event.window)) {
+                holder = event.window;
+                in_turn.clear();
+                continue;
+            }
+            if (!holder.isEmpty())
+                taken << u"%1 from %2 at %3 ms"_s.arg(event.window, holder).arg(event.ms);
+            holder.clear();
+            in_turn << u"%1 at %2 ms"_s.arg(event.window).arg(event.ms);
+            if (in_turn.size() > 2)
+                beyond << in_turn.join(u", "_s);
+        }
+        QVERIFY2(taken.isEmpty(), qPrintable(u"keys taken from a program: "_s + taken.join(u"; "_s)));
+        QVERIFY2(beyond.isEmpty(), qPrintable(u"the keys went on from window to window: "_s + beyond.join(u"; "_s)));
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(other.state(), QProcess::Running);
+        QCOMPARE(coletor_windows(), ours);
     }
 
     void the_keys_come_back_at_once_when_a_box_goes_data()
@@ -2775,11 +3039,23 @@ private slots:
         QVERIFY2(focused_window() != other, "the box on the other screen took the keys");
     }
 
+    void a_terminal_stopped_at_its_take_holds_nobody_up_data()
+    {
+        QTest::addColumn<bool>("taken_meanwhile"); // another program takes the keys while the terminal stands
+        QTest::newRow("another client is answered while the terminal stands") << false;
+        QTest::newRow("a program that takes the keys while the terminal stands keeps them") << true;
+    }
+
     // A terminal stopped just as it takes keys that nobody has (a developer's breakpoint, a
     // signal) stops no other program on the display: it holds no grab of the server. Stopped by a
     // debugger at the take itself, every other client is answered; once it goes on, it answers.
+    // A program a person starts working in meanwhile, after the terminal's last look found the
+    // keys nobody's, takes them and keeps them: the take that follows carries the server's time of
+    // that look, earlier than the program's, and the server ignores it. What is typed next is that
+    // program's; once it has gone, the terminal takes the keys back.
     void a_terminal_stopped_at_its_take_holds_nobody_up()
     {
+        QFETCH(bool, taken_meanwhile);
         if (QStandardPaths::findExecutable(u"gdb"_s).isEmpty()) {
             if (qEnvironmentVariable("CI") == QLatin1String("true"))
                 QFAIL("gdb is missing: scripts/install-deps installs it");
@@ -2787,34 +3063,64 @@ private slots:
         }
         QProcess terminal;
         QProcess gdb;
-        const auto ended = ended_with_the_function({ &terminal, &gdb });
+        QProcess stage;
+        const auto ended = ended_with_the_function({ &stage, &terminal, &gdb });
         start_terminal(terminal);
         if (QTest::currentTestFailed())
             return;
         const QString choice = coletor_windows().first();
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
-        // The take's own request: the debugger stops the terminal there, and waits for a line.
+        // The take's own request: the debugger stops the terminal there, tells who called it, and
+        // waits for a line. Its errors come among its lines in the order it wrote them.
         die_with_parent(gdb);
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
         gdb.start(u"gdb"_s,
                   { u"-q"_s, u"-nx"_s, u"-batch"_s, u"-p"_s, QString::number(terminal.processId()), u"-ex"_s,
                     u"break xcb_set_input_focus_checked"_s, u"-ex"_s, u"shell echo armed"_s, u"-ex"_s, u"continue"_s,
-                    u"-ex"_s, u"shell echo stopped"_s, u"-ex"_s, u"shell read line"_s });
+                    u"-ex"_s, u"bt 2"_s, u"-ex"_s, u"shell read line"_s });
         QVERIFY(gdb.waitForStarted());
-        const auto said = [&](const QByteArray& what, int ms) {
-            return wait_until(
+        // Every line gdb said so far (told), and the first one after those looked at that matches,
+        // once said within `ms`, else empty.
+        QStringList told;
+        qsizetype looked = 0;
+        const auto all_it_said = [&] {
+            while (gdb.canReadLine())
+                told << QString::fromLocal8Bit(gdb.readLine()).trimmed();
+            return told.join(u'\n');
+        };
+        const auto said = [&](const QString& pattern, int ms) {
+            const QRegularExpression line(pattern);
+            QString found;
+            wait_until(
                 [&] {
                     gdb.waitForReadyRead(50);
-                    while (gdb.canReadLine())
-                        if (gdb.readLine().trimmed() == what)
-                            return true;
-                    return false;
+                    all_it_said();
+                    while (found.isEmpty() && looked < told.size())
+                        if (const QString& next = told.at(looked++); line.match(next).hasMatch())
+                            found = next;
+                    return !found.isEmpty();
                 },
                 ms);
+            return found;
         };
-        QVERIFY2(said("armed", 60000),
-                 qPrintable(u"gdb did not attach: "_s + QString::fromLocal8Bit(gdb.readAllStandardError())));
+        QVERIFY2(!said(u"^armed$"_s, 60000).isEmpty(),
+                 qPrintable(u"gdb did not set its breakpoint: "_s + all_it_said()));
+        // A gdb the system refuses to trace with (a hardened kernel, a container) runs every
+        // command all the same, and nothing would stop.
+        for (const QString& line : std::as_const(told))
+            if (line.startsWith(u"ptrace:"))
+                SKIP_OUTSIDE_CI(u"gdb could not attach to the terminal: "_s + line);
         QCOMPARE(x_stage(u"focus-none"_s), 0);
-        QVERIFY2(said("stopped", 10000), "the terminal did not take the keys nobody had");
+        // Stopped there by the rule that takes the keys nobody has, and by no other give of the keys.
+        QVERIFY2(!said(u"Breakpoint 1, .*\\bxcb_set_input_focus_checked\\b"_s, 10000).isEmpty(),
+                 qPrintable(u"the terminal did not stop at its take of the keys nobody had: "_s + all_it_said()));
+        QVERIFY2(said(u"^#1 "_s, 5000).contains(QRegularExpression(u"\\btake_(what|keyboard)_nobody_has\\b"_s)),
+                 qPrintable(u"the terminal stopped at another give of the keys: "_s + all_it_said()));
+        if (taken_meanwhile) {
+            start_holding_the_keys(stage, QString(), 3);
+            if (QTest::currentTestFailed())
+                return;
+        }
         // Another client asks the server something, and is answered while the terminal stands.
         QProcess other;
         other.setProcessEnvironment(env);
@@ -2828,6 +3134,16 @@ private slots:
             other.waitForFinished(5000);
         }
         QVERIFY2(answered, "a terminal stopped at its take kept every other client waiting");
+        if (taken_meanwhile) {
+            QVERIFY2(!wait_until([&] { return focused_window() == choice; }, 1000),
+                     "the terminal, gone on, took the keys a program took while it stood");
+            the_stage_kept_the_keys(stage, type_what_opens_marias_non_conformance());
+            if (QTest::currentTestFailed())
+                return;
+            nothing_opens({ choice });
+            if (QTest::currentTestFailed())
+                return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(focused_window(), choice, 5000);
         QString main;
         choose_the_database(main);
@@ -3197,8 +3513,8 @@ private:
     //   QScreen::geometryChanged;
     // - "mode": the output set to another mode and back, as on a real X server: the same screen
     //   object's geometry changes.
-    // The root has the new size afterwards.
-    void change_the_screen(const QString& change, bool to_smaller)
+    // The root has the new size afterwards. The display's first screen, or the one `number` names.
+    void change_the_screen(const QString& change, bool to_smaller, int number = 0)
     {
         using namespace Qt::Literals::StringLiterals;
         const QString mode = u"1024x768_kiosk"_s;
@@ -3211,15 +3527,15 @@ private:
             steps = { { u"--delmonitor"_s, u"M1"_s }, { u"--output"_s, u"screen"_s, u"--mode"_s, u"1280x1024"_s } };
         } else {
             // The server knows the mode once it is added (the rows share the server).
-            if (to_smaller && !run(QStringLiteral("xrandr"), {}).contains(mode))
+            if (to_smaller && !run(QStringLiteral("xrandr"), { u"--screen"_s, QString::number(number) }).contains(mode))
                 steps = { { u"--newmode"_s, mode, u"63.50"_s, u"1024"_s, u"1072"_s, u"1176"_s, u"1328"_s, u"768"_s,
                             u"771"_s, u"775"_s, u"798"_s, u"-hsync"_s, u"+vsync"_s },
                           { u"--addmode"_s, u"screen"_s, mode } };
             steps.append({ u"--output"_s, u"screen"_s, u"--mode"_s, to_smaller ? mode : u"1280x1024"_s });
         }
         for (const QStringList& step : std::as_const(steps))
-            QCOMPARE(xrandr(step), 0);
-        QCOMPARE(screen().size(), to_smaller ? smaller_screen(change) : QSize(1280, 1024));
+            QCOMPARE(xrandr(QStringList { u"--screen"_s, QString::number(number) } + step), 0);
+        QCOMPARE(screen(number).size(), to_smaller ? smaller_screen(change) : QSize(1280, 1024));
     }
 
     // The whole screen the rows after this one start on, whatever this one left; whether it is.

@@ -10,6 +10,10 @@
 //   x-stage a-window-with-the-keys-goes
 //                            a window of its own on that screen takes the keyboard, reverting
 //                            to its parent (the root), and is destroyed: the keys go to the root
+//   x-stage a-window-comes-and-goes
+//                            a window of its own on that screen, override-redirect as a tooltip
+//                            is (no manager frames it, nobody gives it the keys), maps and goes:
+//                            the roots' listeners hear of both, and the keys stay where they are
 //   x-stage screens-changed  the root's own ConfigureNotify, sent as the server sends it
 //   x-stage screens-changed-and-a-move
 //                            the same, and a window of its own moved, in one flush
@@ -28,6 +32,14 @@
 //                            not its own (to whom and when on the error output): a manager
 //                            focusing its second window, or the focus given to nobody for the
 //                            moment a manager takes to hand it over, is no loss
+//   x-stage manager-window X Y W H S
+//                            a stand-in window manager as "manager" is, and a window of its own
+//                            that a person sees and types in (a dialog of the manager's, its
+//                            panel's field): mapped and override-redirect (nobody moves it) at
+//                            X,Y of W x H, it takes the keyboard (reverting to its parent, the
+//                            root), "ready"; then it reads the focus as "hold-the-keys" does, for
+//                            S seconds and until its standard input ends, and ends as it does:
+//                            "keys N", status 2 if the keyboard ever went to a window not its own
 //   x-stage focus-ins W...   the windows W (decimal ids, as xdotool gives them) watched for the
 //                            keyboard coming to them and for their going: "ready", then "in W MS"
 //                            each time one of them gets it, however briefly it kept it, and
@@ -53,6 +65,17 @@
 //                            instead on a second window of its own, mapped, 1x1 and
 //                            override-redirect at -1,-1, as icewm parks them. All then stand
 //                            until standard input ends
+//   x-stage take-and-drop S SEED
+//                            a program a person works now and then: a window of its own
+//                            (override-redirect, 200x100 at 100,100) maps, takes the keyboard
+//                            (CurrentTime, reverting to its parent), keeps it 20 to 250 ms and
+//                            unmaps, leaving the keys to nobody for 100 to 400 ms, every other
+//                            time for 150 to 154 ms (about when a rule that waits 150 ms takes
+//                            them), again and again for S seconds, the moments drawn from SEED.
+//                            "ready W" first (its window, in decimal), "cycles N" at the end.
+//                            Another program on another screen takes the keys from it as it
+//                            likes: who took them from whom is read from the server's focus
+//                            events (focus-ins)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,22 +118,27 @@ void sync(xcb_connection_t* c)
         fail("the server did not answer");
 }
 
-xcb_window_t a_window(xcb_connection_t* c, const xcb_screen_t& screen, bool override_redirect, uint32_t events = 0)
+// A window of its own on the screen, at X,Y of W x H, not mapped.
+xcb_window_t a_window_at(xcb_connection_t* c, const xcb_screen_t& screen, int16_t x, int16_t y, uint16_t width,
+                         uint16_t height, bool override_redirect, uint32_t events)
 {
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = { override_redirect ? 1U : 0U, events };
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, 0, 0, 40, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, x, y, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      values);
     return window;
+}
+
+xcb_window_t a_window(xcb_connection_t* c, const xcb_screen_t& screen, bool override_redirect, uint32_t events = 0)
+{
+    return a_window_at(c, screen, 0, 0, 40, 30, override_redirect, events);
 }
 
 // A mapped window nobody can see: 1x1, override-redirect, at -1,-1.
 xcb_window_t a_hidden_window(xcb_connection_t* c, const xcb_screen_t& screen, uint32_t events = 0)
 {
-    const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = { 1U, events };
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen.root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    const xcb_window_t window = a_window_at(c, screen, -1, -1, 1, 1, true, events);
     xcb_map_window(c, window);
     return window;
 }
@@ -121,6 +149,15 @@ xcb_window_t focus_of(xcb_connection_t* c)
     if (!focus)
         fail("the server did not answer");
     return focus->focus;
+}
+
+// The keyboard to the window, as a program a person activates takes it: reverting to its parent
+// when the window goes, with no time of an event of its own (CurrentTime).
+void take_the_keys(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    if (focus_of(c) != window)
+        fail("the window did not get the keyboard");
 }
 
 long long ms_since(std::chrono::steady_clock::time_point then)
@@ -149,10 +186,17 @@ void name_the_managers_window(xcb_connection_t* c, const xcb_screen_t& screen, x
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1, &window);
 }
 
-void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
+// The stand-in manager's check window, named: it runs from now on, as far as the keys go.
+xcb_window_t a_stand_in_managers_window(xcb_connection_t* c, const xcb_screen_t& screen)
 {
     const xcb_window_t window = a_window(c, screen, true);
     name_the_managers_window(c, screen, window);
+    return window;
+}
+
+void stand_in_manager(xcb_connection_t* c, const xcb_screen_t& screen)
+{
+    const xcb_window_t window = a_stand_in_managers_window(c, screen);
     sync(c);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -168,10 +212,17 @@ void a_window_with_the_keys_goes(xcb_connection_t* c, const xcb_screen_t& screen
     const xcb_window_t window = a_window(c, screen, false);
     xcb_map_window(c, window);
     sync(c);
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!focus || focus->focus != window)
-        fail("the window did not get the keyboard");
+    take_the_keys(c, window);
+    xcb_destroy_window(c, window);
+    sync(c);
+}
+
+// As a program's tooltip shows and goes: the roots' listeners hear of it, and look at the keys.
+void a_window_comes_and_goes(xcb_connection_t* c, const xcb_screen_t& screen)
+{
+    const xcb_window_t window = a_window(c, screen, true);
+    xcb_map_window(c, window);
+    sync(c);
     xcb_destroy_window(c, window);
     sync(c);
 }
@@ -212,44 +263,18 @@ void wait_until_mapped(xcb_connection_t* c, xcb_window_t window)
     }
 }
 
-// As a program a person activates takes the keys, and keeps them while that person types: the
-// keyboard is its window's until it ends, whatever another program does meanwhile.
-int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, bool popup, bool deep, bool hidden)
+// A program's keys kept, from "ready" on: the focus read every few ms for `seconds` and then until
+// standard input ends, the keys pressed in the program's windows counted, and the window `beside`
+// (none for XCB_NONE) unmapped 300 ms in. "keys N" on standard output at the end; status 2 if the
+// keyboard ever went to a window not among `own` (to whom and when on the error output).
+int keep_the_keys(xcb_connection_t* c, int seconds, std::initializer_list<xcb_window_t> own, xcb_window_t beside)
 {
-    const xcb_window_t window = hidden ? a_hidden_window(c, screen, XCB_EVENT_MASK_KEY_PRESS)
-                                       : a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
-    // The field that has the focus may lie deep in its window: as deep as no toolkit nests, here.
-    xcb_window_t focused = window;
-    for (int depth = 0; deep && depth < 65; ++depth) {
-        const xcb_window_t child = xcb_generate_id(c);
-        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, child, focused, 0, 0, 40, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen.root_visual, XCB_CW_EVENT_MASK, &events);
-        xcb_map_window(c, child);
-        focused = child;
-    }
-    xcb_map_window(c, window);
-    wait_until_mapped(c, focused);
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, focused, XCB_CURRENT_TIME);
-    if (focus_of(c) != focused)
-        fail("the window did not get the keyboard");
-    std::printf("ready\n");
-    std::fflush(stdout);
-    // Its program opens and closes a window of its own meanwhile: each tells the roots' listeners.
-    // A window manager may give that one the keys while it shows: what is typed there counts too.
-    // A popup's program opens another popup, which no manager gives the keys to.
-    const xcb_window_t beside = a_window(c, screen, popup || hidden, XCB_EVENT_MASK_KEY_PRESS);
-    xcb_map_window(c, beside);
-    // Shown before it goes: a window manager that has not framed it yet would see no window go.
-    wait_until_mapped(c, beside);
-
     const auto started = std::chrono::steady_clock::now();
     const auto elapsed_ms = [&] { return ms_since(started); };
     int keys = 0;
     bool lost = false;
-    bool unmapped = false;
+    bool unmapped = beside == XCB_NONE;
     bool input = true;
-    const auto own = { window, beside, focused };
     while (input || elapsed_ms() < seconds * 1000LL) {
         if (!unmapped && elapsed_ms() >= 300) {
             xcb_unmap_window(c, beside);
@@ -276,10 +301,95 @@ int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, 
     }
     std::printf("keys %d\n", keys);
     std::fflush(stdout);
+    return lost ? 2 : 0;
+}
+
+// As a program a person activates takes the keys, and keeps them while that person types: the
+// keyboard is its window's until it ends, whatever another program does meanwhile.
+int hold_the_keys(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, bool popup, bool deep, bool hidden)
+{
+    const xcb_window_t window = hidden ? a_hidden_window(c, screen, XCB_EVENT_MASK_KEY_PRESS)
+                                       : a_window(c, screen, popup, XCB_EVENT_MASK_KEY_PRESS);
+    // The field that has the focus may lie deep in its window: as deep as no toolkit nests, here.
+    xcb_window_t focused = window;
+    for (int depth = 0; deep && depth < 65; ++depth) {
+        const xcb_window_t child = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, child, focused, 0, 0, 40, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen.root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(c, child);
+        focused = child;
+    }
+    xcb_map_window(c, window);
+    wait_until_mapped(c, focused);
+    take_the_keys(c, focused);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // Its program opens and closes a window of its own meanwhile: each tells the roots' listeners.
+    // A window manager may give that one the keys while it shows: what is typed there counts too.
+    // A popup's program opens another popup, which no manager gives the keys to.
+    const xcb_window_t beside = a_window(c, screen, popup || hidden, XCB_EVENT_MASK_KEY_PRESS);
+    xcb_map_window(c, beside);
+    // Shown before it goes: a window manager that has not framed it yet would see no window go.
+    wait_until_mapped(c, beside);
+    const int status = keep_the_keys(c, seconds, { window, beside, focused }, beside);
     xcb_destroy_window(c, beside);
     xcb_destroy_window(c, window);
     sync(c);
-    return lost ? 2 : 0;
+    return status;
+}
+
+// A window manager's own window that a person sees and types in takes the keys, as a dialog of
+// the manager's or its panel's field does: made by the manager's X client, as the hidden windows
+// it parks the keys on are, and told from them by where it shows alone.
+int managers_shown_window(xcb_connection_t* c, const xcb_screen_t& screen, int x, int y, int width, int height,
+                          int seconds)
+{
+    const xcb_window_t check = a_stand_in_managers_window(c, screen);
+    const xcb_window_t window = a_window_at(c, screen, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height), true,
+                                            XCB_EVENT_MASK_KEY_PRESS);
+    xcb_map_window(c, window);
+    wait_until_mapped(c, window);
+    take_the_keys(c, window);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const int status = keep_the_keys(c, seconds, { window, check }, XCB_NONE);
+    xcb_destroy_window(c, window);
+    xcb_destroy_window(c, check);
+    sync(c);
+    return status;
+}
+
+// take-and-drop (above): the moments drawn from a small generator of its own, the same for a seed
+// on every machine.
+int take_and_drop(xcb_connection_t* c, const xcb_screen_t& screen, int seconds, unsigned seed)
+{
+    unsigned drawn = seed;
+    const auto between = [&](int from, int to) {
+        drawn = drawn * 1103515245U + 12345U;
+        return from + int((drawn >> 16) % unsigned(to - from + 1));
+    };
+    const xcb_window_t window = a_window_at(c, screen, 100, 100, 200, 100, true, 0);
+    std::printf("ready %u\n", unsigned(window));
+    std::fflush(stdout);
+    int cycles = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (ms_since(started) < seconds * 1000LL) {
+        xcb_map_window(c, window);
+        wait_until_mapped(c, window);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        sync(c);
+        pause_ms(between(20, 250));
+        ++cycles;
+        xcb_unmap_window(c, window);
+        sync(c);
+        pause_ms(cycles % 2 == 0 ? between(150, 154) : between(100, 400));
+    }
+    std::printf("cycles %d\n", cycles);
+    std::fflush(stdout);
+    xcb_destroy_window(c, window);
+    sync(c);
+    return 0;
 }
 
 // Every FocusIn of the windows, and their unmaps and ends, as the server sends them, each with
@@ -511,10 +621,13 @@ int main(int argc, char** argv)
     const bool parking = what == "parking-manager" && argc == 4
         && (mode == "hand-over" || mode == "last-window-goes" || mode == "null-focus");
     const bool watching = what == "focus-ins" && argc >= 3;
-    if (!holding && !parking && !watching && argc != 2)
-        fail("usage: x-stage manager|focus-none|focus-root|a-window-with-the-keys-goes|screens-changed|"
-             "screens-changed-and-a-move|until-a-manager-runs|hold-the-keys SECONDS [popup|deep|hidden]|"
-             "parking-manager hand-over|last-window-goes|null-focus N|focus-ins W...");
+    const bool dropping = what == "take-and-drop" && argc == 4;
+    const bool managers_window = what == "manager-window" && argc == 7;
+    if (!holding && !parking && !watching && !dropping && !managers_window && argc != 2)
+        fail("usage: x-stage manager|focus-none|focus-root|a-window-with-the-keys-goes|a-window-comes-and-goes|"
+             "screens-changed|screens-changed-and-a-move|until-a-manager-runs|"
+             "hold-the-keys SECONDS [popup|deep|hidden]|parking-manager hand-over|last-window-goes|null-focus N|"
+             "manager-window X Y W H SECONDS|take-and-drop SECONDS SEED|focus-ins W...");
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c) != 0)
@@ -530,6 +643,11 @@ int main(int argc, char** argv)
         status = hold_the_keys(c, screen, std::atoi(argv[2]), shape == "popup", shape == "deep", shape == "hidden");
     } else if (watching) {
         focus_ins(c, argv + 2, argc - 2);
+    } else if (dropping) {
+        status = take_and_drop(c, screen, std::atoi(argv[2]), unsigned(std::strtoul(argv[3], nullptr, 10)));
+    } else if (managers_window) {
+        status = managers_shown_window(c, screen, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                                       std::atoi(argv[5]), std::atoi(argv[6]));
     } else if (parking) {
         status = parking_manager(c, screen, mode == "hand-over", mode == "null-focus", std::atoi(argv[3]));
     } else if (what == "until-a-manager-runs") {
@@ -544,6 +662,8 @@ int main(int argc, char** argv)
         sync(c);
     } else if (what == "a-window-with-the-keys-goes") {
         a_window_with_the_keys_goes(c, screen);
+    } else if (what == "a-window-comes-and-goes") {
+        a_window_comes_and_goes(c, screen);
     } else if (what == "screens-changed" || what == "screens-changed-and-a-move") {
         screens_changed(c, screen, what != "screens-changed");
     } else {
