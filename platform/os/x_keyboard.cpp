@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QTimer>
@@ -607,11 +608,13 @@ struct Rest
     QElapsedTimer since; // valid while every look since the first found the keys with nobody
     QPointer<QTimer> again; // the single look set for the pause's end
     xcb_timestamp_t stamp = XCB_CURRENT_TIME;
+    int pause = kKeysAtRestMs; // this pause's length, drawn at its first look
 };
 
 // Whether a look that found the keys with nobody (or with anybody: `nobody` false) may take them
-// now: every look since the first that found them with nobody, kKeysAtRestMs ago at least, found
-// them so, and the rule has its time. Until then one look again (`look`) is set for the pause's
+// now: every look since the first that found them with nobody, a pause ago at least (kKeysAtRestMs
+// and a part of kKeysAtRestSpreadMs drawn at that first look), found them so, and the rule has its
+// time. Until then one look again (`look`) is set for the pause's
 // end, and nothing stays set after it: a program at rest makes no request. A time that comes
 // after the pause's end prompts its own look (boxes_time_came).
 bool at_rest(Rest& rest, bool nobody, void (*look)())
@@ -623,14 +626,16 @@ bool at_rest(Rest& rest, bool nobody, void (*look)())
             rest.again->stop();
         return false;
     }
-    if (!rest.since.isValid())
+    if (!rest.since.isValid()) {
         rest.since.start();
-    const qint64 left = kKeysAtRestMs - rest.since.elapsed();
+        rest.pause = kKeysAtRestMs + int(QRandomGenerator::global()->bounded(kKeysAtRestSpreadMs));
+    }
+    const qint64 left = rest.pause - rest.since.elapsed();
     if (left <= 0) {
         // The time not had (a connection lost, a window gone before its change was told): the
         // pause starts again at the next look, which asks again.
         if (rest.stamp == XCB_CURRENT_TIME) {
-            if (left <= -kKeysAtRestMs)
+            if (left <= -rest.pause)
                 rest.since.invalidate();
             return false;
         }
@@ -822,7 +827,7 @@ void boxes_time_came(xcb_timestamp_t time)
     if (!rest.since.isValid() || rest.stamp != XCB_CURRENT_TIME)
         return;
     rest.stamp = time;
-    if (rest.since.elapsed() >= kKeysAtRestMs)
+    if (rest.since.elapsed() >= rest.pause)
         schedule_looking();
 }
 

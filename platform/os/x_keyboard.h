@@ -41,6 +41,13 @@ enum class XKeyboard {
 // CurrentTime: the server itself ignores the take when any program took the keys after that.
 constexpr int kKeysAtRestMs = 150;
 
+// Each pause is longer by a part of this drawn anew at its start. Two rules told of the same moment
+// (two terminals on two screens, a terminal and a box: the server tells them all of a window that
+// went) would otherwise end their pauses at the same instant, and with no request holding the
+// server, takes whose last looks all come before the first lands are all obeyed, each taking the
+// keys from the one before. Drawn apart, the later rule's last look sees the keys taken.
+constexpr int kKeysAtRestSpreadMs = 50;
+
 // On an X server without a window manager nobody gives the keyboard back when the window that
 // had it goes: the server gives the keys to the window under the pointer, or to none. When a
 // refused copy (`ended`, its process id) has ended, the window takes the keys back, at once: from

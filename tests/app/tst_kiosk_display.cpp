@@ -2700,8 +2700,7 @@ private slots:
         start_terminal(other);
         if (QTest::currentTestFailed())
             return;
-        const QStringList terminals = coletor_windows();
-        QCOMPARE(terminals.size(), 2);
+        QVERIFY2(wait_until([&] { return visible_windows() == 2; }, 30000), "the two database choices do not show");
         env = saved;
         env.insert(u"XDG_RUNTIME_DIR"_s, d.filePath(u"run3"_s));
         for (int i = 0; i < 2; ++i) {
@@ -2740,6 +2739,7 @@ private slots:
         QStringList taken;
         QStringList in_turn;
         QStringList beyond;
+        int changes = 0;
         for (const Told& event : told_by(watch.readAllStandardOutput())) {
             if (event.what != u"in") {
                 if (event.window == holder)
@@ -2755,9 +2755,11 @@ private slots:
                 taken << u"%1 from %2 at %3 ms"_s.arg(event.window, holder).arg(event.ms);
             holder.clear();
             in_turn << u"%1 at %2 ms"_s.arg(event.window).arg(event.ms);
+            changes += in_turn.size() == 2;
             if (in_turn.size() > 2)
                 beyond << in_turn.join(u", "_s);
         }
+        qInfo("takes that landed just after another's: %d", changes);
         QVERIFY2(taken.isEmpty(), qPrintable(u"keys taken from a program: "_s + taken.join(u"; "_s)));
         QVERIFY2(beyond.isEmpty(), qPrintable(u"the keys went on from window to window: "_s + beyond.join(u"; "_s)));
         QCOMPARE(first.state(), QProcess::Running);
@@ -2994,6 +2996,9 @@ private slots:
                 start_terminal(theirs);
                 if (QTest::currentTestFailed())
                     return;
+                // Its database choice shows once it holds its lock: a copy started before would run.
+                QVERIFY2(wait_until([&] { return !windows_of(theirs.processId(), server + u".1"_s).isEmpty(); }, 30000),
+                         "the other user's terminal showed no window");
             }
             other = a_box_waits_on_the_other_screen(there, server);
         }
