@@ -1192,8 +1192,10 @@ XKeyboard take_back_x_keyboard(QWindow& window, qint64 ended, const QList<qint64
         return XKeyboard::LeftWithAnother;
     case Keys::Nobodys:
         // A box that goes leaves the keys to nobody: taken at once, by the nobody rule's last look
-        // and take without its pause. Where another copy's box still shows on another screen, it
-        // takes them by its own rule. Keys that moved between the look and the take are the
+        // and take without its pause, with a time had just before that look. A box of this
+        // terminal's that still shows on its screen (one it did not hear: a heard one's was given
+        // them above) takes them by its own rule; one on another screen has no claim on them.
+        // Keys that moved between the look and the take, or a take the server ignored, are the
         // nobody rule's to judge again.
         if (a_box_of_ours_shows(shown, waiting, root))
             return XKeyboard::LeftForWaiting;
@@ -1227,7 +1229,7 @@ bool may_ask_for_x_keyboard()
     const QList<qint64> waiting = waiting_now();
     if (window_manager_runs(c, root))
         return waiting.isEmpty();
-    return !a_box_of_ours_shows(shown_top_levels(c, { root }), waiting, root);
+    return !a_box_of_ours_shows(shown_top_levels(c, { root }), waiting);
 }
 
 bool may_take_back_x_keyboard()
